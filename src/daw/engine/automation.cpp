@@ -146,7 +146,7 @@ bool lane_ordered(const AutoLane& lane) {
     return true;
 }
 
-void apply_track_automation(Track& t, double beat, LaneCursors& c) {
+void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side) {
     if (c.targets.size() != t.auto_lanes.size() || c.targets_of != t.auto_lanes.data()) {
         c.targets.clear();
         for (const AutoLane& lane : t.auto_lanes) c.targets.push_back(track_lane_target(lane.param));
@@ -156,6 +156,10 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c) {
         const AutoLane& lane = t.auto_lanes[k];
         const auto& pts = lane.points;
         if (pts.empty()) continue;
+        if (side != LaneSide::All) {
+            const bool mixer = lane.param == "vol" || lane.param == "pan" || lane.param.starts_with("fx");
+            if (mixer != (side == LaneSide::Mixer)) continue;
+        }
         // Inside an ordered lane, a beat between the same two points as the last
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;

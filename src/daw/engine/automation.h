@@ -40,11 +40,6 @@ void apply_master_automation(Project& p, double beat);
 // point past a beat is the one point whose forerunner is not past it.
 bool lane_ordered(const AutoLane& lane);
 
-// Where each lane of one track was last read, for reads at rising beats
-// while the lanes stay as they are (the pieces of an offline chunk): the
-// next beat nearly always falls between the same two points. `ordered`
-// holds lane_ordered of each lane; lanes it does not say are ordered are
-// read as lane_value_at reads them.
 // What a track lane's name sets, taken from the name once.
 struct LaneTarget {
     enum class Kind : std::uint8_t { Level, Pan, Effect, Nothing, Instrument };
@@ -53,6 +48,11 @@ struct LaneTarget {
 };
 LaneTarget track_lane_target(std::string_view name);
 
+// Where each lane of one track was last read, for reads at rising beats
+// while the lanes stay as they are (the pieces of an offline chunk): the
+// next beat nearly always falls between the same two points. `ordered`
+// holds lane_ordered of each lane; lanes it does not say are ordered are
+// read as lane_value_at reads them.
 struct LaneCursors {
     std::vector<std::size_t> at;  // per lane: the index the last read ended on
     const std::vector<std::uint8_t>* ordered = nullptr;
@@ -60,8 +60,11 @@ struct LaneCursors {
     std::vector<LaneTarget> targets;
     const AutoLane* targets_of = nullptr;
 };
-// apply_track_automation through the cursors, with the same values.
-void apply_track_automation(Track& t, double beat, LaneCursors& c);
+// apply_track_automation through the cursors, with the same values; with
+// `side`, only the lanes of the instrument's parameters or only the others
+// (level, pan, effects), each in lane order.
+enum class LaneSide : std::uint8_t { All, Instrument, Mixer };
+void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side = LaneSide::All);
 
 // target: 0 master, 1 track.
 void engine_touch_param(DawEngine& e, TouchTarget target, std::size_t track, std::string_view name,

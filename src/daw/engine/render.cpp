@@ -267,8 +267,8 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
 
 // A track whose instrument renders its voices apart (VoiceSplit), when
 // nothing in the span needs the instrument's sound before the span ends:
-// the track is heard (so no piece returns early), has no automation (so
-// the instrument's parameters hold over the span) and has not been quiet
+// the track is heard (so no piece returns early), has no automation unless
+// the instrument keeps each piece's parameters, and has not been quiet
 // long enough that a piece of the span could be skipped as silent. While
 // the effects of the track's last span are still to run, its quiet count
 // is that of the span before plus at most every frame of the last one
@@ -277,12 +277,15 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
 VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t i, std::uint64_t unsettled) {
     const Track& t = e.project.tracks[i];
     if (!t.instrument || i >= w.audible.size() || !w.audible[i]) return nullptr;
-    for (const AutoLane& lane : t.auto_lanes)
-        if (!lane.points.empty()) return nullptr;
+    VoiceSplit* vs = dynamic_cast<VoiceSplit*>(t.instrument.get());
+    if (!vs || !vs->split_wanted()) return nullptr;
+    if (!vs->split_follows_values())
+        for (const AutoLane& lane : t.auto_lanes)
+            if (!lane.points.empty()) return nullptr;
     std::uint64_t frames = e.track_quiet_frames[i] + unsettled;
     for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
     if (frames >= kQuietSkipFrames) return nullptr;
-    return dynamic_cast<VoiceSplit*>(t.instrument.get());
+    return vs;
 }
 
 // True when runs of the track's quiet or silent pieces may be passed over
@@ -343,10 +346,17 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
     std::uint32_t quiet = e.track_quiet_frames[i];
     std::vector<float> spare = std::move(e.track_spares[i]);
     thread_local std::vector<float> work;
+    // The level, pan and effect lanes here, piece by piece; the
+    // instrument's went with its notes.
+    thread_local LaneCursors back_lanes;
+    back_lanes.at.assign(track.auto_lanes.size(), 0);
+    back_lanes.targets.clear();
+    back_lanes.ordered = i < e.schedule.lanes_ordered.size() ? &e.schedule.lanes_ordered[i] : nullptr;
     std::size_t next_early = 0;
     const auto& early = w.early[i];
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
+        apply_track_automation(track, ctx.start, back_lanes, LaneSide::Mixer);
         if (std::isfinite(ctx.start)) fx_links_update_owner(e.project.tracks, i, ctx.start);
         if (next_early < early.size() && early[next_early].first == k) {
             keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, spare);
@@ -418,7 +428,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const bool waits = fx_prev && fx_prev->fx_pending[i];
             split[i] = span_voice_split(e, w, i, waits ? unsettled : 0);
             split_count += split[i] != nullptr;
-            voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
+            const VoiceSplit* any = dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get());
+            voice_tracks += w.audible[i] && any && any->split_wanted();
             if (!split[i]) continue;  // only a split track reads it
             for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
             for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
@@ -460,9 +471,16 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (has_audio[i]) front.resize(w.samples);
             thread_local std::vector<float> work;
             std::vector<float> spare;
+            // The instrument's lanes here, piece by piece before its notes;
+            // the level, pan and effect lanes with the effects.
+            thread_local LaneCursors front_lanes;
+            front_lanes.at.assign(track.auto_lanes.size(), 0);
+            front_lanes.targets.clear();
+            front_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
             vs->split_begin(w.samples);
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
                 const BlockContext& ctx = w.pieces[k];
+                apply_track_automation(track, ctx.start, front_lanes, LaneSide::Instrument);
                 if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
                                                                      e.track_quiet_frames[i], work, spare))
                     w.early[i].emplace_back(k, std::move(*r));
@@ -535,12 +553,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             } else {
                 std::fill(to, to + samples, 0.0f);
             }
-            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
-                const std::span<const float> sound = vs->split_output(g, rendered);
-                const float* __restrict add = sound.data();
-                const std::size_t n = std::min(sound.size(), samples);
-                for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
-            }
+            vs->split_add(rendered, std::span<float>(to, samples));
             // No longer the silence an earlier use of this work left there.
             w.zero[i][k] = 0;
             ++rendered;
@@ -605,14 +618,41 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // released it by its own step of the count.
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
         };
+        // The split tracks' notes first; then one batch: the last span's
+        // effects, then the split tracks' groups and the other tracks whole,
+        // dearest first (a split track costs a group's share of its time),
+        // so that the other tracks render beside the groups instead of
+        // before them.
+        thread_local std::vector<std::size_t> rest_kept;
+        std::vector<std::size_t>& rest = rest_kept;
+        rest.clear();
+        for (std::size_t i : by_cost)
+            if (!split[i]) rest.push_back(i);
         const std::size_t tasks = settles.size() + group_tasks;
+        thread_local std::vector<std::size_t> batch_kept;  // below `tasks`: split_task; else a track of `rest`
+        std::vector<std::size_t>& batch = batch_kept;
+        batch.clear();
+        for (std::size_t k = 0; k < settles.size(); ++k) batch.push_back(k);
+        std::size_t r = 0;
+        for (std::size_t t = 0; t < splits.size(); ++t) {
+            const std::uint64_t share = sc.track_ns[splits[t]] / VoiceSplit::kGroups;
+            for (; r < rest.size() && sc.track_ns[rest[r]] > share; ++r) batch.push_back(tasks + r);
+            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g)
+                batch.push_back(settles.size() + t * VoiceSplit::kGroups + g);
+        }
+        for (; r < rest.size(); ++r) batch.push_back(tasks + r);
+        auto batch_task = [&](std::size_t k) {
+            const std::size_t b = batch[k];
+            if (b < tasks) split_task(b);
+            else track_task(rest[b - tasks]);
+        };
         if (pooled) {
-            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); });
-            e.pool->run(tasks, split_task, alongside);
+            e.pool->run(splits.size(), [&](std::size_t k) { track_task(splits[k]); });
+            e.pool->run(batch.size(), batch_task, alongside);
         } else {
             if (alongside) alongside();
-            for (std::size_t i = 0; i < tc; ++i) track_task(i);
-            for (std::size_t k = 0; k < tasks; ++k) split_task(k);
+            for (std::size_t t : splits) track_task(t);
+            for (std::size_t k = 0; k < batch.size(); ++k) batch_task(k);
         }
         for (std::size_t i : settles) e.track_peaks[i] = fx_prev->peaks[i];
         for (std::size_t k = 0; k < group_ns.size(); ++k) sc.track_ns[splits[k / VoiceSplit::kGroups]] += group_ns[k];

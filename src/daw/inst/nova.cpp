@@ -97,8 +97,16 @@ void TovuNova::set_tempo(double bpm) {
 }
 
 void TovuNova::all_notes_off() {
-    for (NovaVoice& v : voices_) v.active = 0;
     held_count_ = 0;
+    if (split_taking()) {
+        for (SplitShadow& s : shadows_) {
+            s.active = 0;
+            s.free_at = std::min(s.free_at, run_clock_);
+        }
+        split_note({SplitEvent::Kind::AllOff, 0, false, static_cast<std::uint32_t>(pieces_.size()), ~std::uint32_t{0}});
+        return;
+    }
+    for (NovaVoice& v : voices_) v.active = 0;
     fx_ = std::make_unique<NovaFx>(fx_->sample_rate());
 }
 

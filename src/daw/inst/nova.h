@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,6 +19,7 @@
 #include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 #include "daw/inst/nova_layout.h"
+#include "daw/inst/voice_split.h"
 #include "daw/wavetable/wavetable.h"
 
 namespace tovu::daw {
@@ -79,7 +81,9 @@ struct NovaRandomState {
     float phase = 0.0f, value = 0.0f, target = 0.0f;
 };
 
-struct NovaVoice {
+// Each voice on cache lines of its own: the voices of one instrument may
+// render on different threads at once.
+struct alignas(64) NovaVoice {
     std::uint8_t active = 0, held = 0, stolen = 0, key = 60;
     std::uint64_t serial = 0;
     std::array<NovaEnvState, 4> env{};
@@ -130,11 +134,21 @@ struct NovaModSlot {
 // Entry j of `count` takes value floor(j * (n - 1) / max(count - 1, 1)).
 std::vector<float> stretch_plot(std::span<const float> values, std::size_t count);
 
+// What a voice reads of the instrument while it renders a block: the
+// tempo, the free-running LFO phases, and the values and modulation slots
+// as that block found them.
+struct NovaClock {
+    float tempo = 120.0f;
+    std::array<float, 4> lfo_phase{};
+    const float* params = nullptr;  // the instrument's values as the block found them
+    std::span<const NovaModSlot> slots;
+};
+
 // One sample of a table: frame blend by position, level min(level, 8),
 // linear read at the phase.
 float wavetable_frame_sample(const Wavetable& table, float position, std::size_t level, float phase);
 
-class TovuNova final : public Instrument {
+class TovuNova final : public Instrument, public VoiceSplit {
 public:
     static constexpr int kVoices = 20;
 
@@ -174,6 +188,20 @@ public:
 
     void advance_idle(std::uint64_t frames);
 
+    // A split run renders the voices apart in poly mode when the amplifier's
+    // release is not modulated: a voice's end then follows from the note
+    // events alone. Otherwise the run renders piece by piece as it comes.
+    void split_begin(std::size_t run_samples) override;
+    void split_render(std::size_t g) override;
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
+    void split_add(std::size_t piece, std::span<float> out) override;
+    void split_end() override;
+    bool split_follows_values() const override { return true; }
+    bool split_wanted() const override { return split_possible(); }
+    bool split_streams() const override { return true; }
+    // Whether the split run under way renders the voices apart.
+    bool split_apart() const { return splitting_ && prepared_ && apart_; }
+
     // Read access for tests and tools.
     std::span<const float> values() const { return params_; }
     const NovaVoice& voice(int i) const { return voices_[static_cast<std::size_t>(i)]; }
@@ -188,19 +216,99 @@ public:
     // The table an oscillator (0..2) plays now.
     const Wavetable& osc_table(int osc) const;
     // One control update of a voice, as the render runs it every 16 samples.
-    void control_update(NovaVoice& v) const;
+    void control_update(NovaVoice& v) const { control_update(v, clock()); }
+    void control_update(NovaVoice& v, const NovaClock& clock) const;
     std::array<std::size_t, 12> fx_order() const;
 
 private:
     void ensure_tables();
     void rebuild_slots();
+    // A new note's draw from the instrument's generator and its serial
+    // number, then the voice set up from them.
     void start_voice(std::size_t slot, std::uint8_t key, float velocity, bool glide, float from);
+    static void start_voice_state(const float* P, NovaVoice& v, std::uint8_t key, float velocity, bool glide,
+                                  float from, std::uint64_t serial, std::uint32_t rng);
     void retarget(std::uint8_t key, float velocity, bool retrigger, bool glide);
     void release_voice(NovaVoice& v);
-    float glide_time(float key, float from) const;
-    float glide_pitch(const NovaVoice& v) const;
-    void evaluate_matrix(std::span<const float, kNovaSources> sources, std::span<float> offsets) const;
-    void voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables);
+    NovaClock clock() const {
+        return {tempo_, lfo_phase_, params_.data(), std::span<const NovaModSlot>(slots_.data(), slot_count_)};
+    }
+    float glide_time(float key, float from) const { return glide_time(params_.data(), key, from); }
+    static float glide_time(const float* P, float key, float from);
+    float glide_pitch(const NovaVoice& v) const { return glide_pitch(params_.data(), v); }
+    static float glide_pitch(const float* P, const NovaVoice& v);
+    void evaluate_matrix(std::span<const float, kNovaSources> sources, std::span<float> offsets) const {
+        evaluate_matrix(std::span<const NovaModSlot>(slots_.data(), slot_count_), sources, offsets);
+    }
+    static void evaluate_matrix(std::span<const NovaModSlot> slots, std::span<const float, kNovaSources> sources,
+                                std::span<float> offsets);
+    // Adds `frames` frames of the voice to `dest`.
+    void voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables, float* dest,
+                     const NovaClock& clock) const;
+    // The effect rack, output level and clipper over the summed voices of
+    // one render step (mix_, n frames), added to `out`.
+    void finish_step(std::size_t n, float* out, const NovaClock& clock);
+    // The instrument-wide sources the matrix reads after a step: the newest
+    // sounding voice's, or the resting ones when none sounds.
+    void take_sources(const std::array<float, kNovaSources>* newest, const float* P);
+    // The split run's note handling and voice rendering.
+    struct SplitEvent {
+        enum class Kind : std::uint8_t { Start, Steal, Release, Bend, Pressure, Timbre, AllOff } kind;
+        std::uint8_t key = 0;
+        bool glide = false;
+        std::uint32_t piece = 0, slot = 0, rng = 0;
+        float value = 0.0f, from = 0.0f;  // Start: velocity and glide origin; expression: value
+        std::uint64_t serial = 0;
+    };
+    struct SplitPiece {
+        std::size_t offset, samples, first_step;
+        NovaClock clock;     // its values and slots come from values_[values]
+        std::size_t values;
+    };
+    // The instrument's values as a piece of the run found them (set by
+    // automation between pieces), kept each time they change.
+    struct SplitValues {
+        std::vector<float> params;
+        std::array<NovaModSlot, kNovaSlots> slots{};
+        std::size_t slot_count = 0;
+        std::array<const Wavetable*, 3> tables{};
+    };
+    // What the note handling reads of a voice, kept from the events alone;
+    // `free_at` is the run frame from which the voice is silent.
+    struct SplitShadow {
+        std::uint8_t active = 0, held = 0, stolen = 0, key = 60;
+        std::uint64_t serial = 0, free_at = 0;
+    };
+    void note_expression(SplitEvent::Kind kind, std::uint8_t key, float value);
+    static void apply_expression(SplitEvent::Kind kind, float value, NovaVoice& v);
+    bool split_possible() const;
+    // Whether the run takes its notes apart; decided when the run's first
+    // note or piece comes, with the values automation set for that piece,
+    // and given up for the rest of the run when values come that the
+    // voices' ends cannot be told from.
+    bool split_taking() {
+        if (!splitting_) return false;
+        if (!prepared_) split_prepare();
+        if (apart_) split_take_values();
+        return apart_;
+    }
+    float amp_release_time() const;
+    void split_prepare();
+    void split_take_values();
+    void split_give_up();
+    NovaClock split_clock(const SplitPiece& piece) const;
+    void split_refresh();
+    void split_note(const SplitEvent& e) { events_.push_back(e); }
+    void split_steal(std::size_t slot);
+    void split_start(std::size_t slot);
+    // The frames slot `slot` sounds in the run, as the events tell.
+    std::uint64_t split_slot_frames(std::size_t slot) const;
+    // The slots group g renders: the same for every g, from the events.
+    void split_slots_of(std::size_t g, std::vector<std::size_t>& slots) const;
+    void split_release(std::size_t slot);
+    void apply_split_event(const SplitEvent& e, NovaVoice& v, const float* P);
+    std::uint64_t release_frames_from(float time) const;
+    std::uint64_t fade_frames_from(float fade) const;
     std::uint32_t next_rng();
     std::vector<double> load_user(std::string_view path, int osc);
 
@@ -224,6 +332,29 @@ private:
     std::array<float, kNovaSources> mod_sources_{};
     std::uint32_t rng_ = 12345;
     bool dirty_ = true;
+    // The split run.
+    bool splitting_ = false, prepared_ = false, apart_ = false;
+    std::size_t run_samples_ = 0;
+    std::uint64_t run_clock_ = 0, release_frames_ = 0, fade_frames_ = 0;
+    float release_time_ = 0.0f;
+    std::vector<SplitValues> values_;
+    std::vector<SplitPiece> pieces_;
+    std::vector<SplitEvent> events_;
+    std::vector<SplitShadow> shadows_;
+    // Per slot: the frames its voices sound in the run before the current
+    // note, and where the current note began: the groups' shares of the
+    // work are weighed by them.
+    std::vector<std::uint64_t> slot_frames_, slot_begin_;
+    std::size_t steps_ = 0, next_add_event_ = 0;
+    // Per voice: its sound over the run, and per render step whether it
+    // rendered (1) and was still sounding after (3), its sources and serial.
+    std::vector<std::vector<float>> voice_out_;
+    std::vector<std::vector<std::uint8_t>> voice_step_;
+    std::vector<std::vector<std::array<float, kNovaSources>>> voice_sources_;
+    std::vector<std::vector<std::uint64_t>> voice_serial_;
+    std::vector<float> piece_out_;  // the whole run when it renders as it comes
+    // Per group: how many of the run's pieces it has rendered.
+    std::unique_ptr<std::atomic<std::size_t>[]> progress_{new std::atomic<std::size_t>[kGroups]{}};
 };
 
 }  // namespace tovu::daw

@@ -127,16 +127,17 @@ void TovuNova::rebuild_slots() {
     dirty_ = false;
 }
 
-void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables) {
+void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables, float* dest,
+                           const NovaClock& clock) const {
     const float dt = 1.0f / sample_rate_;
     const NovaLayout& L = nova_layout();
-    const float vel_amp = params_[L.voice.vel_amp];
-    const bool parallel = nova_choice_index(params_[L.filter_route], 2) == 1;
+    const float vel_amp = clock.params[L.voice.vel_amp];
+    const bool parallel = nova_choice_index(clock.params[L.filter_route], 2) == 1;
     const float fade_k = std::exp(-1.0f / (0.003f * sample_rate_));
     const auto taps = halfband_taps();
     for (std::size_t n = 0; n < frames; ++n) {
         if (v.countdown == 0) {
-            control_update(v);
+            control_update(v, clock);
             v.countdown = 16;
         }
         v.countdown -= 1;
@@ -339,7 +340,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             v.dc[c] += (out - v.dc[c]) * 0.0004f;
             float o = out - v.dc[c];
             if (!std::isfinite(o)) o = 0.0f;
-            mix_[2 * n + c] += o;
+            dest[2 * n + c] += o;
         }
         if (v.env[0].stage == 0 || (v.stolen && v.fade < 0.0001f)) {
             v.active = 0;
@@ -351,6 +352,27 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
 void TovuNova::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     if (dirty_) rebuild_slots();
+    split_taking();
+    if (splitting_) {
+        // The piece is noted with the clock its voices read; its sound comes
+        // when the run's voices render.
+        const std::size_t offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+        pieces_.push_back({offset, block.size(), steps_, {tempo_, lfo_phase_}, values_.empty() ? 0 : values_.size() - 1});
+        steps_ += (frames + 255) / 256;
+        run_clock_ += frames;
+        if (!apart_) {
+            // Rendered as it comes, into the run's own buffer.
+            if (piece_out_.size() < offset + block.size()) piece_out_.resize(std::max(offset + block.size(), run_samples_));
+            const std::span<float> to(piece_out_.data() + offset, block.size());
+            std::fill(to.begin(), to.end(), 0.0f);
+            splitting_ = false;
+            render(to);
+            splitting_ = true;
+            return;
+        }
+        advance_idle(frames);
+        return;
+    }
     ensure_tables();
     const Wavetable* tables[3] = {&osc_table(0), &osc_table(1), &osc_table(2)};
     const float F = frames > 0 ? static_cast<float>(frames) : 1.0f;
@@ -360,42 +382,52 @@ void TovuNova::render(std::span<float> block) {
         v.pressure_step = v.pressure == v.pressure_target ? 0.0f : (v.pressure_target - v.pressure) / F;
         v.timbre_step = v.timbre == v.timbre_target ? 0.0f : (v.timbre_target - v.timbre) / F;
     }
-    const NovaLayout& L = nova_layout();
-    const float level = params_[L.voice.level];
-    const float out_gain = level * level * 1.65f;
+    const NovaClock clock = this->clock();
     std::size_t done = 0;
     while (done < frames) {
         const std::size_t n = std::min<std::size_t>(256, frames - done);
         std::fill(mix_.begin(), mix_.begin() + 2 * n, 0.0f);
         for (NovaVoice& v : voices_) {
             if (!v.active) continue;
-            voice_chunk(v, n, tables);
+            voice_chunk(v, n, tables, mix_.data(), clock);
         }
         seqhelp::SerialPick<const NovaVoice> pick;
         seqhelp::nova_newest_voice(std::span<const NovaVoice>(voices_), pick);
-        const NovaVoice* newest = pick.voice;
-        if (newest) {
-            mod_sources_ = newest->sources;
-        } else {
-            for (int k = 1; k <= 4; ++k) mod_sources_[k] = 0.0f;
-            mod_sources_[16] = 0.0f;
-            mod_sources_[15] = params_[L.voice.wheel];
-            for (int m = 0; m < 8; ++m) mod_sources_[17 + m] = params_[L.voice.macros[m]];
-        }
-        evaluate_matrix(mod_sources_, mod_out_);
-        fx_->process(std::span<float>(mix_.data(), 2 * n), params_, mod_out_, tempo_);
-        // The effects include one-sided ones (asymmetric drive, folding):
-        // the output is centred again after them.
-        const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
-        for (std::size_t i = 0; i < 2 * n; ++i) {
-            float y = out_dc_[i & 1].process(mix_[i], dc_pole) * out_gain;
-            const float a = std::abs(y);
-            if (a >= 0.8f) y = std::copysign(0.8f + 0.2f * std::tanh((a - 0.8f) / 0.2f), y);
-            block[2 * done + i] += y;
-        }
+        take_sources(pick.voice ? &pick.voice->sources : nullptr, params_.data());
+        finish_step(n, block.data() + 2 * done, clock);
         done += n;
     }
     advance_idle(frames);
+}
+
+void TovuNova::take_sources(const std::array<float, kNovaSources>* newest, const float* P) {
+    if (newest) {
+        mod_sources_ = *newest;
+    } else {
+        const NovaLayout& L = nova_layout();
+        for (int k = 1; k <= 4; ++k) mod_sources_[k] = 0.0f;
+        mod_sources_[16] = 0.0f;
+        mod_sources_[15] = P[L.voice.wheel];
+        for (int m = 0; m < 8; ++m) mod_sources_[17 + m] = P[L.voice.macros[m]];
+    }
+}
+
+void TovuNova::finish_step(std::size_t n, float* out, const NovaClock& clock) {
+    const NovaLayout& L = nova_layout();
+    const float level = clock.params[L.voice.level];
+    const float out_gain = level * level * 1.65f;
+    evaluate_matrix(clock.slots, mod_sources_, mod_out_);
+    fx_->process(std::span<float>(mix_.data(), 2 * n), std::span<const float>(clock.params, params_.size()), mod_out_,
+                 clock.tempo);
+    // The effects include one-sided ones (asymmetric drive, folding):
+    // the output is centred again after them.
+    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        float y = out_dc_[i & 1].process(mix_[i], dc_pole) * out_gain;
+        const float a = std::abs(y);
+        if (a >= 0.8f) y = std::copysign(0.8f + 0.2f * std::tanh((a - 0.8f) / 0.2f), y);
+        out[i] += y;
+    }
 }
 
 }  // namespace tovu::daw

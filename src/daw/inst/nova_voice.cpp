@@ -37,6 +37,49 @@ struct Stage {
     }
 };
 
+// The poly mode's rule for a new note on `key`, over the voices or what the
+// note handling knows of them: the voices on that key are cut, and the
+// oldest voice (a released one before a held one) when `limit` voices
+// sound; the note takes the first silent slot, or else the oldest slot,
+// a cut one first. `steal(i)` cuts voice i.
+struct NovaPolyChoice {
+    std::size_t slot;
+    bool any_held;
+};
+
+template <class V, class Steal>
+NovaPolyChoice nova_poly_choice(std::span<V> vs, std::uint8_t key, std::size_t limit, Steal steal) {
+    bool any_held = false;
+    for (const V& v : vs)
+        if (v.active && v.held && !v.stolen) any_held = true;
+    for (std::size_t i = 0; i < vs.size(); ++i)
+        if (vs[i].active && vs[i].key == key && !vs[i].stolen) steal(i);
+    std::size_t count = 0, victim = vs.size();
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+        const V& v = vs[i];
+        if (!v.active || v.stolen) continue;
+        ++count;
+        if (victim == vs.size() || std::pair(v.held, v.serial) < std::pair(vs[victim].held, vs[victim].serial))
+            victim = i;
+    }
+    if (count >= limit && victim < vs.size()) steal(victim);
+    std::size_t slot = vs.size();
+    for (std::size_t i = 0; i < vs.size(); ++i)
+        if (!vs[i].active) {
+            slot = i;
+            break;
+        }
+    if (slot == vs.size()) {
+        slot = 0;
+        for (std::size_t i = 1; i < vs.size(); ++i) {
+            const auto a = std::pair(vs[i].stolen == 0, vs[i].serial);
+            const auto b = std::pair(vs[slot].stolen == 0, vs[slot].serial);
+            if (a < b) slot = i;
+        }
+    }
+    return {slot, any_held};
+}
+
 }  // namespace
 
 void NovaFilterState::clear() {
@@ -211,35 +254,39 @@ float wavetable_frame_sample(const Wavetable& table, float position, std::size_t
 
 std::uint32_t TovuNova::next_rng() { return nova_detail::xorshift(rng_); }
 
-float TovuNova::glide_time(float key, float from) const {
+float TovuNova::glide_time(const float* P, float key, float from) {
     const NovaLayout& L = nova_layout();
-    const float porta = params_[L.voice.porta];
+    const float porta = P[L.voice.porta];
     float T = porta * porta * 3.0f + 0.0005f;
-    if (params_[L.voice.porta_rate] > 0.5f) T *= std::max(std::abs(key - from) / 12.0f, 0.05f);
+    if (P[L.voice.porta_rate] > 0.5f) T *= std::max(std::abs(key - from) / 12.0f, 0.05f);
     return T;
 }
 
-float TovuNova::glide_pitch(const NovaVoice& v) const {
-    const float c = params_[nova_layout().voice.porta_curve];
+float TovuNova::glide_pitch(const float* P, const NovaVoice& v) {
+    const float c = P[nova_layout().voice.porta_curve];
     const float p = std::clamp(v.glide_progress, 0.0f, 1.0f);
     const float shaped = p + c * ((1.0f - (1.0f - p) * (1.0f - p) * (1.0f - p)) - p);
     return v.glide_start + (v.glide_target - v.glide_start) * shaped;
 }
 
 void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, bool glide, float from) {
-    const NovaLayout& L = nova_layout();
-    NovaVoice& v = voices_[slot];
     note_serial_ += 1;
     next_rng();
-    const float T = glide ? glide_time(key, from) : 0.0f;
-    const float r = nova_detail::unit(rng_) * 2.0f - 1.0f;
-    v.rng = (static_cast<std::uint32_t>(note_serial_ * 0x9E3779B1ull) ^ std::bit_cast<std::uint32_t>(r)) | 1u;
+    start_voice_state(params_.data(), voices_[slot], key, velocity, glide, from, note_serial_, rng_);
+}
+
+void TovuNova::start_voice_state(const float* P, NovaVoice& v, std::uint8_t key, float velocity, bool glide,
+                                 float from, std::uint64_t serial, std::uint32_t rng) {
+    const NovaLayout& L = nova_layout();
+    const float T = glide ? glide_time(P, key, from) : 0.0f;
+    const float r = nova_detail::unit(rng) * 2.0f - 1.0f;
+    v.rng = (static_cast<std::uint32_t>(serial * 0x9E3779B1ull) ^ std::bit_cast<std::uint32_t>(r)) | 1u;
     v.active = 1;
     v.held = 1;
     v.stolen = 0;
     v.key = key;
     v.velocity = std::clamp(velocity, 0.0f, 1.0f);
-    v.serial = note_serial_;
+    v.serial = serial;
     v.bend = v.bend_target = v.bend_step = 0.0f;
     v.pressure = v.pressure_target = v.pressure_step = 0.0f;
     v.timbre = v.timbre_target = 0.5f;
@@ -262,12 +309,12 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     v.metal.fill(0.0f);
     v.cutoff = {-1.0f, -1.0f};
     for (int o = 0; o < 3; ++o) {
-        const float phase = params_[L.osc[o].phase], rnd = params_[L.osc[o].rand];
+        const float phase = P[L.osc[o].phase], rnd = P[L.osc[o].rand];
         for (int m = 0; m < 16; ++m)
             v.phases[o * 16 + m] = nova_detail::frac(phase + rnd * nova_detail::unit(nova_detail::xorshift(v.rng)));
     }
     for (int l = 0; l < 4; ++l) {
-        v.lfo[l].phase = params_[L.lfo[l].phase];
+        v.lfo[l].phase = P[L.lfo[l].phase];
         v.lfo[l].held = nova_detail::unit(nova_detail::xorshift(v.rng));
         v.lfo[l].next = nova_detail::unit(nova_detail::xorshift(v.rng));
         v.lfo[l].finished = 0;
@@ -276,7 +323,7 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     const float u = nova_detail::unit(nova_detail::xorshift(v.rng)), w = nova_detail::unit(nova_detail::xorshift(v.rng));
     v.random[0] = {0.0f, u, u};
     v.random[1] = {0.0f, w, w};
-    if (glide && params_[L.voice.porta] > 0.001f) {
+    if (glide && P[L.voice.porta] > 0.001f) {
         v.glide_start = from;
         v.glide_target = key;
         v.glide_progress = 0.0f;
@@ -331,40 +378,29 @@ void TovuNova::note_on(std::uint8_t key, float velocity) {
         note_off(key);
         return;
     }
+    const bool apart = split_taking();
     const NovaLayout& L = nova_layout();
     const std::size_t mode = nova_choice_index(params_[L.voice.voice_mode], 3);
     const bool always = nova_choice_index(params_[L.voice.porta_mode], 2) == 0;
     if (mode == 0) {
-        bool any_held = false;
-        for (const NovaVoice& v : voices_)
-            if (v.active && v.held && !v.stolen) any_held = true;
-        const bool glide = (any_held || always) && last_key_ >= 0.0f;
-        for (NovaVoice& v : voices_)
-            if (v.active && v.key == key && !v.stolen) v.stolen = 1;
         const std::size_t limit = static_cast<std::size_t>(std::lround(params_[L.voice.voices] * 15.0f)) + 1;
-        std::size_t count = 0;
-        NovaVoice* victim = nullptr;
-        for (NovaVoice& v : voices_) {
-            if (!v.active || v.stolen) continue;
-            ++count;
-            if (!victim || std::pair(v.held, v.serial) < std::pair(victim->held, victim->serial)) victim = &v;
+        if (apart) {
+            split_refresh();
+            const NovaPolyChoice c = nova_poly_choice(std::span<SplitShadow>(shadows_), key, limit,
+                                                      [&](std::size_t i) { split_steal(i); });
+            const bool glide = (c.any_held || always) && last_key_ >= 0.0f;
+            note_serial_ += 1;
+            next_rng();
+            split_start(c.slot);
+            shadows_[c.slot] = {1, 1, 0, key, note_serial_, ~std::uint64_t{0}};
+            split_note({SplitEvent::Kind::Start, key, glide, static_cast<std::uint32_t>(pieces_.size()),
+                        static_cast<std::uint32_t>(c.slot), rng_, velocity, last_key_, note_serial_});
+        } else {
+            const NovaPolyChoice c = nova_poly_choice(std::span<NovaVoice>(voices_), key, limit,
+                                                      [&](std::size_t i) { voices_[i].stolen = 1; });
+            const bool glide = (c.any_held || always) && last_key_ >= 0.0f;
+            start_voice(c.slot, key, velocity, glide, last_key_);
         }
-        if (count >= limit && victim) victim->stolen = 1;
-        std::size_t slot = voices_.size();
-        for (std::size_t i = 0; i < voices_.size(); ++i)
-            if (!voices_[i].active) {
-                slot = i;
-                break;
-            }
-        if (slot == voices_.size()) {
-            slot = 0;
-            for (std::size_t i = 1; i < voices_.size(); ++i) {
-                const auto a = std::pair(voices_[i].stolen == 0, voices_[i].serial);
-                const auto b = std::pair(voices_[slot].stolen == 0, voices_[slot].serial);
-                if (a < b) slot = i;
-            }
-        }
-        start_voice(slot, key, velocity, glide, last_key_);
     } else {
         if (held_count_ < 16 && std::find(held_keys_.begin(), held_keys_.begin() + held_count_, key) ==
                                     held_keys_.begin() + held_count_)
@@ -395,9 +431,16 @@ void TovuNova::note_on(std::uint8_t key, float velocity) {
 }
 
 void TovuNova::note_off(std::uint8_t key) {
+    const bool apart = split_taking();
     const NovaLayout& L = nova_layout();
     const std::size_t mode = nova_choice_index(params_[L.voice.voice_mode], 3);
     if (mode == 0) {
+        if (apart) {
+            split_refresh();
+            for (std::size_t i = 0; i < shadows_.size(); ++i)
+                if (shadows_[i].active && shadows_[i].held && shadows_[i].key == key) split_release(i);
+            return;
+        }
         for (NovaVoice& v : voices_)
             if (v.active && v.held && v.key == key) release_voice(v);
         return;
@@ -432,30 +475,46 @@ void set_expression(NovaVoice& v, float value, float& cur, float& target, float&
 
 void TovuNova::note_bend(std::uint8_t key, float semitones) {
     if (!std::isfinite(semitones)) return;
-    for (NovaVoice& v : voices_)
-        if (v.active && v.key == key) set_expression(v, semitones, v.bend, v.bend_target, v.bend_step);
+    note_expression(SplitEvent::Kind::Bend, key, semitones);
 }
 
 void TovuNova::note_pressure(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
-    for (NovaVoice& v : voices_)
-        if (v.active && v.key == key)
-            set_expression(v, std::clamp(value, 0.0f, 1.0f), v.pressure, v.pressure_target, v.pressure_step);
+    note_expression(SplitEvent::Kind::Pressure, key, std::clamp(value, 0.0f, 1.0f));
 }
 
 void TovuNova::note_timbre(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
+    note_expression(SplitEvent::Kind::Timbre, key, std::clamp(value, 0.0f, 1.0f));
+}
+
+void TovuNova::note_expression(SplitEvent::Kind kind, std::uint8_t key, float value) {
+    if (split_taking()) {
+        split_refresh();
+        for (std::size_t i = 0; i < shadows_.size(); ++i)
+            if (shadows_[i].active && shadows_[i].key == key)
+                split_note({kind, key, false, static_cast<std::uint32_t>(pieces_.size()), static_cast<std::uint32_t>(i), 0,
+                            value});
+        return;
+    }
     for (NovaVoice& v : voices_)
-        if (v.active && v.key == key)
-            set_expression(v, std::clamp(value, 0.0f, 1.0f), v.timbre, v.timbre_target, v.timbre_step);
+        if (v.active && v.key == key) apply_expression(kind, value, v);
+}
+
+void TovuNova::apply_expression(SplitEvent::Kind kind, float value, NovaVoice& v) {
+    switch (kind) {
+        case SplitEvent::Kind::Bend: set_expression(v, value, v.bend, v.bend_target, v.bend_step); break;
+        case SplitEvent::Kind::Pressure: set_expression(v, value, v.pressure, v.pressure_target, v.pressure_step); break;
+        default: set_expression(v, value, v.timbre, v.timbre_target, v.timbre_step); break;
+    }
 }
 
 // --- control update ----------------------------------------------------------
 
-void TovuNova::evaluate_matrix(std::span<const float, kNovaSources> sources, std::span<float> offsets) const {
+void TovuNova::evaluate_matrix(std::span<const NovaModSlot> slots, std::span<const float, kNovaSources> sources,
+                               std::span<float> offsets) {
     std::fill(offsets.begin(), offsets.end(), 0.0f);
-    for (std::size_t i = 0; i < slot_count_; ++i) {
-        const NovaModSlot& s = slots_[i];
+    for (const NovaModSlot& s : slots) {
         float b = sources[s.source];
         if (s.bipolar) b = 2.0f * b - 1.0f;
         if (s.curve != 1.0f) b = std::copysign(std::pow(std::abs(b), s.curve), b);
@@ -464,11 +523,11 @@ void TovuNova::evaluate_matrix(std::span<const float, kNovaSources> sources, std
     }
 }
 
-void TovuNova::control_update(NovaVoice& v) const {
+void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     const NovaLayout& L = nova_layout();
     const float sr = sample_rate_;
     const float dt = 16.0f / sr;
-    const float* P = params_.data();
+    const float* P = clock.params;
     auto mv = [&](std::size_t i) {
         const std::size_t d = L.param_dest[i];
         if (d == kNovaNone || d >= v.mod.size()) return P[i];
@@ -480,7 +539,7 @@ void TovuNova::control_update(NovaVoice& v) const {
     };
     // 1. glide and age
     if (v.glide_progress < 1.0f) v.glide_progress = std::min(v.glide_progress + dt / std::max(v.glide_time, 0.0001f), 1.0f);
-    v.pitch = glide_pitch(v);
+    v.pitch = glide_pitch(P, v);
     v.age += dt;
     // 2. envelopes
     for (int k = 0; k < 4; ++k) {
@@ -539,7 +598,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const std::size_t mode = nova_choice_index(P[l.mode], 3);
         float base, x;
         if (P[l.sync] > 0.5f) {
-            base = (tempo_ / 60.0f) / beats[nova_choice_index(P[l.div], 18)];
+            base = (clock.tempo / 60.0f) / beats[nova_choice_index(P[l.div], 18)];
             x = 4.0f * dest_offset(l.rate);
         } else {
             base = 0.02f;
@@ -549,7 +608,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const float delay = 4.0f * P[l.delay] * P[l.delay];
         const float rise = 8.0f * P[l.rise] * P[l.rise];
         if (mode == 1) {
-            s.phase = nova_detail::frac(lfo_phase_[i] + P[l.phase]);
+            s.phase = nova_detail::frac(clock.lfo_phase[i] + P[l.phase]);
         } else if (v.age >= delay && !s.finished) {
             const float p = s.phase + step;
             if (p < 1.0f) {
@@ -575,7 +634,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const NovaRandomIndex& r = L.random[j];
         NovaRandomState& s = v.random[j];
         if (nova_choice_index(P[r.mode], 2) == 1) continue;
-        const float rate = P[r.sync] > 0.5f ? (tempo_ / 60.0f) / beats[nova_choice_index(P[r.div], 18)]
+        const float rate = P[r.sync] > 0.5f ? (clock.tempo / 60.0f) / beats[nova_choice_index(P[r.div], 18)]
                                             : 0.02f * std::exp2(11.0f * mv(r.rate));
         s.phase += rate * dt;
         if (s.phase >= 1.0f) {
@@ -599,7 +658,7 @@ void TovuNova::control_update(NovaVoice& v) const {
     v.sources[16] = v.held ? 1.0f : 0.0f;
     for (int m = 0; m < 8; ++m) v.sources[17 + m] = P[L.voice.macros[m]];
     // 6. matrix
-    evaluate_matrix(v.sources, v.mod);
+    evaluate_matrix(clock.slots, v.sources, v.mod);
     // 7. settings
     const auto dest = [&](std::size_t n) { return n < v.mod.size() ? v.mod[n] : 0.0f; };
     const float pitch = v.pitch + v.bend + (P[L.voice.bend] - 0.5f) * 2.0f * P[L.voice.bend_range] * 48.0f + dest(0) * 24.0f;

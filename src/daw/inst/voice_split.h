@@ -8,6 +8,7 @@
 // groups nor on the order they run in.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -29,6 +30,32 @@ public:
     // since split_begin, as many samples as that call's block), or nothing
     // when none of the group's voices played in it.
     virtual std::span<const float> split_output(std::size_t g, std::size_t piece) const = 0;
+    // Adds the instrument's sound in the run's piece `piece` to `out` (as
+    // many samples as that piece), once every group has rendered; called
+    // for the pieces in order. By default each group's output, in group
+    // order; an instrument with work of its own after its voices (effects
+    // of its own) does it here.
+    virtual void split_add(std::size_t piece, std::span<float> out) {
+        float* __restrict to = out.data();
+        for (std::size_t g = 0; g < kGroups; ++g) {
+            const std::span<const float> sound = split_output(g, piece);
+            const float* __restrict add = sound.data();
+            const std::size_t n = std::min(sound.size(), out.size());
+            for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
+        }
+    }
+    // Whether a run would render the voices apart with the instrument's
+    // settings as they are now: an instrument that would render its run as
+    // it comes anyway is better rendered as any other.
+    virtual bool split_wanted() const { return true; }
+    // Whether the run may change the instrument's parameters between pieces
+    // (automation): the voices then render each piece with the values it
+    // had when it came.
+    virtual bool split_follows_values() const { return false; }
+    // Whether split_add waits by itself for the groups to reach its piece,
+    // so that it may be called while they still render (each group then
+    // renders its voices piece by piece).
+    virtual bool split_streams() const { return false; }
     // Back to rendering each piece as it comes.
     virtual void split_end() = 0;
 };
