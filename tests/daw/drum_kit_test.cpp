@@ -679,6 +679,59 @@ TEST(DrumKit, PlainKicksAndTomsRenderAsTheFullFrame) {
     }
 }
 
+TEST(DrumKit, PlainHatsAndCowbellsRenderAsTheFullFrame) {
+    // A hat, crash, ride or cowbell that plays only its modes, filtered
+    // noise and envelope takes a shorter loop; a gate far in the future
+    // sends it through the full frame, as for the kicks. Closed and open
+    // hats (the closed one choking the open), pedal hats, crashes, rides
+    // and cowbells, with a snap and a swell that end inside the render,
+    // bodies on both sides of the tone's floor, drive, ring and hats ringing
+    // out.
+    struct Case {
+        const char* name;
+        float value;
+    };
+    for (const Case c : {Case{"tune", 0.45f}, Case{"snap", 0.6f}, Case{"swell", 0.3f}, Case{"body", 0.1f},
+                         Case{"body", 0.9f}, Case{"ring", 0.5f}, Case{"drive", 0.7f}, Case{"decay", 0.0f},
+                         Case{"wires", 0.9f}}) {
+        auto make = [&c](bool gated) {
+            auto k = made_kit();
+            for (unsigned part : {3u, 4u, 5u, 6u}) {
+                k->select_part(part);
+                k->set_param(c.name, c.value);
+                if (gated) k->set_param("gate", 1.0f);  // closes after 0.43 s
+            }
+            return k;
+        };
+        auto plain = make(false), full = make(true);
+        const std::uint8_t keys[] = {46, 42, 56, 44, 49, 67, 51, 54, 59, 68, 46, 42};
+        std::vector<float> a, b;
+        int rang_out = 0;
+        for (int step = 0; step < 6; ++step) {
+            for (DrumKit* k : {plain.get(), full.get()})
+                for (int at = 0; at < 2; ++at)
+                    k->note_on(keys[2 * step + at], 0.4f + 0.1f * static_cast<float>(step) - 0.2f * at);
+            const auto pa = render(*plain, 3000, 64), pb = render(*full, 3000, 64);
+            a.insert(a.end(), pa.begin(), pa.end());
+            b.insert(b.end(), pb.begin(), pb.end());
+            // Before the next hits take their slots over.
+            for (int i = 0; i < DrumKit::kVoices; ++i)
+                rang_out += plain->voice(i).counter > 0 && !plain->voice(i).active;
+        }
+        EXPECT_GT(peak(a), 0.05f) << c.name;
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << c.name << " " << c.value;
+        EXPECT_EQ(plain->random_state(), full->random_state()) << c.name;
+        for (int i = 0; i < DrumKit::kVoices; ++i) {
+            EXPECT_EQ(plain->voice(i).active, full->voice(i).active) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).env_metal, full->voice(i).env_metal) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).env_004, full->voice(i).env_004) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).counter, full->voice(i).counter) << c.name << " " << i;
+        }
+        EXPECT_GT(rang_out, 0) << c.name;
+    }
+}
+
 TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
     std::uint32_t seed = 4242;
     auto uniform = [&seed] {

@@ -211,6 +211,15 @@ bool plain_membrane(const DrumVoice& v) {
            (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
 }
 
+// A hat, crash, ride or cowbell playing nothing but its modes, its filtered
+// noise (a cowbell: its body filter) and its envelope: no analog layer,
+// fold or gate, its snap and swell over; not the ride's bell.
+bool plain_metal(const DrumVoice& v) {
+    const PieceParams& p = v.p;
+    return is_metal(v.piece) && v.hit.variant != V::Bell && (v.hit.variant == V::Cowbell || p[kAnalog] <= 0.0f) &&
+           p[kDrumKitFold] <= 0.0f && (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
+}
+
 // Whether the voice's noise filter can run ahead of its frames: its input
 // is known before the frame's other work, and the frame takes one sample
 // of it.
@@ -596,6 +605,65 @@ void DrumKit::membrane_frames(DrumVoice& v, const float* modal, std::size_t step
     }
 }
 
+void DrumKit::metal_frames(DrumVoice& v, const float* modal, const float* filtered, const float* bell_body,
+                           std::size_t steps, float* out, std::size_t last) {
+    // voice_step's operations for what such a hit plays: no analog layer,
+    // snap, swell, gate or fold; the state in locals, written back where the
+    // render's checks read it.
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const float body = p[kDrumKitBody];
+    const bool cowbell = v.hit.variant == V::Cowbell;
+    const float hiss = v.swell * v.noise;
+    const float hiss_scale = 1.0f + 1.4f * (1.0f - body);
+    const float tone_scale = std::max(body, 0.3f);
+    const float level = v.vc * p[kDrumKitLevel] * v.hit.gain * 1.0f;
+    const bool driven = p[kDrumKitDrive] > 0.0f;
+    const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
+    const float max_len = kPiece[v.piece].max_len;
+    const float c_metal = v.c_metal, c_body = v.c_body, c_004 = v.c_004, c_011 = v.c_011, c_007 = v.c_007,
+                c_60 = v.c_60;
+    float t = v.t;
+    float metal = v.env_metal;
+    float body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+    std::uint32_t counter = v.counter;
+    for (std::size_t k = 0; k < steps; ++k) {
+        ++counter;
+        metal *= c_metal;
+        const float s = cowbell ? 0.15f * modal[k] + 2.4f * bell_body[k] * (0.35f + 0.65f * e004)
+                                : hiss * filtered[k] * hiss_scale + 0.9f * modal[k] * tone_scale;
+        const float sig = s * metal;
+        t += 1.0f / sr;
+        body_env *= c_body;
+        e004 *= c_004;
+        e011 *= c_011;
+        e007 *= c_007;
+        e60 *= c_60;
+        const bool ends = t > max_len;
+        float y = 0.0f + sig;
+        y *= level;
+        const float x = driven ? y * drive : y;
+        out[k] = x;
+        if ((counter & 31u) == 0 || ends || k + 1 == steps) {
+            v.t = t;
+            v.env_metal = metal;
+            v.env_body = body_env, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+            v.counter = counter;
+            if (ends) v.active = false;
+            if ((counter & 31u) == 0) {
+                flush_tiny(v, &v.filt_b, cowbell ? &v.filt_c : nullptr);
+                metal = v.env_metal;
+                body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+                // A voice rings out only at the last frame of the draws.
+                if (k + 1 == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
+                    voice_spent(v))
+                    v.active = false;
+            }
+        }
+        if (!v.active) break;
+    }
+}
+
 // Inline in the render's loop over a voice's frames, where what the frame
 // reads of the voice's settings is loaded once for the run.
 [[gnu::always_inline]] inline float DrumKit::voice_step(DrumVoice& v, float modal, float m_eff,
@@ -964,6 +1032,11 @@ void DrumKit::render(std::span<float> block) {
                 const float* clicks = noise.clicks[i];
                 if (plain_membrane(v)) {
                     membrane_frames(v, modal[i], steps, clicks, rows[i] + from, to - from);
+                    used[i] = from + steps;
+                    continue;
+                }
+                if (plain_metal(v)) {
+                    metal_frames(v, modal[i], filtered[i], body_filtered[i], steps, rows[i] + from, to - from);
                     used[i] = from + steps;
                     continue;
                 }

@@ -158,6 +158,11 @@ private:
     // draws end after frame `last` - 1 of the run.
     void membrane_frames(DrumVoice& v, const float* modal, std::size_t steps, const float* clicks, float* out,
                          std::size_t last);
+    // The same for a hat, crash, ride or cowbell that plays its modes, its
+    // noise filter (a cowbell: its body filter) and its envelope only
+    // (plain_metal), both filters run ahead.
+    void metal_frames(DrumVoice& v, const float* modal, const float* filtered, const float* bell_body,
+                      std::size_t steps, float* out, std::size_t last);
     // The rest of one frame of the voice up to its soft clip: the clip's
     // input (with the drive's gain in it); drum_voice_output finishes the
     // frame. `filtered` is its noise filter's output where that ran ahead,
