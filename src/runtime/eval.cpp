@@ -1994,8 +1994,11 @@ op_index: {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
                 if (ix.take && t.as_list().unique() && !((fn->lent_params | fn->lent_parts) >> ix.target & 1)) {
                     // Nothing reads this item again: it leaves the list.
-                    Value item = std::move(list_make_mut(base[ix.target].as_list())[i]);
-                    base[pc->a] = std::move(item);
+                    // (Held apart first: the list may be the slot written.)
+                    {
+                        Value item = std::move(list_make_mut(base[ix.target].as_list())[i]);
+                        base[pc->a] = std::move(item);
+                    }
                     TOVU_NEXT();
                 }
                 base[pc->a] = items[i];
