@@ -8,12 +8,9 @@
 #include <bit>
 #include <cstdint>
 
-namespace tovu::daw {
+#include "daw/dsp/floats4.h"
 
-// Four lanes of floats and of 32-bit integers (SSE registers).
-using Floats4 = float __attribute__((vector_size(16)));
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
-using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+namespace tovu::daw {
 
 namespace log_exp_detail {
 

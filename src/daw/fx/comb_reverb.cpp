@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "daw/dsp/floats4.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
@@ -63,7 +64,7 @@ void advance_lines(std::vector<Line>& lines, std::size_t frames) {
 }
 
 // Four lanes: four frames of one line, or one frame of four combs.
-using Lanes = float __attribute__((vector_size(16)));
+using Lanes = Floats4;
 
 inline Lanes load_lanes(const float* p) {
     Lanes v;
@@ -73,17 +74,11 @@ inline Lanes load_lanes(const float* p) {
 
 inline void store_lanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
-// Four rows of four become four columns: afterwards a holds the first value
-// of each row, b the second, and so on.
+// Four rows of four become four columns (transpose4 on four named rows).
 inline void transpose_lanes(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
-    const Lanes ab_first = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-    const Lanes ab_last = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-    const Lanes cd_first = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-    const Lanes cd_last = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-    a = __builtin_shufflevector(ab_first, cd_first, 0, 1, 4, 5);
-    b = __builtin_shufflevector(ab_first, cd_first, 2, 3, 6, 7);
-    c = __builtin_shufflevector(ab_last, cd_last, 0, 1, 4, 5);
-    d = __builtin_shufflevector(ab_last, cd_last, 2, 3, 6, 7);
+    Lanes r[4] = {a, b, c, d};
+    transpose4(r);
+    a = r[0], b = r[1], c = r[2], d = r[3];
 }
 
 // The twelve combs of both channels over a run, their outputs summed in comb

@@ -66,17 +66,6 @@ struct DrumModeTuning {
 };
 
 namespace drum_modes_detail {
-inline void transpose4(Floats4 (&r)[4]) {
-    const Floats4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-    const Floats4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-    const Floats4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-    const Floats4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
-
 template <int G>
 void modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings, int tuning_count,
                std::uint32_t counter, float* out) {

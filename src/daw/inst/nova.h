@@ -296,6 +296,7 @@ private:
     void split_prepare();
     void split_take_values();
     void split_give_up();
+    void apply_events_after_pieces();
     NovaClock split_clock(const SplitPiece& piece) const;
     void split_refresh();
     void split_note(const SplitEvent& e) { events_.push_back(e); }

@@ -127,16 +127,8 @@ void TovuNova::split_take_values() {
     v.tables = {&osc_table(0), &osc_table(1), &osc_table(2)};
 }
 
-void TovuNova::split_give_up() {
-    // The pieces so far are rendered and finished now, in order; the run
-    // goes on as it comes.
-    for (std::size_t g = 0; g < kGroups; ++g) split_render(g);
-    std::size_t end = 0;
-    for (const SplitPiece& p : pieces_) end = p.offset + p.samples;
-    piece_out_.assign(std::max(end, run_samples_), 0.0f);
-    for (std::size_t k = 0; k < pieces_.size(); ++k)
-        split_add(k, std::span<float>(piece_out_).subspan(pieces_[k].offset, pieces_[k].samples));
-    // The notes before the piece about to come reach the voices now.
+// The events noted after the run's last piece, onto the voices.
+void TovuNova::apply_events_after_pieces() {
     for (std::size_t k = next_add_event_; k < events_.size(); ++k) {
         const SplitEvent& e = events_[k];
         if (e.piece < pieces_.size()) continue;
@@ -147,6 +139,19 @@ void TovuNova::split_give_up() {
             apply_split_event(e, voices_[e.slot], params_.data());
         }
     }
+}
+
+void TovuNova::split_give_up() {
+    // The pieces so far are rendered and finished now, in order; the run
+    // goes on as it comes.
+    for (std::size_t g = 0; g < kGroups; ++g) split_render(g);
+    std::size_t end = 0;
+    for (const SplitPiece& p : pieces_) end = p.offset + p.samples;
+    piece_out_.assign(std::max(end, run_samples_), 0.0f);
+    for (std::size_t k = 0; k < pieces_.size(); ++k)
+        split_add(k, std::span<float>(piece_out_).subspan(pieces_[k].offset, pieces_[k].samples));
+    // The notes before the piece about to come reach the voices now.
+    apply_events_after_pieces();
     events_.clear();
     apart_ = false;
 }
@@ -333,16 +338,7 @@ void TovuNova::split_end() {
     if (apart_) {
         // Events after the last piece reach the voices now, as they would
         // have.
-        for (std::size_t k = next_add_event_; k < events_.size(); ++k) {
-            const SplitEvent& e = events_[k];
-            if (e.piece < pieces_.size()) continue;
-            if (e.kind == SplitEvent::Kind::AllOff) {
-                for (NovaVoice& v : voices_) v.active = 0;
-                fx_ = std::make_unique<NovaFx>(fx_->sample_rate());
-            } else if (e.slot < voices_.size()) {
-                apply_split_event(e, voices_[e.slot], params_.data());
-            }
-        }
+        apply_events_after_pieces();
     }
     events_.clear();
     pieces_.clear();

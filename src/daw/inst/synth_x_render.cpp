@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "daw/dsp/floats4.h"
 #include "daw/fx/sample_count.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
@@ -47,17 +48,6 @@ inline v4f floor4(v4f q) {
 inline v4f wrap_unit4(v4f q) { return q >= 1.0f ? q - 1.0f : q; }
 inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 inline bool unit_step(float inc) { return inc >= 0.0f && inc < 1.0f; }
-
-inline void transpose4(v4f (&r)[4]) {
-    const v4f t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-    const v4f t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-    const v4f t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-    const v4f t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
 
 // fastsin, four at a time, with the same operations.
 inline v4f fastsin4(v4f p) {
