@@ -335,6 +335,15 @@ constexpr std::size_t kSfRunFrames = 64;
 
 }  // namespace
 
+// GCC would pack the filter's two state updates of a frame into one vector
+// operation, with a shuffle each way on the chain from one frame's state to
+// the next, which makes the voice loop slower than the scalar updates; the
+// block vectorising of straight-line code is kept off for the voice loop
+// (loops are still vectorised: the mix into the buffer).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
                                           bool store) const {
     const float dt = 1.0f / sample_rate_;
@@ -423,6 +432,7 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         // the compiler makes with vectors.
         float mono[kSfRunFrames];
         const std::size_t first = f;
+        const float gg2 = 2.0f * gg, g_gg2 = 2.0f * g_gg, gg_g_gg2 = 2.0f * gg_g_gg;
         auto mix = [&](std::size_t end) {
             if (store) {
                 // What adding into a cleared buffer gives, to the bit.
@@ -498,12 +508,15 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
                        static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
                       32768.0f;
             if constexpr (decltype(filtered)::value) {
+                // The band and low outputs doubled, each term doubled first
+                // (exact for every normal value): each state's next value is
+                // then one subtraction away, a step shorter from frame to frame.
                 const float x = s - ic2;
-                const float band = gg * ic1 + g_gg * x;
-                const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
-                ic1 = 2.0f * band - ic1;
-                ic2 = 2.0f * low - ic2;
-                s = low;
+                const float band2 = gg2 * ic1 + g_gg2 * x;
+                const float low2 = (ic2 + ic2) + g_gg2 * ic1 + gg_g_gg2 * x;
+                ic1 = band2 - ic1;
+                ic2 = low2 - ic2;
+                s = 0.5f * low2;
             }
             if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
             else mono[f - first] = s * level;
@@ -583,6 +596,10 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     v.state = state;
     return f;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // The split run. Note events are taken as they come and give each new note
 // a voice from what the events alone tell: a voice is surely free once its
