@@ -8,6 +8,13 @@
 #include "daw/dsp/floats4.h"
 #include "daw/param.h"
 
+#if defined(__x86_64__)
+// The eight-lane comb form (below): its processor target, AVX without fused
+// multiply-adds, and its vector type.
+#define TOVU_REVERB_WIDE __attribute__((target("avx")))
+#define TOVU_REVERB_EIGHT_FLOATS __attribute__((vector_size(32)))
+#endif
+
 namespace tovu::daw {
 namespace {
 
@@ -199,22 +206,21 @@ void all_passes_run(std::vector<AllPassLine>& all_passes, float* __restrict s, s
     }
 }
 
-#if defined(__x86_64__)
-#define TOVU_REVERB_WIDE 1
+#if defined(TOVU_REVERB_WIDE)
 // combs_run over eight lanes where the processor has them (AVX, without
 // fused multiply-adds, so every lane rounds as the four-lane form does):
 // the first two quads of combs side by side, one in each half of a vector,
 // the third quad as before. The lanes' operations are the four-lane form's,
 // in its order, so the values are the same to the bit. (The all-passes
 // over eight frames at a time ran slower here, so they stay at four.)
-using Lanes8 = float __attribute__((vector_size(32)));
+using Lanes8 = float TOVU_REVERB_EIGHT_FLOATS;
 
-__attribute__((target("avx"))) inline Lanes8 join_lanes(Lanes lo, Lanes hi) {
+TOVU_REVERB_WIDE inline Lanes8 join_lanes(Lanes lo, Lanes hi) {
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // transpose4 within each half of four eight-lane rows.
-__attribute__((target("avx"))) inline void transpose_halves(Lanes8& a, Lanes8& b, Lanes8& c, Lanes8& d) {
+TOVU_REVERB_WIDE inline void transpose_halves(Lanes8& a, Lanes8& b, Lanes8& c, Lanes8& d) {
     const Lanes8 t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
     const Lanes8 t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
     const Lanes8 t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
@@ -225,7 +231,7 @@ __attribute__((target("avx"))) inline void transpose_halves(Lanes8& a, Lanes8& b
     d = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
-__attribute__((target("avx"))) void combs_run_wide(std::vector<CombLine>& left, std::vector<CombLine>& right,
+TOVU_REVERB_WIDE void combs_run_wide(std::vector<CombLine>& left, std::vector<CombLine>& right,
                                                    const float* __restrict in, float* __restrict out_l,
                                                    float* __restrict out_r, std::size_t frames, float feedback,
                                                    float damp) {
@@ -386,3 +392,6 @@ std::unique_ptr<Effect> comb_reverb_new(float sample_rate) {
 }
 
 }  // namespace tovu::daw
+
+#undef TOVU_REVERB_WIDE
+#undef TOVU_REVERB_EIGHT_FLOATS
