@@ -428,12 +428,26 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             gain_l *= level;
             gain_r *= level;
         }
+        // The run works on the samples as they are stored, 32768 times the
+        // read value, and a filtered run on its doubled low output: scalings
+        // by powers of two, exact for normal values, which the gains undo
+        // once for the run (the filter's states are scaled on the way in and
+        // back on the way out).
+        constexpr float kUnit = 1.0f / 32768.0f;
+        const float unscale = decltype(filtered)::value ? 0.5f * kUnit : kUnit;
+        gain_l *= unscale;
+        gain_r *= unscale;
+        float c1 = ic1 * 32768.0f, c2 = ic2 * 32768.0f;
         // The run's mono values, then added into the buffer in one pass
         // the compiler makes with vectors.
         float mono[kSfRunFrames];
         const std::size_t first = f;
         const float gg2 = 2.0f * gg, g_gg2 = 2.0f * g_gg, gg_g_gg2 = 2.0f * gg_g_gg;
         auto mix = [&](std::size_t end) {
+            if constexpr (decltype(filtered)::value) {
+                ic1 = c1 * kUnit;
+                ic2 = c2 * kUnit;
+            }
             if (store) {
                 // What adding into a cleared buffer gives, to the bit.
                 for (std::size_t j = 0; j < end - first; ++j) {
@@ -504,19 +518,18 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             // whose conversions are single instructions.
             const std::int64_t i = static_cast<std::int64_t>(position);
             const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
-            float s = (static_cast<float>(a) +
-                       static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
-                      32768.0f;
+            float s = static_cast<float>(a) +
+                      static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i));
             if constexpr (decltype(filtered)::value) {
                 // The band and low outputs doubled, each term doubled first
                 // (exact for every normal value): each state's next value is
                 // then one subtraction away, a step shorter from frame to frame.
-                const float x = s - ic2;
-                const float band2 = gg2 * ic1 + g_gg2 * x;
-                const float low2 = (ic2 + ic2) + g_gg2 * ic1 + gg_g_gg2 * x;
-                ic1 = band2 - ic1;
-                ic2 = low2 - ic2;
-                s = 0.5f * low2;
+                const float x = s - c2;
+                const float band2 = gg2 * c1 + g_gg2 * x;
+                const float low2 = (c2 + c2) + g_gg2 * c1 + gg_g_gg2 * x;
+                c1 = band2 - c1;
+                c2 = low2 - c2;
+                s = low2;
             }
             if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
             else mono[f - first] = s * level;
