@@ -244,30 +244,37 @@ struct FrameReverb {
 // and longer than the reverb's own runs and its lines, give the values of
 // the frame-by-frame formula to the bit, also at rates whose lines are a
 // few samples long (so that runs stop short of four frames, or at one) or
-// empty.
+// empty; in the four-lane form and, where the processor has it, the
+// eight-lane one.
 TEST(BasicEffects, ReverbInBlocksIsTheFrameByFrameFormula) {
-    for (float rate : {48000.0f, 44100.0f, 441.0f, 150.0f, 100.0f}) {
-        CombReverb r(rate);
-        r.set_param("size", 0.9f);
-        r.set_param("damp", 0.3f);
-        r.set_param("mix", 0.4f);
-        FrameReverb want(r);
-        std::uint32_t seed = 7;
-        std::vector<float> a(2 * 30000);
-        for (float& x : a) {
-            seed = seed * 1664525u + 1013904223u;
-            x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    for (const bool wide : {false, true}) {
+        for (float rate : {48000.0f, 44100.0f, 441.0f, 150.0f, 100.0f}) {
+            if (wide && !CombReverb::wide_lanes_available()) continue;
+            CombReverb r(rate);
+            r.use_wide_lanes(wide);
+            ASSERT_EQ(r.wide_lanes(), wide);
+            r.set_param("size", 0.9f);
+            r.set_param("damp", 0.3f);
+            r.set_param("mix", 0.4f);
+            FrameReverb want(r);
+            std::uint32_t seed = 7;
+            std::vector<float> a(2 * 30000);
+            for (float& x : a) {
+                seed = seed * 1664525u + 1013904223u;
+                x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+            }
+            std::vector<float> b = a;
+            want.process(b);
+            const std::size_t blocks[] = {1, 64, 63, 300, 2048, 7, 4096, 129, 1};
+            std::size_t at = 0;
+            for (std::size_t k = 0; at < a.size() / 2; ++k) {
+                const std::size_t n = std::min(blocks[k % std::size(blocks)], a.size() / 2 - at);
+                r.process(std::span<float>(a).subspan(2 * at, 2 * n));
+                at += n;
+            }
+            for (std::size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ(a[i], b[i]) << "rate " << rate << (wide ? " eight" : " four") << " lanes, sample " << i;
         }
-        std::vector<float> b = a;
-        want.process(b);
-        const std::size_t blocks[] = {1, 64, 63, 300, 2048, 7, 4096, 129, 1};
-        std::size_t at = 0;
-        for (std::size_t k = 0; at < a.size() / 2; ++k) {
-            const std::size_t n = std::min(blocks[k % std::size(blocks)], a.size() / 2 - at);
-            r.process(std::span<float>(a).subspan(2 * at, 2 * n));
-            at += n;
-        }
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "rate " << rate << " sample " << i;
     }
 }
 

@@ -8,6 +8,13 @@
 #include "daw/dsp/floats4.h"
 #include "daw/param.h"
 
+#if defined(__x86_64__)
+// The eight-lane comb form (below): its processor target, AVX without fused
+// multiply-adds, and its vector type.
+#define TOVU_REVERB_WIDE __attribute__((target("avx")))
+#define TOVU_REVERB_EIGHT_FLOATS __attribute__((vector_size(32)))
+#endif
+
 namespace tovu::daw {
 namespace {
 
@@ -81,6 +88,33 @@ inline void transpose_lanes(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
     a = r[0], b = r[1], c = r[2], d = r[3];
 }
 
+constexpr std::size_t kBothCombs = 2 * kCombs.size();
+
+// The frames [f, frames) of a run one at a time (fewer than four), then the
+// chains' state back into the combs.
+void combs_finish(std::vector<CombLine>& left, std::vector<CombLine>& right, float* const* line, float* store,
+                  const float* __restrict in, float* __restrict out_l, float* __restrict out_r, std::size_t f,
+                  std::size_t frames, float feedback, float damp) {
+    constexpr std::size_t kN = kCombs.size();
+    const float undamped = 1.0f - damp;
+    for (; f < frames; ++f) {
+        const float x = in[f];
+        float sum[2] = {0.0f, 0.0f};
+        for (std::size_t j = 0; j < kBothCombs; ++j) {
+            const float t = line[j][f];
+            store[j] = store[j] * damp + t * undamped;
+            line[j][f] = store[j] * feedback + x;
+            sum[j / kN] += t;
+        }
+        out_l[f] = sum[0];
+        out_r[f] = sum[1];
+    }
+    for (std::size_t j = 0; j < kN; ++j) {
+        left[j].store = store[j];
+        right[j].store = store[kN + j];
+    }
+}
+
 // The twelve combs of both channels over a run, their outputs summed in comb
 // order into `out_l` and `out_r`. Four frames at a time: the values each
 // comb reads lie side by side in its line, so they load four to a vector,
@@ -89,8 +123,6 @@ inline void transpose_lanes(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
 // frames' values are turned into one vector per frame across four combs,
 // and the chain steps four combs at once, frame after frame. Every lane does
 // the frame-by-frame formula's operations in its order.
-constexpr std::size_t kBothCombs = 2 * kCombs.size();
-
 void combs_run(std::vector<CombLine>& left, std::vector<CombLine>& right, const float* __restrict in,
                float* __restrict out_l, float* __restrict out_r, std::size_t frames, float feedback, float damp) {
     constexpr std::size_t kN = kCombs.size();
@@ -140,22 +172,7 @@ void combs_run(std::vector<CombLine>& left, std::vector<CombLine>& right, const 
         store_lanes(out_r + f, sum_r);
     }
     for (std::size_t q = 0; q < kQuads; ++q) store_lanes(store + 4 * q, chain[q]);
-    for (; f < frames; ++f) {
-        const float x = in[f];
-        float sum[2] = {0.0f, 0.0f};
-        for (std::size_t j = 0; j < kBothCombs; ++j) {
-            const float t = line[j][f];
-            store[j] = store[j] * damp + t * undamped;
-            line[j][f] = store[j] * feedback + x;
-            sum[j / kN] += t;
-        }
-        out_l[f] = sum[0];
-        out_r[f] = sum[1];
-    }
-    for (std::size_t j = 0; j < kN; ++j) {
-        left[j].store = store[j];
-        right[j].store = store[kN + j];
-    }
+    combs_finish(left, right, line, store, in, out_l, out_r, f, frames, feedback, damp);
 }
 
 // A channel's all-passes in order over its combs' sum `s`, four frames at a
@@ -189,6 +206,104 @@ void all_passes_run(std::vector<AllPassLine>& all_passes, float* __restrict s, s
     }
 }
 
+#if defined(TOVU_REVERB_WIDE)
+// combs_run over eight lanes where the processor has them (AVX, without
+// fused multiply-adds, so every lane rounds as the four-lane form does):
+// the first two quads of combs side by side, one in each half of a vector,
+// the third quad as before. The lanes' operations are the four-lane form's,
+// in its order, so the values are the same to the bit. (The all-passes
+// over eight frames at a time ran slower here, so they stay at four.)
+using Lanes8 = float TOVU_REVERB_EIGHT_FLOATS;
+
+TOVU_REVERB_WIDE inline Lanes8 join_lanes(Lanes lo, Lanes hi) {
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// transpose4 within each half of four eight-lane rows.
+TOVU_REVERB_WIDE inline void transpose_halves(Lanes8& a, Lanes8& b, Lanes8& c, Lanes8& d) {
+    const Lanes8 t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Lanes8 t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Lanes8 t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Lanes8 t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+TOVU_REVERB_WIDE void combs_run_wide(std::vector<CombLine>& left, std::vector<CombLine>& right,
+                                                   const float* __restrict in, float* __restrict out_l,
+                                                   float* __restrict out_r, std::size_t frames, float feedback,
+                                                   float damp) {
+    constexpr std::size_t kN = kCombs.size();
+    float* line[kBothCombs];
+    alignas(16) float store[kBothCombs];
+    for (std::size_t j = 0; j < kN; ++j) {
+        line[j] = left[j].line.data() + left[j].index;
+        store[j] = left[j].store;
+        line[kN + j] = right[j].line.data() + right[j].index;
+        store[kN + j] = right[j].store;
+    }
+    const float undamped = 1.0f - damp;
+    Lanes8 pair_chain = join_lanes(load_lanes(store), load_lanes(store + 4));
+    Lanes last_chain = load_lanes(store + 8);
+    std::size_t f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        const Lanes x = load_lanes(in + f);
+        Lanes t[kBothCombs];
+        for (std::size_t j = 0; j < kBothCombs; ++j) t[j] = load_lanes(line[j] + f);
+        Lanes sum_l = Lanes{}, sum_r = Lanes{};
+        for (std::size_t j = 0; j < kN; ++j) sum_l += t[j];
+        for (std::size_t j = kN; j < kBothCombs; ++j) sum_r += t[j];
+        store_lanes(out_l + f, sum_l);
+        store_lanes(out_r + f, sum_r);
+        {
+            const Lanes8 x8 = join_lanes(x, x);
+            Lanes8 a = join_lanes(t[0], t[4]) * undamped, b = join_lanes(t[1], t[5]) * undamped;
+            Lanes8 c = join_lanes(t[2], t[6]) * undamped, d = join_lanes(t[3], t[7]) * undamped;
+            transpose_halves(a, b, c, d);
+            a = pair_chain * damp + a;
+            b = a * damp + b;
+            c = b * damp + c;
+            d = c * damp + d;
+            pair_chain = d;
+            transpose_halves(a, b, c, d);
+            a = a * feedback + x8;
+            b = b * feedback + x8;
+            c = c * feedback + x8;
+            d = d * feedback + x8;
+            store_lanes(line[0] + f, __builtin_shufflevector(a, a, 0, 1, 2, 3));
+            store_lanes(line[4] + f, __builtin_shufflevector(a, a, 4, 5, 6, 7));
+            store_lanes(line[1] + f, __builtin_shufflevector(b, b, 0, 1, 2, 3));
+            store_lanes(line[5] + f, __builtin_shufflevector(b, b, 4, 5, 6, 7));
+            store_lanes(line[2] + f, __builtin_shufflevector(c, c, 0, 1, 2, 3));
+            store_lanes(line[6] + f, __builtin_shufflevector(c, c, 4, 5, 6, 7));
+            store_lanes(line[3] + f, __builtin_shufflevector(d, d, 0, 1, 2, 3));
+            store_lanes(line[7] + f, __builtin_shufflevector(d, d, 4, 5, 6, 7));
+        }
+        {
+            Lanes a = t[8] * undamped, b = t[9] * undamped, c = t[10] * undamped, d = t[11] * undamped;
+            transpose_lanes(a, b, c, d);
+            a = last_chain * damp + a;
+            b = a * damp + b;
+            c = b * damp + c;
+            d = c * damp + d;
+            last_chain = d;
+            transpose_lanes(a, b, c, d);
+            store_lanes(line[8] + f, a * feedback + x);
+            store_lanes(line[9] + f, b * feedback + x);
+            store_lanes(line[10] + f, c * feedback + x);
+            store_lanes(line[11] + f, d * feedback + x);
+        }
+    }
+    store_lanes(store, __builtin_shufflevector(pair_chain, pair_chain, 0, 1, 2, 3));
+    store_lanes(store + 4, __builtin_shufflevector(pair_chain, pair_chain, 4, 5, 6, 7));
+    store_lanes(store + 8, last_chain);
+    combs_finish(left, right, line, store, in, out_l, out_r, f, frames, feedback, damp);
+}
+
+#endif
+
 template <class Line>
 bool all_hold(const std::vector<Line>& lines, std::size_t count) {
     return lines.size() == count &&
@@ -204,6 +319,20 @@ CombReverb::CombReverb(float sample_rate) {
     right_combs_ = make_reverb_lines<CombLine>(kCombs, kStereoSpread, scale);
     right_all_passes_ = make_reverb_lines<AllPassLine>(kAllPasses, kStereoSpread, scale);
 }
+
+bool CombReverb::wide_lanes_available() {
+#if defined(TOVU_REVERB_WIDE)
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+#else
+    return false;
+#endif
+}
+
+void CombReverb::use_wide_lanes(bool on) { wide_lanes_ = on && wide_lanes_available(); }
 
 void CombReverb::set_param(std::string_view name, float x) {
     if (!param_value_usable(x)) return;
@@ -239,7 +368,11 @@ void CombReverb::process(std::span<float> block) {
         take = room_left(left_all_passes_, room_left(right_all_passes_, take));
         float* x = block.data() + 2 * at;
         for (std::size_t f = 0; f < take; ++f) in[f] = (x[2 * f] + x[2 * f + 1]) * 0.5f * 0.15f;
-        combs_run(left_combs_, right_combs_, in, wet_l, wet_r, take, feedback_, damp_);
+#if defined(TOVU_REVERB_WIDE)
+        if (wide_lanes_) combs_run_wide(left_combs_, right_combs_, in, wet_l, wet_r, take, feedback_, damp_);
+        else
+#endif
+            combs_run(left_combs_, right_combs_, in, wet_l, wet_r, take, feedback_, damp_);
         all_passes_run(left_all_passes_, wet_l, take);
         all_passes_run(right_all_passes_, wet_r, take);
         advance_lines(left_combs_, take);
@@ -259,3 +392,6 @@ std::unique_ptr<Effect> comb_reverb_new(float sample_rate) {
 }
 
 }  // namespace tovu::daw
+
+#undef TOVU_REVERB_WIDE
+#undef TOVU_REVERB_EIGHT_FLOATS

@@ -25,6 +25,12 @@ public:
     const std::vector<AllPassLine>& left_all_passes() const { return left_all_passes_; }
     const std::vector<CombLine>& right_combs() const { return right_combs_; }
     const std::vector<AllPassLine>& right_all_passes() const { return right_all_passes_; }
+    // Whether the processor has the eight-lane form, which the reverb takes
+    // when it can; it gives the four-lane form's values to the bit, so the
+    // choice only changes the speed (off: the four-lane form).
+    static bool wide_lanes_available();
+    void use_wide_lanes(bool on);
+    bool wide_lanes() const { return wide_lanes_; }
 
 private:
     std::vector<CombLine> left_combs_;
@@ -34,6 +40,7 @@ private:
     float mix_ = 0.25f;
     float feedback_ = 0.8f;
     float damp_ = 0.4f;
+    bool wide_lanes_ = wide_lanes_available();
 };
 
 std::unique_ptr<Effect> comb_reverb_new(float sample_rate);

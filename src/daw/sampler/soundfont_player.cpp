@@ -335,6 +335,15 @@ constexpr std::size_t kSfRunFrames = 64;
 
 }  // namespace
 
+// GCC would pack the filter's two state updates of a frame into one vector
+// operation, with a shuffle each way on the chain from one frame's state to
+// the next, which makes the voice loop slower than the scalar updates; the
+// block vectorising of straight-line code is kept off for the voice loop
+// (loops are still vectorised: the mix into the buffer).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
                                           bool store) const {
     const float dt = 1.0f / sample_rate_;
@@ -419,11 +428,26 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             gain_l *= level;
             gain_r *= level;
         }
+        // The run works on the samples as they are stored, 32768 times the
+        // read value, and a filtered run on its doubled low output: scalings
+        // by powers of two, exact for normal values, which the gains undo
+        // once for the run (the filter's states are scaled on the way in and
+        // back on the way out).
+        constexpr float kUnit = 1.0f / 32768.0f;
+        const float unscale = decltype(filtered)::value ? 0.5f * kUnit : kUnit;
+        gain_l *= unscale;
+        gain_r *= unscale;
+        float c1 = ic1 * 32768.0f, c2 = ic2 * 32768.0f;
         // The run's mono values, then added into the buffer in one pass
         // the compiler makes with vectors.
         float mono[kSfRunFrames];
         const std::size_t first = f;
+        const float gg2 = 2.0f * gg, g_gg2 = 2.0f * g_gg, gg_g_gg2 = 2.0f * gg_g_gg;
         auto mix = [&](std::size_t end) {
+            if constexpr (decltype(filtered)::value) {
+                ic1 = c1 * kUnit;
+                ic2 = c2 * kUnit;
+            }
             if (store) {
                 // What adding into a cleared buffer gives, to the bit.
                 for (std::size_t j = 0; j < end - first; ++j) {
@@ -494,16 +518,18 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             // whose conversions are single instructions.
             const std::int64_t i = static_cast<std::int64_t>(position);
             const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
-            float s = (static_cast<float>(a) +
-                       static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
-                      32768.0f;
+            float s = static_cast<float>(a) +
+                      static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i));
             if constexpr (decltype(filtered)::value) {
-                const float x = s - ic2;
-                const float band = gg * ic1 + g_gg * x;
-                const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
-                ic1 = 2.0f * band - ic1;
-                ic2 = 2.0f * low - ic2;
-                s = low;
+                // The band and low outputs doubled, each term doubled first
+                // (exact for every normal value): each state's next value is
+                // then one subtraction away, a step shorter from frame to frame.
+                const float x = s - c2;
+                const float band2 = gg2 * c1 + g_gg2 * x;
+                const float low2 = (c2 + c2) + g_gg2 * c1 + gg_g_gg2 * x;
+                c1 = band2 - c1;
+                c2 = low2 - c2;
+                s = low2;
             }
             if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
             else mono[f - first] = s * level;
@@ -583,6 +609,10 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     v.state = state;
     return f;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // The split run. Note events are taken as they come and give each new note
 // a voice from what the events alone tell: a voice is surely free once its
