@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -463,6 +464,84 @@ TEST(Razuv, SineVoicePlaysItsPitch) {
     for (std::size_t i = 48000; i + 2 < out.size(); i += 2)
         if (out[i] < 0.0f && out[i + 2] >= 0.0f) ++rises;
     EXPECT_NEAR(rises, 220, 2);
+}
+
+// The voices reuse what a control step derives (unison gains, ratios and
+// table levels, filter and drive coefficients, placement, phase steps)
+// while its inputs hold the same bits. Each case moves inputs between
+// blocks while notes sound; the render must equal, bit for bit, the one
+// that derives everything afresh at every step.
+TEST(Razuv, ReusedCoefficientsAreTheFreshOnesBitForBit) {
+    using Setting = std::pair<const char*, float>;
+    struct Change {
+        std::size_t block;
+        Setting set;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Setting> patch;
+        std::vector<Change> changes;
+    };
+    const std::vector<Setting> sub_bass = {
+        {"a wave", 0.3f}, {"a uni", 0.34f}, {"a det", 0.1f}, {"a sprd", 0.6f}, {"b uni", 0.17f},
+        {"b lvl", 0.0f},  {"sub", 0.2f},    {"ftype", 0.25f}, {"cut", 0.7f},   {"drive", 0.1f},
+        {"fenv", 0.62f},  {"amp s", 0.8f},  {"rv mix", 0.0f}, {"drift", 0.0f}};
+    const std::vector<Case> cases = {
+        {"sub bass, the filter automated",
+         sub_bass,
+         {{3, {"cut", 0.4f}}, {5, {"vel cut", 0.6f}}, {8, {"res", 0.7f}}, {11, {"cut", 0.4f}}}},
+        {"unison copies: detune, spread, blend, count",
+         {{"a uni", 0.5f}, {"a xuni", 0.3f}, {"b lvl", 0.6f}, {"b uni", 0.3f}, {"drift", 0.0f}},
+         {{2, {"a det", 0.8f}}, {4, {"a sprd", 0.1f}}, {6, {"blend", 0.9f}}, {8, {"a uni", 1.0f}},
+          {10, {"b det", 0.6f}}, {12, {"b sprd", 0.0f}}}},
+        {"drift, warp, drive and placement from the LFOs",
+         {{"drift", 0.7f}, {"a warp", 0.4f}, {"b lvl", 0.5f}, {"b warp", 0.6f}, {"x l1pan", 0.9f},
+          {"x l2drv", 0.8f}, {"x l1awp", 0.7f}, {"l1 rate", 0.8f}},
+         {{4, {"drive", 0.6f}}, {7, {"a warp", 0.0f}}}},
+        {"B's ratio, frequency modulation, sync and the ladder",
+         {{"mode", 0.6f}, {"amt", 0.7f}, {"b lvl", 0.5f}, {"fmodel", 1.0f}, {"ftype", 0.0f}, {"drift", 0.0f}},
+         {{3, {"b semi", 0.7f}}, {5, {"b oct", 0.75f}}, {7, {"amt", 0.2f}}, {9, {"x m1bpt", 0.8f}},
+          {10, {"b fine", 0.3f}}}},
+        {"pitch moving: glide, bends and the tuning",
+         {{"drift", 0.0f}, {"glide", 0.5f}, {"x l1pit", 0.52f}, {"comb", 0.5f}, {"hum", 0.4f}, {"sub w", 1.0f}},
+         {{4, {"bend", 0.8f}}, {6, {"a oct", 0.75f}}, {8, {"a fine", 0.6f}}, {9, {"root", 0.3f}}}},
+        {"timbre, pressure, noise and a band-pass",
+         {{"ftype", 0.5f}, {"noise", 0.3f}, {"vsat", 0.5f}, {"drift", 0.0f}},
+         {{5, {"res", 0.1f}}, {6, {"noise c", 0.9f}}}},
+    };
+    constexpr std::size_t kBlocks = 14;
+    for (const Case& c : cases) {
+        auto play = [&](bool reuse) {
+            TovuRazuv r(kRate);
+            r.set_reuse_derived(reuse);
+            for (const auto& [name, value] : c.patch) r.set_param(name, value);
+            std::vector<float> out;
+            for (std::size_t k = 0; k < kBlocks; ++k) {
+                for (const Change& ch : c.changes)
+                    if (ch.block == k) r.set_param(ch.set.first, ch.set.second);
+                if (k == 0) r.note_on(40, 0.9f);
+                if (k == 2) r.note_on(47, 0.6f);
+                if (k == 3) r.note_bend(40, 2.0f);
+                if (k == 5) r.note_bend(40, -1.0f);
+                if (k == 6) r.note_timbre(47, 0.8f);
+                if (k == 7) r.note_pressure(40, 0.5f);
+                if (k == 9) r.note_off(40);
+                if (k == 10) r.note_on(52, 0.7f);
+                if (k == 12) r.all_notes_off();
+                const std::size_t frames = k % 3 == 1 ? 61 : 256;
+                const std::size_t at = out.size();
+                out.resize(at + 2 * frames, 0.0f);
+                r.render(std::span<float>(out.data() + at, 2 * frames));
+            }
+            return out;
+        };
+        const auto fresh = play(false), reused = play(true);
+        ASSERT_EQ(fresh.size(), reused.size());
+        EXPECT_GT(test::rms(fresh), 1e-3) << c.name;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fresh[i]), std::bit_cast<std::uint32_t>(reused[i]))
+                << c.name << ", sample " << i;
+    }
 }
 
 TEST(Razuv, EveryPresetSoundsFiniteBelowFullScaleAndDistinct) {

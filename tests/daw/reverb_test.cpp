@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -67,6 +69,60 @@ std::unique_ptr<ShimmerVerb> shimmer(float rate = 48000.0f) {
     EXPECT_NE(s, nullptr);
     fx.release();
     return std::unique_ptr<ShimmerVerb>(s);
+}
+
+// The tank over a whole block reads each line's taps for a piece before
+// the piece's writes; pieces are kept shorter than the nearest read, which
+// short lines (a low rate, a small size) and a wide modulation bring close.
+// Every case must give cinefx_tick's frames to the bit, block by block.
+TEST(ReverbCore, BlockRunIsTheFrameByFrameTank) {
+    struct Case {
+        const char* name;
+        float rate, size, decay, damping, depth;
+        bool freeze;
+        float feed;
+    };
+    const Case cases[] = {
+        {"48 kHz, the default", 48000.0f, 0.6f, 2.5f, 0.3f, 0.3f, false, 0.0f},
+        {"48 kHz, smallest, wide swing", 48000.0f, 0.0f, 0.5f, 0.9f, 4.0f, false, 0.0f},
+        {"swing past the shortest line", 48000.0f, 0.0f, 1.0f, 0.1f, 40.0f, false, 0.0f},
+        {"4 kHz: pieces under 64 frames", 4000.0f, 0.0f, 3.0f, 0.2f, 0.3f, false, 0.5f},
+        {"300 Hz: lines too short for pieces", 300.0f, 0.0f, 2.0f, 0.2f, 0.3f, false, 0.0f},
+        {"frozen", 44100.0f, 0.8f, 10.0f, 0.0f, 1.0f, true, 0.0f},
+        {"no swing at all", 22050.0f, 0.3f, 60.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(), false, 0.2f},
+    };
+    const std::size_t blocks[] = {64, 1, 63, 65, 700, 2, 4096};
+    for (const Case& c : cases) {
+        ReverbCore tick = reverb_core_new(c.rate);
+        reverb_core_set(tick, c.size, c.decay, c.damping);
+        tick.depth = c.depth;
+        tick.feed_compensation = c.feed;
+        ReverbCore run = tick;
+        std::uint32_t noise = 12345u;
+        std::size_t frame = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const std::size_t n : blocks) {
+                std::vector<float> in(2 * n), expect(2 * n);
+                for (std::size_t i = 0; i < 2 * n; ++i) {
+                    noise = noise * 1664525u + 1013904223u;
+                    // Bursts: sound for a while, then silence the tank rings into.
+                    in[i] = (frame + i / 2) % 1500 < 300 ? static_cast<float>(noise >> 8) / 8388608.0f - 1.0f : 0.0f;
+                }
+                frame += n;
+                for (std::size_t f = 0; f < n; ++f) {
+                    const auto [l, r] = cinefx_tick(tick, in[2 * f], in[2 * f + 1]);
+                    expect[2 * f] = l;
+                    expect[2 * f + 1] = r;
+                }
+                // In place, as the instruments run it.
+                cinefx_run(run, in, in);
+                for (std::size_t i = 0; i < 2 * n; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(expect[i]), std::bit_cast<std::uint32_t>(in[i]))
+                        << c.name << ", block of " << n << ", sample " << i;
+            }
+        EXPECT_EQ(run.phase, tick.phase) << c.name;
+        EXPECT_EQ(run.lines[3].pos, tick.lines[3].pos) << c.name;
+    }
 }
 
 TEST(ShimmerVerb, ConstructionMatchesItsFirstBlock) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tovu::daw {
@@ -31,17 +32,13 @@ void reverb_core_set(ReverbCore& core, float size, float decay_seconds, float da
     core.damping = std::isnan(damping) ? 0.0f : std::clamp(damping, 0.0f, 0.95f);
 }
 
-std::pair<float, float> cinefx_tick(ReverbCore& c, float left, float right) {
-    const float rate = c.sample_rate;
-    c.phase += 0.37f / rate;
-    c.phase -= std::floor(c.phase);
-    const float m = std::sin(2.0f * std::numbers::pi_v<float> * c.phase) * c.depth * 0.0016f * rate;
+namespace {
 
-    float taps[8];
-    for (int i = 0; i < 8; ++i) {
-        const float offset = i == 1 ? m : (i == 6 ? -m : 0.0f);
-        taps[i] = delay_line_read(c.lines[i], std::max(c.lengths[i] + offset, 2.0f));
-    }
+// The tank's step after its taps are read: damping and the Hadamard mix
+// into the values the lines take next (`feed`, the gains already times the
+// feed compensation); returns the wet pair.
+std::pair<float, float> tank_step(ReverbCore& c, const float (&taps)[8], const float (&feed)[8], float left,
+                                  float right, float (&next)[8]) {
     float y[8];
     float input_gain;
     if (c.freeze) {
@@ -51,10 +48,10 @@ std::pair<float, float> cinefx_tick(ReverbCore& c, float left, float right) {
         }
         input_gain = 0.0f;
     } else {
-        const float comp = std::sqrt(1.0f - std::clamp(c.feed_compensation, 0.0f, 0.9f));
+        const float pass = 1.0f - c.damping;
         for (int i = 0; i < 8; ++i) {
-            c.lowpass[i] += (taps[i] - c.lowpass[i]) * (1.0f - c.damping);
-            y[i] = c.gains[i] * comp * c.lowpass[i];
+            c.lowpass[i] += (taps[i] - c.lowpass[i]) * pass;
+            y[i] = feed[i] * c.lowpass[i];
         }
         input_gain = 0.35f;
     }
@@ -72,11 +69,137 @@ std::pair<float, float> cinefx_tick(ReverbCore& c, float left, float right) {
     for (int k = 0; k < 8; ++k) {
         float v = 0.3535534f * y[k] + input_gain * ((k & 1) == 0 ? left : right);
         if (!std::isfinite(v)) v = 0.0f;
-        c.lines[k].write(v);
+        next[k] = v;
     }
     const float out_l = 0.35f * (taps[0] + taps[2] + taps[4] + taps[6]);
     const float out_r = 0.35f * (taps[1] + taps[3] + taps[5] + taps[7]);
     return {safe_sample(out_l), safe_sample(out_r)};
+}
+
+// The gains times the feed compensation (unused while frozen).
+void tank_feed(const ReverbCore& c, float (&feed)[8]) {
+    const float comp = c.freeze ? 0.0f : std::sqrt(1.0f - std::clamp(c.feed_compensation, 0.0f, 0.9f));
+    for (int i = 0; i < 8; ++i) feed[i] = c.gains[i] * comp;
+}
+
+// The modulation's phase steps by one frame; returns its offset in samples.
+float tank_swing(ReverbCore& c) {
+    const float rate = c.sample_rate;
+    c.phase += 0.37f / rate;
+    c.phase -= std::floor(c.phase);
+    return std::sin(2.0f * std::numbers::pi_v<float> * c.phase) * c.depth * 0.0016f * rate;
+}
+
+float tank_delay(const ReverbCore& c, int i, float m) {
+    const float offset = i == 1 ? m : (i == 6 ? -m : 0.0f);
+    return std::max(c.lengths[i] + offset, 2.0f);
+}
+
+// `n` reads of a line at a fixed delay from write slot `pos` on, as
+// delay_line_read_at gives them, when they are one run of the ring: the
+// slot does not wrap, the samples read lie in one stretch, and the read
+// positions (cap + pos + j - d, rounded) lie in one binade, where their
+// fractions are all the same (the steps are whole multiples of its
+// spacing). Otherwise false and nothing read.
+bool steady_read(const float* b, std::size_t cap, std::size_t pos, float d, std::size_t n, float* out) {
+    if (pos + n > cap) return false;
+    const float first = delay_line_position(cap, pos, d);
+    const float last = delay_line_position(cap, pos + n - 1, d);
+    int e0 = 0, e1 = 0;
+    std::frexp(first, &e0);
+    std::frexp(last, &e1);
+    if (e0 != e1 || e0 > 23 || last - first != static_cast<float>(n - 1)) return false;
+    const auto i = static_cast<std::size_t>(first);
+    const float t = first - static_cast<float>(i);
+    std::size_t w = i - 1;
+    if (w >= cap) w -= cap;
+    if (w >= cap) w -= cap;
+    if (w + n + 3 > cap) return false;
+    const float* s = b + w;
+    for (std::size_t j = 0; j < n; ++j) out[j] = delay_line_cubic(s[j], s[j + 1], s[j + 2], s[j + 3], t);
+    return true;
+}
+
+}  // namespace
+
+std::pair<float, float> cinefx_tick(ReverbCore& c, float left, float right) {
+    const float m = tank_swing(c);
+    float taps[8], feed[8], next[8];
+    for (int i = 0; i < 8; ++i) taps[i] = delay_line_read(c.lines[i], tank_delay(c, i, m));
+    tank_feed(c, feed);
+    const auto wet = tank_step(c, taps, feed, left, right, next);
+    for (int k = 0; k < 8; ++k) c.lines[k].write(next[k]);
+    return wet;
+}
+
+void cinefx_run(ReverbCore& c, std::span<const float> in, std::span<float> out) {
+    const std::size_t frames = std::min(in.size(), out.size()) / 2;
+    // The nearest any read of a frame comes to the write slot: the lines'
+    // delays, less the modulation's whole swing (and a sample) on the two
+    // modulated lines, held as the reads hold them.
+    const float swing = std::fabs(c.depth * 0.0016f * c.sample_rate) + 1.0f;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 8; ++i) {
+        const float hi = static_cast<float>(c.lines[i].capacity()) - 3.0f;
+        float d = std::max(c.lengths[i] - (i == 1 || i == 6 ? swing : 0.0f), 2.0f);
+        if (!(d >= 1.0f)) d = 1.0f;  // NaN too, as the read takes it
+        if (d > hi) d = hi;
+        if (d < nearest) nearest = d;
+    }
+    // A read at frame j of a piece takes samples up to d - 2 behind the
+    // frame's slot, so pieces of at most d - 3 frames read nothing they
+    // write; lines too short for that take the frames one by one.
+    constexpr std::size_t kPiece = 64;
+    const float reach = std::floor(nearest) - 3.0f;
+    if (!(reach >= 1.0f)) {
+        for (std::size_t f = 0; f < frames; ++f) {
+            const auto [l, r] = cinefx_tick(c, in[2 * f], in[2 * f + 1]);
+            out[2 * f] = l;
+            out[2 * f + 1] = r;
+        }
+        return;
+    }
+    const std::size_t piece = reach >= static_cast<float>(kPiece) ? kPiece : static_cast<std::size_t>(reach);
+    float feed[8];
+    tank_feed(c, feed);
+    float m[kPiece];
+    float taps[8][kPiece], next[8][kPiece];
+    for (std::size_t at = 0; at < frames; at += piece) {
+        const std::size_t n = std::min(piece, frames - at);
+        for (std::size_t j = 0; j < n; ++j) m[j] = tank_swing(c);
+        for (int i = 0; i < 8; ++i) {
+            const DelayLine& line = c.lines[i];
+            const float* b = line.buf.data();
+            const std::size_t cap = line.buf.size();
+            std::size_t pos = line.pos;
+            if (i != 1 && i != 6 && steady_read(b, cap, pos, tank_delay(c, i, 0.0f), n, taps[i])) continue;
+            for (std::size_t j = 0; j < n; ++j) {
+                taps[i][j] = delay_line_read_at(b, cap, pos, tank_delay(c, i, m[j]));
+                if (++pos == cap) pos = 0;
+            }
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            float t[8], v[8];
+            for (int i = 0; i < 8; ++i) t[i] = taps[i][j];
+            const std::size_t f = at + j;
+            const auto [l, r] = tank_step(c, t, feed, in[2 * f], in[2 * f + 1], v);
+            for (int k = 0; k < 8; ++k) next[k][j] = v[k];
+            out[2 * f] = l;
+            out[2 * f + 1] = r;
+        }
+        // The piece's writes, after its reads.
+        for (int k = 0; k < 8; ++k) {
+            DelayLine& line = c.lines[k];
+            const std::size_t cap = line.buf.size();
+            float* b = line.buf.data();
+            std::size_t pos = line.pos;
+            for (std::size_t j = 0; j < n; ++j) {
+                b[pos] = next[k][j];
+                if (++pos == cap) pos = 0;
+            }
+            line.pos = pos;
+        }
+    }
 }
 
 }  // namespace tovu::daw

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <utility>
 
 #include "daw/dsp/delay_line.h"
@@ -36,5 +37,11 @@ void reverb_core_set(ReverbCore& core, float size, float decay_seconds, float da
 
 // One stereo sample through the tank; returns the wet signal only.
 std::pair<float, float> cinefx_tick(ReverbCore& core, float left, float right);
+
+// Interleaved stereo frames through the tank, the wet signal into `out`
+// (as long as `in`; the two may be the same buffer): the frames
+// cinefx_tick gives one after another, to the bit. Each line's reads of a
+// piece shorter than its shortest delay come before the piece's writes.
+void cinefx_run(ReverbCore& core, std::span<const float> in, std::span<float> out);
 
 }  // namespace tovu::daw

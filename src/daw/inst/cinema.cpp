@@ -532,6 +532,8 @@ void Cinema::render(std::span<float> block) {
                               ? 0.0f
                               : (v.pressure.target - v.pressure.current) / n;
     }
+    tank_in_.resize(2 * frames);
+    tank_out_.resize(2 * frames);
     for (std::size_t i = 0; i < frames; ++i) {
         float L = 0.0f, R = 0.0f;
         if (any) {
@@ -556,8 +558,13 @@ void Cinema::render(std::span<float> block) {
         }
         const float mid = (L + R) * 0.5f;
         const float side = (L - R) * 0.5f * params_[kCinemaWidth] * 1.6f;
-        const float l2 = mid + side, r2 = mid - side;
-        const auto [wl, wr] = cinefx_tick(reverb_, l2, r2);
+        tank_in_[2 * i] = mid + side;
+        tank_in_[2 * i + 1] = mid - side;
+    }
+    cinefx_run(reverb_, tank_in_, tank_out_);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float l2 = tank_in_[2 * i], r2 = tank_in_[2 * i + 1];
+        const float wl = tank_out_[2 * i], wr = tank_out_[2 * i + 1];
         const float level = params_[kCinemaLevel];
         const float g = 0.9f * level * level;
         const float out_l = std::tanh((l2 + wl * 0.55f * space) * g);

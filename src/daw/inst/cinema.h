@@ -108,6 +108,8 @@ private:
     std::pair<float, float> ambience(CinemaVoice& v, float f);
 
     ReverbCore reverb_;
+    // A block's mix into the tank and what comes out of it, per frame.
+    std::vector<float> tank_in_, tank_out_;
     float last_space_ = -1.0f;
     float last_tail_ = -1.0f;
     std::array<CinemaVoice, kVoices> voices_{};

@@ -264,13 +264,17 @@ void NovaFx::reverb(std::span<float> run, const float* v) {
             reverb_core_set(core_, 0.3f + 0.7f * v[0], 0.3f + 9.0f * v[1] * v[1], 0.15f + 0.75f * v[2]);
     }
     const float c = one_pole(20.0f * std::pow(30.0f, v[4]), sr_);
-    for (std::size_t i = 0; i + 1 < run.size(); i += 2) {
+    // The low cut in place, then the tank over the whole run.
+    const std::size_t n = run.size() & ~std::size_t{1};
+    for (std::size_t i = 0; i < n; i += 2) {
         rev_lo_[0] += (run[i] - rev_lo_[0]) * c;
         rev_lo_[1] += (run[i + 1] - rev_lo_[1]) * c;
-        const auto [l, r] = cinefx_tick(core_, run[i] - rev_lo_[0], run[i + 1] - rev_lo_[1]);
-        run[i] = l * 1.4f;
-        run[i + 1] = r * 1.4f;
+        run[i] -= rev_lo_[0];
+        run[i + 1] -= rev_lo_[1];
     }
+    const std::span<float> frames = run.first(n);
+    cinefx_run(core_, frames, frames);
+    for (float& x : frames) x *= 1.4f;
 }
 
 }  // namespace tovu::daw

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -107,6 +109,33 @@ struct RazuvVoice {
     bool first_bend = true, first_pressure = true, first_timbre = true;
     std::uint8_t key = 0;
 
+    // What a control step derives, kept with the inputs it came from: a
+    // step (or frame) whose inputs hold the same bits reuses the values
+    // instead of deriving them again, which gives the same values.
+    struct UnisonInputs {
+        int n = -1;
+        float detune = 0.0f, spread = 0.0f, blend = 0.0f, drift = 0.0f;
+        float base = 0.0f, warp_factor = 0.0f;
+        bool user = false;
+    };
+    std::array<UnisonInputs, 2> unison_inputs{};
+    float ratio_b_exponent = std::numeric_limits<float>::quiet_NaN();
+    float filter_c = std::numeric_limits<float>::quiet_NaN();
+    float filter_r = std::numeric_limits<float>::quiet_NaN();
+    float svf_a1 = 0.0f, svf_a2 = 0.0f, svf_a3 = 0.0f;  // from g and k
+    float drive = 1.0f, drive_norm = 1.0f;
+    float pan_value = std::numeric_limits<float>::quiet_NaN();
+    float pan_cos = 0.0f, pan_sin = 0.0f;
+    // Phase steps per frame: of osc A's copies for one frequency `a_step_of`,
+    // of osc B's centre step (`b_step_of` the pair it came from) and of the
+    // sub (`sub_step_of`).
+    std::array<float, 16> a_step{};
+    float a_step_of = std::numeric_limits<float>::quiet_NaN();
+    float b_step = 0.0f;
+    std::array<float, 2> b_step_of{std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    float sub_step = 0.0f;
+    std::array<float, 2> sub_step_of{std::numeric_limits<float>::quiet_NaN(), 0.0f};
+
     explicit RazuvVoice(float sample_rate);
 };
 
@@ -156,6 +185,10 @@ public:
     float global_bend() const { return global_bend_; }
     bool tuning_dirty() const { return tuning_dirty_; }
     bool matrix_dirty() const { return matrix_dirty_; }
+    // Off: every control step and frame derives its coefficients afresh
+    // instead of reusing those whose inputs have not moved (the same sound;
+    // the plain form, against which the reuse is checked).
+    void set_reuse_derived(bool on) { reuse_derived_ = on; }
 
 private:
     struct Block;
@@ -169,6 +202,11 @@ private:
     float lfo_rate(int which, const Block& b) const;
     std::uint32_t next_random();
     void effects(std::span<float> mix, const Block& b);
+    void lfo_setup(Block& b) const;
+    // Whether a value derived from `held` may stand for one from `now`.
+    bool reuse(float now, float held) const {
+        return reuse_derived_ && std::bit_cast<std::uint32_t>(now) == std::bit_cast<std::uint32_t>(held);
+    }
 
     std::array<float, kRazuvParams> params_{};
     RazuvTuning tuning_;
@@ -196,6 +234,8 @@ private:
     std::array<float, 4> global_target_{}, global_smooth_{};
     WavetablePtr user_table_;
     float sample_rate_;
+    float inv_rate_ = 1.0f / sample_rate_;
+    bool reuse_derived_ = true;
     float dc_pole_ = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     float last_key_ = 60.0f;
     std::uint32_t random_ = 0x1234ABCDu;

@@ -49,6 +49,9 @@ struct TovuRazuv::Block {
     std::uint64_t newest_serial = 0;
     bool has_newest = false;
     float spb = 0.5f, bps = 2.0f;
+    // Each LFO's rate before the global modulation, and its shape.
+    std::array<float, 2> lfo_base{};
+    std::array<int, 2> lfo_shape{};
 };
 
 }  // namespace tovu::daw

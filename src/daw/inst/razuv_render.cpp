@@ -33,20 +33,29 @@ inline float rzr_tap(const std::vector<float>& line, std::size_t write, float di
 
 }  // namespace
 
-float TovuRazuv::lfo_rate(int which, const Block& b) const {
+void TovuRazuv::lfo_setup(Block& b) const {
     const auto& p = params_;
-    const std::size_t rate_i = which == 0 ? rzp::l1_rate : rzp::l2_rate;
-    const std::size_t sync_i = which == 0 ? rzp::l1_sync : rzp::l2_sync;
-    const std::size_t div_i = which == 0 ? rzp::l1_div : rzp::l2_div;
-    float rate;
-    if (const auto beats = division_beats(p[div_i]))
-        rate = b.bps / *beats;
-    else if (p[sync_i] < 0.03f)
-        rate = 0.05f * std::exp2(9.0f * p[rate_i]);
-    else
-        rate = b.bps * kSyncMultiples[std::min(static_cast<int>(std::floor((p[sync_i] - 0.03f) / 0.97f * 8.0f)), 7)];
-    if (b.global_modulated[static_cast<std::size_t>(which)])
-        rate *= std::exp2(4.0f * global_smooth_[static_cast<std::size_t>(which)]);
+    for (int which = 0; which < 2; ++which) {
+        const std::size_t rate_i = which == 0 ? rzp::l1_rate : rzp::l2_rate;
+        const std::size_t sync_i = which == 0 ? rzp::l1_sync : rzp::l2_sync;
+        const std::size_t div_i = which == 0 ? rzp::l1_div : rzp::l2_div;
+        float rate;
+        if (const auto beats = division_beats(p[div_i]))
+            rate = b.bps / *beats;
+        else if (p[sync_i] < 0.03f)
+            rate = 0.05f * std::exp2(9.0f * p[rate_i]);
+        else
+            rate = b.bps * kSyncMultiples[std::min(static_cast<int>(std::floor((p[sync_i] - 0.03f) / 0.97f * 8.0f)), 7)];
+        const auto uw = static_cast<std::size_t>(which);
+        b.lfo_base[uw] = rate;
+        b.lfo_shape[uw] = std::min(static_cast<int>(std::lround(p[which == 0 ? rzp::l1_shp : rzp::l2_shp] * 4.0f)), 4);
+    }
+}
+
+float TovuRazuv::lfo_rate(int which, const Block& b) const {
+    const auto uw = static_cast<std::size_t>(which);
+    float rate = b.lfo_base[uw];
+    if (b.global_modulated[uw]) rate *= std::exp2(4.0f * global_smooth_[uw]);
     return rate;
 }
 
@@ -59,9 +68,8 @@ void TovuRazuv::advance_lfos(const Block& b) {
             ph -= std::floor(ph);
             lfo_random_[uw] = static_cast<float>(next_random()) / 4294967296.0f * 2.0f - 1.0f;
         }
-        const int shape = std::min(static_cast<int>(std::lround(params_[w == 0 ? rzp::l1_shp : rzp::l2_shp] * 4.0f)), 4);
         float v;
-        switch (shape) {
+        switch (b.lfo_shape[uw]) {
             case 0: v = std::sin(kRzrTwoPi * ph); break;
             case 1: v = 1.0f - 4.0f * std::fabs(ph - 0.5f); break;
             case 2: v = 1.0f - 2.0f * ph; break;
@@ -82,6 +90,7 @@ void TovuRazuv::advance_idle(std::uint64_t frames) {
     b.bps = 1.0f / b.spb;
     for (const auto& e : matrix_)
         if (e.dest >= rzd::l1r) b.global_modulated[e.dest - rzd::l1r] = true;
+    lfo_setup(b);
     const float target_bend = (params_[rzp::bend] - 0.5f) * 4.0f;
     for (std::uint64_t i = 0; i < frames; ++i) {
         advance_lfos(b);
@@ -138,6 +147,7 @@ void TovuRazuv::render(std::span<float> buffer) {
     if (table && p[rzp::b_user] > 0.5f) b.table_b = table.get();
     b.spb = 60.0f / (60.0f + 140.0f * p[rzp::tempo]);
     b.bps = 1.0f / b.spb;
+    lfo_setup(b);
     const float inv_n = 1.0f / static_cast<float>(n);
     for (auto& v : voices_) {
         v.bend_step = (v.bend_target - v.bend) * inv_n;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "daw/inst/razuv.h"
@@ -12,6 +13,7 @@ constexpr float kRzPi = 3.14159265358979f;
 constexpr float kRzTwoPiF = 6.28318530717959f;
 
 inline float rz_clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline bool rz_same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 inline float rz_wrap(float p) { return p - std::floor(p); }
 
 // Linear read of a 2048-sample cycle at a phase in 0..1.
@@ -24,9 +26,9 @@ inline float rz_read(const std::vector<float>& cycle, float phase) {
     return cycle[i0] + (cycle[i1] - cycle[i0]) * r;
 }
 
-inline float rz_osc_sample(const Wavetable* user, float pos, std::uint8_t level, float phase) {
+inline float rz_osc_sample(const RazuvWaveBank& bank, const Wavetable* user, float pos, std::uint8_t level,
+                           float phase) {
     if (user) return wavetable_read(*user, pos, level, phase);
-    const auto& bank = razuv_wave_tables();
     const float s7 = 7.0f * pos;
     const int s = std::min(static_cast<int>(s7), 6);
     const float b = s7 - static_cast<float>(s);
@@ -288,10 +290,14 @@ void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
         v.base_freq = razuv_pitch_to_freq(tuning_, pitch);
     }
     const float f0 = v.base_freq;
-    v.ratio_b = std::exp2(std::round(p[rzp::b_oct] * 4.0f) - 2.0f +
-                          ((p[rzp::b_semi] - 0.5f) * 48.0f + 12.0f * v.mod[rzd::bpt] +
-                           (p[rzp::b_fine] - 0.5f) * 2.0f) /
-                              12.0f);
+    const float ratio_b_exponent = std::round(p[rzp::b_oct] * 4.0f) - 2.0f +
+                                   ((p[rzp::b_semi] - 0.5f) * 48.0f + 12.0f * v.mod[rzd::bpt] +
+                                    (p[rzp::b_fine] - 0.5f) * 2.0f) /
+                                       12.0f;
+    if (!reuse(ratio_b_exponent, v.ratio_b_exponent)) {
+        v.ratio_b_exponent = ratio_b_exponent;
+        v.ratio_b = std::exp2(ratio_b_exponent);
+    }
     v.ratio_a = b.ratio_a;
     for (int osc = 0; osc < 2; ++osc) {
         const bool is_a = osc == 0;
@@ -307,21 +313,37 @@ void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
         auto& level = is_a ? v.a_level : v.b_level;
         const float base = is_a ? v.ratio_a * f0 * (mode == 3 ? 1.0f + 3.0f * amt : 1.0f)
                                 : v.ratio_b * f0;
-        const float gain = 1.0f / std::sqrt(static_cast<float>(n));
+        // The copies' gains and ratios follow from n, detune, spread, blend
+        // and drift; their table levels from the ratios, the frequency and
+        // the warp.
+        auto& held = v.unison_inputs[static_cast<std::size_t>(osc)];
+        const bool copies_held = held.n == n && reuse(dt, held.detune) && rz_same(sp, held.spread) &&
+                                 rz_same(blend, held.blend) && rz_same(drift_amount, held.drift);
+        if (copies_held && rz_same(base, held.base) && rz_same(warp_factor, held.warp_factor) &&
+            held.user == (user != nullptr))
+            continue;
+        if (!copies_held) {
+            if (is_a) v.a_step_of = std::numeric_limits<float>::quiet_NaN();
+            const float gain = 1.0f / std::sqrt(static_cast<float>(n));
+            for (int i = 0; i < n; ++i) {
+                const float x = n == 1 ? 0.0f : 2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f;
+                const int e = is_a ? ((7 * i) % 5) - 2 : ((5 * i) % 7) - 3;
+                const float cents = dt * dt * x * 60.0f + static_cast<float>(e) * 0.4f * dt;
+                const float pp = rz_clamp(x * sp * 0.5f + 0.5f, 0.0f, 1.0f);
+                float gl = gain;
+                if (n % 2 == 1 && n >= 3)
+                    gl = (i == n / 2 ? std::exp2(2.0f * blend) : std::exp2(-blend)) * gain;
+                const auto ui = static_cast<std::size_t>(i);
+                pan[ui] = {gl * std::sin((1.0f - pp) * kRzPi * 0.5f), gl * std::sin(pp * kRzPi * 0.5f)};
+                ratio[ui] = std::exp2((cents + drift_amount * 3.0f) / 1200.0f);
+            }
+        }
         for (int i = 0; i < n; ++i) {
-            const float x = n == 1 ? 0.0f : 2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f;
-            const int e = is_a ? ((7 * i) % 5) - 2 : ((5 * i) % 7) - 3;
-            const float cents = dt * dt * x * 60.0f + static_cast<float>(e) * 0.4f * dt;
-            const float pp = rz_clamp(x * sp * 0.5f + 0.5f, 0.0f, 1.0f);
-            float gl = gain;
-            if (n % 2 == 1 && n >= 3)
-                gl = (i == n / 2 ? std::exp2(2.0f * blend) : std::exp2(-blend)) * gain;
             const auto ui = static_cast<std::size_t>(i);
-            pan[ui] = {gl * std::sin((1.0f - pp) * kRzPi * 0.5f), gl * std::sin(pp * kRzPi * 0.5f)};
-            ratio[ui] = std::exp2((cents + drift_amount * 3.0f) / 1200.0f);
             const float f = base * ratio[ui];
             level[ui] = user ? rz_user_level(f, warp_factor, sr) : rz_builtin_level(f, warp_factor, sr);
         }
+        held = {n, dt, sp, blend, drift_amount, base, warp_factor, user != nullptr};
     }
     // Filter coefficients.
     float c = p[rzp::cut] + v.mod[rzd::cut] + (p[rzp::fenv] - 0.5f) * 2.0f * v.flt_level;
@@ -330,11 +352,37 @@ void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
     c += drift_amount * 0.03f;
     c += (v.velocity - 0.5f) * (p[rzp::vel_cut] - 0.5f) * 1.2f;
     c = clamp01(c);
-    const float fc = std::min(std::max(20.0f * std::exp2(10.0f * c), 20.0f), 0.45f * sr);
-    v.g = std::tan(kRzPi * fc / sr);
     const float r = clamp01(p[rzp::res] + v.mod[rzd::res]);
-    v.k = 2.0f - 1.97f * std::sqrt(r);
-    v.ladder_k = 3.9f * std::sqrt(r);
+    const bool g_held = reuse(c, v.filter_c), k_held = reuse(r, v.filter_r);
+    if (!g_held) {
+        v.filter_c = c;
+        const float fc = std::min(std::max(20.0f * std::exp2(10.0f * c), 20.0f), 0.45f * sr);
+        v.g = std::tan(kRzPi * fc / sr);
+    }
+    if (!k_held) {
+        v.filter_r = r;
+        v.k = 2.0f - 1.97f * std::sqrt(r);
+        v.ladder_k = 3.9f * std::sqrt(r);
+    }
+    if (!g_held || !k_held) {
+        const float g = v.g, k = v.k;
+        v.svf_a1 = 1.0f / (1.0f + g * (g + k));
+        v.svf_a2 = g * v.svf_a1;
+        v.svf_a3 = g * v.svf_a2;
+    }
+    // Drive and placement hold until the next step.
+    const float drive = clamp01(p[rzp::drive] + v.mod[rzd::drv]) * 8.0f + 1.0f;
+    if (!reuse(drive, v.drive)) {
+        v.drive = drive;
+        v.drive_norm = 1.0f / std::sqrt(drive);
+    }
+    const float pan = rz_clamp(v.mod[rzd::pan], -1.0f, 1.0f);
+    if (!reuse(pan, v.pan_value)) {
+        v.pan_value = pan;
+        const float angle = (pan + 1.0f) * kRzPi * 0.25f;
+        v.pan_cos = std::cos(angle);
+        v.pan_sin = std::sin(angle);
+    }
 }
 
 namespace {
@@ -385,7 +433,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
         v.gate = false;
         return;
     }
-    v.time += 1.0f / sr;
+    v.time += inv_rate_;
     v.glide_pitch += (v.target_pitch - v.glide_pitch) * (1.0f - b.glide);
     auto approach = [](float& cur, float target, float& step) {
         if (step == 0.0f) return;
@@ -415,11 +463,16 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
     if (v.timbre != 0.5f) pos_a += (v.timbre - 0.5f) * 0.6f;
     pos_a = clamp01(pos_a);
     const float pos_b = clamp01(p[rzp::b_wave] + v.mod[rzd::bwv]);
+    const RazuvWaveBank& bank = razuv_wave_tables();
 
     float bl = 0.0f, br = 0.0f;
     bool sync = false;
     if (mode != 0 || p[rzp::b_lvl] + v.mod[rzd::blv] > 0.0f) {
-        const float inc = v.ratio_b * f0 / sr;
+        if (!reuse(v.ratio_b, v.b_step_of[0]) || !rz_same(f0, v.b_step_of[1])) {
+            v.b_step_of = {v.ratio_b, f0};
+            v.b_step = v.ratio_b * f0 / sr;
+        }
+        const float inc = v.b_step;
         const int centre = b.n_b / 2;
         for (int i = 0; i < b.n_b; ++i) {
             const auto ui = static_cast<std::size_t>(i);
@@ -429,7 +482,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
                 if (i == centre) sync = true;
             }
             v.b_phase[ui] = ph;
-            const float s = rz_osc_sample(b.table_b, pos_b, v.b_level[ui], knee_warp(ph, wb));
+            const float s = rz_osc_sample(bank, b.table_b, pos_b, v.b_level[ui], wb >= 0.001f ? knee_warp(ph, wb) : ph);
             bl += s * v.b_pan[ui][0];
             br += s * v.b_pan[ui][1];
         }
@@ -438,9 +491,14 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
     {
         const float da = v.ratio_a * f0 * (mode == 3 ? 1.0f + 3.0f * amt : 1.0f);
         const float pm = (bl + br) * 0.5f * amt * 0.5f;
+        if (!reuse(da, v.a_step_of)) {
+            v.a_step_of = da;
+            for (int i = 0; i < b.n_a; ++i)
+                v.a_step[static_cast<std::size_t>(i)] = v.a_ratio[static_cast<std::size_t>(i)] * da / sr;
+        }
         for (int i = 0; i < b.n_a; ++i) {
             const auto ui = static_cast<std::size_t>(i);
-            float ph = v.a_phase[ui] + v.a_ratio[ui] * da / sr;
+            float ph = v.a_phase[ui] + v.a_step[ui];
             if (mode == 3 && sync && amt > 0.01f)
                 ph = 0.0f;
             else if (ph >= 1.0f)
@@ -448,7 +506,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
             v.a_phase[ui] = ph;
             float read = ph;
             if (mode == 2) read = rz_wrap(ph + pm);
-            const float s = rz_osc_sample(b.table_a, pos_a, v.a_level[ui], knee_warp(read, wa));
+            const float s = rz_osc_sample(bank, b.table_a, pos_a, v.a_level[ui], wa >= 0.001f ? knee_warp(read, wa) : read);
             al += s * v.a_pan[ui][0];
             ar += s * v.a_pan[ui][1];
         }
@@ -475,7 +533,11 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
     // Sub, noise and hum are the same on both channels.
     float common = 0.0f;
     {
-        float ph = v.sub_phase + v.ratio_a * f0 * 0.5f / sr;
+        if (!reuse(v.ratio_a, v.sub_step_of[0]) || !rz_same(f0, v.sub_step_of[1])) {
+            v.sub_step_of = {v.ratio_a, f0};
+            v.sub_step = v.ratio_a * f0 * 0.5f / sr;
+        }
+        float ph = v.sub_phase + v.sub_step;
         ph -= std::floor(ph);
         v.sub_phase = ph;
         const float shape = p[rzp::sub_w] > 0.5f ? std::fabs(ph - std::round(ph)) * 4.0f - 1.0f
@@ -505,8 +567,8 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
                   (0.5f * std::sin(kRzTwoPiF * v.hum_phase[0]) + 0.3f * std::sin(kRzTwoPiF * v.hum_phase[1]) +
                    0.18f * std::sin(kRzTwoPiF * v.hum_phase[2]) + 0.4f * std::sin(kRzTwoPiF * v.hum_phase[3]));
     }
-    const float drive = clamp01(p[rzp::drive] + v.mod[rzd::drv]) * 8.0f + 1.0f;
-    const float drive_norm = 1.0f / std::sqrt(drive);
+    const float drive = v.drive;
+    const float drive_norm = v.drive_norm;
     const float vsat = p[rzp::vsat];
     const float comb_mix = clamp01(p[rzp::comb] + v.mod[rzd::cmb]);
     float comb_delay = 0.0f, comb_fb = 0.0f;
@@ -540,9 +602,8 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
             }
             s = (1.0f + 0.2f * kl) * in / std::sqrt(L);
         } else {
-            const float g = v.g, k = v.k;
-            const float a1 = 1.0f / (1.0f + g * (g + k));
-            const float a2 = g * a1, a3 = g * a2;
+            const float k = v.k;
+            const float a1 = v.svf_a1, a2 = v.svf_a2, a3 = v.svf_a3;
             auto stage = [&](float in, float* st, float& bp) {
                 const float e = in - st[1];
                 bp = a1 * st[0] + a2 * e;
@@ -595,10 +656,8 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
     float amp = 1.0f + v.mod[rzd::amp];
     if (v.pressure != 0.0f) amp += 0.35f * v.pressure;
     const float level = v.amp_level * velocity_gain * rz_clamp(amp, 0.0f, 2.0f) * 0.35f;
-    const float pan = rz_clamp(v.mod[rzd::pan], -1.0f, 1.0f);
-    const float angle = (pan + 1.0f) * kRzPi * 0.25f;
-    out_l += x[0] * level * std::cos(angle) * 1.41421356f;
-    out_r += x[1] * level * std::sin(angle) * 1.41421356f;
+    out_l += x[0] * level * v.pan_cos * 1.41421356f;
+    out_r += x[1] * level * v.pan_sin * 1.41421356f;
 }
 
 }  // namespace tovu::daw
