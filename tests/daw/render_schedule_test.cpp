@@ -510,6 +510,33 @@ TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {
     EXPECT_EQ(sum.load(), 2L * 300 * 36);
 }
 
+// Batches that follow each other closely while the caller's work alongside
+// keeps the workers idle for longer than a poll, as an offline render's
+// master stage does: their polls find nothing, and after a run of misses
+// they poll only now and then (a hit lets a few more polls through), while
+// every task still runs once.
+TEST(DspPoolBatches, IdleWorkersStopPollingWhilePollsFindNothing) {
+    DspPool pool(3);
+    std::vector<int> hits(6, 0);
+    for (int batch = 0; batch < 400; ++batch) {
+        std::fill(hits.begin(), hits.end(), 0);
+        pool.run(
+            hits.size(), [&](std::size_t i) { ++hits[i]; },
+            [] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(150);
+                while (std::chrono::steady_clock::now() < until) {
+                }
+            });
+        for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << batch;
+    }
+    const DspPool::PollCounts c = pool.poll_counts();
+    ASSERT_GT(c.idle, 400u);
+    // Every run of misses is at most sixteen polls long, and a resting
+    // worker polls one idle time in sixteen.
+    EXPECT_LE(c.polled, 16 * (c.found + 1) + c.idle / 16 + pool.thread_count())
+        << c.idle << " idle, " << c.found << " found";
+}
+
 TEST(DspPoolBatches, WorkAlongsideRunsOnTheCallerBesideTheTasks) {
     // With workers, the tasks start while the caller is still busy: here
     // the work alongside waits until every task is done.
