@@ -539,9 +539,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     // came before the instrument, into the track's output; its effects are
     // left to run. Its time is not counted: the track's effects over the
     // span before may be counting theirs at once.
-    // `add(rendered, piece)` for each piece the instrument rendered (the
-    // rendered-th of them), after what came before the instrument, or
-    // silence, is put in the track's output there.
+    //
+    // `add(rendered, out)` for each piece the instrument rendered (the
+    // rendered-th of them) with `out` its place in the track's output; with
+    // `start`, what came before the instrument, or silence, is put there
+    // first.
     auto each_rendered = [&](std::size_t i, bool start, const auto& add) {
         std::size_t rendered = 0, next_early = 0;
         const auto& early = w.early[i];
