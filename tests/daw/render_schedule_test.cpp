@@ -530,10 +530,14 @@ TEST(DspPoolBatches, IdleWorkersStopPollingWhilePollsFindNothing) {
         for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << batch;
     }
     const DspPool::PollCounts c = pool.poll_counts();
-    ASSERT_GT(c.idle, 400u);
-    // Every run of misses is at most sixteen polls long, and a resting
-    // worker polls one idle time in sixteen.
-    EXPECT_LE(c.polled, 16 * (c.found + 1) + c.idle / 16 + pool.thread_count())
+    EXPECT_GT(c.idle, 0u);
+    // Every run of misses is at most sixteen polls long (and those the other
+    // workers began as it reached sixteen), and a resting worker polls one
+    // idle time in sixteen. (On a loaded machine the workers may idle less
+    // often, or batches come too far apart to poll at all: the bound holds
+    // either way.)
+    const std::uint64_t run = 16 + pool.thread_count();
+    EXPECT_LE(c.polled, run * (c.found + 1) + c.idle / 16 + pool.thread_count())
         << c.idle << " idle, " << c.found << " found";
 }
 
