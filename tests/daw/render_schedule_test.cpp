@@ -282,9 +282,12 @@ TEST(SpanRender, StreamedChunksAreTheWholeRender) {
 // after its note ends (known from the events alone), and each piece the sum
 // of the groups in group order, as the renderer adds them. So a split
 // render must give the piece-by-piece render's bits, and any difference is
-// the renderer's.
+// the renderer's. With `sums`, the renderer may add its groups one at a
+// time as they finish.
 class GroupedTones final : public Instrument, public VoiceSplit {
 public:
+    explicit GroupedTones(bool sums = false) : sums_(sums) {}
+    bool split_sums_groups() const override { return sums_; }
     void note_on(std::uint8_t key, float v) override {
         std::size_t pick = kVoices;
         for (std::size_t n = 0; n < kVoices && pick == kVoices; ++n)
@@ -396,7 +399,7 @@ private:
     std::array<Voice, kVoices> voices_{};
     std::vector<Event> events_;
     std::vector<Piece> pieces_;
-    bool split_ = false;
+    bool split_ = false, sums_ = false;
     std::array<std::vector<float>, kGroups> out_;
     std::vector<float> scratch_;
 };
@@ -407,13 +410,14 @@ private:
 // chosen on the quiet count before its effects ran would render them, and
 // the tail would differ), then plays again, and one track with automation
 // that never splits. The chunked render, whole and streamed, gives the
-// piece-by-piece render's bits, meters and quiet counts for any pool.
+// piece-by-piece render's bits, meters and quiet counts for any pool, with
+// the groups added all at once or one by one as they finish.
 TEST(SpanRender, SplitTracksEffectsBesideTheNextGroupsAreThePieceByPieceRender) {
-    auto song = [](DspPool* pool) {
+    auto song = [](DspPool* pool, bool sums = false) {
         DawEngine e = engine_new(48000.0f);
         e.pool = pool;
         for (int t = 0; t < 3; ++t) {
-            Track tr = track_new("t" + std::to_string(t), false, 0, std::make_unique<GroupedTones>());
+            Track tr = track_new("t" + std::to_string(t), false, 0, std::make_unique<GroupedTones>(sums));
             std::vector<Note> notes;
             for (int k = 0; k < 40; ++k) {
                 const double at = k * 0.11 + t * 0.013;
@@ -453,9 +457,16 @@ TEST(SpanRender, SplitTracksEffectsBesideTheNextGroupsAreThePieceByPieceRender) 
         }
     ASSERT_GT(skipped, 300u);
     DspPool one(1), two(2);
-    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, dsp_pool()}) {
-        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
-        DawEngine e = song(pool);
+    struct Case {
+        DspPool* pool;
+        bool sums;
+    };
+    const Case cases[] = {{nullptr, false}, {&one, false}, {&two, false}, {dsp_pool(), false},
+                          {nullptr, true},  {&one, true},  {&two, true},  {dsp_pool(), true}};
+    for (const auto& [pool, sums] : cases) {
+        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers"
+                                          << (sums ? ", groups added one by one" : ""));
+        DawEngine e = song(pool, sums);
         const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.0);
         expect_same_bits(want, got, "whole");
         EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
@@ -465,7 +476,7 @@ TEST(SpanRender, SplitTracksEffectsBesideTheNextGroupsAreThePieceByPieceRender) 
             EXPECT_EQ(e.track_quiet_frames[i], plain.track_quiet_frames[i]) << "track " << i;
         }
         if (pool != &two) continue;
-        DawEngine s = song(pool);
+        DawEngine s = song(pool, sums);
         std::vector<float> joined;
         EXPECT_EQ(render_span_to(s, 0.0, kEnd, 0.0, nullptr, nullptr, 0, 1000,
                                  [&](std::span<const float> c) {
@@ -497,6 +508,37 @@ TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {
     caller();
     other.join();
     EXPECT_EQ(sum.load(), 2L * 300 * 36);
+}
+
+// Batches that follow each other closely while the caller's work alongside
+// keeps the workers idle for longer than a poll, as an offline render's
+// master stage does: their polls find nothing, and after a run of misses
+// they poll only now and then (a hit lets a few more polls through), while
+// every task still runs once.
+TEST(DspPoolBatches, IdleWorkersStopPollingWhilePollsFindNothing) {
+    DspPool pool(3);
+    std::vector<int> hits(6, 0);
+    for (int batch = 0; batch < 400; ++batch) {
+        std::fill(hits.begin(), hits.end(), 0);
+        pool.run(
+            hits.size(), [&](std::size_t i) { ++hits[i]; },
+            [] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(150);
+                while (std::chrono::steady_clock::now() < until) {
+                }
+            });
+        for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << batch;
+    }
+    const DspPool::PollCounts c = pool.poll_counts();
+    EXPECT_GT(c.idle, 0u);
+    // Every run of misses is at most sixteen polls long (and those the other
+    // workers began as it reached sixteen), and a resting worker polls one
+    // idle time in sixteen. (On a loaded machine the workers may idle less
+    // often, or batches come too far apart to poll at all: the bound holds
+    // either way.)
+    const std::uint64_t run = 16 + pool.thread_count();
+    EXPECT_LE(c.polled, run * (c.found + 1) + c.idle / 16 + pool.thread_count())
+        << c.idle << " idle, " << c.found << " found";
 }
 
 TEST(DspPoolBatches, WorkAlongsideRunsOnTheCallerBesideTheTasks) {

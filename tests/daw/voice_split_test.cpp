@@ -210,6 +210,117 @@ TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
     EXPECT_EQ(sounding(split_player), sounding(plain));
 }
 
+// The split run of `events` over pieces [from, to), with the groups'
+// buffers from `stock` (or the player's own, with none), the groups
+// rendered in `order` and added one at a time in group order, each given
+// back once added: what the renderer does when the groups finish in that
+// order.
+std::vector<float> split_run(SoundFontPlayer& p, SplitBuffers* stock, std::size_t from, std::size_t to,
+                             const std::vector<std::size_t>& order, std::size_t shift) {
+    std::vector<float> scratch(kPieceSamples), out((to - from) * kPieceSamples, 0.0f);
+    p.split_begin(out.size());
+    p.split_borrow(stock);
+    for (std::size_t k = from; k < to; ++k) {
+        piece_events(p, k + shift);
+        p.render(scratch);
+    }
+    for (std::size_t g : order) p.split_render(g);
+    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+        for (std::size_t k = 0; k < to - from; ++k)
+            p.split_add_groups(k, std::span<float>(out).subspan(k * kPieceSamples, kPieceSamples), g, g + 1);
+        p.split_give_back(g);
+        if (stock)
+            for (std::size_t k = 0; k < to - from; ++k) EXPECT_TRUE(p.split_output(g, k).empty()) << g << ", " << k;
+    }
+    p.split_end();
+    return out;
+}
+
+// Two players borrowing their group buffers from one stock, run after run,
+// each run finding the buffers the other player's groups left (stale
+// sound of other voices; at first, loud values no voice made), sound to the
+// bit as players keeping buffers of their own; and one player's groups'
+// worth of buffers serves both.
+TEST(SoundFontVoiceSplit, GroupBuffersSharedByPlayersGiveTheSameBits) {
+    const SoundFontPtr bank = split_bank();
+    SoundFontPlayer a(48000.0f, "fixture.sf2", bank), b(48000.0f, "fixture.sf2", bank);
+    SoundFontPlayer own_a(48000.0f, "fixture.sf2", bank), own_b(48000.0f, "fixture.sf2", bank);
+    // Before each run the stock's eight buffers are filled with loud values
+    // no voice made, as another track's sound would leave them.
+    SplitBuffers stock;
+    auto dirty = [&](float level) {
+        std::vector<std::vector<float>> held;
+        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) held.push_back(stock.take());
+        for (std::vector<float>& h : held) {
+            h.resize(kPieces * kPieceSamples);
+            for (std::size_t i = 0; i < h.size(); ++i) h[i] = level + static_cast<float>(i % 7);
+            stock.give(std::move(h));
+        }
+    };
+    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) stock.give(std::vector<float>(1, 0.0f));
+    const std::vector<std::size_t> forward = {0, 1, 2, 3, 4, 5, 6, 7}, scrambled = {5, 0, 7, 2, 4, 1, 6, 3};
+    // Runs of different lengths; the second holds the burst that steals
+    // voices (its groups render while the events are still taken).
+    const std::size_t bounds[] = {0, 180, 430, 650, kPieces};
+    double energy = 0.0;
+    for (std::size_t r = 0; r + 1 < std::size(bounds); ++r) {
+        SCOPED_TRACE(::testing::Message() << "run " << r);
+        const auto& order = r % 2 ? scrambled : forward;
+        dirty(1000.0f);
+        const std::vector<float> got_a = split_run(a, &stock, bounds[r], bounds[r + 1], order, 0);
+        dirty(-3000.0f);
+        const std::vector<float> got_b = split_run(b, &stock, bounds[r], bounds[r + 1], forward, 37);
+        const std::vector<float> want_a = split_run(own_a, nullptr, bounds[r], bounds[r + 1], forward, 0);
+        const std::vector<float> want_b = split_run(own_b, nullptr, bounds[r], bounds[r + 1], order, 37);
+        ASSERT_EQ(got_a.size(), want_a.size());
+        EXPECT_EQ(0, std::memcmp(got_a.data(), want_a.data(), got_a.size() * sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(got_b.data(), want_b.data(), got_b.size() * sizeof(float)));
+        for (float x : got_b) energy += static_cast<double>(x) * x;
+    }
+    EXPECT_GT(energy, 10.0);
+    EXPECT_GT(a.split_catch_ups(), 0u);
+    EXPECT_EQ(sounding(a), sounding(own_a));
+    EXPECT_EQ(sounding(b), sounding(own_b));
+    EXPECT_EQ(stock.made(), 0u);
+}
+
+// Three SoundFont tracks bounced with no pool: each group is added as soon
+// as it has rendered and its buffer serves the next group, of the same
+// track or another, so the render holds one group buffer, not eight per
+// track; the same bits as on the workers, where more are in flight.
+TEST(SoundFontVoiceSplit, SerialRenderHoldsOneGroupBuffer) {
+    const SoundFontPtr bank = split_bank();
+    auto song = [&](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (int t = 0; t < 3; ++t) {
+            Track tr = track_new("t" + std::to_string(t), false, 0,
+                                 std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", bank));
+            std::vector<Note> notes;
+            for (int k = 0; k < 60; ++k)
+                notes.push_back(make_note(k * 0.1 + t * 0.02, 0.1 + (k % 7) * 0.3,
+                                          static_cast<std::uint8_t>((k * 5 + t * 20) % 100 + 20), 0.6f));
+            tr.clips.push_back(midi_clip(0.0, 8.0, notes));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        return e;
+    };
+    DawEngine serial = song(nullptr);
+    const std::vector<float> want = render_offline(serial, 0.0, 8.0, 0.5);
+    ASSERT_TRUE(serial.schedule.group_buffers);
+    EXPECT_EQ(serial.schedule.group_buffers->made(), 1u);
+    DspPool two(2);
+    for (DspPool* pool : {&two, dsp_pool()}) {
+        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
+        DawEngine e = song(pool);
+        const std::vector<float> got = render_offline(e, 0.0, 8.0, 0.5);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
+        EXPECT_GE(e.schedule.group_buffers->made(), 1u);
+        EXPECT_LE(e.schedule.group_buffers->made(), 3 * VoiceSplit::kGroups);
+    }
+}
+
 // A song on SoundFont tracks renders to the same bits on any number of
 // workers: each track's voices are split into the same groups, added in
 // the same order.

@@ -217,6 +217,9 @@ DawReply bounce(DawState& st, const DawArgs& a) {
     try {
         daw::AudioCache cache = st.audio_cache;
         daw::DawEngine e = daw::build_offline_engine(rate, doc, project_folder(st), cache);
+        // The engine holds its own copy of everything now: the copy of the
+        // song's notes need not sit beside the render.
+        doc = daw::ProjectDoc{};
         // The sound goes to the file as it is rendered: a long song never
         // sits in memory whole.
         w = daw::stream_render_file(e, r.start, end, r.tail, nullptr, nullptr, 1000, rate, r.format, r.bit_depth,

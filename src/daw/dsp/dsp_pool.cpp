@@ -48,6 +48,14 @@ constexpr auto kSpin = std::chrono::microseconds(40);
 // are further apart, polling finds nothing and only takes the cores from
 // other work.
 constexpr std::int64_t kPollGapNs = 300000;
+// Batches close together may still leave the workers idle for longer than a
+// poll: a worker that runs out of tasks while the batch's last long task
+// runs elsewhere waits for that task, not for the next batch (an offline
+// chunk: some six thousand polls in a ten-minute song found a batch about
+// ten times). After this many polls in a row found nothing, a worker polls
+// only one time in kPollRetry, until one finds a batch again.
+constexpr std::uint32_t kPollMisses = 16;
+constexpr std::uint32_t kPollRetry = 16;
 
 }  // namespace
 
@@ -65,6 +73,9 @@ struct DspPool::Impl {
     std::atomic<bool> stop{false};
     // Time between the two latest batches, and when the latest began.
     std::atomic<std::int64_t> gap_ns{0};
+    // Polls in a row, by any worker, that found no batch.
+    std::atomic<std::uint32_t> poll_misses{0};
+    std::atomic<std::uint64_t> idle_count{0}, polled_count{0}, found_count{0};
     std::chrono::steady_clock::time_point last_batch{};
 
     bool claimable(std::uint64_t t) const {
@@ -91,19 +102,34 @@ struct DspPool::Impl {
         platform::name_current_thread("tdq-dsp-" + std::to_string(index));
         platform::raise_current_thread_priority();
         platform::flush_denormals_on_current_thread();
+        std::uint32_t idle = 0;
         for (;;) {
             if (work_one()) continue;
             if (stop.load(std::memory_order_acquire)) return;
-            // Poll for a while before sleeping, when batches come often.
+            // Poll for a while before sleeping, when batches come often and
+            // polling has been finding them.
+            ++idle;
+            const bool poll = gap_ns.load(std::memory_order_relaxed) < kPollGapNs &&
+                              (poll_misses.load(std::memory_order_relaxed) < kPollMisses || idle % kPollRetry == 0);
             const auto until = std::chrono::steady_clock::now() + kSpin;
             bool found = false;
-            for (unsigned k = 1; gap_ns.load(std::memory_order_relaxed) < kPollGapNs; ++k) {
+            for (unsigned k = 1; poll; ++k) {
                 if (claimable(ticket.load(std::memory_order_acquire)) || stop.load(std::memory_order_relaxed)) {
                     found = true;
                     break;
                 }
                 cpu_relax();
                 if (k % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+            }
+            idle_count.fetch_add(1, std::memory_order_relaxed);
+            if (poll) {
+                polled_count.fetch_add(1, std::memory_order_relaxed);
+                found_count.fetch_add(found ? 1 : 0, std::memory_order_relaxed);
+                if (found) {
+                    poll_misses.store(0, std::memory_order_relaxed);
+                } else if (poll_misses.load(std::memory_order_relaxed) < kPollMisses) {
+                    poll_misses.fetch_add(1, std::memory_order_relaxed);
+                }
             }
             if (found) continue;
             const std::uint32_t seen = wake.load(std::memory_order_seq_cst);
@@ -167,6 +193,11 @@ DspPool::DspPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
 DspPool::~DspPool() { impl_->shut_down(); }
 
 unsigned DspPool::thread_count() const { return static_cast<unsigned>(impl_->threads.size()); }
+
+DspPool::PollCounts DspPool::poll_counts() const {
+    return {impl_->idle_count.load(std::memory_order_relaxed), impl_->polled_count.load(std::memory_order_relaxed),
+            impl_->found_count.load(std::memory_order_relaxed)};
+}
 
 void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
     if (n == 1) {

@@ -6,11 +6,13 @@
 //
 // A batch is published with one atomic store and claimed task by task
 // without a lock; idle workers poll for a few tens of microseconds before
-// they sleep, so batches that follow each other closely need no wake-up,
-// and the caller only wakes workers that actually sleep.
+// they sleep, so batches that follow each other closely need no wake-up
+// (while polls keep finding them: when they stop, so do the polls, but for
+// one now and then), and the caller only wakes workers that actually sleep.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,13 @@ public:
     // joins them when it is done. Without workers, or while the pool is
     // busy, `alongside` runs first and then the tasks, on the caller.
     void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside);
+
+    // How often workers ran out of tasks, how often they then polled for
+    // the next batch, and how many of those polls found one.
+    struct PollCounts {
+        std::uint64_t idle = 0, polled = 0, found = 0;
+    };
+    PollCounts poll_counts() const;
 
 private:
     struct Impl;

@@ -26,6 +26,7 @@
 namespace tovu::daw {
 
 class DspPool;
+class SplitBuffers;
 
 struct HeldNote {
     double beat = 0.0;
@@ -90,6 +91,9 @@ struct RenderSchedule {
     // (pass_quiet_pieces) instead of one piece at a time; the sound, meters
     // and state are the same either way.
     bool quiet_runs = true;
+    // The group buffers the split tracks of the offline render under way
+    // borrow, made at its start; its buffers are freed at its end.
+    std::shared_ptr<SplitBuffers> group_buffers;
 };
 
 inline constexpr std::uint64_t kNoRouteHash = std::numeric_limits<std::uint64_t>::max();

@@ -1,12 +1,14 @@
 #include "daw/engine/render.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -478,6 +480,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             front_lanes.targets.clear();
             front_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
             vs->split_begin(w.samples);
+            vs->split_borrow(sc.group_buffers.get());
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
                 const BlockContext& ctx = w.pieces[k];
                 apply_track_automation(track, ctx.start, front_lanes, LaneSide::Instrument);
@@ -536,8 +539,12 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     // came before the instrument, into the track's output; its effects are
     // left to run. Its time is not counted: the track's effects over the
     // span before may be counting theirs at once.
-    auto gather_groups = [&](std::size_t i) {
-        VoiceSplit* vs = split[i];
+    //
+    // `add(rendered, out)` for each piece the instrument rendered (the
+    // rendered-th of them) with `out` its place in the track's output; with
+    // `start`, what came before the instrument, or silence, is put there
+    // first.
+    auto each_rendered = [&](std::size_t i, bool start, const auto& add) {
         std::size_t rendered = 0, next_early = 0;
         const auto& early = w.early[i];
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
@@ -546,18 +553,36 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 continue;
             }
             const std::size_t samples = w.pieces[k].samples;
-            float* __restrict to = w.out[i].data() + w.offsets[k];
-            if (has_audio[i]) {
-                const float* from = fronts[i].data() + w.offsets[k];
-                std::copy(from, from + samples, to);
-            } else {
-                std::fill(to, to + samples, 0.0f);
+            float* to = w.out[i].data() + w.offsets[k];
+            if (start) {
+                if (has_audio[i]) {
+                    const float* from = fronts[i].data() + w.offsets[k];
+                    std::copy(from, from + samples, to);
+                } else {
+                    std::fill(to, to + samples, 0.0f);
+                }
+                // No longer the silence an earlier use of this work left there.
+                w.zero[i][k] = 0;
             }
-            vs->split_add(rendered, std::span<float>(to, samples));
-            // No longer the silence an earlier use of this work left there.
-            w.zero[i][k] = 0;
+            add(rendered, std::span<float>(to, samples));
             ++rendered;
         }
+    };
+    auto gather_groups = [&](std::size_t i) {
+        VoiceSplit* vs = split[i];
+        each_rendered(i, true, [&](std::size_t r, std::span<float> to) { vs->split_add(r, to); });
+        vs->split_end();
+        w.fx_pending[i] = 1;
+    };
+    // Groups from .. to - 1 of an instrument whose split_add is the groups'
+    // sum in group order, added where the groups before them already are,
+    // and given back: the same additions in the same order as split_add's.
+    auto gather_some = [&](std::size_t i, std::size_t from, std::size_t to) {
+        VoiceSplit* vs = split[i];
+        each_rendered(i, from == 0,
+                      [&](std::size_t r, std::span<float> out) { vs->split_add_groups(r, out, from, to); });
+        for (std::size_t g = from; g < to; ++g) vs->split_give_back(g);
+        if (to < VoiceSplit::kGroups) return;
         vs->split_end();
         w.fx_pending[i] = 1;
     };
@@ -604,6 +629,40 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         const std::size_t group_tasks = splits.size() * VoiceSplit::kGroups;
         std::unique_ptr<std::atomic<std::uint32_t>[]> left(new std::atomic<std::uint32_t>[splits.size()]);
         for (std::size_t t = 0; t < splits.size(); ++t) left[t].store(VoiceSplit::kGroups, std::memory_order_relaxed);
+        // Where a track's groups may be added one by one, the thread that
+        // finishes a group adds it and every finished group after it once
+        // the groups before it are in, and their buffers go back to the
+        // stock: a render then holds buffers for the groups in flight, not
+        // eight for every split track. The lock hands each group's output
+        // to the thread that adds it; one thread adds for a track at a time.
+        struct GroupsIn {
+            std::mutex lock;
+            std::array<std::uint8_t, VoiceSplit::kGroups> done{};
+            std::size_t next = 0;
+            bool adding = false;
+        };
+        std::unique_ptr<GroupsIn[]> groups_in(new GroupsIn[splits.size()]);
+        auto group_done = [&](std::size_t t, std::size_t g) {
+            GroupsIn& in = groups_in[t];
+            std::unique_lock<std::mutex> hold(in.lock);
+            in.done[g] = 1;
+            if (in.adding) return;
+            in.adding = true;
+            for (;;) {
+                const std::size_t from = in.next;
+                while (in.next < VoiceSplit::kGroups && in.done[in.next]) ++in.next;
+                const std::size_t to = in.next;
+                if (from == to) {
+                    in.adding = false;
+                    return;
+                }
+                hold.unlock();
+                gather_some(splits[t], from, to);
+                // Every group is in: nothing is left for anyone to add.
+                if (to == VoiceSplit::kGroups) return;
+                hold.lock();
+            }
+        };
         auto split_task = [&](std::size_t k) {
             if (k < settles.size()) {
                 run_split_effects(e, *fx_prev, settles[k]);
@@ -612,8 +671,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             k -= settles.size();
             const std::size_t t = k / VoiceSplit::kGroups, g = k % VoiceSplit::kGroups;
             const auto t0 = std::chrono::steady_clock::now();
-            split[splits[t]]->split_render(g);
+            VoiceSplit* vs = split[splits[t]];
+            vs->split_render(g);
             group_ns[k] = elapsed_ns(t0);
+            if (vs->split_sums_groups()) {
+                group_done(t, g);
+                return;
+            }
             // The last group's thread sees every other group's output: each
             // released it by its own step of the count.
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
@@ -839,11 +903,14 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     // The clips cannot change while the render runs: their notes are
     // ordered once so each piece looks only at the notes it starts.
     build_note_orders(e);
+    e.schedule.group_buffers = std::make_shared<SplitBuffers>();
     struct Forget {
         DawEngine& e;
         ~Forget() {
             e.schedule.note_order.clear();
             e.schedule.lanes_ordered.clear();
+            // The count of buffers made stays for whoever looks.
+            e.schedule.group_buffers->clear();
         }
     } forget{e};
     std::uint64_t done = 0;

@@ -10,9 +10,53 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace tovu::daw {
+
+// Group buffers lent to the split tracks of one render: a group takes one
+// when it first sounds in a run and gives it back once the caller has added
+// it, so a render holds as many as there are groups between those two
+// points at once, not eight for every split track. Safe to use from the
+// threads that render the groups.
+class SplitBuffers {
+public:
+    // A buffer given back earlier (its contents are stale), or an empty one.
+    std::vector<float> take() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (free_.empty()) {
+            ++made_;
+            return {};
+        }
+        std::vector<float> b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+    }
+    void give(std::vector<float>&& b) {
+        if (b.capacity() == 0) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        free_.push_back(std::move(b));
+    }
+    // How many buffers were ever handed out new: the most the render held
+    // at once.
+    std::size_t made() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return made_;
+    }
+    // Frees every buffer given back (the count of those made stays).
+    void clear() {
+        std::lock_guard<std::mutex> hold(lock_);
+        free_.clear();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::vector<float>> free_;
+    std::size_t made_ = 0;
+};
 
 class VoiceSplit {
 public:
@@ -35,9 +79,12 @@ public:
     // for the pieces in order. By default each group's output, in group
     // order; an instrument with work of its own after its voices (effects
     // of its own) does it here.
-    virtual void split_add(std::size_t piece, std::span<float> out) {
+    virtual void split_add(std::size_t piece, std::span<float> out) { split_add_groups(piece, out, 0, kGroups); }
+    // Adds groups from .. to - 1 of piece `piece` to `out`, in group order:
+    // split_add's default is this over every group.
+    void split_add_groups(std::size_t piece, std::span<float> out, std::size_t from, std::size_t to_group) const {
         float* __restrict to = out.data();
-        for (std::size_t g = 0; g < kGroups; ++g) {
+        for (std::size_t g = from; g < to_group; ++g) {
             const std::span<const float> sound = split_output(g, piece);
             const float* __restrict add = sound.data();
             const std::size_t n = std::min(sound.size(), out.size());
@@ -56,6 +103,17 @@ public:
     // so that it may be called while they still render (each group then
     // renders its voices piece by piece).
     virtual bool split_streams() const { return false; }
+    // Whether split_add is the default, the groups' outputs added in group
+    // order: the caller may then add each group as soon as it and every
+    // group before it have rendered (split_give_back), with the same bits.
+    virtual bool split_sums_groups() const { return false; }
+    // For the run begun last: the group buffers come from `stock` (or the
+    // instrument's own, with none) and go back to it on split_give_back.
+    virtual void split_borrow(SplitBuffers* stock) { (void)stock; }
+    // Group g's output has been added for every piece of the run: its
+    // buffer may go back to the stock, and split_output of g is no longer
+    // called until the next run.
+    virtual void split_give_back(std::size_t g) { (void)g; }
     // Back to rendering each piece as it comes.
     virtual void split_end() = 0;
 };

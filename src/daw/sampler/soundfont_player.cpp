@@ -645,10 +645,22 @@ void SoundFontPlayer::split_render(std::size_t g) {
 std::span<const float> SoundFontPlayer::split_output(std::size_t g, std::size_t piece) const {
     if (g >= kGroups || piece >= group_wrote_[g].size() || !group_wrote_[g][piece]) return {};
     const SplitPiece& p = pieces_[piece];
+    if (group_out_[g].size() < p.offset + p.samples) return {};  // given back
     return std::span<const float>(group_out_[g]).subspan(p.offset, p.samples);
 }
 
+void SoundFontPlayer::split_give_back(std::size_t g) {
+    if (g >= kGroups || !stock_) return;
+    stock_->give(std::move(group_out_[g]));
+    group_out_[g] = {};
+    group_wrote_[g].clear();
+}
+
 void SoundFontPlayer::split_end() {
+    // What the caller did not give back goes back now.
+    if (stock_)
+        for (std::size_t g = 0; g < kGroups; ++g) split_give_back(g);
+    stock_ = nullptr;
     // Events after the last piece reach every voice now, as they would have.
     for (const SplitEvent& e : events_)
         if (e.piece >= pieces_.size()) apply_event(e, 0, kVoices);
@@ -695,8 +707,11 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
             p = q;
             continue;
         }
-        // A group's buffer is made when it first sounds.
-        if (group_out_[g].size() < offset + samples) group_out_[g].resize(std::max(offset + samples, run_samples_));
+        // A group's buffer is made, or borrowed, when it first sounds.
+        if (group_out_[g].size() < offset + samples) {
+            if (stock_ && group_out_[g].capacity() == 0) group_out_[g] = stock_->take();
+            group_out_[g].resize(std::max(offset + samples, run_samples_));
+        }
         float* out = group_out_[g].data() + offset;
         // The first voice writes its values where the buffer is not yet
         // cleared; each later one renders a step at a time with the buffer

@@ -81,6 +81,9 @@ public:
     void split_begin(std::size_t run_samples) override;
     void split_render(std::size_t g) override;
     std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
+    bool split_sums_groups() const override { return true; }
+    void split_borrow(SplitBuffers* stock) override { stock_ = stock; }
+    void split_give_back(std::size_t g) override;
     void split_end() override;
 
     const SoundFontBank& bank() const { return *bank_; }
@@ -148,6 +151,7 @@ private:
     std::vector<SplitEvent> events_;
     std::vector<SfVoice> starts_;
     std::array<std::vector<float>, kGroups> group_out_;
+    SplitBuffers* stock_ = nullptr;  // where group_out_ comes from and goes back to, this run
     std::array<std::vector<std::uint8_t>, kGroups> group_wrote_;  // per piece
     std::array<SfVoiceBound, kVoices> bounds_{};
     std::uint64_t run_clock_ = 0;
