@@ -176,8 +176,9 @@ TEST(TruePeak, EachInterpolatorSumsItsTapsInOrderOnEitherChannel) {
 }
 
 TEST(TruePeak, ARunOfFramesReadsAsTheFramesOneByOne) {
-    // Runs of every length around the vector width and the run size, each
-    // carried on into the next, NaN and infinite frames among them.
+    // Runs of every length around the vector widths (four lanes, and eight
+    // where the processor has them) and the run size, each carried on into
+    // the next, NaN and infinite frames among them.
     std::vector<float> stereo;
     for (int i = 0; i < 700; ++i) {
         stereo.push_back(i == 77 ? std::numeric_limits<float>::quiet_NaN() : std::sin(0.37f * i) * 1.2f);
@@ -187,7 +188,7 @@ TEST(TruePeak, ARunOfFramesReadsAsTheFramesOneByOne) {
     std::vector<float> want;
     for (std::size_t k = 0; k < stereo.size() / 2; ++k)
         want.push_back(lookahead_ring_push(one, stereo[2 * k], stereo[2 * k + 1]));
-    for (std::size_t run : {1, 3, 4, 5, 63, 64, 65, 200}) {
+    for (std::size_t run : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 63, 64, 65, 200}) {
         TruePeakFir fir = oversample_fir_new();
         std::vector<float> got(want.size(), -1.0f);
         for (std::size_t at = 0; at < want.size(); at += run) {

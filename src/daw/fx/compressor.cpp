@@ -10,6 +10,15 @@
 #include "daw/param.h"
 
 namespace tovu::daw {
+namespace {
+
+// |v| of each lane: the sign bit cleared, as std::abs clears it.
+inline Floats4 abs_lanes(Floats4 v) {
+    const Bits4 magnitude = Bits4{} + 0x7FFFFFFFu;
+    return reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & magnitude);
+}
+
+}  // namespace
 
 void Compressor::set_param(std::string_view name, float x) {
     if (!param_value_usable(x)) return;
@@ -75,8 +84,8 @@ void Compressor::process(std::span<float> block) {
     const float trigger = trigger_level_;
     const float threshold = threshold_;
     float* x = block.data();
-    // Runs of frames: first the envelope of each (a chain), then the gains
-    // of all of them at once, which vectorises.
+    // Runs of frames: the detectors of a run first, then its envelopes and
+    // gains four frames at a time, then the samples.
     constexpr std::size_t kRun = 64;
     float envs[kRun];
     float gains[kRun];
@@ -105,55 +114,75 @@ void Compressor::process(std::span<float> block) {
             for (std::size_t f = 0; f < run && env != 0.0f; ++f) env *= r;
             continue;
         }
-        // The envelope in the first lane of a vector register: its choice
-        // of attack or release is a mask, not a branch that the signal
+        // The envelope is a chain from frame to frame (a compare, a select,
+        // a multiply and an add: about a dozen cycles a frame), the gains of
+        // four frames are a longer run of independent steps. Each group of
+        // four frames takes its envelopes and then its gains, so that the
+        // processor works the gains of one group while the chain of the next
+        // goes on. The envelope lives in every lane of a vector register: its
+        // choice of attack or release is a mask, not a branch that the signal
         // makes unpredictable.
         const Floats4 rise = Floats4{} + a, fall = Floats4{} + r;
+        const Floats4 floor4 = Floats4{} + 1e-6f;
+        const Floats4 largest = Floats4{} + std::numeric_limits<float>::max();
         Floats4 chain = Floats4{} + env;
-        for (std::size_t f = 0; f < run; ++f) {
-            const Floats4 detector = Floats4{} + detectors[f];
-            const Floats4 coefficient = chain < detector ? rise : fall;
-            chain = (chain - detector) * coefficient + detector;
-            envs[f] = chain[0];
+        Ints4 finite4 = Ints4{} - 1;
+        Floats4 loudest4 = Floats4{};
+        std::size_t f = 0;
+        for (; f + 4 <= run; f += 4) {
+            Floats4 steps[4];
+            for (std::size_t j = 0; j < 4; ++j) {
+                const Floats4 detector = Floats4{} + detectors[f + j];
+                const Floats4 coefficient = chain < detector ? rise : fall;
+                chain = (chain - detector) * coefficient + detector;
+                steps[j] = chain;
+            }
+            const Floats4 low = __builtin_shufflevector(steps[0], steps[1], 0, 4, 0, 4);
+            const Floats4 high = __builtin_shufflevector(steps[2], steps[3], 0, 4, 0, 4);
+            const Floats4 envs4 = __builtin_shufflevector(low, high, 0, 1, 4, 5);
+            std::memcpy(envs + f, &envs4, sizeof envs4);
+            finite4 &= abs_lanes(envs4) <= largest;
+            loudest4 = loudest4 < envs4 ? envs4 : loudest4;
+            // The gains as the run of finite envelopes takes them below.
+            Floats4 e = envs4 < floor4 ? floor4 : envs4;
+            Floats4 over = log2_poly(e) - threshold_log2;
+            over = over < 0.0f ? Floats4{} : over;
+            Floats4 power = -over * h;
+            power = power < -126.0f ? Floats4{} - 126.0f : power;
+            const Floats4 gain = e < quiet_below ? Floats4{} + g : exp2_poly(power) * g;
+            std::memcpy(gains + f, &gain, sizeof gain);
         }
-        env = chain[0];
-        bool finite = true;
+        bool finite = finite4[0] && finite4[1] && finite4[2] && finite4[3];
         float loudest = 0.0f;
-        for (std::size_t f = 0; f < run; ++f) {
-            finite &= std::abs(envs[f]) <= std::numeric_limits<float>::max();
-            loudest = std::max(loudest, envs[f]);
+        for (int j = 0; j < 4; ++j) loudest = std::max(loudest, loudest4[j]);
+        const std::size_t grouped = f;
+        float last = chain[0];
+        for (; f < run; ++f) {
+            const float detector = detectors[f];
+            last = (last - detector) * (last < detector ? a : r) + detector;
+            envs[f] = last;
+            finite &= std::abs(last) <= std::numeric_limits<float>::max();
+            loudest = std::max(loudest, last);
         }
+        env = last;
         if (finite && loudest < quiet_below) {
             // The whole run under the threshold: the makeup alone.
             std::fill(gains, gains + run, g);
         } else if (!finite) {
             // Infinite or NaN envelopes: the library's functions, whose
             // answers for them the polynomials do not give.
-            for (std::size_t f = 0; f < run; ++f) {
-                const float e = std::max(envs[f], 1e-6f);
+            for (std::size_t k = 0; k < run; ++k) {
+                const float e = std::max(envs[k], 1e-6f);
                 const float over = 20.0f * std::log10(e) - threshold;
-                gains[f] = e < quiet_below ? g : std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
+                gains[k] = e < quiet_below ? g : std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
             }
         } else {
-            // The same steps four frames at a time, then one by one.
-            std::size_t f = 0;
-            const Floats4 floor4 = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
-            for (; f + 4 <= run; f += 4) {
-                Floats4 e;
-                std::memcpy(&e, envs + f, sizeof e);
-                e = e < floor4 ? floor4 : e;
-                Floats4 over = log2_poly(e) - threshold_log2;
-                over = over < 0.0f ? Floats4{} : over;
-                Floats4 power = -over * h;
-                power = power < -126.0f ? Floats4{} - 126.0f : power;
-                const Floats4 gain = e < quiet_below ? Floats4{} + g : exp2_poly(power) * g;
-                std::memcpy(gains + f, &gain, sizeof gain);
-            }
-            for (; f < run; ++f) {
-                const float e = std::max(envs[f], 1e-6f);
+            // The frames after the last group of four, one by one.
+            for (std::size_t k = grouped; k < run; ++k) {
+                const float e = std::max(envs[k], 1e-6f);
                 const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
                 const float gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
-                gains[f] = e < quiet_below ? g : gain;
+                gains[k] = e < quiet_below ? g : gain;
             }
         }
         for (std::size_t f = 0; f < run; ++f) {
