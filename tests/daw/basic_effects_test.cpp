@@ -545,7 +545,7 @@ TEST(BasicEffects, CompressorBlocksAreItsFrameStepsToTheBit) {
         for (std::size_t i = 0; i < signal.size(); ++i)
             compressed += std::abs(want[i]) < std::abs(signal[i]) * 0.98f * std::pow(10.0f, probe.makeup_db() / 20.0f);
         EXPECT_GT(compressed, 100u);
-        for (std::size_t block : {1, 3, 64, 67, 128, 4096}) {
+        for (std::size_t block : {1, 3, 4, 13, 64, 67, 128, 4096}) {
             SCOPED_TRACE(block);
             Compressor c(48000.0f);
             set(c);
