@@ -56,24 +56,6 @@ std::array<PointEnv, 4> point_envs(const SamplerConfig& c) {
             PointEnv{&c.filter_env.pts, c.filter_env.sustain, c.filter_env.looped}};
 }
 
-// Asks for the cache lines of the stereo frames a voice reads over a block
-// of `frames`, from `position` on at `step` frames a frame, before the frame
-// loop reads them. Between one block of a voice and its next the other
-// tracks' work has gone through the cache, and a block reads only a few
-// lines, too few for the processor to see a stream: each line would
-// otherwise be waited for in turn. A hint only: the sound is the same.
-void prefetch_block_frames(const float* x, std::size_t nframes, double position, double step, std::size_t frames) {
-    constexpr std::size_t kLineFloats = 64 / sizeof(float);
-    constexpr double kMostLines = 48;
-    if (!(position >= 0.0 && position < static_cast<double>(nframes)) || !std::isfinite(step)) return;
-    const double reach = std::min(std::abs(step) * static_cast<double>(frames) + 2.0, kMostLines * kLineFloats / 2);
-    const double first = step < 0 ? std::max(position - reach, 0.0) : position;
-    const double last = step < 0 ? position + 2.0 : std::min(position + reach, static_cast<double>(nframes));
-    const std::size_t from = 2 * static_cast<std::size_t>(first) / kLineFloats * kLineFloats;
-    const std::size_t to = std::min(2 * static_cast<std::size_t>(last) + 2, 2 * nframes);
-    for (std::size_t at = from; at < to; at += kLineFloats) __builtin_prefetch(x + at);
-}
-
 std::size_t effective_end(const Zone& z, std::size_t frames) {
     return z.end != 0 ? std::min<std::size_t>(z.end, frames) : frames;
 }
@@ -301,8 +283,6 @@ void Sampler::render(std::span<float> block) {
         // the voice's fields as far as the compiler knows, which would have
         // it store and reload the position, level and filter every frame.
         SamplerVoice w = v;
-        prefetch_block_frames(x, nframes, w.position, w.step * global_bend * static_cast<double>(bend_ratio) * w.direction,
-                              frames);
         // Most voices of an imported module play a sample under a volume
         // envelope and nothing else: for them the loop below is built
         // without the steps they skip, and the pitch step, the same on
