@@ -294,6 +294,25 @@ void Sampler::render(std::span<float> block) {
         auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
+        // The volume envelope's value where it cannot move over the block:
+        // a held voice already past the sustain point stays there (its time
+        // only grows, and the note is let go between blocks), and a released
+        // voice whose time is past every point reads the last point's value.
+        // Taken once instead of searched for on every frame.
+        [[maybe_unused]] bool envelope_holds = false;
+        [[maybe_unused]] float held_level = 0.0f;
+        if (kPlain && envs[0].in_use() && dt >= 0.0f && std::isfinite(dt)) {
+            const float t0 = w.env_time[0];
+            if (w.stage != 3 && envs[0].sustain_valid() && t0 >= envs[0].t(*envs[0].sustain)) {
+                envelope_holds = true;
+                held_level = envs[0].value_at(envs[0].t(*envs[0].sustain));
+            } else if (w.stage == 3) {
+                bool past = true;
+                for (std::size_t i = 0; i < envs[0].n(); ++i) past = past && envs[0].t(i) < t0;
+                envelope_holds = past;
+                held_level = (*envs[0].pts).back()[1];
+            }
+        }
         for (std::size_t n = 0; n < frames; ++n) {
             float f = fp, k = kp;
             if (!kPlain && random_filter) {
@@ -330,7 +349,13 @@ void Sampler::render(std::span<float> block) {
             }
             [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
             if (envs[0].in_use()) {
-                const float ev = env_value(0);
+                float ev;
+                if (kPlain && envelope_holds) {
+                    w.env_time[0] += dt;
+                    ev = held_level;
+                } else {
+                    ev = env_value(0);
+                }
                 const float last_t = envs[0].t(envs[0].n() - 1);
                 if (w.stage == 3) {
                     if (w.quick_release) w.fade_level -= dt / 0.006f;
