@@ -72,7 +72,7 @@ inline TpLanes abs_lanes(TpLanes v) {
 using TpLanes8 = float __attribute__((vector_size(32)));
 using TpBits8 = std::int32_t __attribute__((vector_size(32)));
 
-__attribute__((target("avx"))) std::size_t channel_peaks_by_eight(
+[[gnu::target("avx")]] std::size_t channel_peaks_by_eight(
     const float* x, std::size_t n, const std::array<std::array<float, 12>, 3>& taps, float* out) {
     const TpBits8 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
                                0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};

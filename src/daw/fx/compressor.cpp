@@ -108,9 +108,9 @@ using CompFloats8 = float __attribute__((vector_size(32)));
 using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
 using CompInts8 = std::int32_t __attribute__((vector_size(32)));
 
-__attribute__((target("avx2"))) std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
-                                                                      const GainSteps& k, float& env, bool& finite,
-                                                                      float& loudest, float* envs, float* gains) {
+[[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
+                                                                const GainSteps& k, float& env, bool& finite,
+                                                                float& loudest, float* envs, float* gains) {
     return envelopes_and_gains<CompFloats8, CompBits8, CompInts8>(detectors, run, k, env, finite, loudest, envs,
                                                                  gains);
 }
