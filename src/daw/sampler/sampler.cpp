@@ -6,6 +6,8 @@
 #include <numbers>
 #include <type_traits>
 
+#include "daw/dsp/floats4.h"
+
 namespace tovu::daw {
 namespace {
 
@@ -29,6 +31,31 @@ struct PointEnv {
             if (p[i][0] >= time)
                 return p[i - 1][1] + (time - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
         return p.back()[1];
+    }
+    // Which of value_at's cases `time` falls in: 0 at or before the first
+    // point, n() past every point, otherwise the first point at or after it
+    // (whose segment from the point before it is read). For growing times
+    // it never falls: the points at or after a time only get fewer.
+    std::size_t segment(float time) const {
+        const auto& p = *pts;
+        if (time <= p[0][0]) return 0;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            if (p[i][0] >= time) return i;
+        return p.size();
+    }
+    // value_at of four growing times, side by side where they fall in one
+    // segment, each lane the operations of value_at in its order.
+    void values_at4(const float* times, float* out) const {
+        const std::size_t i = segment(times[0]);
+        if (i == 0 || i >= n() || segment(times[3]) != i) {
+            for (int k = 0; k < 4; ++k) out[k] = value_at(times[k]);
+            return;
+        }
+        const auto& p = *pts;
+        Floats4 t;
+        __builtin_memcpy(&t, times, sizeof t);
+        const Floats4 v = p[i - 1][1] + (t - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
+        __builtin_memcpy(out, &v, sizeof v);
     }
     // Held notes stop at the sustain point or circle in the loop.
     float folded(float time) const {
@@ -313,6 +340,25 @@ void Sampler::render(std::span<float> block) {
                 held_level = (*envs[0].pts).back()[1];
             }
         }
+        // A released voice reads its volume envelope at its own time, which
+        // only grows by dt a frame: the block's times first (the same
+        // additions), then the envelope at them, four frames at a time.
+        constexpr std::size_t kEnvelopeRun = 256;
+        [[maybe_unused]] float release_times[kEnvelopeRun];
+        [[maybe_unused]] float release_levels[kEnvelopeRun];
+        [[maybe_unused]] bool released_levels = false;
+        if (kPlain && envs[0].in_use() && w.stage == 3 && !envelope_holds && dt >= 0.0f && std::isfinite(dt) &&
+            frames <= kEnvelopeRun) {
+            released_levels = true;
+            float t = w.env_time[0];
+            for (std::size_t n = 0; n < frames; ++n) {
+                t += dt;
+                release_times[n] = t;
+            }
+            std::size_t n = 0;
+            for (; n + 4 <= frames; n += 4) envs[0].values_at4(release_times + n, release_levels + n);
+            for (; n < frames; ++n) release_levels[n] = envs[0].value_at(release_times[n]);
+        }
         for (std::size_t n = 0; n < frames; ++n) {
             float f = fp, k = kp;
             if (!kPlain && random_filter) {
@@ -353,6 +399,9 @@ void Sampler::render(std::span<float> block) {
                 if (kPlain && envelope_holds) {
                     w.env_time[0] += dt;
                     ev = held_level;
+                } else if (kPlain && released_levels) {
+                    w.env_time[0] = release_times[n];
+                    ev = release_levels[n];
                 } else {
                     ev = env_value(0);
                 }
