@@ -340,24 +340,41 @@ void Sampler::render(std::span<float> block) {
                 held_level = (*envs[0].pts).back()[1];
             }
         }
-        // A released voice reads its volume envelope at its own time, which
-        // only grows by dt a frame: the block's times first (the same
-        // additions), then the envelope at them, four frames at a time.
+        // A voice reads its volume envelope at its own time, which only grows
+        // by dt a frame, as is when released and, when held, while it stays
+        // before the sustain point and the loop's end: the block's times
+        // first (the same additions), then the envelope at them, four frames
+        // at a time. Held past either, the time folds back (or holds, above).
         constexpr std::size_t kEnvelopeRun = 256;
-        [[maybe_unused]] float release_times[kEnvelopeRun];
-        [[maybe_unused]] float release_levels[kEnvelopeRun];
-        [[maybe_unused]] bool released_levels = false;
-        if (kPlain && envs[0].in_use() && w.stage == 3 && !envelope_holds && dt >= 0.0f && std::isfinite(dt) &&
+        [[maybe_unused]] float envelope_times[kEnvelopeRun];
+        [[maybe_unused]] float envelope_levels[kEnvelopeRun];
+        [[maybe_unused]] bool levels_ready = false;
+        if (kPlain && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) && frames > 0 &&
             frames <= kEnvelopeRun) {
-            released_levels = true;
+            const PointEnv& e = envs[0];
             float t = w.env_time[0];
             for (std::size_t n = 0; n < frames; ++n) {
                 t += dt;
-                release_times[n] = t;
+                envelope_times[n] = t;
             }
-            std::size_t n = 0;
-            for (; n + 4 <= frames; n += 4) envs[0].values_at4(release_times + n, release_levels + n);
-            for (; n < frames; ++n) release_levels[n] = envs[0].value_at(release_times[n]);
+            // The conditions under which folded() moves a time hold for
+            // every earlier time when they do not for the block's last.
+            bool unfolded = w.stage == 3;
+            if (!unfolded) {
+                const bool before_sustain = !e.sustain_valid() || !(t >= e.t(*e.sustain));
+                bool before_loop_end = true;
+                if (e.loop_valid()) {
+                    const float a = e.t((*e.loop)[0]), b = e.t((*e.loop)[1]);
+                    before_loop_end = !(t >= b && b > a);
+                }
+                unfolded = before_sustain && before_loop_end;
+            }
+            if (unfolded) {
+                levels_ready = true;
+                std::size_t n = 0;
+                for (; n + 4 <= frames; n += 4) e.values_at4(envelope_times + n, envelope_levels + n);
+                for (; n < frames; ++n) envelope_levels[n] = e.value_at(envelope_times[n]);
+            }
         }
         for (std::size_t n = 0; n < frames; ++n) {
             float f = fp, k = kp;
@@ -399,9 +416,9 @@ void Sampler::render(std::span<float> block) {
                 if (kPlain && envelope_holds) {
                     w.env_time[0] += dt;
                     ev = held_level;
-                } else if (kPlain && released_levels) {
-                    w.env_time[0] = release_times[n];
-                    ev = release_levels[n];
+                } else if (kPlain && levels_ready) {
+                    w.env_time[0] = envelope_times[n];
+                    ev = envelope_levels[n];
                 } else {
                     ev = env_value(0);
                 }
