@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "daw/dsp/log_exp_poly.h"
 #include "daw/fx/chorus.h"
 #include "daw/fx/comb_reverb.h"
 #include "daw/fx/compressor.h"
@@ -476,6 +477,96 @@ TEST(BasicEffects, CompressorBlocksGiveTheFrameByFrameBits) {
     }
     EXPECT_GT(compressed, 1000u);
     EXPECT_GT(plain, 1000u);
+}
+
+// The compressor frame by frame as its steps are written: the envelope's
+// chain, then the makeup alone under the threshold and otherwise the gain by
+// the polynomial log2 and exp2, each a float operation in this order. The
+// block path (envelopes and gains of four frames together, runs of 64)
+// gives these bits for finite input.
+std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor& c, float trigger) {
+    const float a = std::exp(-1.0f / (c.attack() * 48000.0f));
+    const float r = std::exp(-1.0f / (48000.0f * c.release()));
+    const float g = std::pow(10.0f, c.makeup_db() / 20.0f);
+    const float quiet_below = std::pow(10.0f, (c.threshold_db() - 0.01f) / 20.0f);
+    const float h = 1.0f - 1.0f / c.ratio();
+    const float threshold_log2 = c.threshold_db() / 6.0205999132796239f;
+    float env = 0.0f;
+    for (std::size_t f = 0; f + 1 < b.size(); f += 2) {
+        float detector = trigger;
+        if (trigger < 0) {
+            detector = std::max(std::abs(b[f]), std::abs(b[f + 1]));
+            if (std::isnan(b[f + 1])) detector = std::abs(b[f]);
+        }
+        env = (env - detector) * (env < detector ? a : r) + detector;
+        const float e = std::max(env, 1e-6f);
+        float gain = g;
+        if (!(e < quiet_below)) {
+            const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
+            gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
+        }
+        b[f] *= gain;
+        b[f + 1] *= gain;
+    }
+    return b;
+}
+
+TEST(BasicEffects, CompressorBlocksAreItsFrameStepsToTheBit) {
+    struct Setting {
+        const char* what;
+        float threshold, ratio, attack, release, makeup;
+        float trigger;  // below 0: none
+    };
+    const Setting settings[] = {
+        {"a track's default", 0.7f, 0.158f, 0.02f, 0.11f, 0.625f, -1.0f},
+        {"a low threshold and a hard ratio", 0.25f, 1.0f, 0.0f, 0.02f, 0.8f, -1.0f},
+        {"a slow attack and release", 0.75f, 0.05f, 1.0f, 1.0f, 0.5f, -1.0f},
+        {"a loud key", 0.5f, 0.3f, 0.01f, 0.1f, 0.5f, 0.75f},
+    };
+    // A swell through the threshold, bursts, silences of odd lengths and a
+    // NaN right sample now and then.
+    std::vector<float> signal(2 * 20011);
+    for (std::size_t f = 0; f < signal.size() / 2; ++f) {
+        const float x = static_cast<float>(f);
+        const float swell = 0.7f * (0.5f - 0.5f * std::cos(0.0009f * x));
+        const float burst = f % 5003 < 300 ? 0.95f : 0.0f;
+        const bool quiet = f % 7001 > 6000 || (f > 3000 && f < 3071);
+        const float v = quiet ? 0.0f : (swell + burst) * std::sin(0.05f * x + 0.001f * x * x / 1000.0f);
+        signal[2 * f] = v;
+        signal[2 * f + 1] = f % 997 == 13 ? std::numeric_limits<float>::quiet_NaN() : -0.6f * v;
+    }
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.what);
+        Compressor probe(48000.0f);
+        const auto set = [&](Compressor& c) {
+            c.set_param("threshold", s.threshold);
+            c.set_param("ratio", s.ratio);
+            c.set_param("attack", s.attack);
+            c.set_param("release", s.release);
+            c.set_param("makeup", s.makeup);
+            if (s.trigger >= 0) c.trigger(1, s.trigger);
+        };
+        set(probe);
+        const std::vector<float> want = compressor_frame_steps(signal, probe, s.trigger);
+        std::size_t compressed = 0;
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            compressed += std::abs(want[i]) < std::abs(signal[i]) * 0.98f * std::pow(10.0f, probe.makeup_db() / 20.0f);
+        EXPECT_GT(compressed, 100u);
+        for (std::size_t block : {1, 3, 4, 13, 64, 67, 128, 4096}) {
+            SCOPED_TRACE(block);
+            Compressor c(48000.0f);
+            set(c);
+            std::vector<float> b = signal;
+            for (std::size_t at = 0; at < b.size(); at += 2 * block)
+                c.process(std::span<float>(b).subspan(at, std::min(2 * block, b.size() - at)));
+            std::size_t differ = 0, first = b.size();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]) &&
+                    !(std::isnan(b[i]) && std::isnan(want[i])))
+                    first = std::min(first, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first;
+        }
+    }
 }
 
 TEST(BasicEffects, CompressorOverInfiniteInputStaysAsTheFormulaSays) {

@@ -1,6 +1,7 @@
 // The loudness meter, the true-peak detector and the Limiter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "daw/audio_check.h"
 #include "daw/dsp/loudness_meter.h"
+#include "daw/dsp/safe_sample.h"
 #include "daw/dsp/true_peak.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/limiter.h"
@@ -176,8 +178,9 @@ TEST(TruePeak, EachInterpolatorSumsItsTapsInOrderOnEitherChannel) {
 }
 
 TEST(TruePeak, ARunOfFramesReadsAsTheFramesOneByOne) {
-    // Runs of every length around the vector width and the run size, each
-    // carried on into the next, NaN and infinite frames among them.
+    // Runs of every length around the vector widths (four lanes, and eight
+    // where the processor has them) and the run size, each carried on into
+    // the next, NaN and infinite frames among them.
     std::vector<float> stereo;
     for (int i = 0; i < 700; ++i) {
         stereo.push_back(i == 77 ? std::numeric_limits<float>::quiet_NaN() : std::sin(0.37f * i) * 1.2f);
@@ -187,7 +190,7 @@ TEST(TruePeak, ARunOfFramesReadsAsTheFramesOneByOne) {
     std::vector<float> want;
     for (std::size_t k = 0; k < stereo.size() / 2; ++k)
         want.push_back(lookahead_ring_push(one, stereo[2 * k], stereo[2 * k + 1]));
-    for (std::size_t run : {1, 3, 4, 5, 63, 64, 65, 200}) {
+    for (std::size_t run : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 63, 64, 65, 200}) {
         TruePeakFir fir = oversample_fir_new();
         std::vector<float> got(want.size(), -1.0f);
         for (std::size_t at = 0; at < want.size(); at += run) {
@@ -348,6 +351,73 @@ TEST(Limiter, SettledRunsAreTheFrameByFrameSteps) {
         EXPECT_GT(least, 3.0f);
         EXPECT_EQ(quick.meters(), plain.meters());
         EXPECT_EQ(loudness_integrated(quick.meter()), loudness_integrated(plain.meter()));
+    }
+}
+
+// The limiter frame by frame as its steps are written: the input's true
+// peak, the wanted gain f / peak of the louder of it and the frame before,
+// the least wanted gain of the look-ahead's window, the smoothed gain (down
+// at once, up by the release), the mean of the window's smoothed gains in
+// double, and the input of look-ahead + 5 frames back times that mean,
+// clamped to the ceiling. For inputs shorter than the limiter's re-summing
+// of its window (65,536 frames).
+std::vector<float> limiter_frame_steps(const std::vector<float>& in, unsigned look, float release_s,
+                                       float ceiling_db) {
+    const float f = std::pow(10.0f, (ceiling_db - 0.1f) / 20.0f);
+    const float c = std::pow(10.0f, ceiling_db / 20.0f);
+    const float rc = 1.0f - std::exp(-1.0f / (release_s * 48000.0f));
+    TruePeakFir fir = oversample_fir_new();
+    const std::size_t frames = in.size() / 2;
+    std::vector<float> wanted(frames), out(in.size());
+    std::vector<float> window(look, 1.0f);
+    double sum = look;
+    float smoothed = 1.0f, prev = 0.0f;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float l = safe_sample(in[2 * k]), r = safe_sample(in[2 * k + 1]);
+        const float tp = lookahead_ring_push(fir, l, r);
+        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
+        prev = tp;
+        wanted[k] = peak > f ? f / peak : 1.0f;
+        float target = wanted[k];
+        for (std::size_t j = k + 1 > look ? k + 1 - look : 0; j < k; ++j) target = std::min(target, wanted[j]);
+        smoothed = target < smoothed ? target : smoothed + (target - smoothed) * rc;
+        sum += static_cast<double>(smoothed) - window[k % look];
+        window[k % look] = smoothed;
+        const float q = static_cast<float>(std::min(sum / look, 1.0));
+        const std::size_t held = look + 5;
+        const float dl = k >= held ? safe_sample(in[2 * (k - held)]) : 0.0f;
+        const float dr = k >= held ? safe_sample(in[2 * (k - held) + 1]) : 0.0f;
+        out[2 * k] = std::clamp(dl * q, -c, c);
+        out[2 * k + 1] = std::clamp(dr * q, -c, c);
+    }
+    return out;
+}
+
+TEST(Limiter, BlocksAreItsFrameStepsToTheBit) {
+    std::vector<float> audio;
+    auto add = [&](std::vector<float> part) { audio.insert(audio.end(), part.begin(), part.end()); };
+    add(stereo_sine(220.0, 0.3, 48000.0f, 6000));
+    add(stereo_sine(440.0, 1.8, 48000.0f, 3000));   // limited
+    add(stereo_sine(330.0, 0.2, 48000.0f, 12000));  // the gain recovers, then settles
+    add(std::vector<float>(2 * 3000, 0.0f));
+    add(stereo_sine(97.0, 1.1, 48000.0f, 5000));
+    audio[2 * 29000] = std::numeric_limits<float>::quiet_NaN();
+    audio[2 * 30000 + 1] = 3.0f;  // a lone spike
+    for (std::size_t f = 0; f < 2000; ++f) audio[2 * (31000 + f)] *= 1.0f + static_cast<float>(f % 7) * 0.3f;
+    for (std::size_t block : {1, 37, 64, 500}) {
+        SCOPED_TRACE(block);
+        Limiter l(48000.0f);
+        l.set_param("release", 0.39f);
+        l.set_ceiling_db(-2.0f);
+        const std::vector<float> want = limiter_frame_steps(audio, l.lookahead_frames(), l.release_s(), -2.0f);
+        std::vector<float> b = audio;
+        for (std::size_t at = 0; at < b.size(); at += 2 * block)
+            l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
+        std::size_t differ = 0, first = b.size();
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                first = std::min(first, i), ++differ;
+        EXPECT_EQ(differ, 0u) << "first at sample " << first;
     }
 }
 

@@ -605,26 +605,35 @@ TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
     // plays but sends it through the loop with every step; without it the
     // voice takes the loop of plain voices. Both must give the same bits:
     // looped, ping-pong and one-shot samples, with and without a volume
-    // envelope, bent, held and released mid-block.
+    // envelope (held at a sustain point or circling in a loop), bent, held
+    // (past the sustain point too, and released past the envelope's last
+    // point, where plain voices take the value once a block) and released
+    // mid-block.
     struct Case {
         const char* what;
         std::uint8_t loop_mode;
         bool volume_envelope;
         float bend;
+        float fade;  // seconds; the voice rings past the envelope's last point
+        bool envelope_loop;  // the held envelope circles between its second and third points
     };
-    const Case cases[] = {{"one shot, the ADSR", 0, false, 0.5f},
-                          {"forward loop, a volume envelope", 1, true, 0.5f},
-                          {"ping-pong loop, bent, the ADSR", 2, false, 0.8f},
-                          {"ping-pong loop, a volume envelope, bent down", 2, true, 0.1f}};
+    const Case cases[] = {{"one shot, the ADSR", 0, false, 0.5f, 0.0f, false},
+                          {"forward loop, a volume envelope", 1, true, 0.5f, 0.0f, false},
+                          {"ping-pong loop, bent, the ADSR", 2, false, 0.8f, 0.0f, false},
+                          {"ping-pong loop, a volume envelope, bent down", 2, true, 0.1f, 0.0f, false},
+                          {"forward loop, a volume envelope, faded out past its end", 1, true, 0.5f, 0.5f, false},
+                          {"one shot, a looped volume envelope", 0, true, 0.5f, 0.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> outs[2];
         for (int full = 0; full < 2; ++full) {
             SamplerConfig cfg;
             cfg.release = 0.3f;
+            cfg.fade = c.fade;
             if (c.volume_envelope) {
                 cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.05f, 0.6f}, {0.3f, 0.2f}};
-                cfg.env_sustain = 2;
+                if (c.envelope_loop) cfg.env_loop = std::array<std::uint64_t, 2>{1, 2};
+                else cfg.env_sustain = 2;
             }
             if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
             Sampler s(48000, cfg);

@@ -63,6 +63,50 @@ inline TpLanes abs_lanes(TpLanes v) {
     return reinterpret_cast<TpLanes>(reinterpret_cast<TpBits>(v) & magnitude);
 }
 
+#if defined(__x86_64__)
+// Eight frames at a time where the processor has AVX (the build itself
+// targets SSE2): each lane does what a lane of four does, in the same order
+// and with no fused multiply-add, so the peaks are the same to the bit.
+// Adds channel x's estimates of frames [0, n) in groups of eight to out and
+// returns how many frames it took.
+using TpLanes8 = float __attribute__((vector_size(32)));
+using TpBits8 = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::target("avx")]] std::size_t channel_peaks_by_eight(
+    const float* x, std::size_t n, const std::array<std::array<float, 12>, 3>& taps, float* out) {
+    const TpBits8 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+                               0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        TpLanes8 y[3] = {};
+        for (int i = 0; i < 12; ++i) {
+            TpLanes8 h;
+            __builtin_memcpy(&h, x + k + i, sizeof h);
+            for (int p = 0; p < 3; ++p) y[p] += h * taps[p][i];
+        }
+        TpLanes8 best, v;
+        __builtin_memcpy(&best, out + k, sizeof best);
+        __builtin_memcpy(&v, x + k + 5, sizeof v);
+        v = reinterpret_cast<TpLanes8>(reinterpret_cast<TpBits8>(v) & magnitude);
+        best = v > best ? v : best;
+        __builtin_memcpy(&v, x + k + 6, sizeof v);
+        v = reinterpret_cast<TpLanes8>(reinterpret_cast<TpBits8>(v) & magnitude);
+        best = v > best ? v : best;
+        for (int p = 0; p < 3; ++p) {
+            v = reinterpret_cast<TpLanes8>(reinterpret_cast<TpBits8>(y[p]) & magnitude);
+            best = v > best ? v : best;
+        }
+        __builtin_memcpy(out + k, &best, sizeof best);
+    }
+    return k;
+}
+
+bool eight_lanes() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return yes;
+}
+#endif
+
 }  // namespace
 
 TruePeakFir oversample_fir_new() {
@@ -106,7 +150,7 @@ void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_
         const std::size_t n = std::min(kRun, frames - done);
         // Each channel as one line: the 11 frames before the run, oldest
         // first, then the run's own; frame k's window is line[k .. k + 11].
-        alignas(16) float line[2][11 + kRun + 3] = {};
+        alignas(32) float line[2][11 + kRun + 3] = {};
         for (int j = 0; j < 11; ++j) {
             line[0][j] = fir.left[fir.position + 1 + j];
             line[1][j] = fir.right[fir.position + 1 + j];
@@ -120,6 +164,9 @@ void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_
         for (int c = 0; c < 2; ++c) {
             const float* x = line[c];
             std::size_t k = 0;
+#if defined(__x86_64__)
+            if (eight_lanes()) k = channel_peaks_by_eight(x, n, fir.taps, out);
+#endif
             for (; k + 4 <= n; k += 4) {
                 TpLanes y[3] = {};
                 for (int i = 0; i < 12; ++i) {

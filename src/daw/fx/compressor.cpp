@@ -10,6 +10,118 @@
 #include "daw/param.h"
 
 namespace tovu::daw {
+namespace {
+
+// The envelope over silence: env r on every frame. Once it is zero it stays
+// zero (0 r = 0), so it is looked at every eight frames rather than on every
+// frame, and the multiplications of eight frames follow one another with
+// nothing between them.
+inline float fall_over_silence(float env, float r, std::size_t frames) {
+    std::size_t f = 0;
+    for (; f + 8 <= frames && env != 0.0f; f += 8)
+        for (int j = 0; j < 8; ++j) env *= r;
+    for (; f < frames && env != 0.0f; ++f) env *= r;
+    return env;
+}
+
+// What the envelopes and gains of a run take.
+struct GainSteps {
+    float attack, release, makeup, slope, quiet_below, threshold_log2;
+};
+
+// The envelopes and gains of the frames of a run in groups of as many
+// frames as F has lanes; returns how many frames it took. The envelope is a
+// chain from frame to frame (a compare, a select, a multiply and an add:
+// about ten cycles a frame), the gains of a group are a longer run of
+// independent steps: each group takes its envelopes and then its gains, so
+// that the processor works the gains of one group while the chain of the
+// next goes on. The envelope lives in every lane of a four-lane register:
+// its choice of attack or release is a mask, not a branch that the signal
+// makes unpredictable. Each lane of the gains does the operations of one
+// frame in the one-frame order, whatever the width: the same bits.
+// `finite` and `loudest` gather what the caller's choice of gains needs.
+template <class F, class U, class I>
+[[gnu::always_inline]] inline std::size_t envelopes_and_gains(const float* detectors, std::size_t run,
+                                                              const GainSteps& k, float& env, bool& finite,
+                                                              float& loudest, float* envs, float* gains) {
+    constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
+    const Floats4 rise = Floats4{} + k.attack, fall = Floats4{} + k.release;
+    const F floor = F{} + 1e-6f;
+    const F largest = F{} + std::numeric_limits<float>::max();
+    const U magnitude = U{} + 0x7FFFFFFFu;
+    Floats4 chain = Floats4{} + env;
+    I finite_lanes = I{} - 1;
+    F loudest_lanes = F{};
+    std::size_t f = 0;
+    for (; f + kLanes <= run; f += kLanes) {
+        Floats4 steps[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const Floats4 detector = Floats4{} + detectors[f + j];
+            const Floats4 coefficient = chain < detector ? rise : fall;
+            chain = (chain - detector) * coefficient + detector;
+            steps[j] = chain;
+        }
+        // Lane 0 of each step, side by side.
+        const Floats4 low = __builtin_shufflevector(steps[0], steps[1], 0, 4, 0, 4);
+        const Floats4 high = __builtin_shufflevector(steps[2], steps[3], 0, 4, 0, 4);
+        const Floats4 first = __builtin_shufflevector(low, high, 0, 1, 4, 5);
+        F e_run;
+        if constexpr (kLanes == 4) {
+            e_run = first;
+        } else {
+            const Floats4 low2 = __builtin_shufflevector(steps[4], steps[5], 0, 4, 0, 4);
+            const Floats4 high2 = __builtin_shufflevector(steps[6], steps[7], 0, 4, 0, 4);
+            const Floats4 second = __builtin_shufflevector(low2, high2, 0, 1, 4, 5);
+            e_run = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        std::memcpy(envs + f, &e_run, sizeof e_run);
+        const F size = reinterpret_cast<F>(reinterpret_cast<U>(e_run) & magnitude);
+        finite_lanes &= size <= largest;
+        loudest_lanes = loudest_lanes < e_run ? e_run : loudest_lanes;
+        // The gains as a run of finite envelopes takes them (see process).
+        const F e = e_run < floor ? floor : e_run;
+        F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
+        over = over < 0.0f ? F{} : over;
+        F power = -over * k.slope;
+        power = power < -126.0f ? F{} - 126.0f : power;
+        const F gain = e < k.quiet_below ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
+        std::memcpy(gains + f, &gain, sizeof gain);
+    }
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        finite = finite && finite_lanes[j] != 0;
+        loudest = std::max(loudest, loudest_lanes[j]);
+    }
+    env = chain[0];
+    return f;
+}
+
+std::size_t envelopes_and_gains_by_four(const float* detectors, std::size_t run, const GainSteps& k, float& env,
+                                        bool& finite, float& loudest, float* envs, float* gains) {
+    return envelopes_and_gains<Floats4, Bits4, Ints4>(detectors, run, k, env, finite, loudest, envs, gains);
+}
+
+#if defined(__x86_64__)
+// Eight frames' gains a register where the processor has AVX2 (the build
+// itself targets SSE2; AVX2 for the polynomials' whole-number steps); no
+// fused multiply-add, so the same bits.
+using CompFloats8 = float __attribute__((vector_size(32)));
+using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
+using CompInts8 = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
+                                                                const GainSteps& k, float& env, bool& finite,
+                                                                float& loudest, float* envs, float* gains) {
+    return envelopes_and_gains<CompFloats8, CompBits8, CompInts8>(detectors, run, k, env, finite, loudest, envs,
+                                                                 gains);
+}
+
+bool compressor_eight_lanes() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+#endif
+
+}  // namespace
 
 void Compressor::set_param(std::string_view name, float x) {
     if (!param_value_usable(x)) return;
@@ -48,9 +160,7 @@ bool Compressor::pass_silence(std::size_t frames) {
     if (!(envelope_ >= 0.0f && envelope_ <= std::numeric_limits<float>::max())) return false;
     take_coefficients();
     const float r = release_coefficient_;
-    float env = envelope_;
-    for (std::size_t f = 0; f < frames && env != 0.0f; ++f) env *= r;
-    envelope_ = env;
+    envelope_ = fall_over_silence(envelope_, r, frames);
     return true;
 }
 
@@ -75,9 +185,12 @@ void Compressor::process(std::span<float> block) {
     const float trigger = trigger_level_;
     const float threshold = threshold_;
     float* x = block.data();
-    // Runs of frames: first the envelope of each (a chain), then the gains
-    // of all of them at once, which vectorises.
+    // Runs of frames: the detectors of a run first, then its envelopes and
+    // gains eight or four frames at a time, then the samples.
     constexpr std::size_t kRun = 64;
+#if defined(__x86_64__)
+    const bool eight_lanes = compressor_eight_lanes();
+#endif
     float envs[kRun];
     float gains[kRun];
     for (std::size_t at = 0; at < frames; at += kRun) {
@@ -102,58 +215,45 @@ void Compressor::process(std::span<float> block) {
         unsigned sound = 0;
         for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
         if (sound == 0 && env >= 0.0f && env <= std::numeric_limits<float>::max()) {
-            for (std::size_t f = 0; f < run && env != 0.0f; ++f) env *= r;
+            env = fall_over_silence(env, r, run);
             continue;
         }
-        // The envelope in the first lane of a vector register: its choice
-        // of attack or release is a mask, not a branch that the signal
-        // makes unpredictable.
-        const Floats4 rise = Floats4{} + a, fall = Floats4{} + r;
-        Floats4 chain = Floats4{} + env;
-        for (std::size_t f = 0; f < run; ++f) {
-            const Floats4 detector = Floats4{} + detectors[f];
-            const Floats4 coefficient = chain < detector ? rise : fall;
-            chain = (chain - detector) * coefficient + detector;
-            envs[f] = chain[0];
-        }
-        env = chain[0];
+        const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};
         bool finite = true;
         float loudest = 0.0f;
-        for (std::size_t f = 0; f < run; ++f) {
-            finite &= std::abs(envs[f]) <= std::numeric_limits<float>::max();
-            loudest = std::max(loudest, envs[f]);
+        std::size_t f = 0;
+#if defined(__x86_64__)
+        if (eight_lanes) f = envelopes_and_gains_by_eight(detectors, run, steps, env, finite, loudest, envs, gains);
+#endif
+        f += envelopes_and_gains_by_four(detectors + f, run - f, steps, env, finite, loudest, envs + f, gains + f);
+        const std::size_t grouped = f;
+        float last = env;
+        for (; f < run; ++f) {
+            const float detector = detectors[f];
+            last = (last - detector) * (last < detector ? a : r) + detector;
+            envs[f] = last;
+            finite &= std::abs(last) <= std::numeric_limits<float>::max();
+            loudest = std::max(loudest, last);
         }
+        env = last;
         if (finite && loudest < quiet_below) {
             // The whole run under the threshold: the makeup alone.
             std::fill(gains, gains + run, g);
         } else if (!finite) {
             // Infinite or NaN envelopes: the library's functions, whose
             // answers for them the polynomials do not give.
-            for (std::size_t f = 0; f < run; ++f) {
-                const float e = std::max(envs[f], 1e-6f);
+            for (std::size_t k = 0; k < run; ++k) {
+                const float e = std::max(envs[k], 1e-6f);
                 const float over = 20.0f * std::log10(e) - threshold;
-                gains[f] = e < quiet_below ? g : std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
+                gains[k] = e < quiet_below ? g : std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
             }
         } else {
-            // The same steps four frames at a time, then one by one.
-            std::size_t f = 0;
-            const Floats4 floor4 = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
-            for (; f + 4 <= run; f += 4) {
-                Floats4 e;
-                std::memcpy(&e, envs + f, sizeof e);
-                e = e < floor4 ? floor4 : e;
-                Floats4 over = log2_poly(e) - threshold_log2;
-                over = over < 0.0f ? Floats4{} : over;
-                Floats4 power = -over * h;
-                power = power < -126.0f ? Floats4{} - 126.0f : power;
-                const Floats4 gain = e < quiet_below ? Floats4{} + g : exp2_poly(power) * g;
-                std::memcpy(gains + f, &gain, sizeof gain);
-            }
-            for (; f < run; ++f) {
-                const float e = std::max(envs[f], 1e-6f);
+            // The frames after the last group, one by one.
+            for (std::size_t k = grouped; k < run; ++k) {
+                const float e = std::max(envs[k], 1e-6f);
                 const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
                 const float gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
-                gains[f] = e < quiet_below ? g : gain;
+                gains[k] = e < quiet_below ? g : gain;
             }
         }
         for (std::size_t f = 0; f < run; ++f) {

@@ -140,6 +140,7 @@ void Limiter::process(std::span<float> block) {
             // locals (the block and the rings may alias the members as far
             // as the compiler knows), then the delay line read at them.
             float gains[kRun];
+            double sums[kRun];
             float smoothed = smoothed_, prev_peak = prev_peak_;
             double window_sum = window_sum_;
             unsigned window_index = window_index_;
@@ -184,11 +185,14 @@ void Limiter::process(std::span<float> block) {
                 window_sum += static_cast<double>(smoothed) - window[window_index];
                 window[window_index] = smoothed;
                 window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
-                const float q = static_cast<float>(std::min(window_sum / look_d, 1.0));
-                gains[k] = q;
+                sums[k] = window_sum;
                 ++frame;
-                least_q = std::min(least_q, q);
             }
+            // The gains from the window's sums, a division each that no
+            // frame's steps wait for: apart from the chain above, they go
+            // two to a register.
+            for (std::size_t k = 0; k < n; ++k) gains[k] = static_cast<float>(std::min(sums[k] / look_d, 1.0));
+            for (std::size_t k = 0; k < n; ++k) least_q = std::min(least_q, gains[k]);
             smoothed_ = smoothed;
             prev_peak_ = prev_peak;
             window_sum_ = window_sum;

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <type_traits>
 
+#include "daw/dsp/floats4.h"
+
 namespace tovu::daw {
 namespace {
 
@@ -29,6 +31,31 @@ struct PointEnv {
             if (p[i][0] >= time)
                 return p[i - 1][1] + (time - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
         return p.back()[1];
+    }
+    // Which of value_at's cases `time` falls in: 0 at or before the first
+    // point, n() past every point, otherwise the first point at or after it
+    // (whose segment from the point before it is read). For growing times
+    // it never falls: the points at or after a time only get fewer.
+    std::size_t segment(float time) const {
+        const auto& p = *pts;
+        if (time <= p[0][0]) return 0;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            if (p[i][0] >= time) return i;
+        return p.size();
+    }
+    // value_at of four growing times, side by side where they fall in one
+    // segment, each lane the operations of value_at in its order.
+    void values_at4(const float* times, float* out) const {
+        const std::size_t i = segment(times[0]);
+        if (i == 0 || i >= n() || segment(times[3]) != i) {
+            for (int k = 0; k < 4; ++k) out[k] = value_at(times[k]);
+            return;
+        }
+        const auto& p = *pts;
+        Floats4 t;
+        __builtin_memcpy(&t, times, sizeof t);
+        const Floats4 v = p[i - 1][1] + (t - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
+        __builtin_memcpy(out, &v, sizeof v);
     }
     // Held notes stop at the sustain point or circle in the loop.
     float folded(float time) const {
@@ -294,6 +321,61 @@ void Sampler::render(std::span<float> block) {
         auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
+        // The volume envelope's value where it cannot move over the block:
+        // a held voice already past the sustain point stays there (its time
+        // only grows, and the note is let go between blocks), and a released
+        // voice whose time is past every point reads the last point's value.
+        // Taken once instead of searched for on every frame.
+        [[maybe_unused]] bool envelope_holds = false;
+        [[maybe_unused]] float held_level = 0.0f;
+        if (kPlain && envs[0].in_use() && dt >= 0.0f && std::isfinite(dt)) {
+            const float t0 = w.env_time[0];
+            if (w.stage != 3 && envs[0].sustain_valid() && t0 >= envs[0].t(*envs[0].sustain)) {
+                envelope_holds = true;
+                held_level = envs[0].value_at(envs[0].t(*envs[0].sustain));
+            } else if (w.stage == 3) {
+                bool past = true;
+                for (std::size_t i = 0; i < envs[0].n(); ++i) past = past && envs[0].t(i) < t0;
+                envelope_holds = past;
+                held_level = (*envs[0].pts).back()[1];
+            }
+        }
+        // A voice reads its volume envelope at its own time, which only grows
+        // by dt a frame, as is when released and, when held, while it stays
+        // before the sustain point and the loop's end: the block's times
+        // first (the same additions), then the envelope at them, four frames
+        // at a time. Held past either, the time folds back (or holds, above).
+        constexpr std::size_t kEnvelopeRun = 256;
+        [[maybe_unused]] float envelope_times[kEnvelopeRun];
+        [[maybe_unused]] float envelope_levels[kEnvelopeRun];
+        [[maybe_unused]] bool levels_ready = false;
+        if (kPlain && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) && frames > 0 &&
+            frames <= kEnvelopeRun) {
+            const PointEnv& e = envs[0];
+            float t = w.env_time[0];
+            for (std::size_t n = 0; n < frames; ++n) {
+                t += dt;
+                envelope_times[n] = t;
+            }
+            // The conditions under which folded() moves a time hold for
+            // every earlier time when they do not for the block's last.
+            bool unfolded = w.stage == 3;
+            if (!unfolded) {
+                const bool before_sustain = !e.sustain_valid() || !(t >= e.t(*e.sustain));
+                bool before_loop_end = true;
+                if (e.loop_valid()) {
+                    const float a = e.t((*e.loop)[0]), b = e.t((*e.loop)[1]);
+                    before_loop_end = !(t >= b && b > a);
+                }
+                unfolded = before_sustain && before_loop_end;
+            }
+            if (unfolded) {
+                levels_ready = true;
+                std::size_t n = 0;
+                for (; n + 4 <= frames; n += 4) e.values_at4(envelope_times + n, envelope_levels + n);
+                for (; n < frames; ++n) envelope_levels[n] = e.value_at(envelope_times[n]);
+            }
+        }
         for (std::size_t n = 0; n < frames; ++n) {
             float f = fp, k = kp;
             if (!kPlain && random_filter) {
@@ -330,7 +412,16 @@ void Sampler::render(std::span<float> block) {
             }
             [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
             if (envs[0].in_use()) {
-                const float ev = env_value(0);
+                float ev;
+                if (kPlain && envelope_holds) {
+                    w.env_time[0] += dt;
+                    ev = held_level;
+                } else if (kPlain && levels_ready) {
+                    w.env_time[0] = envelope_times[n];
+                    ev = envelope_levels[n];
+                } else {
+                    ev = env_value(0);
+                }
                 const float last_t = envs[0].t(envs[0].n() - 1);
                 if (w.stage == 3) {
                     if (w.quick_release) w.fade_level -= dt / 0.006f;
