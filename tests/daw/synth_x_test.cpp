@@ -11,6 +11,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
+#include "daw/inst/synth_x_filter.h"
 
 namespace tovu::daw {
 namespace {
@@ -298,6 +299,7 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
         {"Init Saw", {{"string", 0.7f}, {"str pos", 0.3f}, {"noise", 0.2f}}},
         {"Sub Bass", {{"string", 0.6f}}},  // unheard waveform noise moves the string's draws
         {"Init Saw", {{"glide", 0.4f}, {"lfo cut", 0.5f}, {"lfo amp", 0.5f}}},
+        {"Init Saw", {{"lfo pitch", 0.3f}, {"vib delay", 0.2f}, {"filt mode", 1.0f}}},  // vibrato alone
     };
     for (const Case& c : cases) {
         std::vector<std::vector<float>> outs;
@@ -396,6 +398,196 @@ TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
         }
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(pa)) << c;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(pb)) << c;
+    }
+}
+
+TEST(SynthX, MainFilterMapsFollowTheFourStepsOfEachLane) {
+    // The maps made ahead and the short step a frame, against the four
+    // plain steps of every lane, with each frame's own coefficient: groups
+    // of one to four, each voice its own mode, damping and length, the
+    // cutoff sweeping every frame or held, the state carried from chunk to
+    // chunk as the render carries it. The maps round otherwise than the
+    // steps, so the two are held within a few parts in a million of each
+    // lane's signal over 2^14 frames.
+    namespace sx = synth_x_detail;
+    constexpr std::size_t kChunk = SynthXScratch::kChunk, kLanes = SynthXScratch::kLanes;
+    constexpr std::size_t kVoices = SynthXScratch::kVoices;
+    struct Case {
+        int groups;
+        std::uint8_t modes[8];    // per voice: 0 low, 1 high, 2 band
+        float reso[8];            // resonance 0..0.95 per voice
+        float control_speed;      // cutoff control change per frame (0: held)
+        float rate;
+    };
+    const std::vector<Case> cases = {
+        {1, {0, 0}, {0.2f, 0.5f}, 1e-3f, 48000.0f},
+        {1, {1, 2}, {0.0f, 0.95f}, 7e-3f, 48000.0f},
+        {2, {2, 0, 1, 1}, {0.5f, 0.3f, 0.8f, 0.1f}, 0.0f, 44100.0f},
+        {3, {0, 1, 2, 0, 1, 2}, {0.95f, 0.95f, 0.0f, 0.4f, 0.6f, 0.2f}, 3e-2f, 96000.0f},
+        {4, {0, 0, 0, 0, 2, 2, 1, 1}, {0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.95f, 0.0f, 0.45f}, 2e-4f, 22050.0f},
+    };
+    std::uint32_t seed = 31;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (std::size_t ci = 0; ci < cases.size(); ++ci) {
+        const Case& k = cases[ci];
+        const int voices = 2 * k.groups;
+        std::vector<float> x(kChunk * kLanes), y(kChunk * kLanes), map(kChunk * kVoices * 4, 0.0f),
+            high(kChunk * kVoices * 4, 0.0f);
+        std::vector<sx::FilterGroup> groups(static_cast<std::size_t>(k.groups));
+        std::vector<float> plain_low(2 * voices, 0.0f), plain_band(2 * voices, 0.0f), damping(voices),
+            control(voices);
+        std::vector<double> err(2 * voices, 0.0), energy(2 * voices, 0.0);
+        for (int i = 0; i < voices; ++i) {
+            damping[i] = 2.0f * (1.0f - k.reso[i]);
+            control[i] = 0.1f + 0.8f * static_cast<float>(i) / static_cast<float>(voices);
+        }
+        for (int g = 0; g < k.groups; ++g) {
+            sx::FilterGroup& fg = groups[g];
+            fg.first_voice = 2 * g;
+            const auto mask = [&](std::uint8_t want) {
+                const std::int32_t a = k.modes[2 * g] == want ? -1 : 0, b = k.modes[2 * g + 1] == want ? -1 : 0;
+                return Ints4{a, a, b, b};
+            };
+            fg.want_low = mask(0);
+            fg.want_band = mask(2);
+            fg.want_high = ~(fg.want_low | fg.want_band);
+            fg.high = k.modes[2 * g] == 1 || k.modes[2 * g + 1] == 1;
+        }
+        std::vector<std::vector<float>> coeffs(voices, std::vector<float>(kChunk));
+        for (int chunk = 0; chunk < 256; ++chunk) {
+            std::vector<std::size_t> frames(voices);
+            std::size_t top = 0;
+            for (int i = 0; i < voices; ++i) {
+                // Every third chunk some voices end early, as a release does.
+                frames[i] = chunk % 3 == 1 ? kChunk - 13 * static_cast<std::size_t>(i % 4) : kChunk;
+                top = std::max(top, frames[i]);
+                float cc[kChunk];
+                for (std::size_t fr = 0; fr < kChunk; ++fr) {
+                    control[i] += k.control_speed * (i % 2 == 0 ? 1.0f : -1.0f);
+                    control[i] = control[i] > 1.0f ? control[i] - 1.0f : (control[i] < 0.0f ? control[i] + 1.0f : control[i]);
+                    cc[fr] = control[i];
+                }
+                for (std::size_t fr = 0; fr < kChunk; fr += 4)
+                    ASSERT_TRUE(sx::moving_filter_coeffs4(cc + fr, coeffs[i].data() + fr, k.rate));
+                for (std::size_t fr = 0; fr < kChunk; fr += 4) {
+                    Floats4 c;
+                    __builtin_memcpy(&c, coeffs[i].data() + fr, sizeof c);
+                    sx::filter_maps4(c, damping[i], &map[(fr * kVoices + i) * 4], kVoices * 4,
+                                     k.modes[i] == 1 ? &high[(fr * kVoices + i) * 4] : nullptr);
+                }
+                for (std::size_t fr = 0; fr < kChunk; ++fr) {
+                    const float u = 2.0f * uniform() - 1.0f;
+                    x[fr * kLanes + 2 * i] = u;
+                    x[fr * kLanes + 2 * i + 1] = u * 0.5f + 0.3f * (2.0f * uniform() - 1.0f);
+                }
+                for (std::size_t fr = frames[i]; fr < kChunk; ++fr) {
+                    x[fr * kLanes + 2 * i] = x[fr * kLanes + 2 * i + 1] = 0.0f;
+                    for (int e = 0; e < 4; ++e) map[(fr * kVoices + i) * 4 + e] = high[(fr * kVoices + i) * 4 + e] = 0.0f;
+                }
+            }
+            switch (k.groups) {
+                case 4: sx::run_filter_maps<4>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
+                case 3: sx::run_filter_maps<3>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
+                case 2: sx::run_filter_maps<2>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
+                default: sx::run_filter_maps<1>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
+            }
+            for (int i = 0; i < voices; ++i)
+                for (int side = 0; side < 2; ++side) {
+                    const std::size_t lane = 2 * static_cast<std::size_t>(i) + side;
+                    float& low = plain_low[lane];
+                    float& band = plain_band[lane];
+                    for (std::size_t fr = 0; fr < frames[i]; ++fr) {
+                        const float in = x[fr * kLanes + lane], c = coeffs[i][fr];
+                        float hp = 0.0f;
+                        for (int it = 0; it < 4; ++it) {
+                            hp = in - low - damping[i] * band;
+                            band += c * hp;
+                            low += c * band;
+                        }
+                        const float want = k.modes[i] == 0 ? low : (k.modes[i] == 2 ? band : hp);
+                        err[lane] += std::pow(static_cast<double>(y[fr * kLanes + lane]) - want, 2.0);
+                        energy[lane] += static_cast<double>(want) * want;
+                    }
+                }
+        }
+        for (int g = 0; g < k.groups; ++g)
+            for (int j = 0; j < 4; ++j) {
+                const std::size_t lane = 4 * static_cast<std::size_t>(g) + j;
+                // The state left for the next chunk is the plain one too.
+                EXPECT_NEAR(groups[g].low[j], plain_low[lane], 1e-4f * (1.0f + std::abs(plain_low[lane]))) << ci;
+                EXPECT_NEAR(groups[g].band[j], plain_band[lane], 1e-4f * (1.0f + std::abs(plain_band[lane]))) << ci;
+            }
+        for (std::size_t lane = 0; lane < err.size(); ++lane) {
+            ASSERT_GT(energy[lane], 0.0) << ci << " " << lane;
+            EXPECT_LT(std::sqrt(err[lane] / energy[lane]), 5e-6) << "case " << ci << " lane " << lane;
+        }
+    }
+}
+
+TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
+    // The shared LFO's rows and a vibrato-only pitch, worked four frames at
+    // a time, against the frame-by-frame formulas, to the bit: short and
+    // whole chunks, phases that wrap the short way or the long way (steps of
+    // a whole cycle and more, negative steps), the vibrato's fade before,
+    // across and after its delay.
+    namespace sx = synth_x_detail;
+    struct LfoCase {
+        float phase, inc;
+        float depth_pitch, depth_cut, depth_amp;
+        std::size_t n;
+    };
+    const std::vector<LfoCase> lfo_cases = {
+        {0.0f, 1e-4f, 0.3f, 0.0f, 0.0f, 64},   {0.97f, 0.013f, 0.0f, 0.5f, 0.7f, 37},
+        {0.5f, 0.21f, 1.0f, 1.0f, 1.0f, 1},    {0.25f, 1.75f, 0.2f, 0.4f, 0.0f, 64},
+        {-0.4f, -0.03f, 0.6f, 0.1f, 0.3f, 63}, {0.999f, 0.0009f, 0.04f, 0.0f, 0.2f, 5},
+    };
+    for (std::size_t c = 0; c < lfo_cases.size(); ++c) {
+        const LfoCase& k = lfo_cases[c];
+        const bool unit = k.inc >= 0.0f && k.inc < 1.0f;
+        float vib[64], cut[64], trem[64];
+        const float last = sx::lfo_run(k.phase, k.inc, unit, k.depth_pitch, k.depth_cut, k.depth_amp, k.n, vib, cut, trem);
+        float ph = k.phase;
+        for (std::size_t fr = 0; fr < k.n; ++fr) {
+            ph = unit ? (ph + k.inc >= 1.0f ? ph + k.inc - 1.0f : ph + k.inc) : sx::wrap(ph + k.inc);
+            const float l = sx::fastsin_inline(ph);
+            const float want_trem = k.depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * k.depth_amp : 1.0f;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(vib[fr]), std::bit_cast<std::uint32_t>(k.depth_pitch * l * 0.05f)) << c << " " << fr;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(cut[fr]), std::bit_cast<std::uint32_t>(k.depth_cut * l * 0.3f)) << c << " " << fr;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(trem[fr]), std::bit_cast<std::uint32_t>(want_trem)) << c << " " << fr;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(last), std::bit_cast<std::uint32_t>(ph)) << c;
+    }
+    struct VibCase {
+        float age, rate, base;
+        bool delayed;
+        float delay;
+        std::size_t m;
+    };
+    const std::vector<VibCase> vib_cases = {
+        {0.0f, 48000.0f, 440.0f, true, 0.24f, 64},     {0.2395f, 48000.0f, 261.6f, true, 0.24f, 64},
+        {3.0f, 44100.0f, 55.0f, true, 0.01f, 17},      {0.0f, 48000.0f, 1000.0f, false, 0.0f, 64},
+        {0.001f, 96000.0f, 7040.0f, true, 1.5f, 3},    {0.5f, 22050.0f, 98.0f, false, 0.3f, 1},
+    };
+    for (std::size_t c = 0; c < vib_cases.size(); ++c) {
+        const VibCase& k = vib_cases[c];
+        float vib[64], ages[64], pitch[64];
+        for (int fr = 0; fr < 64; ++fr) vib[fr] = 0.002f * std::sin(0.37f * fr + static_cast<float>(c));
+        const float last = sx::vibrato_run(k.age, k.rate, k.base, vib, k.delayed, k.delay, k.m, ages, pitch);
+        float age = k.age;
+        for (std::size_t fr = 0; fr < k.m; ++fr) {
+            age += 1.0f / k.rate;
+            float f = k.base;
+            const float fade = k.delayed ? std::min(1.0f, age / k.delay) : 1.0f;
+            f *= 1.0f + vib[fr] * fade;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(ages[fr]), std::bit_cast<std::uint32_t>(age)) << c << " " << fr;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(pitch[fr]), std::bit_cast<std::uint32_t>(f)) << c << " " << fr;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(last), std::bit_cast<std::uint32_t>(age)) << c;
     }
 }
 

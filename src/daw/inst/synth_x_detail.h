@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <numbers>
 
+#include "daw/dsp/floats4.h"
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/inst/synth_x.h"
 
@@ -28,6 +29,86 @@ inline float fastsin_inline(float p) {
 
 // Keeps a phase in [0, 1).
 inline float wrap(float p) { return p - std::trunc(p); }
+
+inline Floats4 abs4(Floats4 x) { return (Floats4)((Ints4)x & 0x7fffffff); }
+
+// Whole part toward zero, exact for every float (values of 2^23 and more
+// are whole already; NaN stays NaN).
+inline Floats4 trunc4(Floats4 q) {
+    const Floats4 t = __builtin_convertvector(__builtin_convertvector(q, Ints4), Floats4);
+    return abs4(q) < 8388608.0f ? t : q;
+}
+
+inline Floats4 floor4(Floats4 q) {
+    Floats4 t = trunc4(q);
+    return t > q ? t - 1.0f : t;
+}
+
+// fastsin, four at a time, with the same operations.
+inline Floats4 fastsin4(Floats4 p) {
+    const Floats4 x = p - floor4(p + 0.5f);
+    const Floats4 y = 8.0f * x * (1.0f - 2.0f * abs4(x));
+    return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
+}
+
+// wrap for a sum of a phase in [0, 1) and a step in [0, 1): the same value
+// with a shorter dependency chain.
+inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
+inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
+
+// The shared LFO over n frames (n <= 64) from `phase`: each frame's phase
+// moves on by `inc` (wrapped the short way where every step is `unit`),
+// and its sine gives the vibrato (depth_pitch l 0.05), cutoff (depth_cut l
+// 0.3) and tremolo (1 - (l + 1) 0.5 depth_amp, or 1) rows, four frames at a
+// time with the frame-by-frame operations; rows are written for the whole
+// 64 frames, frames past n at the last phase. Returns the last phase.
+inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float depth_cut, float depth_amp,
+                     std::size_t n, float* vib, float* cutmod, float* tremolo) {
+    alignas(16) float at[64];
+    if (unit)
+        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap_unit(phase + inc);
+    else
+        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
+    for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = 0; fr < 64; fr += 4) {
+        Floats4 p;
+        __builtin_memcpy(&p, at + fr, sizeof p);
+        const Floats4 l = fastsin4(p);
+        const Floats4 v = depth_pitch * l * 0.05f, c = depth_cut * l * 0.3f;
+        const Floats4 t = depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * depth_amp : one;
+        __builtin_memcpy(vib + fr, &v, sizeof v);
+        __builtin_memcpy(cutmod + fr, &c, sizeof c);
+        __builtin_memcpy(tremolo + fr, &t, sizeof t);
+    }
+    return phase;
+}
+
+// A pitch that vibrato alone moves, over m frames (m <= 64): each frame the
+// age moves on by 1 / rate and the pitch is base (1 + vib fade), the fade
+// min(1, age / delay) while the vibrato is delayed, else 1; the age steps
+// frame by frame, the rest four frames at a time with the same operations.
+// Rows are written to m rounded up to whole fours. Returns the last age.
+inline float vibrato_run(float age, float rate, float base, const float* vib, bool delayed, float delay,
+                         std::size_t m, float* ages, float* pitch) {
+    for (std::size_t fr = 0; fr < m; ++fr) ages[fr] = age += 1.0f / rate;
+    const std::size_t m4 = (m + 3) / 4 * 4;
+    for (std::size_t fr = m; fr < m4; ++fr) ages[fr] = age;
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = 0; fr < m4; fr += 4) {
+        Floats4 fade = one, v;
+        if (delayed) {
+            Floats4 a;
+            __builtin_memcpy(&a, ages + fr, sizeof a);
+            const Floats4 q = a / delay;
+            fade = q < 1.0f ? q : one;
+        }
+        __builtin_memcpy(&v, vib + fr, sizeof v);
+        const Floats4 f = base * (1.0f + v * fade);
+        __builtin_memcpy(pitch + fr, &f, sizeof f);
+    }
+    return age;
+}
 
 // Moves two phases on by a step per frame, storing each frame's phases: the
 // phase plus its step, wrapped. While the phases lie in [0, 1) and every
@@ -178,7 +259,10 @@ struct SynthXScratch {
     alignas(16) float age[kChunk], phase_a[kChunk], phase_b[kChunk];
     alignas(16) float out_l[kChunk], out_r[kChunk];
     alignas(16) float cc[kChunk], cutoff[kChunk];
-    alignas(16) float x[kChunk][kLanes], coeff[kChunk][kLanes], y[kChunk][kLanes];
+    alignas(16) float x[kChunk][kLanes], y[kChunk][kLanes];
+    // Each voice's main filter map per frame, and for a voice taking the
+    // high-pass output, that output's two factors (synth_x_filter.h).
+    alignas(16) float map[kChunk][kVoices][4], high[kChunk][kVoices][4];
 };
 
 }  // namespace tovu::daw
