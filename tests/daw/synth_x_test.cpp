@@ -365,18 +365,20 @@ TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
         float a, b;
         std::vector<float> steps;  // step a, step b in turn
     };
-    std::vector<float> rising, with_negative, with_whole, with_nan;
+    std::vector<float> rising, with_negative, with_whole, with_nan, tail_negative;
     for (int i = 0; i < 64; ++i) {
         const float f = 0.9999f * static_cast<float>(i) / 63.0f;
         rising.insert(rising.end(), {f, 0.37f * f});
         with_negative.insert(with_negative.end(), {f, i == 40 ? -0.25f : f});
         with_whole.insert(with_whole.end(), {i == 17 ? 1.0f : f, i == 30 ? 2.75f : f});
         with_nan.insert(with_nan.end(), {i == 5 ? kNaN : f, f});
+        // 63 frames: the last, past the whole fours, steps back.
+        if (i < 63) tail_negative.insert(tail_negative.end(), {f, i == 62 ? -0.5f : f});
     }
     const std::vector<Case> cases = {
         {0.0f, 0.0f, rising},        {0.999999f, 0.5f, rising}, {0.25f, 0.75f, with_negative},
         {0.1f, 0.9f, with_whole},    {0.3f, 0.3f, with_nan},    {1.5f, 0.2f, rising},
-        {-0.25f, 0.0f, rising},
+        {-0.25f, 0.0f, rising},      {0.4f, 0.6f, tail_negative},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const Case& k = cases[c];

@@ -118,8 +118,17 @@ inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step
                                std::size_t n, float* out_a, float* out_b) {
     float a = phase_a, b = phase_b;
     bool unit = a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f;
-    for (std::size_t i = 0; i < n; ++i)
-        unit &= (step_a[i] >= 0.0f) & (step_a[i] < 1.0f) & (step_b[i] >= 0.0f) & (step_b[i] < 1.0f);
+    std::size_t at = 0;
+    Ints4 inside = {-1, -1, -1, -1};
+    for (; at + 4 <= n; at += 4) {
+        Floats4 sa, sb;
+        __builtin_memcpy(&sa, step_a + at, sizeof sa);
+        __builtin_memcpy(&sb, step_b + at, sizeof sb);
+        inside &= (sa >= 0.0f) & (sa < 1.0f) & (sb >= 0.0f) & (sb < 1.0f);
+    }
+    unit &= (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
+    for (; at < n; ++at)
+        unit &= (step_a[at] >= 0.0f) & (step_a[at] < 1.0f) & (step_b[at] >= 0.0f) & (step_b[at] < 1.0f);
     if (unit) {
         for (std::size_t i = 0; i < n; ++i) {
             a += step_a[i];

@@ -2,15 +2,18 @@
 // filter takes four steps at one input x and one coefficient c:
 //     hp = x - low - d band;  band += c hp;  low += c band.
 // On the state (u = x - low, band) each step is the matrix
-//     M = I + D,  D = [[-c^2, -c (1 - c d)], [c, -c d]],
-// so the frame's four steps are M^4 = I + E with E = 2 D2 + D2 D2 and
-// D2 = 2 D + D D (M^2 = I + D2). The map depends on the frame's coefficient
-// alone, so the maps of a voice's frames are made four frames at a time
-// ahead of the filter, and the filter itself is one short step a frame:
+//     M = I + c K,  K = [[-c, -(1 - c d)], [1, -d]],
+// and since K's trace is -(c + d) and its determinant 1, K^2 = -(c + d) K - I:
+// every power of M is (1 + a) I + q K. M^2 has a2 = -c^2, q2 = 2c - c^2 (c + d);
+// squaring, M^4 has a4 = 2 a2 + a2^2 - q2^2, q4 = 2 q2 (1 + a2) - q2^2 (c + d).
+// The frame's four steps are M^4 = I + E with E = a4 I + q4 K, which depends
+// on the frame's coefficient alone: the maps of a voice's frames are made
+// four frames at a time ahead of the filter, and the filter itself is one
+// short step a frame:
 //     du = E11 u + E12 band,  low -= du,  band += E21 u + E22 band.
-// Working from the small part D keeps a low cutoff's precision (1 - c^2 is
-// never formed). The high-pass output of the fourth step, u3 - d band3, is
-// taken from M^3 = I + E3, E3 = D + D2 + D2 D, in the same way.
+// Working from the small parts a and q keeps a low cutoff's precision
+// (1 - c^2 is never formed). The high-pass output of the fourth step,
+// u3 - d band3, comes from M^3 = M^2 M in the same way.
 #pragma once
 
 #include <cstddef>
@@ -21,37 +24,31 @@
 
 namespace tovu::daw::synth_x_detail {
 
-// A 2 x 2 matrix of four lanes.
-struct Matrix4 {
-    Floats4 a, b, c, d;  // [[a, b], [c, d]]
-};
-
-inline Matrix4 times(const Matrix4& x, const Matrix4& y) {
-    return {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c, x.c * y.b + x.d * y.d};
-}
-
 // The maps of four frames' coefficients c at damping d: the rows of E
 // (du's two factors, then band's) go to map[j * stride .. + 3] for frame j;
 // with `high`, the high-pass output's two factors (of u and band) go to
 // high_rows[j * stride .. + 1].
 inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, float* high_rows = nullptr) {
+    const Floats4 trace = c + d;  // minus K's trace
     const Floats4 cd = c * d;
-    const Matrix4 step = {-(c * c), -(c - c * cd), c, -cd};
-    const Matrix4 sq = times(step, step);
-    const Matrix4 two = {step.a + step.a + sq.a, step.b + step.b + sq.b, step.c + step.c + sq.c,
-                         step.d + step.d + sq.d};
-    const Matrix4 four = times(two, two);
-    Floats4 rows[4] = {two.a + two.a + four.a, two.b + two.b + four.b, two.c + two.c + four.c,
-                       two.d + two.d + four.d};
+    const Floats4 a2 = -(c * c);
+    const Floats4 q2 = (c + c) + a2 * trace;
+    const Floats4 q2q2 = q2 * q2;
+    const Floats4 a4 = (a2 + a2) + a2 * a2 - q2q2;
+    const Floats4 q4 = (q2 + q2) + (q2 + q2) * a2 - q2q2 * trace;
+    // E = a4 I + q4 K.
+    const Floats4 k12 = cd - 1.0f;  // K's upper right, -(1 - c d)
+    Floats4 rows[4] = {a4 - q4 * c, q4 * k12, q4, a4 - q4 * d};
     transpose4(rows);
     for (int j = 0; j < 4; ++j) __builtin_memcpy(map + static_cast<std::size_t>(j) * stride, &rows[j], sizeof rows[j]);
     if (high_rows == nullptr) return;
-    const Matrix4 three_rest = times(two, step);
-    const Floats4 e3a = step.a + two.a + three_rest.a, e3b = step.b + two.b + three_rest.b;
-    const Floats4 e3c = step.c + two.c + three_rest.c, e3d = step.d + two.d + three_rest.d;
-    // u3 - d band3 = (1 + E3a - d E3c) u + (E3b - d (1 + E3d)) band.
-    const Floats4 hu = 1.0f + e3a - d * e3c;
-    const Floats4 hb = e3b - d * (1.0f + e3d);
+    // M^3 = M^2 (I + c K): a3 = a2 - c q2, q3 = c (1 + a2) + q2 - c q2 (c + d).
+    const Floats4 a3 = a2 - c * q2;
+    const Floats4 q3 = (c + c * a2) + q2 - (c * q2) * trace;
+    // u3 - d band3 = (1 + E3_11 - d E3_21) u + (E3_12 - d (1 + E3_22)) band,
+    // E3 = a3 I + q3 K.
+    const Floats4 hu = 1.0f + (a3 - q3 * c) - d * q3;
+    const Floats4 hb = q3 * k12 - d * (1.0f + (a3 - q3 * d));
     for (int j = 0; j < 4; ++j) {
         high_rows[static_cast<std::size_t>(j) * stride] = hu[j];
         high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];

@@ -688,8 +688,12 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                               (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
                 store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
             }
-            bool still = true;
-            for (std::size_t fr = 1; fr < m; ++fr) still = still && cc[fr] == cc[0];
+            // Frames past the voice's last compare equal here; a moving
+            // control's are set again below.
+            for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[0];
+            v4i same = {-1, -1, -1, -1};
+            for (std::size_t fr = 0; fr < m4; fr += 4) same &= load4(cc + fr) == cc[0];
+            const bool still = (same[0] & same[1] & same[2] & same[3]) != 0;
             const std::size_t lane = 2 * static_cast<std::size_t>(i);
             const float damping = main_damping_of(p_[synth_x_detail::kReso], v.reso);
             const bool high = takes_high_pass(v.filters[0].mode);
