@@ -365,7 +365,7 @@ TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
         float a, b;
         std::vector<float> steps;  // step a, step b in turn
     };
-    std::vector<float> rising, with_negative, with_whole, with_nan, tail_negative;
+    std::vector<float> rising, with_negative, with_whole, with_nan, tail_negative, far_back;
     for (int i = 0; i < 64; ++i) {
         const float f = 0.9999f * static_cast<float>(i) / 63.0f;
         rising.insert(rising.end(), {f, 0.37f * f});
@@ -374,11 +374,14 @@ TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
         with_nan.insert(with_nan.end(), {i == 5 ? kNaN : f, f});
         // 63 frames: the last, past the whole fours, steps back.
         if (i < 63) tail_negative.insert(tail_negative.end(), {f, i == 62 ? -0.5f : f});
+        // Three steps back in a row take the phase past -1, where only the
+        // long wrap brings it back.
+        far_back.insert(far_back.end(), {f, i >= 20 && i < 23 ? -0.9f : f});
     }
     const std::vector<Case> cases = {
         {0.0f, 0.0f, rising},        {0.999999f, 0.5f, rising}, {0.25f, 0.75f, with_negative},
         {0.1f, 0.9f, with_whole},    {0.3f, 0.3f, with_nan},    {1.5f, 0.2f, rising},
-        {-0.25f, 0.0f, rising},      {0.4f, 0.6f, tail_negative},
+        {-0.25f, 0.0f, rising},      {0.4f, 0.6f, tail_negative}, {0.5f, 0.5f, far_back},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const Case& k = cases[c];
