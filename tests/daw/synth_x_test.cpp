@@ -596,6 +596,45 @@ TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
     }
 }
 
+TEST(SynthX, VibratoAloneRendersAsTheGeneralPitchLoop) {
+    // A note that only vibrato moves takes the vibrato-only loop; the same
+    // note struck again legato on its own key at every chunk (with glide
+    // on, which then has nothing to glide) takes the general loop for each
+    // chunk instead. Nothing else differs, so the two renders must agree to
+    // the bit: with and without the vibrato's delay, with the LFO also on
+    // the cutoff and the level, at low and high keys.
+    struct Case {
+        std::uint8_t key;
+        std::vector<std::pair<const char*, float>> params;
+    };
+    const std::vector<Case> cases = {
+        {69, {{"lfo pitch", 0.3f}}},
+        {40, {{"lfo pitch", 0.04f}, {"vib delay", 0.4f}, {"lfo rate", 0.45f}}},
+        {96, {{"lfo pitch", 0.8f}, {"vib delay", 0.1f}, {"lfo cut", 0.3f}, {"lfo amp", 0.4f}}},
+        {57, {{"wave", 1.0f}, {"lfo pitch", 0.2f}, {"fm", 0.5f}, {"add", 0.4f}, {"filt mode", 1.0f}}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::vector<float> outs[2];
+        for (int legato = 0; legato < 2; ++legato) {
+            SynthX s(48000.0f);
+            s.load_preset("Init Saw");
+            for (const auto& [name, value] : cases[c].params) s.set_param(name, value);
+            if (legato) s.set_param("glide", 0.3f);
+            s.note_on(cases[c].key, 0.8f);
+            std::vector<float> out(2 * 64 * 400, 0.0f);
+            for (std::size_t at = 0; at < out.size(); at += 128) {
+                if (legato && at > 0) s.note_on(cases[c].key, 0.8f);
+                s.render(std::span<float>(out.data() + at, 128));
+            }
+            outs[legato] = std::move(out);
+        }
+        ASSERT_GT(channel_rms(outs[0]), 0.001) << c;
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < outs[0].size(); ++j) differing += outs[0][j] != outs[1][j];
+        EXPECT_EQ(differing, 0u) << "case " << c;
+    }
+}
+
 TEST(SynthX, FastSinAndFilter) {
     for (float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.25f, -0.25f}) EXPECT_NEAR(fastsin(p), std::sin(2 * M_PI * p), 0.002) << p;
     SynthXFilter f;

@@ -401,11 +401,15 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             // expression away from rest).
             v.age = synth_x_detail::vibrato_run(v.age, sr, v.target_hz * k.bend_factor, s.vib,
                                                 p_[synth_x_detail::kVibDelay] > 0.0f, k.vib_delay, m, s.age, pitch);
-            for (std::size_t fr = 0; fr < m4; ++fr) {
-                pressure[fr] = 0.0f;
-                timbre[fr] = 0.5f;
+            // Frames past the voice's last compare equal.
+            for (std::size_t fr = m; fr < m4; ++fr) pitch[fr] = pitch[0];
+            v4i same = {-1, -1, -1, -1};
+            for (std::size_t fr = 0; fr < m4; fr += 4) {
+                store4(pressure + fr, v4f{0.0f, 0.0f, 0.0f, 0.0f});
+                store4(timbre + fr, v4f{0.5f, 0.5f, 0.5f, 0.5f});
+                same &= load4(pitch + fr) == pitch[0];
             }
-            for (std::size_t fr = 1; fr < m; ++fr) steady = steady && pitch[fr] == pitch[0];
+            steady = m == 1 || (same[0] & same[1] & same[2] & same[3]) != 0;
         } else {
             // Stepped in locals: the rows written here are float arrays,
             // which the compiler must otherwise assume may alias the voice
