@@ -220,6 +220,22 @@ TEST(SynthX, ExpressionRampsAndPan) {
     auto l = render(*left, 4800);
     EXPECT_GT(channel_rms(l, 0), 0.01);
     EXPECT_LT(channel_rms(l, 1), 1e-6);
+    // The same voice, once idle, struck again panned the other way and then
+    // centred: each note takes its own pan's gains.
+    for (const float pan : {1.0f, 0.0f, 1.0f}) {
+        left->all_notes_off();
+        render(*left, 96000);
+        ASSERT_EQ(left->voice(0).amp_stage, EnvStage::Idle);
+        left->note_on_expr(69, 1.0f, pan, 0.5f, 0.5f);
+        ASSERT_EQ(left->last_voice(), 0u);
+        auto r = render(*left, 4800);
+        if (pan == 0.0f) {
+            for (std::size_t i = 0; i < r.size(); i += 2) ASSERT_EQ(r[i], r[i + 1]);
+        } else {
+            EXPECT_LT(channel_rms(r, 0), 1e-6);
+            EXPECT_GT(channel_rms(r, 1), 0.01);
+        }
+    }
 }
 
 TEST(SynthX, SourcesSoundAtTheirPitch) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -272,6 +273,10 @@ struct SynthXScratch {
     // Each voice's main filter map per frame, and for a voice taking the
     // high-pass output, that output's two factors (synth_x_filter.h).
     alignas(16) float map[kChunk][kVoices][4], high[kChunk][kVoices][4];
+    // Each voice's pan gains, kept with the pan (its bits) they were made for.
+    std::array<std::uint32_t, kVoices> pan_of{};
+    std::array<bool, kVoices> pan_made{};
+    std::array<float, kVoices> pan_l{}, pan_r{};
 };
 
 }  // namespace tovu::daw

@@ -5,6 +5,7 @@
 // oscillator banks and the main filters run four lanes at a time with the
 // same operations in the same order, and voices are summed in index order.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -797,9 +798,14 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     }
 
     // Level, breath and pan; the voices are summed in index order.
-    std::array<float, kVoices> pan_l{}, pan_r{};
+    // A voice's pan gains are kept while its pan holds (a note sets it).
+    std::array<float, kVoices>& pan_l = s.pan_l;
+    std::array<float, kVoices>& pan_r = s.pan_r;
     for (int i = 0; i < kVoices; ++i) {
         const float pan = voices_[i].pan;
+        if (s.frames[i] == 0 || (s.pan_made[i] && std::bit_cast<std::uint32_t>(pan) == s.pan_of[i])) continue;
+        s.pan_of[i] = std::bit_cast<std::uint32_t>(pan);
+        s.pan_made[i] = true;
         if (pan == 0.0f) {
             pan_l[i] = pan_r[i] = 1.0f;
             continue;
