@@ -651,6 +651,140 @@ TEST(SynthX, VibratoAloneRendersAsTheGeneralPitchLoop) {
     }
 }
 
+TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
+    // The chunk's noise against the plain draw of every frame, voice by
+    // voice: the rows, each voice's click and the generator afterwards, to
+    // the bit. Chunks where nothing drawn is heard only count the draws the
+    // generator moves on by (skipped here one by one).
+    namespace sx = synth_x_detail;
+    struct Case {
+        bool sub, sub_heard, click, breath;
+        std::vector<std::size_t> frames;  // per sounding voice: its frames
+        float click_env;                  // every voice's click at the start
+    };
+    const std::vector<Case> cases = {
+        {true, true, false, false, {64, 0, 64, 17}, 1.0f},
+        {true, false, true, false, {64, 64, 3}, 0.5f},
+        {true, false, true, false, {64, 64, 64}, 0.0009f},  // every click below its floor
+        {false, false, true, true, {64, 0, 0, 40, 64}, 0.002f},  // clicks falling through the floor
+        {true, false, false, true, {1, 64}, 1.0f},
+        {true, false, false, false, {64, 12, 64}, 1.0f},    // only unheard waveform values
+        {false, false, true, false, {64}, 0.0f},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        auto scratch = std::make_unique<SynthXScratch>();
+        std::array<SynthXVoice, SynthX::kVoices> voices{};
+        scratch->frames.fill(0);
+        for (std::size_t i = 0; i < k.frames.size(); ++i) {
+            scratch->frames[2 * i + 1] = k.frames[i];  // odd slots: idle voices between
+            voices[2 * i + 1].click_env = k.click_env * (1.0f - 0.1f * static_cast<float>(i));
+            voices[2 * i + 1].velocity = 0.2f + 0.1f * static_cast<float>(i);
+        }
+        auto plain_voices = voices;
+        auto plain = std::make_unique<SynthXScratch>(*scratch);
+        const sx::NoiseUse use = {k.sub, k.sub_heard, k.click, k.breath, 0.98f, 0.4f};
+        bool clicking = false;
+        for (int i = 0; i < SynthX::kVoices; ++i)
+            clicking |= k.click && scratch->frames[i] > 0 && voices[i].click_env > 0.001f;
+        // Values nobody hears are not drawn into the rows.
+        const bool rows_drawn = k.sub_heard || k.breath || clicking;
+        std::uint32_t state = 12345u + static_cast<std::uint32_t>(c), plain_state = state;
+        const std::size_t unheard = sx::draw_chunk_noise(state, voices, *scratch, 64, use);
+        for (std::size_t j = 0; j < unheard; ++j) sx::noise_draw(state);
+        for (std::size_t fr = 0; fr < 64; ++fr)
+            for (int i = 0; i < SynthX::kVoices; ++i) {
+                if (fr >= plain->frames[i]) continue;
+                SynthXVoice& v = plain_voices[i];
+                if (k.sub) plain->noise_sub[i][fr] = sx::noise_draw(plain_state);
+                if (k.click) {
+                    float value = 0.0f;
+                    if (v.click_env > 0.001f) {
+                        v.click_env *= use.click_coeff;
+                        value = (2.0f * sx::noise_draw(plain_state) - 1.0f) * v.click_env * use.click_amount *
+                                (v.velocity + 0.3f);
+                    }
+                    plain->click[i][fr] = value;
+                }
+                if (k.breath) plain->noise_breath[i][fr] = sx::noise_draw(plain_state);
+            }
+        EXPECT_EQ(state, plain_state) << c;
+        for (int i = 0; i < SynthX::kVoices; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(voices[i].click_env), std::bit_cast<std::uint32_t>(plain_voices[i].click_env))
+                << c << " " << i;
+            for (std::size_t fr = 0; fr < plain->frames[i]; ++fr) {
+                if (k.click) ASSERT_EQ(std::bit_cast<std::uint32_t>(scratch->click[i][fr]), std::bit_cast<std::uint32_t>(plain->click[i][fr])) << c << " " << i << " " << fr;
+                if (k.sub && rows_drawn)
+                    ASSERT_EQ(scratch->noise_sub[i][fr], plain->noise_sub[i][fr]) << c << " " << i << " " << fr;
+                if (k.breath) ASSERT_EQ(scratch->noise_breath[i][fr], plain->noise_breath[i][fr]) << c << " " << i << " " << fr;
+            }
+        }
+    }
+}
+
+TEST(SynthX, PluckRunIsTheFrameByFrameString) {
+    // The plucked string over a chunk against its frame-by-frame formula
+    // (delay, wrap of the read and write positions by the line's length,
+    // loop gain taken per frame), to the bit: the outputs, the line, its
+    // write position and the loop state, over 200 chunks each. Pitches
+    // steady, under vibrato, jumping, and low enough to hold the delay at
+    // the line's end; write positions crossing the line's end.
+    namespace sx = synth_x_detail;
+    struct Case {
+        float hz, vibrato;  // pitch and its relative swing per frame
+        std::size_t len, start;
+        float str_b, amount;
+        bool jumps;
+    };
+    const std::vector<Case> cases = {
+        {220.0f, 0.0f, 4808, 218, 0.7f, 0.7f, false},  {440.0f, 0.004f, 4808, 4800, 0.4f, 1.0f, false},
+        {30.0f, 0.0f, 4808, 100, 1.0f, 0.3f, false},   {1000.0f, 0.01f, 517, 500, 0.25f, 0.5f, true},
+        {98.0f, 0.002f, 2213, 2212, 0.9f, 0.8f, true}, {20.0f, 0.001f, 2213, 100, 1.0f, 0.3f, false},
+    };
+    constexpr float kSr = 48000.0f, kComp = 0.43f, kTime = 0.9f;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        std::vector<float> line(k.len), plain_line(k.len);
+        for (std::size_t j = 0; j < k.len; ++j) line[j] = plain_line[j] = std::sin(0.37f * static_cast<float>(j)) * 0.9f;
+        std::uint64_t write = k.start, plain_write = k.start;
+        float state = 0.1f, plain_state = 0.1f;
+        for (int chunk = 0; chunk < 200; ++chunk) {
+            float pitch[64], out_l[64], out_r[64], want_l[64], want_r[64];
+            const std::size_t m = chunk % 7 == 3 ? 29 : 64;
+            for (std::size_t fr = 0; fr < 64; ++fr) {
+                float f = k.hz * (1.0f + k.vibrato * std::sin(0.05f * static_cast<float>(64 * chunk + fr)));
+                if (k.jumps && fr >= 32) f *= 1.5f;
+                pitch[fr] = f;
+                out_l[fr] = want_l[fr] = 0.01f * static_cast<float>(fr);
+                out_r[fr] = want_r[fr] = -0.02f * static_cast<float>(fr);
+            }
+            sx::pluck_run(line.data(), k.len, write, state, pitch, m, kSr, kComp, k.str_b, kTime, k.amount, out_l, out_r);
+            const float nf = static_cast<float>(k.len);
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                const float f = pitch[fr];
+                const float d = std::clamp(kSr / f - kComp, 2.0f, nf - 2.0f);
+                float pos = static_cast<float>(plain_write) - d;
+                if (pos < 0.0f) pos += nf;
+                const std::size_t at = static_cast<std::size_t>(pos);
+                const float t = pos - static_cast<float>(at);
+                const float x = (1.0f - t) * plain_line[at % k.len] + t * plain_line[(at + 1) % k.len];
+                plain_state += (x - plain_state) * k.str_b;
+                plain_line[plain_write] = plain_state * std::exp(-6.9f / (kTime * f));
+                plain_write = (plain_write + 1) % k.len;
+                want_l[fr] += x * k.amount * 1.6f;
+                want_r[fr] += x * k.amount * 1.6f;
+            }
+            for (std::size_t fr = 0; fr < 64; ++fr) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out_l[fr]), std::bit_cast<std::uint32_t>(want_l[fr])) << c << " " << chunk << " " << fr;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out_r[fr]), std::bit_cast<std::uint32_t>(want_r[fr])) << c << " " << chunk << " " << fr;
+            }
+            ASSERT_EQ(write, plain_write) << c << " " << chunk;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(state), std::bit_cast<std::uint32_t>(plain_state)) << c << " " << chunk;
+        }
+        EXPECT_EQ(line, plain_line) << c;
+    }
+}
+
 TEST(SynthX, FastSinAndFilter) {
     for (float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.25f, -0.25f}) EXPECT_NEAR(fastsin(p), std::sin(2 * M_PI * p), 0.002) << p;
     SynthXFilter f;

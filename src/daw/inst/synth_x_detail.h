@@ -280,3 +280,109 @@ struct SynthXScratch {
 };
 
 }  // namespace tovu::daw
+
+namespace tovu::daw::synth_x_detail {
+
+// The plucked string over m frames: each frame reads its line d = sr / f -
+// comp samples back (held to 2 .. len - 2; linear between two samples),
+// smooths the loop by str_b, writes it back at the loop gain
+// e^(-6.9 / (str_time f)) and adds x amount 1.6 to both rows. Stepped in
+// locals (the line and the rows are float arrays the compiler must otherwise
+// assume alias the state); the delay and the loop gain depend on the pitch
+// alone, so they are taken again only when it moves.
+inline void pluck_run(float* line, std::size_t len, std::uint64_t& write_index, float& loop_state, const float* pitch,
+                      std::size_t m, float sr, float comp, float str_b, float str_time, float amount, float* out_l,
+                      float* out_r) {
+    const float nf = static_cast<float>(len);
+    std::size_t write = static_cast<std::size_t>(write_index);
+    float state = loop_state;
+    float gain_hz = -1.0f, loop_gain = 0.0f, delay_hz = -1.0f, d = 0.0f;
+    for (std::size_t fr = 0; fr < m; ++fr) {
+        const float f = pitch[fr];
+        if (f != delay_hz) {
+            delay_hz = f;
+            d = std::clamp(sr / f - comp, 2.0f, nf - 2.0f);
+        }
+        float pos = static_cast<float>(write) - d;
+        if (pos < 0.0f) pos += nf;
+        const std::size_t at = static_cast<std::size_t>(pos);
+        const float t = pos - static_cast<float>(at);
+        const std::size_t a0 = at < len ? at : at % len;
+        const std::size_t a1 = a0 + 1 < len ? a0 + 1 : 0;
+        const float x = (1.0f - t) * line[a0] + t * line[a1];
+        state += (x - state) * str_b;
+        if (f != gain_hz) {
+            gain_hz = f;
+            loop_gain = std::exp(-6.9f / (str_time * f));
+        }
+        line[write] = state * loop_gain;
+        write = write + 1 < len ? write + 1 : 0;
+        out_l[fr] += x * amount * 1.6f;
+        out_r[fr] += x * amount * 1.6f;
+    }
+    write_index = write;
+    loop_state = state;
+}
+
+// One xorshift32 draw in [0, 1), as the synth's own generator draws.
+inline float noise_draw(std::uint32_t& state) {
+    std::uint32_t x = state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    state = x;
+    return static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0));
+}
+
+// What a chunk's voices draw from the shared noise generator, per voice and
+// frame in this order: a waveform value when the waveform pair sounds, a
+// click value while the voice's click is above its floor, a breath value.
+struct NoiseUse {
+    bool sub, sub_heard, click, breath;
+    float click_coeff, click_amount;
+};
+
+// Draws a chunk's noise frame by frame, voice by voice (in index order, each
+// voice for its own frames), into the scratch rows, and steps each voice's
+// click. When no drawn value would be heard (only unheard waveform values,
+// every click below its floor), nothing is drawn: the click rows are zero
+// and the count of draws the generator must still move on by is returned.
+inline std::size_t draw_chunk_noise(std::uint32_t& state, std::array<SynthXVoice, SynthX::kVoices>& voices,
+                                    SynthXScratch& s, std::size_t n, const NoiseUse& use) {
+    int active[SynthX::kVoices];
+    int count = 0;
+    std::size_t frames = 0;
+    bool clicking = false;
+    for (int i = 0; i < SynthX::kVoices; ++i) {
+        if (s.frames[i] == 0) continue;
+        active[count++] = i;
+        frames += s.frames[i];
+        clicking |= voices[i].click_env > 0.001f;
+    }
+    clicking &= use.click;
+    if (!use.sub_heard && !use.breath && !clicking) {
+        if (use.click)
+            for (int j = 0; j < count; ++j)
+                for (std::size_t fr = 0; fr < s.frames[active[j]]; ++fr) s.click[active[j]][fr] = 0.0f;
+        return use.sub ? frames : 0;
+    }
+    for (std::size_t fr = 0; fr < n; ++fr)
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            if (fr >= s.frames[i]) continue;
+            SynthXVoice& v = voices[i];
+            if (use.sub) s.noise_sub[i][fr] = noise_draw(state);
+            if (use.click) {
+                float c = 0.0f;
+                if (v.click_env > 0.001f) {
+                    v.click_env *= use.click_coeff;
+                    c = (2.0f * noise_draw(state) - 1.0f) * v.click_env * use.click_amount * (v.velocity + 0.3f);
+                }
+                s.click[i][fr] = c;
+            }
+            if (use.breath) s.noise_breath[i][fr] = noise_draw(state);
+        }
+    return 0;
+}
+
+}  // namespace tovu::daw::synth_x_detail

@@ -323,7 +323,6 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     }
 
     // Envelopes first: they decide how many frames each voice renders.
-    std::size_t rendered = 0;
     for (int i = 0; i < kVoices; ++i) {
         SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
@@ -333,7 +332,6 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         for (std::size_t fr = run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
             s.fenv[i][fr] = v.fenv_level;
         s.frames[i] = m;
-        rendered += m;
     }
 
     // Noise: one generator for every voice, drawn per frame voice by voice
@@ -343,24 +341,11 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     const bool click_on = p_[synth_x_detail::kClick] > 0.0f;
     const bool breath_on = p_[synth_x_detail::kBreath] > 0.0f;
     const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
-    if (sub_noise || click_on || breath_on) {
-        for (std::size_t fr = 0; fr < n; ++fr)
-            for (int i = 0; i < kVoices; ++i) {
-                if (fr >= s.frames[i]) continue;
-                SynthXVoice& v = voices_[i];
-                if (sub_on) s.noise_sub[i][fr] = noise();
-                if (click_on) {
-                    float c = 0.0f;
-                    if (v.click_env > 0.001f) {
-                        v.click_env *= k.click_coeff;
-                        c = (2.0f * noise() - 1.0f) * v.click_env * p_[synth_x_detail::kClick] * (v.velocity + 0.3f);
-                    }
-                    s.click[i][fr] = c;
-                }
-                if (breath_on) s.noise_breath[i][fr] = noise();
-            }
-    } else if (sub_on) {
-        noise_state_ = noise_skip(noise_state_, rendered);
+    {
+        const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
+                                              p_[synth_x_detail::kClick]};
+        const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
+        if (unheard > 0) noise_state_ = noise_skip(noise_state_, unheard);
     }
 
     for (int i = 0; i < kVoices; ++i) {
@@ -637,28 +622,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
         // Plucked string.
         if (p_[synth_x_detail::kString] > 0.0f && v.string_excited) {
-            const std::size_t len = v.line.size();
-            const float nf = static_cast<float>(len);
-            float gain_hz = -1.0f, loop_gain = 0.0f;
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                const float f = pitch[fr];
-                const float d = std::clamp(sr / f - k.str_comp, 2.0f, nf - 2.0f);
-                float pos = static_cast<float>(v.write_index) - d;
-                if (pos < 0.0f) pos += nf;
-                const std::size_t at = static_cast<std::size_t>(pos);
-                const float t = pos - static_cast<float>(at);
-                const float x = (1.0f - t) * v.line[at % len] + t * v.line[(at + 1) % len];
-                v.loop_state += (x - v.loop_state) * k.str_b;
-                // The loop gain depends on the pitch alone.
-                if (f != gain_hz) {
-                    gain_hz = f;
-                    loop_gain = std::exp(-6.9f / (k.str_time * f));
-                }
-                v.line[v.write_index] = v.loop_state * loop_gain;
-                v.write_index = (v.write_index + 1) % len;
-                out_l[fr] += x * p_[synth_x_detail::kString] * 1.6f;
-                out_r[fr] += x * p_[synth_x_detail::kString] * 1.6f;
-            }
+            synth_x_detail::pluck_run(v.line.data(), v.line.size(), v.write_index, v.loop_state, pitch, m, sr,
+                                      k.str_comp, k.str_b, k.str_time, p_[synth_x_detail::kString], out_l, out_r);
         }
 
         if (click_on)
