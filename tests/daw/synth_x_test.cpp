@@ -785,6 +785,68 @@ TEST(SynthX, PluckRunIsTheFrameByFrameString) {
     }
 }
 
+TEST(SynthX, FormantMapsFollowTheFourBandPasses) {
+    // A voice's formants by held maps against synth_x_filter's four steps
+    // per band-pass and side, over 256 chunks of uneven lengths: each vowel's
+    // formant pair at the common rates and a low one that holds F2 at its
+    // ceiling, little and much of the effect. Held within a few parts in a
+    // million of the signal; the filters' caches are left as the plain
+    // calls leave them.
+    namespace sx = synth_x_detail;
+    struct Case {
+        float f1, f2, rate, amount;
+    };
+    const std::vector<Case> cases = {
+        {730.0f, 1090.0f, 48000.0f, 0.4f}, {270.0f, 2290.0f, 44100.0f, 1.0f},
+        {300.0f, 870.0f, 96000.0f, 0.05f}, {570.0f, 2290.0f, 4000.0f, 0.6f},
+    };
+    std::uint32_t seed = 77;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        SynthXFilter maps[4], plain[4];
+        for (int j = 0; j < 4; ++j) maps[j].mode = plain[j].mode = 2;
+        double err_l = 0.0, err_r = 0.0, energy_l = 0.0, energy_r = 0.0;
+        for (int chunk = 0; chunk < 256; ++chunk) {
+            const std::size_t m = chunk % 5 == 2 ? 23 : 64;
+            float out_l[64], out_r[64];
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                out_l[fr] = 2.0f * uniform() - 1.0f;
+                out_r[fr] = 0.5f * out_l[fr] + 0.5f * (2.0f * uniform() - 1.0f);
+            }
+            float want_l[64], want_r[64];
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                const float l = out_l[fr], r = out_r[fr];
+                want_l[fr] = l * (1.0f - k.amount) + k.amount * (1.6f * synth_x_filter(plain[0], l, k.f1, k.rate, 0.28f) +
+                                                                 synth_x_filter(plain[1], l, k.f2, k.rate, 0.28f));
+                want_r[fr] = r * (1.0f - k.amount) + k.amount * (1.6f * synth_x_filter(plain[2], r, k.f1, k.rate, 0.28f) +
+                                                                 synth_x_filter(plain[3], r, k.f2, k.rate, 0.28f));
+            }
+            sx::formant_run(maps, k.f1, k.f2, k.rate, k.amount, m, out_l, out_r);
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                err_l += std::pow(static_cast<double>(out_l[fr]) - want_l[fr], 2.0);
+                err_r += std::pow(static_cast<double>(out_r[fr]) - want_r[fr], 2.0);
+                energy_l += static_cast<double>(want_l[fr]) * want_l[fr];
+                energy_r += static_cast<double>(want_r[fr]) * want_r[fr];
+            }
+        }
+        EXPECT_LT(std::sqrt(err_l / energy_l), 5e-6) << c;
+        EXPECT_LT(std::sqrt(err_r / energy_r), 5e-6) << c;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(maps[j].band, plain[j].band, 1e-4f) << c << " " << j;
+            EXPECT_NEAR(maps[j].low, plain[j].low, 1e-4f * (1.0f + std::abs(plain[j].low))) << c << " " << j;
+            EXPECT_EQ(maps[j].cached_cutoff, plain[j].cached_cutoff) << c << " " << j;
+            EXPECT_EQ(maps[j].cached_rate, plain[j].cached_rate) << c << " " << j;
+            EXPECT_EQ(maps[j].coeff, plain[j].coeff) << c << " " << j;
+        }
+    }
+}
+
 TEST(SynthX, FastSinAndFilter) {
     for (float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.25f, -0.25f}) EXPECT_NEAR(fastsin(p), std::sin(2 * M_PI * p), 0.002) << p;
     SynthXFilter f;

@@ -16,7 +16,10 @@
 // u3 - d band3, comes from M^3 = M^2 M in the same way.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <cstdint>
 
 #include "daw/dsp/floats4.h"
@@ -28,7 +31,8 @@ namespace tovu::daw::synth_x_detail {
 // (du's two factors, then band's) go to map[j * stride .. + 3] for frame j;
 // with `high`, the high-pass output's two factors (of u and band) go to
 // high_rows[j * stride .. + 1].
-inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, float* high_rows = nullptr) {
+// E's four entries for four coefficients c at damping d, lane by lane.
+inline void filter_map_rows(Floats4 c, float d, Floats4 (&rows)[4], Floats4* a2_out = nullptr, Floats4* q2_out = nullptr) {
     const Floats4 trace = c + d;  // minus K's trace
     const Floats4 cd = c * d;
     const Floats4 a2 = -(c * c);
@@ -38,10 +42,22 @@ inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, flo
     const Floats4 q4 = (q2 + q2) + (q2 + q2) * a2 - q2q2 * trace;
     // E = a4 I + q4 K.
     const Floats4 k12 = cd - 1.0f;  // K's upper right, -(1 - c d)
-    Floats4 rows[4] = {a4 - q4 * c, q4 * k12, q4, a4 - q4 * d};
+    rows[0] = a4 - q4 * c;
+    rows[1] = q4 * k12;
+    rows[2] = q4;
+    rows[3] = a4 - q4 * d;
+    if (a2_out != nullptr) *a2_out = a2;
+    if (q2_out != nullptr) *q2_out = q2;
+}
+
+inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, float* high_rows = nullptr) {
+    Floats4 rows[4], a2, q2;
+    filter_map_rows(c, d, rows, &a2, &q2);
     transpose4(rows);
     for (int j = 0; j < 4; ++j) __builtin_memcpy(map + static_cast<std::size_t>(j) * stride, &rows[j], sizeof rows[j]);
     if (high_rows == nullptr) return;
+    const Floats4 trace = c + d;
+    const Floats4 k12 = c * d - 1.0f;
     // M^3 = M^2 (I + c K): a3 = a2 - c q2, q3 = c (1 + a2) + q2 - c q2 (c + d).
     const Floats4 a3 = a2 - c * q2;
     const Floats4 q3 = (c + c * a2) + q2 - (c * q2) * trace;
@@ -52,6 +68,44 @@ inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, flo
     for (int j = 0; j < 4; ++j) {
         high_rows[static_cast<std::size_t>(j) * stride] = hu[j];
         high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];
+    }
+}
+
+// A voice's vowel formants over m frames: band-passes at f1 and f2 (damping
+// 0.28) on each side, the four side by side as lanes (F1 left, F2 left, F1
+// right, F2 right) stepping by their held maps, each row becoming
+// x (1 - amount) + amount (1.6 F1 + F2). `filters` are the voice's F1 left,
+// F2 left, F1 right and F2 right, whose states and cached coefficients are
+// left as synth_x_filter leaves them.
+inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float sr, float amount, std::size_t m,
+                        float* out_l, float* out_r) {
+    const auto coeff_of = [sr](float hz) {
+        const float c = std::clamp(hz, 20.0f, 0.45f * sr);
+        return std::min(2.0f * std::sin(std::numbers::pi_v<float> * c / (4.0f * sr)), 0.6f);
+    };
+    const float c1 = coeff_of(f1_hz), c2 = coeff_of(f2_hz);
+    Floats4 e[4];
+    filter_map_rows(Floats4{c1, c2, c1, c2}, 0.28f, e);
+    Floats4 low = {filters[0].low, filters[1].low, filters[2].low, filters[3].low};
+    Floats4 band = {filters[0].band, filters[1].band, filters[2].band, filters[3].band};
+    const float keep = 1.0f - amount;
+    for (std::size_t fr = 0; fr < m; ++fr) {
+        const float l = out_l[fr], r = out_r[fr];
+        const Floats4 u = Floats4{l, l, r, r} - low;
+        const Floats4 du = e[0] * u + e[1] * band;
+        const Floats4 db = e[2] * u + e[3] * band;
+        low -= du;
+        band += db;
+        out_l[fr] = l * keep + amount * (1.6f * band[0] + band[1]);
+        out_r[fr] = r * keep + amount * (1.6f * band[2] + band[3]);
+    }
+    const float hz[4] = {f1_hz, f2_hz, f1_hz, f2_hz}, coeff[4] = {c1, c2, c1, c2};
+    for (int j = 0; j < 4; ++j) {
+        filters[j].low = low[j];
+        filters[j].band = band[j];
+        filters[j].cached_cutoff = hz[j];
+        filters[j].cached_rate = sr;
+        filters[j].coeff = coeff[j];
     }
 }
 

@@ -632,16 +632,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 out_r[fr] += s.click[i][fr];
             }
 
-        if (p_[synth_x_detail::kFormant] > 0.0f) {
-            const float fm = p_[synth_x_detail::kFormant];
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                const float l = out_l[fr], r = out_r[fr];
-                out_l[fr] = l * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[2], l, k.f1_hz, sr, 0.28f) +
-                                                    synth_x_filter(v.filters[3], l, k.f2_hz, sr, 0.28f));
-                out_r[fr] = r * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[4], r, k.f1_hz, sr, 0.28f) +
-                                                    synth_x_filter(v.filters[5], r, k.f2_hz, sr, 0.28f));
-            }
-        }
+        if (p_[synth_x_detail::kFormant] > 0.0f)
+            synth_x_detail::formant_run(&v.filters[2], k.f1_hz, k.f2_hz, sr, p_[synth_x_detail::kFormant], m, out_l,
+                                        out_r);
 
         // Main filter input and coefficient per frame; the filters run below.
         {
