@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "daw/inst/instrument_factory.h"
@@ -30,6 +31,8 @@ std::vector<float> render(SynthX& s, std::size_t frames, std::size_t block = 64)
         s.render(std::span<float>(out.data() + at, std::min(2 * block, out.size() - at)));
     return out;
 }
+
+std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 double channel_rms(std::span<const float> x, std::size_t channel = 0) {
     double sum = 0.0;
@@ -511,11 +514,15 @@ TEST(SynthX, MainFilterMapsFollowTheFourStepsOfEachLane) {
                     for (int e = 0; e < 4; ++e) map[(fr * kVoices + i) * 4 + e] = high[(fr * kVoices + i) * 4 + e] = 0.0f;
                 }
             }
+            const auto run = [&](auto groups_count) {
+                sx::run_filter_maps<decltype(groups_count)::value>(groups.data(), top, x.data(), y.data(), kLanes,
+                                                                   map.data(), high.data(), kVoices);
+            };
             switch (k.groups) {
-                case 4: sx::run_filter_maps<4>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
-                case 3: sx::run_filter_maps<3>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
-                case 2: sx::run_filter_maps<2>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
-                default: sx::run_filter_maps<1>(groups.data(), top, x.data(), y.data(), kLanes, map.data(), high.data(), kVoices); break;
+                case 4: run(std::integral_constant<int, 4>{}); break;
+                case 3: run(std::integral_constant<int, 3>{}); break;
+                case 2: run(std::integral_constant<int, 2>{}); break;
+                default: run(std::integral_constant<int, 1>{}); break;
             }
             for (int i = 0; i < voices; ++i)
                 for (int side = 0; side < 2; ++side) {
@@ -577,11 +584,11 @@ TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
             ph = unit ? (ph + k.inc >= 1.0f ? ph + k.inc - 1.0f : ph + k.inc) : sx::wrap(ph + k.inc);
             const float l = sx::fastsin_inline(ph);
             const float want_trem = k.depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * k.depth_amp : 1.0f;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(vib[fr]), std::bit_cast<std::uint32_t>(k.depth_pitch * l * 0.05f)) << c << " " << fr;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(cut[fr]), std::bit_cast<std::uint32_t>(k.depth_cut * l * 0.3f)) << c << " " << fr;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(trem[fr]), std::bit_cast<std::uint32_t>(want_trem)) << c << " " << fr;
+            ASSERT_EQ(bits(vib[fr]), bits(k.depth_pitch * l * 0.05f)) << c << " " << fr;
+            ASSERT_EQ(bits(cut[fr]), bits(k.depth_cut * l * 0.3f)) << c << " " << fr;
+            ASSERT_EQ(bits(trem[fr]), bits(want_trem)) << c << " " << fr;
         }
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(last), std::bit_cast<std::uint32_t>(ph)) << c;
+        EXPECT_EQ(bits(last), bits(ph)) << c;
     }
     struct VibCase {
         float age, rate, base;
@@ -605,10 +612,10 @@ TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
             float f = k.base;
             const float fade = k.delayed ? std::min(1.0f, age / k.delay) : 1.0f;
             f *= 1.0f + vib[fr] * fade;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(ages[fr]), std::bit_cast<std::uint32_t>(age)) << c << " " << fr;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(pitch[fr]), std::bit_cast<std::uint32_t>(f)) << c << " " << fr;
+            ASSERT_EQ(bits(ages[fr]), bits(age)) << c << " " << fr;
+            ASSERT_EQ(bits(pitch[fr]), bits(f)) << c << " " << fr;
         }
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(last), std::bit_cast<std::uint32_t>(age)) << c;
+        EXPECT_EQ(bits(last), bits(age)) << c;
     }
 }
 
@@ -710,13 +717,18 @@ TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
             }
         EXPECT_EQ(state, plain_state) << c;
         for (int i = 0; i < SynthX::kVoices; ++i) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(voices[i].click_env), std::bit_cast<std::uint32_t>(plain_voices[i].click_env))
-                << c << " " << i;
+            EXPECT_EQ(bits(voices[i].click_env), bits(plain_voices[i].click_env)) << c << " " << i;
             for (std::size_t fr = 0; fr < plain->frames[i]; ++fr) {
-                if (k.click) ASSERT_EQ(std::bit_cast<std::uint32_t>(scratch->click[i][fr]), std::bit_cast<std::uint32_t>(plain->click[i][fr])) << c << " " << i << " " << fr;
-                if (k.sub && rows_drawn)
-                    ASSERT_EQ(scratch->noise_sub[i][fr], plain->noise_sub[i][fr]) << c << " " << i << " " << fr;
-                if (k.breath) ASSERT_EQ(scratch->noise_breath[i][fr], plain->noise_breath[i][fr]) << c << " " << i << " " << fr;
+                SCOPED_TRACE(testing::Message() << c << " " << i << " " << fr);
+                if (k.click) {
+                    ASSERT_EQ(bits(scratch->click[i][fr]), bits(plain->click[i][fr]));
+                }
+                if (k.sub && rows_drawn) {
+                    ASSERT_EQ(scratch->noise_sub[i][fr], plain->noise_sub[i][fr]);
+                }
+                if (k.breath) {
+                    ASSERT_EQ(scratch->noise_breath[i][fr], plain->noise_breath[i][fr]);
+                }
             }
         }
     }
@@ -775,11 +787,11 @@ TEST(SynthX, PluckRunIsTheFrameByFrameString) {
                 want_r[fr] += x * k.amount * 1.6f;
             }
             for (std::size_t fr = 0; fr < 64; ++fr) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(out_l[fr]), std::bit_cast<std::uint32_t>(want_l[fr])) << c << " " << chunk << " " << fr;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(out_r[fr]), std::bit_cast<std::uint32_t>(want_r[fr])) << c << " " << chunk << " " << fr;
+                ASSERT_EQ(bits(out_l[fr]), bits(want_l[fr])) << c << " " << chunk << " " << fr;
+                ASSERT_EQ(bits(out_r[fr]), bits(want_r[fr])) << c << " " << chunk << " " << fr;
             }
             ASSERT_EQ(write, plain_write) << c << " " << chunk;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(state), std::bit_cast<std::uint32_t>(plain_state)) << c << " " << chunk;
+            ASSERT_EQ(bits(state), bits(plain_state)) << c << " " << chunk;
         }
         EXPECT_EQ(line, plain_line) << c;
     }

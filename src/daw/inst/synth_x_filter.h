@@ -19,20 +19,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 
 #include "daw/dsp/floats4.h"
 #include "daw/inst/synth_x_detail.h"
 
 namespace tovu::daw::synth_x_detail {
 
-// The maps of four frames' coefficients c at damping d: the rows of E
-// (du's two factors, then band's) go to map[j * stride .. + 3] for frame j;
-// with `high`, the high-pass output's two factors (of u and band) go to
-// high_rows[j * stride .. + 1].
-// E's four entries for four coefficients c at damping d, lane by lane.
-inline void filter_map_rows(Floats4 c, float d, Floats4 (&rows)[4], Floats4* a2_out = nullptr, Floats4* q2_out = nullptr) {
+// E's four entries for four coefficients c at damping d, lane by lane (and
+// M^2's small parts, for M^3).
+inline void filter_map_rows(Floats4 c, float d, Floats4 (&rows)[4], Floats4* a2_out = nullptr,
+                            Floats4* q2_out = nullptr) {
     const Floats4 trace = c + d;  // minus K's trace
     const Floats4 cd = c * d;
     const Floats4 a2 = -(c * c);
@@ -50,6 +48,10 @@ inline void filter_map_rows(Floats4 c, float d, Floats4 (&rows)[4], Floats4* a2_
     if (q2_out != nullptr) *q2_out = q2;
 }
 
+// The maps of four frames' coefficients c at damping d: the rows of E
+// (du's two factors, then band's) go to map[j * stride .. + 3] for frame j;
+// with `high_rows`, the high-pass output's two factors (of u and band) go to
+// high_rows[j * stride .. + 1].
 inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, float* high_rows = nullptr) {
     Floats4 rows[4], a2, q2;
     filter_map_rows(c, d, rows, &a2, &q2);
