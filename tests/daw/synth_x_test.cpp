@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
+#include "daw/inst/synth_x_filter.h"
 
 namespace tovu::daw {
 namespace {
@@ -29,6 +31,8 @@ std::vector<float> render(SynthX& s, std::size_t frames, std::size_t block = 64)
         s.render(std::span<float>(out.data() + at, std::min(2 * block, out.size() - at)));
     return out;
 }
+
+std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 double channel_rms(std::span<const float> x, std::size_t channel = 0) {
     double sum = 0.0;
@@ -219,6 +223,22 @@ TEST(SynthX, ExpressionRampsAndPan) {
     auto l = render(*left, 4800);
     EXPECT_GT(channel_rms(l, 0), 0.01);
     EXPECT_LT(channel_rms(l, 1), 1e-6);
+    // The same voice, once idle, struck again panned the other way and then
+    // centred: each note takes its own pan's gains.
+    for (const float pan : {1.0f, 0.0f, 1.0f}) {
+        left->all_notes_off();
+        render(*left, 96000);
+        ASSERT_EQ(left->voice(0).amp_stage, EnvStage::Idle);
+        left->note_on_expr(69, 1.0f, pan, 0.5f, 0.5f);
+        ASSERT_EQ(left->last_voice(), 0u);
+        auto r = render(*left, 4800);
+        if (pan == 0.0f) {
+            for (std::size_t i = 0; i < r.size(); i += 2) ASSERT_EQ(r[i], r[i + 1]);
+        } else {
+            EXPECT_LT(channel_rms(r, 0), 1e-6);
+            EXPECT_GT(channel_rms(r, 1), 0.01);
+        }
+    }
 }
 
 TEST(SynthX, SourcesSoundAtTheirPitch) {
@@ -298,6 +318,7 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
         {"Init Saw", {{"string", 0.7f}, {"str pos", 0.3f}, {"noise", 0.2f}}},
         {"Sub Bass", {{"string", 0.6f}}},  // unheard waveform noise moves the string's draws
         {"Init Saw", {{"glide", 0.4f}, {"lfo cut", 0.5f}, {"lfo amp", 0.5f}}},
+        {"Init Saw", {{"lfo pitch", 0.3f}, {"vib delay", 0.2f}, {"filt mode", 1.0f}}},  // vibrato alone
     };
     for (const Case& c : cases) {
         std::vector<std::vector<float>> outs;
@@ -363,18 +384,23 @@ TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
         float a, b;
         std::vector<float> steps;  // step a, step b in turn
     };
-    std::vector<float> rising, with_negative, with_whole, with_nan;
+    std::vector<float> rising, with_negative, with_whole, with_nan, tail_negative, far_back;
     for (int i = 0; i < 64; ++i) {
         const float f = 0.9999f * static_cast<float>(i) / 63.0f;
         rising.insert(rising.end(), {f, 0.37f * f});
         with_negative.insert(with_negative.end(), {f, i == 40 ? -0.25f : f});
         with_whole.insert(with_whole.end(), {i == 17 ? 1.0f : f, i == 30 ? 2.75f : f});
         with_nan.insert(with_nan.end(), {i == 5 ? kNaN : f, f});
+        // 63 frames: the last, past the whole fours, steps back.
+        if (i < 63) tail_negative.insert(tail_negative.end(), {f, i == 62 ? -0.5f : f});
+        // Three steps back in a row take the phase past -1, where only the
+        // long wrap brings it back.
+        far_back.insert(far_back.end(), {f, i >= 20 && i < 23 ? -0.9f : f});
     }
     const std::vector<Case> cases = {
         {0.0f, 0.0f, rising},        {0.999999f, 0.5f, rising}, {0.25f, 0.75f, with_negative},
         {0.1f, 0.9f, with_whole},    {0.3f, 0.3f, with_nan},    {1.5f, 0.2f, rising},
-        {-0.25f, 0.0f, rising},
+        {-0.25f, 0.0f, rising},      {0.4f, 0.6f, tail_negative}, {0.5f, 0.5f, far_back},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const Case& k = cases[c];
@@ -396,6 +422,440 @@ TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
         }
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(pa)) << c;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(pb)) << c;
+    }
+}
+
+TEST(SynthX, MainFilterMapsFollowTheFourStepsOfEachLane) {
+    // The maps made ahead and the short step a frame, against the four
+    // plain steps of every lane, with each frame's own coefficient: groups
+    // of one to four, each voice its own mode, damping and length, the
+    // cutoff sweeping every frame or held, the state carried from chunk to
+    // chunk as the render carries it. The maps round otherwise than the
+    // steps, so the two are held within a few parts in a million of each
+    // lane's signal over 2^14 frames.
+    namespace sx = synth_x_detail;
+    constexpr std::size_t kChunk = SynthXScratch::kChunk, kLanes = SynthXScratch::kLanes;
+    constexpr std::size_t kVoices = SynthXScratch::kVoices;
+    struct Case {
+        int groups;
+        std::uint8_t modes[8];    // per voice: 0 low, 1 high, 2 band
+        float reso[8];            // resonance 0..0.95 per voice
+        float control_speed;      // cutoff control change per frame (0: held)
+        float rate;
+    };
+    const std::vector<Case> cases = {
+        {1, {0, 0}, {0.2f, 0.5f}, 1e-3f, 48000.0f},
+        {1, {1, 2}, {0.0f, 0.95f}, 7e-3f, 48000.0f},
+        {2, {2, 0, 1, 1}, {0.5f, 0.3f, 0.8f, 0.1f}, 0.0f, 44100.0f},
+        {3, {0, 1, 2, 0, 1, 2}, {0.95f, 0.95f, 0.0f, 0.4f, 0.6f, 0.2f}, 3e-2f, 96000.0f},
+        {4, {0, 0, 0, 0, 2, 2, 1, 1}, {0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.95f, 0.0f, 0.45f}, 2e-4f, 22050.0f},
+    };
+    std::uint32_t seed = 31;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (std::size_t ci = 0; ci < cases.size(); ++ci) {
+        const Case& k = cases[ci];
+        const int voices = 2 * k.groups;
+        std::vector<float> x(kChunk * kLanes), y(kChunk * kLanes), map(kChunk * kVoices * 4, 0.0f),
+            high(kChunk * kVoices * 4, 0.0f);
+        std::vector<sx::FilterGroup> groups(static_cast<std::size_t>(k.groups));
+        std::vector<float> plain_low(2 * voices, 0.0f), plain_band(2 * voices, 0.0f), damping(voices),
+            control(voices);
+        std::vector<double> err(2 * voices, 0.0), energy(2 * voices, 0.0);
+        for (int i = 0; i < voices; ++i) {
+            damping[i] = 2.0f * (1.0f - k.reso[i]);
+            control[i] = 0.1f + 0.8f * static_cast<float>(i) / static_cast<float>(voices);
+        }
+        for (int g = 0; g < k.groups; ++g) {
+            sx::FilterGroup& fg = groups[g];
+            fg.first_voice = 2 * g;
+            const auto mask = [&](std::uint8_t want) {
+                const std::int32_t a = k.modes[2 * g] == want ? -1 : 0, b = k.modes[2 * g + 1] == want ? -1 : 0;
+                return Ints4{a, a, b, b};
+            };
+            fg.want_low = mask(0);
+            fg.want_band = mask(2);
+            fg.want_high = ~(fg.want_low | fg.want_band);
+            fg.high = k.modes[2 * g] == 1 || k.modes[2 * g + 1] == 1;
+        }
+        std::vector<std::vector<float>> coeffs(voices, std::vector<float>(kChunk));
+        for (int chunk = 0; chunk < 256; ++chunk) {
+            std::vector<std::size_t> frames(voices);
+            std::size_t top = 0;
+            for (int i = 0; i < voices; ++i) {
+                // Every third chunk some voices end early, as a release does.
+                frames[i] = chunk % 3 == 1 ? kChunk - 13 * static_cast<std::size_t>(i % 4) : kChunk;
+                top = std::max(top, frames[i]);
+                float cc[kChunk];
+                for (std::size_t fr = 0; fr < kChunk; ++fr) {
+                    control[i] += k.control_speed * (i % 2 == 0 ? 1.0f : -1.0f);
+                    control[i] = control[i] > 1.0f ? control[i] - 1.0f : (control[i] < 0.0f ? control[i] + 1.0f : control[i]);
+                    cc[fr] = control[i];
+                }
+                for (std::size_t fr = 0; fr < kChunk; fr += 4)
+                    ASSERT_TRUE(sx::moving_filter_coeffs4(cc + fr, coeffs[i].data() + fr, k.rate));
+                for (std::size_t fr = 0; fr < kChunk; fr += 4) {
+                    Floats4 c;
+                    __builtin_memcpy(&c, coeffs[i].data() + fr, sizeof c);
+                    sx::filter_maps4(c, damping[i], &map[(fr * kVoices + i) * 4], kVoices * 4,
+                                     k.modes[i] == 1 ? &high[(fr * kVoices + i) * 4] : nullptr);
+                }
+                for (std::size_t fr = 0; fr < kChunk; ++fr) {
+                    const float u = 2.0f * uniform() - 1.0f;
+                    x[fr * kLanes + 2 * i] = u;
+                    x[fr * kLanes + 2 * i + 1] = u * 0.5f + 0.3f * (2.0f * uniform() - 1.0f);
+                }
+                for (std::size_t fr = frames[i]; fr < kChunk; ++fr) {
+                    x[fr * kLanes + 2 * i] = x[fr * kLanes + 2 * i + 1] = 0.0f;
+                    for (int e = 0; e < 4; ++e) map[(fr * kVoices + i) * 4 + e] = high[(fr * kVoices + i) * 4 + e] = 0.0f;
+                }
+            }
+            const auto run = [&](auto groups_count) {
+                sx::run_filter_maps<decltype(groups_count)::value>(groups.data(), top, x.data(), y.data(), kLanes,
+                                                                   map.data(), high.data(), kVoices);
+            };
+            switch (k.groups) {
+                case 4: run(std::integral_constant<int, 4>{}); break;
+                case 3: run(std::integral_constant<int, 3>{}); break;
+                case 2: run(std::integral_constant<int, 2>{}); break;
+                default: run(std::integral_constant<int, 1>{}); break;
+            }
+            for (int i = 0; i < voices; ++i)
+                for (int side = 0; side < 2; ++side) {
+                    const std::size_t lane = 2 * static_cast<std::size_t>(i) + side;
+                    float& low = plain_low[lane];
+                    float& band = plain_band[lane];
+                    for (std::size_t fr = 0; fr < frames[i]; ++fr) {
+                        const float in = x[fr * kLanes + lane], c = coeffs[i][fr];
+                        float hp = 0.0f;
+                        for (int it = 0; it < 4; ++it) {
+                            hp = in - low - damping[i] * band;
+                            band += c * hp;
+                            low += c * band;
+                        }
+                        const float want = k.modes[i] == 0 ? low : (k.modes[i] == 2 ? band : hp);
+                        err[lane] += std::pow(static_cast<double>(y[fr * kLanes + lane]) - want, 2.0);
+                        energy[lane] += static_cast<double>(want) * want;
+                    }
+                }
+        }
+        for (int g = 0; g < k.groups; ++g)
+            for (int j = 0; j < 4; ++j) {
+                const std::size_t lane = 4 * static_cast<std::size_t>(g) + j;
+                // The state left for the next chunk is the plain one too.
+                EXPECT_NEAR(groups[g].low[j], plain_low[lane], 1e-4f * (1.0f + std::abs(plain_low[lane]))) << ci;
+                EXPECT_NEAR(groups[g].band[j], plain_band[lane], 1e-4f * (1.0f + std::abs(plain_band[lane]))) << ci;
+            }
+        for (std::size_t lane = 0; lane < err.size(); ++lane) {
+            ASSERT_GT(energy[lane], 0.0) << ci << " " << lane;
+            EXPECT_LT(std::sqrt(err[lane] / energy[lane]), 5e-6) << "case " << ci << " lane " << lane;
+        }
+    }
+}
+
+TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
+    // The shared LFO's rows and a vibrato-only pitch, worked four frames at
+    // a time, against the frame-by-frame formulas, to the bit: short and
+    // whole chunks, phases that wrap the short way or the long way (steps of
+    // a whole cycle and more, negative steps), the vibrato's fade before,
+    // across and after its delay.
+    namespace sx = synth_x_detail;
+    struct LfoCase {
+        float phase, inc;
+        float depth_pitch, depth_cut, depth_amp;
+        std::size_t n;
+    };
+    const std::vector<LfoCase> lfo_cases = {
+        {0.0f, 1e-4f, 0.3f, 0.0f, 0.0f, 64},   {0.97f, 0.013f, 0.0f, 0.5f, 0.7f, 37},
+        {0.5f, 0.21f, 1.0f, 1.0f, 1.0f, 1},    {0.25f, 1.75f, 0.2f, 0.4f, 0.0f, 64},
+        {-0.4f, -0.03f, 0.6f, 0.1f, 0.3f, 63}, {0.999f, 0.0009f, 0.04f, 0.0f, 0.2f, 5},
+    };
+    for (std::size_t c = 0; c < lfo_cases.size(); ++c) {
+        const LfoCase& k = lfo_cases[c];
+        const bool unit = k.inc >= 0.0f && k.inc < 1.0f;
+        float vib[64], cut[64], trem[64];
+        const float last = sx::lfo_run(k.phase, k.inc, unit, k.depth_pitch, k.depth_cut, k.depth_amp, k.n, vib, cut, trem);
+        float ph = k.phase;
+        for (std::size_t fr = 0; fr < k.n; ++fr) {
+            ph = unit ? (ph + k.inc >= 1.0f ? ph + k.inc - 1.0f : ph + k.inc) : sx::wrap(ph + k.inc);
+            const float l = sx::fastsin_inline(ph);
+            const float want_trem = k.depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * k.depth_amp : 1.0f;
+            ASSERT_EQ(bits(vib[fr]), bits(k.depth_pitch * l * 0.05f)) << c << " " << fr;
+            ASSERT_EQ(bits(cut[fr]), bits(k.depth_cut * l * 0.3f)) << c << " " << fr;
+            ASSERT_EQ(bits(trem[fr]), bits(want_trem)) << c << " " << fr;
+        }
+        EXPECT_EQ(bits(last), bits(ph)) << c;
+    }
+    struct VibCase {
+        float age, rate, base;
+        bool delayed;
+        float delay;
+        std::size_t m;
+    };
+    const std::vector<VibCase> vib_cases = {
+        {0.0f, 48000.0f, 440.0f, true, 0.24f, 64},     {0.2395f, 48000.0f, 261.6f, true, 0.24f, 64},
+        {3.0f, 44100.0f, 55.0f, true, 0.01f, 17},      {0.0f, 48000.0f, 1000.0f, false, 0.0f, 64},
+        {0.001f, 96000.0f, 7040.0f, true, 1.5f, 3},    {0.5f, 22050.0f, 98.0f, false, 0.3f, 1},
+    };
+    for (std::size_t c = 0; c < vib_cases.size(); ++c) {
+        const VibCase& k = vib_cases[c];
+        float vib[64], ages[64], pitch[64];
+        for (int fr = 0; fr < 64; ++fr) vib[fr] = 0.002f * std::sin(0.37f * fr + static_cast<float>(c));
+        const float last = sx::vibrato_run(k.age, k.rate, k.base, vib, k.delayed, k.delay, k.m, ages, pitch);
+        float age = k.age;
+        for (std::size_t fr = 0; fr < k.m; ++fr) {
+            age += 1.0f / k.rate;
+            float f = k.base;
+            const float fade = k.delayed ? std::min(1.0f, age / k.delay) : 1.0f;
+            f *= 1.0f + vib[fr] * fade;
+            ASSERT_EQ(bits(ages[fr]), bits(age)) << c << " " << fr;
+            ASSERT_EQ(bits(pitch[fr]), bits(f)) << c << " " << fr;
+        }
+        EXPECT_EQ(bits(last), bits(age)) << c;
+    }
+}
+
+TEST(SynthX, VibratoAloneRendersAsTheGeneralPitchLoop) {
+    // A note that only vibrato moves takes the vibrato-only loop; the same
+    // note struck again legato on its own key at every chunk (with glide
+    // on, which then has nothing to glide) takes the general loop for each
+    // chunk instead. Nothing else differs, so the two renders must agree to
+    // the bit: with and without the vibrato's delay, with the LFO also on
+    // the cutoff and the level, at low and high keys.
+    struct Case {
+        std::uint8_t key;
+        std::vector<std::pair<const char*, float>> params;
+    };
+    const std::vector<Case> cases = {
+        {69, {{"lfo pitch", 0.3f}}},
+        {40, {{"lfo pitch", 0.04f}, {"vib delay", 0.4f}, {"lfo rate", 0.45f}}},
+        {96, {{"lfo pitch", 0.8f}, {"vib delay", 0.1f}, {"lfo cut", 0.3f}, {"lfo amp", 0.4f}}},
+        {57, {{"wave", 1.0f}, {"lfo pitch", 0.2f}, {"fm", 0.5f}, {"add", 0.4f}, {"filt mode", 1.0f}}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::vector<float> outs[2];
+        for (int legato = 0; legato < 2; ++legato) {
+            SynthX s(48000.0f);
+            s.load_preset("Init Saw");
+            for (const auto& [name, value] : cases[c].params) s.set_param(name, value);
+            if (legato) s.set_param("glide", 0.3f);
+            s.note_on(cases[c].key, 0.8f);
+            std::vector<float> out(2 * 64 * 400, 0.0f);
+            for (std::size_t at = 0; at < out.size(); at += 128) {
+                if (legato && at > 0) s.note_on(cases[c].key, 0.8f);
+                s.render(std::span<float>(out.data() + at, 128));
+            }
+            outs[legato] = std::move(out);
+        }
+        ASSERT_GT(channel_rms(outs[0]), 0.001) << c;
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < outs[0].size(); ++j) differing += outs[0][j] != outs[1][j];
+        EXPECT_EQ(differing, 0u) << "case " << c;
+    }
+}
+
+TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
+    // The chunk's noise against the plain draw of every frame, voice by
+    // voice: the rows, each voice's click and the generator afterwards, to
+    // the bit. Chunks where nothing drawn is heard only count the draws the
+    // generator moves on by (skipped here one by one).
+    namespace sx = synth_x_detail;
+    struct Case {
+        bool sub, sub_heard, click, breath;
+        std::vector<std::size_t> frames;  // per sounding voice: its frames
+        float click_env;                  // every voice's click at the start
+    };
+    const std::vector<Case> cases = {
+        {true, true, false, false, {64, 0, 64, 17}, 1.0f},
+        {true, false, true, false, {64, 64, 3}, 0.5f},
+        {true, false, true, false, {64, 64, 64}, 0.0009f},  // every click below its floor
+        {false, false, true, true, {64, 0, 0, 40, 64}, 0.002f},  // clicks falling through the floor
+        {true, false, false, true, {1, 64}, 1.0f},
+        {true, false, false, false, {64, 12, 64}, 1.0f},    // only unheard waveform values
+        {false, false, true, false, {64}, 0.0f},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        auto scratch = std::make_unique<SynthXScratch>();
+        std::array<SynthXVoice, SynthX::kVoices> voices{};
+        scratch->frames.fill(0);
+        for (std::size_t i = 0; i < k.frames.size(); ++i) {
+            scratch->frames[2 * i + 1] = k.frames[i];  // odd slots: idle voices between
+            voices[2 * i + 1].click_env = k.click_env * (1.0f - 0.1f * static_cast<float>(i));
+            voices[2 * i + 1].velocity = 0.2f + 0.1f * static_cast<float>(i);
+        }
+        auto plain_voices = voices;
+        auto plain = std::make_unique<SynthXScratch>(*scratch);
+        const sx::NoiseUse use = {k.sub, k.sub_heard, k.click, k.breath, 0.98f, 0.4f};
+        bool clicking = false;
+        for (int i = 0; i < SynthX::kVoices; ++i)
+            clicking |= k.click && scratch->frames[i] > 0 && voices[i].click_env > 0.001f;
+        // Values nobody hears are not drawn into the rows.
+        const bool rows_drawn = k.sub_heard || k.breath || clicking;
+        std::uint32_t state = 12345u + static_cast<std::uint32_t>(c), plain_state = state;
+        const std::size_t unheard = sx::draw_chunk_noise(state, voices, *scratch, 64, use);
+        for (std::size_t j = 0; j < unheard; ++j) sx::noise_draw(state);
+        for (std::size_t fr = 0; fr < 64; ++fr)
+            for (int i = 0; i < SynthX::kVoices; ++i) {
+                if (fr >= plain->frames[i]) continue;
+                SynthXVoice& v = plain_voices[i];
+                if (k.sub) plain->noise_sub[i][fr] = sx::noise_draw(plain_state);
+                if (k.click) {
+                    float value = 0.0f;
+                    if (v.click_env > 0.001f) {
+                        v.click_env *= use.click_coeff;
+                        value = (2.0f * sx::noise_draw(plain_state) - 1.0f) * v.click_env * use.click_amount *
+                                (v.velocity + 0.3f);
+                    }
+                    plain->click[i][fr] = value;
+                }
+                if (k.breath) plain->noise_breath[i][fr] = sx::noise_draw(plain_state);
+            }
+        EXPECT_EQ(state, plain_state) << c;
+        for (int i = 0; i < SynthX::kVoices; ++i) {
+            EXPECT_EQ(bits(voices[i].click_env), bits(plain_voices[i].click_env)) << c << " " << i;
+            for (std::size_t fr = 0; fr < plain->frames[i]; ++fr) {
+                SCOPED_TRACE(testing::Message() << c << " " << i << " " << fr);
+                if (k.click) {
+                    ASSERT_EQ(bits(scratch->click[i][fr]), bits(plain->click[i][fr]));
+                }
+                if (k.sub && rows_drawn) {
+                    ASSERT_EQ(scratch->noise_sub[i][fr], plain->noise_sub[i][fr]);
+                }
+                if (k.breath) {
+                    ASSERT_EQ(scratch->noise_breath[i][fr], plain->noise_breath[i][fr]);
+                }
+            }
+        }
+    }
+}
+
+TEST(SynthX, PluckRunIsTheFrameByFrameString) {
+    // The plucked string over a chunk against its frame-by-frame formula
+    // (delay, wrap of the read and write positions by the line's length,
+    // loop gain taken per frame), to the bit: the outputs, the line, its
+    // write position and the loop state, over 200 chunks each. Pitches
+    // steady, under vibrato, jumping, and low enough to hold the delay at
+    // the line's end; write positions crossing the line's end.
+    namespace sx = synth_x_detail;
+    struct Case {
+        float hz, vibrato;  // pitch and its relative swing per frame
+        std::size_t len, start;
+        float str_b, amount;
+        bool jumps;
+    };
+    const std::vector<Case> cases = {
+        {220.0f, 0.0f, 4808, 218, 0.7f, 0.7f, false},  {440.0f, 0.004f, 4808, 4800, 0.4f, 1.0f, false},
+        {30.0f, 0.0f, 4808, 100, 1.0f, 0.3f, false},   {1000.0f, 0.01f, 517, 500, 0.25f, 0.5f, true},
+        {98.0f, 0.002f, 2213, 2212, 0.9f, 0.8f, true}, {20.0f, 0.001f, 2213, 100, 1.0f, 0.3f, false},
+    };
+    constexpr float kSr = 48000.0f, kComp = 0.43f, kTime = 0.9f;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        std::vector<float> line(k.len), plain_line(k.len);
+        for (std::size_t j = 0; j < k.len; ++j) line[j] = plain_line[j] = std::sin(0.37f * static_cast<float>(j)) * 0.9f;
+        std::uint64_t write = k.start, plain_write = k.start;
+        float state = 0.1f, plain_state = 0.1f;
+        for (int chunk = 0; chunk < 200; ++chunk) {
+            float pitch[64], out_l[64], out_r[64], want_l[64], want_r[64];
+            const std::size_t m = chunk % 7 == 3 ? 29 : 64;
+            for (std::size_t fr = 0; fr < 64; ++fr) {
+                float f = k.hz * (1.0f + k.vibrato * std::sin(0.05f * static_cast<float>(64 * chunk + fr)));
+                if (k.jumps && fr >= 32) f *= 1.5f;
+                pitch[fr] = f;
+                out_l[fr] = want_l[fr] = 0.01f * static_cast<float>(fr);
+                out_r[fr] = want_r[fr] = -0.02f * static_cast<float>(fr);
+            }
+            sx::pluck_run(line.data(), k.len, write, state, pitch, m, kSr, kComp, k.str_b, kTime, k.amount, out_l, out_r);
+            const float nf = static_cast<float>(k.len);
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                const float f = pitch[fr];
+                const float d = std::clamp(kSr / f - kComp, 2.0f, nf - 2.0f);
+                float pos = static_cast<float>(plain_write) - d;
+                if (pos < 0.0f) pos += nf;
+                const std::size_t at = static_cast<std::size_t>(pos);
+                const float t = pos - static_cast<float>(at);
+                const float x = (1.0f - t) * plain_line[at % k.len] + t * plain_line[(at + 1) % k.len];
+                plain_state += (x - plain_state) * k.str_b;
+                plain_line[plain_write] = plain_state * std::exp(-6.9f / (kTime * f));
+                plain_write = (plain_write + 1) % k.len;
+                want_l[fr] += x * k.amount * 1.6f;
+                want_r[fr] += x * k.amount * 1.6f;
+            }
+            for (std::size_t fr = 0; fr < 64; ++fr) {
+                ASSERT_EQ(bits(out_l[fr]), bits(want_l[fr])) << c << " " << chunk << " " << fr;
+                ASSERT_EQ(bits(out_r[fr]), bits(want_r[fr])) << c << " " << chunk << " " << fr;
+            }
+            ASSERT_EQ(write, plain_write) << c << " " << chunk;
+            ASSERT_EQ(bits(state), bits(plain_state)) << c << " " << chunk;
+        }
+        EXPECT_EQ(line, plain_line) << c;
+    }
+}
+
+TEST(SynthX, FormantMapsFollowTheFourBandPasses) {
+    // A voice's formants by held maps against synth_x_filter's four steps
+    // per band-pass and side, over 256 chunks of uneven lengths: each vowel's
+    // formant pair at the common rates and a low one that holds F2 at its
+    // ceiling, little and much of the effect. Held within a few parts in a
+    // million of the signal; the filters' caches are left as the plain
+    // calls leave them.
+    namespace sx = synth_x_detail;
+    struct Case {
+        float f1, f2, rate, amount;
+    };
+    const std::vector<Case> cases = {
+        {730.0f, 1090.0f, 48000.0f, 0.4f}, {270.0f, 2290.0f, 44100.0f, 1.0f},
+        {300.0f, 870.0f, 96000.0f, 0.05f}, {570.0f, 2290.0f, 4000.0f, 0.6f},
+    };
+    std::uint32_t seed = 77;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        SynthXFilter maps[4], plain[4];
+        for (int j = 0; j < 4; ++j) maps[j].mode = plain[j].mode = 2;
+        double err_l = 0.0, err_r = 0.0, energy_l = 0.0, energy_r = 0.0;
+        for (int chunk = 0; chunk < 256; ++chunk) {
+            const std::size_t m = chunk % 5 == 2 ? 23 : 64;
+            float out_l[64], out_r[64];
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                out_l[fr] = 2.0f * uniform() - 1.0f;
+                out_r[fr] = 0.5f * out_l[fr] + 0.5f * (2.0f * uniform() - 1.0f);
+            }
+            float want_l[64], want_r[64];
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                const float l = out_l[fr], r = out_r[fr];
+                want_l[fr] = l * (1.0f - k.amount) + k.amount * (1.6f * synth_x_filter(plain[0], l, k.f1, k.rate, 0.28f) +
+                                                                 synth_x_filter(plain[1], l, k.f2, k.rate, 0.28f));
+                want_r[fr] = r * (1.0f - k.amount) + k.amount * (1.6f * synth_x_filter(plain[2], r, k.f1, k.rate, 0.28f) +
+                                                                 synth_x_filter(plain[3], r, k.f2, k.rate, 0.28f));
+            }
+            sx::formant_run(maps, k.f1, k.f2, k.rate, k.amount, m, out_l, out_r);
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                err_l += std::pow(static_cast<double>(out_l[fr]) - want_l[fr], 2.0);
+                err_r += std::pow(static_cast<double>(out_r[fr]) - want_r[fr], 2.0);
+                energy_l += static_cast<double>(want_l[fr]) * want_l[fr];
+                energy_r += static_cast<double>(want_r[fr]) * want_r[fr];
+            }
+        }
+        EXPECT_LT(std::sqrt(err_l / energy_l), 5e-6) << c;
+        EXPECT_LT(std::sqrt(err_r / energy_r), 5e-6) << c;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(maps[j].band, plain[j].band, 1e-4f) << c << " " << j;
+            EXPECT_NEAR(maps[j].low, plain[j].low, 1e-4f * (1.0f + std::abs(plain[j].low))) << c << " " << j;
+            EXPECT_EQ(maps[j].cached_cutoff, plain[j].cached_cutoff) << c << " " << j;
+            EXPECT_EQ(maps[j].cached_rate, plain[j].cached_rate) << c << " " << j;
+            EXPECT_EQ(maps[j].coeff, plain[j].coeff) << c << " " << j;
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 
+#include "daw/dsp/floats4.h"
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/inst/synth_x.h"
 
@@ -29,6 +31,86 @@ inline float fastsin_inline(float p) {
 // Keeps a phase in [0, 1).
 inline float wrap(float p) { return p - std::trunc(p); }
 
+inline Floats4 abs4(Floats4 x) { return (Floats4)((Ints4)x & 0x7fffffff); }
+
+// Whole part toward zero, exact for every float (values of 2^23 and more
+// are whole already; NaN stays NaN).
+inline Floats4 trunc4(Floats4 q) {
+    const Floats4 t = __builtin_convertvector(__builtin_convertvector(q, Ints4), Floats4);
+    return abs4(q) < 8388608.0f ? t : q;
+}
+
+inline Floats4 floor4(Floats4 q) {
+    Floats4 t = trunc4(q);
+    return t > q ? t - 1.0f : t;
+}
+
+// fastsin, four at a time, with the same operations.
+inline Floats4 fastsin4(Floats4 p) {
+    const Floats4 x = p - floor4(p + 0.5f);
+    const Floats4 y = 8.0f * x * (1.0f - 2.0f * abs4(x));
+    return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
+}
+
+// wrap for a sum of a phase in [0, 1) and a step in [0, 1): the same value
+// with a shorter dependency chain.
+inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
+inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
+
+// The shared LFO over n frames (n <= 64) from `phase`: each frame's phase
+// moves on by `inc` (wrapped the short way where every step is `unit`),
+// and its sine gives the vibrato (depth_pitch l 0.05), cutoff (depth_cut l
+// 0.3) and tremolo (1 - (l + 1) 0.5 depth_amp, or 1) rows, four frames at a
+// time with the frame-by-frame operations; rows are written for the whole
+// 64 frames, frames past n at the last phase. Returns the last phase.
+inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float depth_cut, float depth_amp,
+                     std::size_t n, float* vib, float* cutmod, float* tremolo) {
+    alignas(16) float at[64];
+    if (unit)
+        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap_unit(phase + inc);
+    else
+        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
+    for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = 0; fr < 64; fr += 4) {
+        Floats4 p;
+        __builtin_memcpy(&p, at + fr, sizeof p);
+        const Floats4 l = fastsin4(p);
+        const Floats4 v = depth_pitch * l * 0.05f, c = depth_cut * l * 0.3f;
+        const Floats4 t = depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * depth_amp : one;
+        __builtin_memcpy(vib + fr, &v, sizeof v);
+        __builtin_memcpy(cutmod + fr, &c, sizeof c);
+        __builtin_memcpy(tremolo + fr, &t, sizeof t);
+    }
+    return phase;
+}
+
+// A pitch that vibrato alone moves, over m frames (m <= 64): each frame the
+// age moves on by 1 / rate and the pitch is base (1 + vib fade), the fade
+// min(1, age / delay) while the vibrato is delayed, else 1; the age steps
+// frame by frame, the rest four frames at a time with the same operations.
+// Rows are written to m rounded up to whole fours. Returns the last age.
+inline float vibrato_run(float age, float rate, float base, const float* vib, bool delayed, float delay,
+                         std::size_t m, float* ages, float* pitch) {
+    for (std::size_t fr = 0; fr < m; ++fr) ages[fr] = age += 1.0f / rate;
+    const std::size_t m4 = (m + 3) / 4 * 4;
+    for (std::size_t fr = m; fr < m4; ++fr) ages[fr] = age;
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = 0; fr < m4; fr += 4) {
+        Floats4 fade = one, v;
+        if (delayed) {
+            Floats4 a;
+            __builtin_memcpy(&a, ages + fr, sizeof a);
+            const Floats4 q = a / delay;
+            fade = q < 1.0f ? q : one;
+        }
+        __builtin_memcpy(&v, vib + fr, sizeof v);
+        const Floats4 f = base * (1.0f + v * fade);
+        __builtin_memcpy(pitch + fr, &f, sizeof f);
+    }
+    return age;
+}
+
 // Moves two phases on by a step per frame, storing each frame's phases: the
 // phase plus its step, wrapped. While the phases lie in [0, 1) and every
 // step does too, a sum is below 2, and taking 1 off at 1 and above gives
@@ -37,8 +119,17 @@ inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step
                                std::size_t n, float* out_a, float* out_b) {
     float a = phase_a, b = phase_b;
     bool unit = a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f;
-    for (std::size_t i = 0; i < n; ++i)
-        unit &= (step_a[i] >= 0.0f) & (step_a[i] < 1.0f) & (step_b[i] >= 0.0f) & (step_b[i] < 1.0f);
+    std::size_t at = 0;
+    Ints4 inside = {-1, -1, -1, -1};
+    for (; at + 4 <= n; at += 4) {
+        Floats4 sa, sb;
+        __builtin_memcpy(&sa, step_a + at, sizeof sa);
+        __builtin_memcpy(&sb, step_b + at, sizeof sb);
+        inside &= (sa >= 0.0f) & (sa < 1.0f) & (sb >= 0.0f) & (sb < 1.0f);
+    }
+    unit &= (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
+    for (; at < n; ++at)
+        unit &= (step_a[at] >= 0.0f) & (step_a[at] < 1.0f) & (step_b[at] >= 0.0f) & (step_b[at] < 1.0f);
     if (unit) {
         for (std::size_t i = 0; i < n; ++i) {
             a += step_a[i];
@@ -178,7 +269,120 @@ struct SynthXScratch {
     alignas(16) float age[kChunk], phase_a[kChunk], phase_b[kChunk];
     alignas(16) float out_l[kChunk], out_r[kChunk];
     alignas(16) float cc[kChunk], cutoff[kChunk];
-    alignas(16) float x[kChunk][kLanes], coeff[kChunk][kLanes], y[kChunk][kLanes];
+    alignas(16) float x[kChunk][kLanes], y[kChunk][kLanes];
+    // Each voice's main filter map per frame, and for a voice taking the
+    // high-pass output, that output's two factors (synth_x_filter.h).
+    alignas(16) float map[kChunk][kVoices][4], high[kChunk][kVoices][4];
+    // Each voice's pan gains, kept with the pan (its bits) they were made for.
+    std::array<std::uint32_t, kVoices> pan_of{};
+    std::array<bool, kVoices> pan_made{};
+    std::array<float, kVoices> pan_l{}, pan_r{};
 };
 
 }  // namespace tovu::daw
+
+namespace tovu::daw::synth_x_detail {
+
+// The plucked string over m frames: each frame reads its line d = sr / f -
+// comp samples back (held to 2 .. len - 2; linear between two samples),
+// smooths the loop by str_b, writes it back at the loop gain
+// e^(-6.9 / (str_time f)) and adds x amount 1.6 to both rows. Stepped in
+// locals (the line and the rows are float arrays the compiler must otherwise
+// assume alias the state); the delay and the loop gain depend on the pitch
+// alone, so they are taken again only when it moves.
+inline void pluck_run(float* line, std::size_t len, std::uint64_t& write_index, float& loop_state, const float* pitch,
+                      std::size_t m, float sr, float comp, float str_b, float str_time, float amount, float* out_l,
+                      float* out_r) {
+    const float nf = static_cast<float>(len);
+    std::size_t write = static_cast<std::size_t>(write_index);
+    float state = loop_state;
+    float gain_hz = -1.0f, loop_gain = 0.0f, delay_hz = -1.0f, d = 0.0f;
+    for (std::size_t fr = 0; fr < m; ++fr) {
+        const float f = pitch[fr];
+        if (f != delay_hz) {
+            delay_hz = f;
+            d = std::clamp(sr / f - comp, 2.0f, nf - 2.0f);
+        }
+        float pos = static_cast<float>(write) - d;
+        if (pos < 0.0f) pos += nf;
+        const std::size_t at = static_cast<std::size_t>(pos);
+        const float t = pos - static_cast<float>(at);
+        const std::size_t a0 = at < len ? at : at % len;
+        const std::size_t a1 = a0 + 1 < len ? a0 + 1 : 0;
+        const float x = (1.0f - t) * line[a0] + t * line[a1];
+        state += (x - state) * str_b;
+        if (f != gain_hz) {
+            gain_hz = f;
+            loop_gain = std::exp(-6.9f / (str_time * f));
+        }
+        line[write] = state * loop_gain;
+        write = write + 1 < len ? write + 1 : 0;
+        out_l[fr] += x * amount * 1.6f;
+        out_r[fr] += x * amount * 1.6f;
+    }
+    write_index = write;
+    loop_state = state;
+}
+
+// One xorshift32 draw in [0, 1), as the synth's own generator draws.
+inline float noise_draw(std::uint32_t& state) {
+    std::uint32_t x = state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    state = x;
+    return static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0));
+}
+
+// What a chunk's voices draw from the shared noise generator, per voice and
+// frame in this order: a waveform value when the waveform pair sounds, a
+// click value while the voice's click is above its floor, a breath value.
+struct NoiseUse {
+    bool sub, sub_heard, click, breath;
+    float click_coeff, click_amount;
+};
+
+// Draws a chunk's noise frame by frame, voice by voice (in index order, each
+// voice for its own frames), into the scratch rows, and steps each voice's
+// click. When no drawn value would be heard (only unheard waveform values,
+// every click below its floor), nothing is drawn: the click rows are zero
+// and the count of draws the generator must still move on by is returned.
+inline std::size_t draw_chunk_noise(std::uint32_t& state, std::array<SynthXVoice, SynthX::kVoices>& voices,
+                                    SynthXScratch& s, std::size_t n, const NoiseUse& use) {
+    int active[SynthX::kVoices];
+    int count = 0;
+    std::size_t frames = 0;
+    bool clicking = false;
+    for (int i = 0; i < SynthX::kVoices; ++i) {
+        if (s.frames[i] == 0) continue;
+        active[count++] = i;
+        frames += s.frames[i];
+        clicking |= voices[i].click_env > 0.001f;
+    }
+    clicking &= use.click;
+    if (!use.sub_heard && !use.breath && !clicking) {
+        if (use.click)
+            for (int j = 0; j < count; ++j)
+                for (std::size_t fr = 0; fr < s.frames[active[j]]; ++fr) s.click[active[j]][fr] = 0.0f;
+        return use.sub ? frames : 0;
+    }
+    for (std::size_t fr = 0; fr < n; ++fr)
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            if (fr >= s.frames[i]) continue;
+            SynthXVoice& v = voices[i];
+            if (use.sub) s.noise_sub[i][fr] = noise_draw(state);
+            if (use.click) {
+                float c = 0.0f;
+                if (v.click_env > 0.001f) {
+                    v.click_env *= use.click_coeff;
+                    c = (2.0f * noise_draw(state) - 1.0f) * v.click_env * use.click_amount * (v.velocity + 0.3f);
+                }
+                s.click[i][fr] = c;
+            }
+            if (use.breath) s.noise_breath[i][fr] = noise_draw(state);
+        }
+    return 0;
+}
+
+}  // namespace tovu::daw::synth_x_detail

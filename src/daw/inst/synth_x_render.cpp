@@ -5,6 +5,7 @@
 // oscillator banks and the main filters run four lanes at a time with the
 // same operations in the same order, and voices are summed in index order.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include "daw/fx/sample_count.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
+#include "daw/inst/synth_x_filter.h"
 
 namespace tovu::daw {
 namespace {
@@ -29,32 +31,12 @@ inline v4f load4(const float* p) {
 }
 inline void store4(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
 
-inline v4f abs4(v4f x) { return (v4f)((v4i)x & 0x7fffffff); }
+using synth_x_detail::abs4;
+using synth_x_detail::fastsin4;
+using synth_x_detail::wrap_unit;
+using synth_x_detail::wrap_unit4;
 
-// Whole part toward zero, exact for every float (values of 2^23 and more
-// are whole already; NaN stays NaN).
-inline v4f trunc4(v4f q) {
-    const v4f t = __builtin_convertvector(__builtin_convertvector(q, v4i), v4f);
-    return abs4(q) < 8388608.0f ? t : q;
-}
-
-inline v4f floor4(v4f q) {
-    v4f t = trunc4(q);
-    return t > q ? t - 1.0f : t;
-}
-
-// wrap for a sum of a phase in [0, 1) and a step in [0, 1): the same value
-// with a shorter dependency chain.
-inline v4f wrap_unit4(v4f q) { return q >= 1.0f ? q - 1.0f : q; }
-inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 inline bool unit_step(float inc) { return inc >= 0.0f && inc < 1.0f; }
-
-// fastsin, four at a time, with the same operations.
-inline v4f fastsin4(v4f p) {
-    const v4f x = p - floor4(p + 0.5f);
-    const v4f y = 8.0f * x * (1.0f - 2.0f * abs4(x));
-    return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
-}
 
 // e^g for |g| <= 0.35, to 1e-12, and sin x for 0 <= x <= 0.36, to 1e-16:
 // one polynomial each, worked in double.
@@ -238,46 +220,14 @@ std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
 
-// The main filters of two voices: lanes left and right of the first, then
-// of the second.
-struct FilterGroup {
-    v4f low, band, damping;
-    v4i want_low, want_band, want_high;
-    int first_voice;
-};
-
-// Runs G groups frame by frame, interleaved so that their sample-to-sample
-// dependency chains overlap. Past a voice's last frame its lanes get a zero
-// coefficient, which leaves their state as it stood.
-template <int G>
-void run_filter_groups(SynthXScratch& s, FilterGroup* groups, std::size_t top) {
-    v4f low[G], band[G], damping[G];
-    for (int g = 0; g < G; ++g) {
-        low[g] = groups[g].low;
-        band[g] = groups[g].band;
-        damping[g] = groups[g].damping;
-    }
-    for (std::size_t fr = 0; fr < top; ++fr) {
-        for (int g = 0; g < G; ++g) {
-            const std::size_t lane = 2 * static_cast<std::size_t>(groups[g].first_voice);
-            const v4f x = load4(&s.x[fr][lane]);
-            const v4f c = load4(&s.coeff[fr][lane]);
-            v4f hp = {};
-            for (int it = 0; it < 4; ++it) {
-                hp = x - low[g] - damping[g] * band[g];
-                band[g] += c * hp;
-                low[g] += c * band[g];
-            }
-            const FilterGroup& fg = groups[g];
-            const v4i y = ((v4i)low[g] & fg.want_low) | ((v4i)band[g] & fg.want_band) | ((v4i)hp & fg.want_high);
-            store4(&s.y[fr][lane], (v4f)y);
-        }
-    }
-    for (int g = 0; g < G; ++g) {
-        groups[g].low = low[g];
-        groups[g].band = band[g];
-    }
+// The main filter's damping for a voice's resonance.
+float main_damping_of(float reso_setting, float voice_reso) {
+    const float r = std::clamp(reso_setting + (voice_reso - 0.5f) * 0.8f, 0.0f, 0.95f);
+    return 2.0f * (1.0f - r);
 }
+
+// Modes other than low-pass (0) and band-pass (2) take the high-pass output.
+inline bool takes_high_pass(std::uint8_t mode) { return mode != 0 && mode != 2; }
 
 }  // namespace
 
@@ -366,20 +316,13 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             s.sum_r[fr] = 0.0f;
         }
     } else {
-        for (std::size_t fr = 0; fr < n; ++fr) {
-            lfo_phase_ = lfo_unit ? wrap_unit(lfo_phase_ + k.lfo_inc) : synth_x_detail::wrap(lfo_phase_ + k.lfo_inc);
-            const float l = synth_x_detail::fastsin_inline(lfo_phase_);
-            s.vib[fr] = p_[synth_x_detail::kLfoPitch] * l * 0.05f;
-            s.cutmod[fr] = p_[synth_x_detail::kLfoCut] * l * 0.3f;
-            s.tremolo[fr] =
-                p_[synth_x_detail::kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[synth_x_detail::kLfoAmp] : 1.0f;
-            s.sum_l[fr] = 0.0f;
-            s.sum_r[fr] = 0.0f;
-        }
+        lfo_phase_ = synth_x_detail::lfo_run(lfo_phase_, k.lfo_inc, lfo_unit, p_[synth_x_detail::kLfoPitch],
+                                             p_[synth_x_detail::kLfoCut], p_[synth_x_detail::kLfoAmp], n, s.vib,
+                                             s.cutmod, s.tremolo);
+        for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
     }
 
     // Envelopes first: they decide how many frames each voice renders.
-    std::size_t rendered = 0;
     for (int i = 0; i < kVoices; ++i) {
         SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
@@ -389,7 +332,6 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         for (std::size_t fr = run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
             s.fenv[i][fr] = v.fenv_level;
         s.frames[i] = m;
-        rendered += m;
     }
 
     // Noise: one generator for every voice, drawn per frame voice by voice
@@ -399,24 +341,11 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     const bool click_on = p_[synth_x_detail::kClick] > 0.0f;
     const bool breath_on = p_[synth_x_detail::kBreath] > 0.0f;
     const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
-    if (sub_noise || click_on || breath_on) {
-        for (std::size_t fr = 0; fr < n; ++fr)
-            for (int i = 0; i < kVoices; ++i) {
-                if (fr >= s.frames[i]) continue;
-                SynthXVoice& v = voices_[i];
-                if (sub_on) s.noise_sub[i][fr] = noise();
-                if (click_on) {
-                    float c = 0.0f;
-                    if (v.click_env > 0.001f) {
-                        v.click_env *= k.click_coeff;
-                        c = (2.0f * noise() - 1.0f) * v.click_env * p_[synth_x_detail::kClick] * (v.velocity + 0.3f);
-                    }
-                    s.click[i][fr] = c;
-                }
-                if (breath_on) s.noise_breath[i][fr] = noise();
-            }
-    } else if (sub_on) {
-        noise_state_ = noise_skip(noise_state_, rendered);
+    {
+        const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
+                                              p_[synth_x_detail::kClick]};
+        const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
+        if (unheard > 0) noise_state_ = noise_skip(noise_state_, unheard);
     }
 
     for (int i = 0; i < kVoices; ++i) {
@@ -451,6 +380,22 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 pressure[fr] = pr;
                 timbre[fr] = tb;
             }
+        } else if (v.glide_hz <= 0.0f && k.pitch_depth == 0.0f && v.bend.current == 0.0f && v.bend.target == 0.0f &&
+                   v.pressure.current == 0.0f && v.pressure.target == 0.0f && v.timbre.current == 0.5f &&
+                   v.timbre.target == 0.5f) {
+            // Vibrato alone moves the pitch (no glide, pitch envelope or
+            // expression away from rest).
+            v.age = synth_x_detail::vibrato_run(v.age, sr, v.target_hz * k.bend_factor, s.vib,
+                                                p_[synth_x_detail::kVibDelay] > 0.0f, k.vib_delay, m, s.age, pitch);
+            // Frames past the voice's last compare equal.
+            for (std::size_t fr = m; fr < m4; ++fr) pitch[fr] = pitch[0];
+            v4i same = {-1, -1, -1, -1};
+            for (std::size_t fr = 0; fr < m4; fr += 4) {
+                store4(pressure + fr, v4f{0.0f, 0.0f, 0.0f, 0.0f});
+                store4(timbre + fr, v4f{0.5f, 0.5f, 0.5f, 0.5f});
+                same &= load4(pitch + fr) == pitch[0];
+            }
+            steady = m == 1 || (same[0] & same[1] & same[2] & same[3]) != 0;
         } else {
             // Stepped in locals: the rows written here are float arrays,
             // which the compiler must otherwise assume may alias the voice
@@ -677,28 +622,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
         // Plucked string.
         if (p_[synth_x_detail::kString] > 0.0f && v.string_excited) {
-            const std::size_t len = v.line.size();
-            const float nf = static_cast<float>(len);
-            float gain_hz = -1.0f, loop_gain = 0.0f;
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                const float f = pitch[fr];
-                const float d = std::clamp(sr / f - k.str_comp, 2.0f, nf - 2.0f);
-                float pos = static_cast<float>(v.write_index) - d;
-                if (pos < 0.0f) pos += nf;
-                const std::size_t at = static_cast<std::size_t>(pos);
-                const float t = pos - static_cast<float>(at);
-                const float x = (1.0f - t) * v.line[at % len] + t * v.line[(at + 1) % len];
-                v.loop_state += (x - v.loop_state) * k.str_b;
-                // The loop gain depends on the pitch alone.
-                if (f != gain_hz) {
-                    gain_hz = f;
-                    loop_gain = std::exp(-6.9f / (k.str_time * f));
-                }
-                v.line[v.write_index] = v.loop_state * loop_gain;
-                v.write_index = (v.write_index + 1) % len;
-                out_l[fr] += x * p_[synth_x_detail::kString] * 1.6f;
-                out_r[fr] += x * p_[synth_x_detail::kString] * 1.6f;
-            }
+            synth_x_detail::pluck_run(v.line.data(), v.line.size(), v.write_index, v.loop_state, pitch, m, sr,
+                                      k.str_comp, k.str_b, k.str_time, p_[synth_x_detail::kString], out_l, out_r);
         }
 
         if (click_on)
@@ -707,16 +632,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 out_r[fr] += s.click[i][fr];
             }
 
-        if (p_[synth_x_detail::kFormant] > 0.0f) {
-            const float fm = p_[synth_x_detail::kFormant];
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                const float l = out_l[fr], r = out_r[fr];
-                out_l[fr] = l * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[2], l, k.f1_hz, sr, 0.28f) +
-                                                    synth_x_filter(v.filters[3], l, k.f2_hz, sr, 0.28f));
-                out_r[fr] = r * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[4], r, k.f1_hz, sr, 0.28f) +
-                                                    synth_x_filter(v.filters[5], r, k.f2_hz, sr, 0.28f));
-            }
-        }
+        if (p_[synth_x_detail::kFormant] > 0.0f)
+            synth_x_detail::formant_run(&v.filters[2], k.f1_hz, k.f2_hz, sr, p_[synth_x_detail::kFormant], m, out_l,
+                                        out_r);
 
         // Main filter input and coefficient per frame; the filters run below.
         {
@@ -733,21 +651,38 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                               (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
                 store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
             }
-            bool still = true;
-            for (std::size_t fr = 1; fr < m; ++fr) still = still && cc[fr] == cc[0];
+            // Frames past the voice's last compare equal here; a moving
+            // control's are set again below.
+            for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[0];
+            v4i same = {-1, -1, -1, -1};
+            for (std::size_t fr = 0; fr < m4; fr += 4) same &= load4(cc + fr) == cc[0];
+            const bool still = (same[0] & same[1] & same[2] & same[3]) != 0;
             const std::size_t lane = 2 * static_cast<std::size_t>(i);
-            // A chunk whose control holds still takes one coefficient, from
-            // the same routine as a moving one, so that a cutoff gives the
-            // same coefficient in any block size.
+            const float damping = main_damping_of(p_[synth_x_detail::kReso], v.reso);
+            const bool high = takes_high_pass(v.filters[0].mode);
+            constexpr std::size_t kStride = SynthXScratch::kVoices * 4;
+            // A chunk whose control holds still takes one coefficient and
+            // map, from the same routines as a moving one, so that a cutoff
+            // gives the same map in any block size.
             if (still) {
                 alignas(16) float held[4] = {cc[0], cc[0], cc[0], cc[0]}, coeff[4];
                 filter_coeffs4(held, coeff, sr);
-                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = coeff[0];
+                Floats4 c;
+                __builtin_memcpy(&c, coeff, sizeof c);
+                synth_x_detail::filter_maps4(c, damping, s.map[0][i], kStride, high ? s.high[0][i] : nullptr);
+                for (std::size_t fr = 1; fr < m; ++fr) {
+                    __builtin_memcpy(s.map[fr][i], s.map[0][i], sizeof s.map[0][i]);
+                    if (high) __builtin_memcpy(s.high[fr][i], s.high[0][i], sizeof s.high[0][i]);
+                }
             } else {
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
                 float* coeff = s.cutoff;
-                for (std::size_t fr = 0; fr < m4; fr += 4) filter_coeffs4(cc + fr, coeff + fr, sr);
-                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = coeff[fr];
+                for (std::size_t fr = 0; fr < m4; fr += 4) {
+                    filter_coeffs4(cc + fr, coeff + fr, sr);
+                    Floats4 c;
+                    __builtin_memcpy(&c, coeff + fr, sizeof c);
+                    synth_x_detail::filter_maps4(c, damping, s.map[fr][i], kStride, high ? s.high[fr][i] : nullptr);
+                }
             }
             for (std::size_t fr = 0; fr < m; ++fr) {
                 s.x[fr][lane] = out_l[fr];
@@ -758,23 +693,17 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
     // Main filters, two voices (four lanes) to a group, up to four groups
     // side by side.
-    std::array<FilterGroup, kVoices / 2> groups;
+    std::array<synth_x_detail::FilterGroup, kVoices / 2> groups;
     std::size_t active = 0, top = 0;
     for (int g = 0; g < kVoices / 2; ++g) {
         const int a = 2 * g, b = a + 1;
         const std::size_t na = s.frames[a], nb = s.frames[b];
         if (na == 0 && nb == 0) continue;
         top = std::max({top, na, nb});
-        FilterGroup& fg = groups[active++];
+        synth_x_detail::FilterGroup& fg = groups[active++];
         fg.first_voice = a;
         const SynthXVoice& va = voices_[a];
         const SynthXVoice& vb = voices_[b];
-        const auto damping_of = [&](const SynthXVoice& v) {
-            const float r = std::clamp(p_[synth_x_detail::kReso] + (v.reso - 0.5f) * 0.8f, 0.0f, 0.95f);
-            return 2.0f * (1.0f - r);
-        };
-        const float da = damping_of(va), db = damping_of(vb);
-        fg.damping = v4f{da, da, db, db};
         fg.low = v4f{va.filters[0].low, va.filters[1].low, vb.filters[0].low, vb.filters[1].low};
         fg.band = v4f{va.filters[0].band, va.filters[1].band, vb.filters[0].band, vb.filters[1].band};
         const auto mode_mask = [](std::uint8_t want, std::uint8_t ma, std::uint8_t mb) {
@@ -785,6 +714,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         fg.want_low = mode_mask(0, ma, mb);
         fg.want_band = mode_mask(2, ma, mb);
         fg.want_high = ~(fg.want_low | fg.want_band);
+        fg.high = takes_high_pass(ma) || takes_high_pass(mb);
     }
     for (std::size_t g = 0; g < active; ++g) {
         const int a = groups[g].first_voice;
@@ -792,23 +722,28 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             const std::size_t m = s.frames[i];
             for (std::size_t fr = m; fr < top; ++fr) {
                 s.x[fr][2 * i] = s.x[fr][2 * i + 1] = 0.0f;
-                s.coeff[fr][2 * i] = s.coeff[fr][2 * i + 1] = 0.0f;
+                for (int e = 0; e < 4; ++e) s.map[fr][i][e] = s.high[fr][i][e] = 0.0f;
             }
         }
     }
     for (std::size_t g = 0; g < active;) {
         const std::size_t batch = std::min<std::size_t>(4, active - g);
-        FilterGroup* gs = groups.data() + g;
+        synth_x_detail::FilterGroup* gs = groups.data() + g;
+        const float* x = &s.x[0][0];
+        float* y = &s.y[0][0];
+        const float* map = &s.map[0][0][0];
+        const float* high = &s.high[0][0][0];
+        constexpr std::size_t kLanes = SynthXScratch::kLanes;
         switch (batch) {
-            case 4: run_filter_groups<4>(s, gs, top); break;
-            case 3: run_filter_groups<3>(s, gs, top); break;
-            case 2: run_filter_groups<2>(s, gs, top); break;
-            default: run_filter_groups<1>(s, gs, top); break;
+            case 4: synth_x_detail::run_filter_maps<4>(gs, top, x, y, kLanes, map, high, kVoices); break;
+            case 3: synth_x_detail::run_filter_maps<3>(gs, top, x, y, kLanes, map, high, kVoices); break;
+            case 2: synth_x_detail::run_filter_maps<2>(gs, top, x, y, kLanes, map, high, kVoices); break;
+            default: synth_x_detail::run_filter_maps<1>(gs, top, x, y, kLanes, map, high, kVoices); break;
         }
         g += batch;
     }
     for (std::size_t g = 0; g < active; ++g) {
-        const FilterGroup& fg = groups[g];
+        const synth_x_detail::FilterGroup& fg = groups[g];
         for (int j = 0; j < 2; ++j) {
             const int i = fg.first_voice + j;
             if (s.frames[i] == 0) continue;
@@ -821,9 +756,14 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     }
 
     // Level, breath and pan; the voices are summed in index order.
-    std::array<float, kVoices> pan_l{}, pan_r{};
+    // A voice's pan gains are kept while its pan holds (a note sets it).
+    std::array<float, kVoices>& pan_l = s.pan_l;
+    std::array<float, kVoices>& pan_r = s.pan_r;
     for (int i = 0; i < kVoices; ++i) {
         const float pan = voices_[i].pan;
+        if (s.frames[i] == 0 || (s.pan_made[i] && std::bit_cast<std::uint32_t>(pan) == s.pan_of[i])) continue;
+        s.pan_of[i] = std::bit_cast<std::uint32_t>(pan);
+        s.pan_made[i] = true;
         if (pan == 0.0f) {
             pan_l[i] = pan_r[i] = 1.0f;
             continue;

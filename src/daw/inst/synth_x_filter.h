@@ -1,0 +1,171 @@
+// Rodiv E's main filters over a chunk, as maps made ahead. Within a frame the
+// filter takes four steps at one input x and one coefficient c:
+//     hp = x - low - d band;  band += c hp;  low += c band.
+// On the state (u = x - low, band) each step is the matrix
+//     M = I + c K,  K = [[-c, -(1 - c d)], [1, -d]],
+// and since K's trace is -(c + d) and its determinant 1, K^2 = -(c + d) K - I:
+// every power of M is (1 + a) I + q K. M^2 has a2 = -c^2, q2 = 2c - c^2 (c + d);
+// squaring, M^4 has a4 = 2 a2 + a2^2 - q2^2, q4 = 2 q2 (1 + a2) - q2^2 (c + d).
+// The frame's four steps are M^4 = I + E with E = a4 I + q4 K, which depends
+// on the frame's coefficient alone: the maps of a voice's frames are made
+// four frames at a time ahead of the filter, and the filter itself is one
+// short step a frame:
+//     du = E11 u + E12 band,  low -= du,  band += E21 u + E22 band.
+// Working from the small parts a and q keeps a low cutoff's precision
+// (1 - c^2 is never formed). The high-pass output of the fourth step,
+// u3 - d band3, comes from M^3 = M^2 M in the same way.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numbers>
+
+#include "daw/dsp/floats4.h"
+#include "daw/inst/synth_x_detail.h"
+
+namespace tovu::daw::synth_x_detail {
+
+// E's four entries for four coefficients c at damping d, lane by lane (and
+// M^2's small parts, for M^3).
+inline void filter_map_rows(Floats4 c, float d, Floats4 (&rows)[4], Floats4* a2_out = nullptr,
+                            Floats4* q2_out = nullptr) {
+    const Floats4 trace = c + d;  // minus K's trace
+    const Floats4 cd = c * d;
+    const Floats4 a2 = -(c * c);
+    const Floats4 q2 = (c + c) + a2 * trace;
+    const Floats4 q2q2 = q2 * q2;
+    const Floats4 a4 = (a2 + a2) + a2 * a2 - q2q2;
+    const Floats4 q4 = (q2 + q2) + (q2 + q2) * a2 - q2q2 * trace;
+    // E = a4 I + q4 K.
+    const Floats4 k12 = cd - 1.0f;  // K's upper right, -(1 - c d)
+    rows[0] = a4 - q4 * c;
+    rows[1] = q4 * k12;
+    rows[2] = q4;
+    rows[3] = a4 - q4 * d;
+    if (a2_out != nullptr) *a2_out = a2;
+    if (q2_out != nullptr) *q2_out = q2;
+}
+
+// The maps of four frames' coefficients c at damping d: the rows of E
+// (du's two factors, then band's) go to map[j * stride .. + 3] for frame j;
+// with `high_rows`, the high-pass output's two factors (of u and band) go to
+// high_rows[j * stride .. + 1].
+inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, float* high_rows = nullptr) {
+    Floats4 rows[4], a2, q2;
+    filter_map_rows(c, d, rows, &a2, &q2);
+    transpose4(rows);
+    for (int j = 0; j < 4; ++j) __builtin_memcpy(map + static_cast<std::size_t>(j) * stride, &rows[j], sizeof rows[j]);
+    if (high_rows == nullptr) return;
+    const Floats4 trace = c + d;
+    const Floats4 k12 = c * d - 1.0f;
+    // M^3 = M^2 (I + c K): a3 = a2 - c q2, q3 = c (1 + a2) + q2 - c q2 (c + d).
+    const Floats4 a3 = a2 - c * q2;
+    const Floats4 q3 = (c + c * a2) + q2 - (c * q2) * trace;
+    // u3 - d band3 = (1 + E3_11 - d E3_21) u + (E3_12 - d (1 + E3_22)) band,
+    // E3 = a3 I + q3 K.
+    const Floats4 hu = 1.0f + (a3 - q3 * c) - d * q3;
+    const Floats4 hb = q3 * k12 - d * (1.0f + (a3 - q3 * d));
+    for (int j = 0; j < 4; ++j) {
+        high_rows[static_cast<std::size_t>(j) * stride] = hu[j];
+        high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];
+    }
+}
+
+// A voice's vowel formants over m frames: band-passes at f1 and f2 (damping
+// 0.28) on each side, the four side by side as lanes (F1 left, F2 left, F1
+// right, F2 right) stepping by their held maps, each row becoming
+// x (1 - amount) + amount (1.6 F1 + F2). `filters` are the voice's F1 left,
+// F2 left, F1 right and F2 right, whose states and cached coefficients are
+// left as synth_x_filter leaves them.
+inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float sr, float amount, std::size_t m,
+                        float* out_l, float* out_r) {
+    const auto coeff_of = [sr](float hz) {
+        const float c = std::clamp(hz, 20.0f, 0.45f * sr);
+        return std::min(2.0f * std::sin(std::numbers::pi_v<float> * c / (4.0f * sr)), 0.6f);
+    };
+    const float c1 = coeff_of(f1_hz), c2 = coeff_of(f2_hz);
+    Floats4 e[4];
+    filter_map_rows(Floats4{c1, c2, c1, c2}, 0.28f, e);
+    Floats4 low = {filters[0].low, filters[1].low, filters[2].low, filters[3].low};
+    Floats4 band = {filters[0].band, filters[1].band, filters[2].band, filters[3].band};
+    const float keep = 1.0f - amount;
+    for (std::size_t fr = 0; fr < m; ++fr) {
+        const float l = out_l[fr], r = out_r[fr];
+        const Floats4 u = Floats4{l, l, r, r} - low;
+        const Floats4 du = e[0] * u + e[1] * band;
+        const Floats4 db = e[2] * u + e[3] * band;
+        low -= du;
+        band += db;
+        out_l[fr] = l * keep + amount * (1.6f * band[0] + band[1]);
+        out_r[fr] = r * keep + amount * (1.6f * band[2] + band[3]);
+    }
+    const float hz[4] = {f1_hz, f2_hz, f1_hz, f2_hz}, coeff[4] = {c1, c2, c1, c2};
+    for (int j = 0; j < 4; ++j) {
+        filters[j].low = low[j];
+        filters[j].band = band[j];
+        filters[j].cached_cutoff = hz[j];
+        filters[j].cached_rate = sr;
+        filters[j].coeff = coeff[j];
+    }
+}
+
+// Two voices' main filters: lanes left and right of the first voice, then
+// of the second, as the render keeps them.
+struct FilterGroup {
+    Floats4 low, band;
+    Ints4 want_low, want_band, want_high;
+    int first_voice;
+    bool high;  // a voice of the group takes the high-pass output
+};
+
+// Steps G groups over `top` frames, interleaved so that their chains
+// overlap. x, y: [frame][lane] rows of `lanes` values (voice i's lanes 2i
+// and 2i + 1); map, high_rows: [frame][voice] entries of four values. A
+// voice's frames past its last have a zero map and input, which leave its
+// state as it stood.
+template <int G>
+void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float* y, std::size_t lanes,
+                     const float* map, const float* high_rows, std::size_t voices) {
+    Floats4 low[G], band[G];
+    for (int g = 0; g < G; ++g) {
+        low[g] = groups[g].low;
+        band[g] = groups[g].band;
+    }
+    for (std::size_t fr = 0; fr < top; ++fr) {
+        for (int g = 0; g < G; ++g) {
+            const FilterGroup& fg = groups[g];
+            const std::size_t voice = static_cast<std::size_t>(fg.first_voice);
+            const std::size_t lane = 2 * voice;
+            Floats4 in, ma, mb;
+            __builtin_memcpy(&in, x + fr * lanes + lane, sizeof in);
+            __builtin_memcpy(&ma, map + (fr * voices + voice) * 4, sizeof ma);
+            __builtin_memcpy(&mb, map + (fr * voices + voice + 1) * 4, sizeof mb);
+            const Floats4 u = in - low[g];
+            const Floats4 du = __builtin_shufflevector(ma, mb, 0, 0, 4, 4) * u +
+                               __builtin_shufflevector(ma, mb, 1, 1, 5, 5) * band[g];
+            const Floats4 db = __builtin_shufflevector(ma, mb, 2, 2, 6, 6) * u +
+                               __builtin_shufflevector(ma, mb, 3, 3, 7, 7) * band[g];
+            Ints4 out = Ints4{};
+            if (fg.high) {
+                Floats4 ha, hb;
+                __builtin_memcpy(&ha, high_rows + (fr * voices + voice) * 4, sizeof ha);
+                __builtin_memcpy(&hb, high_rows + (fr * voices + voice + 1) * 4, sizeof hb);
+                const Floats4 hp = __builtin_shufflevector(ha, hb, 0, 0, 4, 4) * u +
+                                   __builtin_shufflevector(ha, hb, 1, 1, 5, 5) * band[g];
+                out = (Ints4)hp & fg.want_high;
+            }
+            low[g] -= du;
+            band[g] += db;
+            out |= ((Ints4)low[g] & fg.want_low) | ((Ints4)band[g] & fg.want_band);
+            __builtin_memcpy(y + fr * lanes + lane, &out, sizeof out);
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        groups[g].low = low[g];
+        groups[g].band = band[g];
+    }
+}
+
+}  // namespace tovu::daw::synth_x_detail
