@@ -794,6 +794,96 @@ TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
         }
 }
 
+TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
+    // Several voices' modes in one call, paired two by two: voices of one,
+    // two and three groups of four modes (and none), runs of unequal
+    // lengths (none, shorter than a block of four, not a multiple of four),
+    // their own tunings, step counts and flushes. Each voice must come out
+    // as drum_modes_step frame by frame gives it, whatever it was paired
+    // with.
+    std::uint32_t seed = 9090;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    struct Voice {
+        int count;
+        std::size_t n;
+    };
+    const std::vector<std::vector<Voice>> calls = {
+        {{5, 64}, {10, 64}},
+        {{10, 61}, {5, 64}, {8, 3}, {11, 17}, {4, 64}},
+        {{0, 64}, {3, 64}, {12, 0}, {9, 33}, {1, 2}},
+        {{7, 5}, {10, 64}, {6, 64}, {2, 1}, {10, 40}, {5, 64}, {8, 64}},
+        {{11, 64}},
+    };
+    for (std::size_t call = 0; call < calls.size(); ++call) {
+        const auto& voices = calls[call];
+        const std::size_t count = voices.size();
+        std::vector<DrumModes> modes(count);
+        std::vector<std::vector<float>> inputs(count), outs(count);
+        std::vector<std::vector<DrumModeTuning>> tunings(count);
+        std::vector<DrumModesJob> jobs(count);
+        for (std::size_t v = 0; v < count; ++v) {
+            DrumModes& m = modes[v];
+            m.count = voices[v].count;
+            for (int i = 0; i < m.count; ++i) {
+                const float w = 3.0f * uniform();
+                m.r[i] = 0.9f + 0.1f * uniform();
+                m.cos_w[i] = std::cos(w);
+                m.sin_w[i] = std::sin(w);
+                m.amp[i] = 2.0f * uniform();
+                // Some modes start all but rung out, for the flush.
+                m.re[i] = (i + static_cast<int>(v)) % 3 == 0 ? 1e-26f : uniform() - 0.5f;
+                m.im[i] = (i + static_cast<int>(v)) % 3 == 0 ? -2e-27f : uniform() - 0.5f;
+            }
+            const std::size_t n = voices[v].n;
+            inputs[v].resize(n);
+            for (std::size_t k = 0; k < n; ++k) inputs[v][k] = k < 2 + v ? uniform() - 0.3f : 0.0f;
+            for (std::size_t k = 1 + v; k < n; k += 5 + 4 * v) {
+                DrumModeTuning t;
+                t.frame = k;
+                for (int i = 0; i < m.count; ++i) {
+                    const float w = 3.0f * uniform();
+                    t.cos_w[i] = std::cos(w);
+                    t.sin_w[i] = std::sin(w);
+                }
+                tunings[v].push_back(t);
+            }
+            outs[v].assign(n + 1, -1.0f);
+            jobs[v] = {&m, inputs[v].data(), n, tunings[v].data(), static_cast<int>(tunings[v].size()),
+                       static_cast<std::uint32_t>(7 * v + 25 + call), outs[v].data()};
+        }
+        std::vector<DrumModes> plain = modes;
+        drum_modes_runs(jobs.data(), static_cast<int>(count));
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::size_t n = voices[v].n;
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (next < tunings[v].size() && tunings[v][next].frame == k) {
+                    for (int i = 0; i < plain[v].count; ++i) {
+                        plain[v].cos_w[i] = tunings[v][next].cos_w[i];
+                        plain[v].sin_w[i] = tunings[v][next].sin_w[i];
+                    }
+                    ++next;
+                }
+                const float expected = drum_modes_step(plain[v], inputs[v][k]);
+                if (((jobs[v].counter + k + 1) & 31u) == 0) flush_tiny_modes(plain[v]);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(outs[v][k]), std::bit_cast<std::uint32_t>(expected))
+                    << call << " " << v << " " << k;
+            }
+            EXPECT_EQ(outs[v][n], -1.0f) << call << " " << v;  // nothing past the run
+            for (int i = 0; i < DrumModes::kMax; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(modes[v].re[i]), std::bit_cast<std::uint32_t>(plain[v].re[i]))
+                    << call << " " << v << " " << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(modes[v].im[i]), std::bit_cast<std::uint32_t>(plain[v].im[i]))
+                    << call << " " << v << " " << i;
+                ASSERT_EQ(modes[v].cos_w[i], plain[v].cos_w[i]) << call << " " << v << " " << i;
+            }
+        }
+    }
+}
+
 TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
     // Each lane against oversampled_svf_tick over runs of frames, the state
     // carried from run to run as the kit carries it: every mode, cutoffs

@@ -446,16 +446,13 @@ void DrumKit::prepare(DrumVoice& v) {
     v.prepared = true;
 }
 
-void DrumKit::modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal_out,
-                          float* sweep_out) {
+int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* input,
+                          DrumModeTuning* tunings, float* sweep_out) {
     const float sr = sample_rate_;
     if (!v.prepared) prepare(v);
-    const PieceParams& p = v.p;
     const std::uint8_t piece = v.piece;
     // The excitation and the sweep's retuning frame by frame, at the age
-    // and step count voice_step moves on; then the modes over the frames.
-    alignas(16) float input[kRun];
-    std::array<DrumModeTuning, kRun / 16 + 1> tunings;
+    // and step count voice_step moves on.
     int tuning_count = 0;
     float t = v.t;
     std::uint32_t counter = v.counter;
@@ -477,12 +474,17 @@ void DrumKit::modes_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         sweep_out[k] = v.sweep_a > 0.0f ? v.m : 1.0f;
         t += 1.0f / sr;
     }
-    drum_modes_run(v.modes, input, steps, tunings.data(), tuning_count, v.counter, modal_out);
-    const bool ring = piece != kClap && p[kDrumKitRing] > 0.0f;
+    return tuning_count;
+}
+
+void DrumKit::ring_ahead(DrumVoice& v, std::size_t steps, const float* sweep, float* modal_out) {
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const bool ring = v.piece != kClap && p[kDrumKitRing] > 0.0f;
     for (std::size_t k = 0; k < steps; ++k) {
         float modal = modal_out[k] * v.modal_gain;
         if (ring) {
-            v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * sweep_out[k] / sr);
+            v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * sweep[k] / sr);
             modal *= (1.0f - p[kDrumKitRing]) + 1.6f * p[kDrumKitRing] * sin2pi(v.ph_ring);
         }
         modal_out[k] = modal;
@@ -988,11 +990,23 @@ void DrumKit::render(std::span<float> block) {
         used.fill(0);
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
-            // The modes of each voice over its frames, then the noise
-            // filters that can run ahead, four voices side by side.
+            // The modes of each voice over its frames, two voices side by
+            // side, then the noise filters that can run ahead, four voices
+            // side by side.
+            std::array<DrumModesJob, kVoices> jobs;
+            int job_count = 0;
+            for (int i = 0; i < kVoices; ++i) {
+                if (noise.steps[i] == 0) continue;
+                DrumVoice& v = voices_[i];
+                const std::size_t steps = noise.steps[i];
+                const int tunings = excite_ahead(v, noise.excitation[i], steps, mode_inputs_.input[i],
+                                                 mode_inputs_.tunings[i].data(), sweep[i]);
+                jobs[job_count++] = {&v.modes, mode_inputs_.input[i], steps, mode_inputs_.tunings[i].data(),
+                                     tunings, v.counter, modal[i]};
+            }
+            drum_modes_runs(jobs.data(), job_count);
             for (int i = 0; i < kVoices; ++i)
-                if (noise.steps[i] > 0)
-                    modes_ahead(voices_[i], noise.excitation[i], noise.steps[i], modal[i], sweep[i]);
+                if (noise.steps[i] > 0) ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
             std::array<DrumVoice*, 4> lane_voice{};
             std::array<bool, 4> lane_body{};
             std::array<const float*, 4> lane_noise{}, lane_modal{};

@@ -65,72 +65,177 @@ struct DrumModeTuning {
     alignas(16) std::array<float, DrumModes::kMax> cos_w{}, sin_w{};
 };
 
+// One voice's modes over a run of n frames: out[k] is drum_modes_step of
+// input[k], with the angles of each tuning taken before its frame and
+// flush_tiny_modes after each frame at which the step count, counted on
+// from `counter`, is a multiple of 32.
+struct DrumModesJob {
+    DrumModes* modes = nullptr;
+    const float* input = nullptr;
+    std::size_t n = 0;
+    const DrumModeTuning* tunings = nullptr;
+    int tuning_count = 0;
+    std::uint32_t counter = 0;
+    float* out = nullptr;
+};
+
 namespace drum_modes_detail {
+inline int mode_groups(const DrumModes& m) { return (m.count + 3) / 4; }
+
+// A voice's modes in registers over its frames, four to a vector.
 template <int G>
-void modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings, int tuning_count,
-               std::uint32_t counter, float* out) {
+struct ModeLanes {
     Floats4 re[G], im[G], r[G], c[G], s[G], in_gain[G], out_gain[G];
-    for (int g = 0; g < G; ++g) {
-        re[g] = load4(&m.re[4 * g]);
-        im[g] = load4(&m.im[4 * g]);
-        r[g] = load4(&m.r[4 * g]);
-        c[g] = load4(&m.cos_w[4 * g]);
-        s[g] = load4(&m.sin_w[4 * g]);
-        const Floats4 amp = load4(&m.amp[4 * g]);
-        in_gain[g] = 0.02f * amp;
-        out_gain[g] = 8.0f * amp;
-    }
-    using Ints4 = std::int32_t __attribute__((vector_size(16)));
-    const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
-    const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const auto abs4 = [abs_mask](Floats4 x) {
-        return reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(x) & abs_mask);
-    };
+    const DrumModesJob* job;
+    int last_used;  // modes in the last group
     int next_tuning = 0;
-    for (std::size_t k0 = 0; k0 < n; k0 += 4) {
-        Floats4 part[G][4] = {};
-        const std::size_t frames = n - k0 < 4 ? n - k0 : 4;
-        for (std::size_t f = 0; f < frames; ++f) {
-            const std::size_t k = k0 + f;
-            if (next_tuning < tuning_count && tunings[next_tuning].frame == k) {
-                for (int g = 0; g < G; ++g) {
-                    c[g] = load4(&tunings[next_tuning].cos_w[4 * g]);
-                    s[g] = load4(&tunings[next_tuning].sin_w[4 * g]);
-                }
-                ++next_tuning;
-            }
-            const float x = input[k];
-            for (int g = 0; g < G; ++g) {
-                const Floats4 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
-                const Floats4 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
-                re[g] = next_re;
-                im[g] = next_im;
-                part[g][f] = out_gain[g] * next_im;
-            }
-            ++counter;
-            if ((counter & 31u) == 0)
-                for (int g = 0; g < G; ++g) {
-                    const Ints4 tiny = abs4(re[g]) + abs4(im[g]) < floor;
-                    re[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & ~tiny);
-                    im[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & ~tiny);
-                }
+    std::uint32_t counter;
+
+    explicit ModeLanes(const DrumModesJob& j) : job(&j), last_used(j.modes->count - 4 * (G - 1)), counter(j.counter) {
+        const DrumModes& m = *j.modes;
+        for (int g = 0; g < G; ++g) {
+            re[g] = load4(&m.re[4 * g]);
+            im[g] = load4(&m.im[4 * g]);
+            r[g] = load4(&m.r[4 * g]);
+            c[g] = load4(&m.cos_w[4 * g]);
+            s[g] = load4(&m.sin_w[4 * g]);
+            const Floats4 amp = load4(&m.amp[4 * g]);
+            in_gain[g] = 0.02f * amp;
+            out_gain[g] = 8.0f * amp;
         }
+    }
+
+    // Frame k: the tuning due at it, every mode's step, and the flush
+    // after it; part[g][f] gets 8 amp im of group g's modes.
+    [[gnu::always_inline]] void frame(std::size_t k, Floats4 (&part)[G][4], int f) {
+        if (next_tuning < job->tuning_count && job->tunings[next_tuning].frame == k) {
+            for (int g = 0; g < G; ++g) {
+                c[g] = load4(&job->tunings[next_tuning].cos_w[4 * g]);
+                s[g] = load4(&job->tunings[next_tuning].sin_w[4 * g]);
+            }
+            ++next_tuning;
+        }
+        const float x = job->input[k];
+        for (int g = 0; g < G; ++g) {
+            const Floats4 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
+            const Floats4 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
+            re[g] = next_re;
+            im[g] = next_im;
+            part[g][f] = out_gain[g] * next_im;
+        }
+        ++counter;
+        if ((counter & 31u) == 0) {
+            const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
+            const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+            for (int g = 0; g < G; ++g) {
+                const Floats4 mag = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & abs_mask) +
+                                    reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & abs_mask);
+                const Ints4 tiny = mag < floor;
+                re[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & ~tiny);
+                im[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & ~tiny);
+            }
+        }
+    }
+
+    // The sums of frames k0 .. k0 + frames - 1 from their parts, each in
+    // mode order.
+    [[gnu::always_inline]] void sums(std::size_t k0, std::size_t frames, Floats4 (&part)[G][4]) {
         Floats4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int g = 0; g < G; ++g) {
             transpose4(part[g]);
-            for (int j = 0; j < 4 && 4 * g + j < m.count; ++j) sum += part[g][j];
+            if (g + 1 < G) {
+                sum += part[g][0];
+                sum += part[g][1];
+                sum += part[g][2];
+                sum += part[g][3];
+                continue;
+            }
+            for (int j = 0; j < last_used; ++j) sum += part[g][j];
         }
+        float* out = job->out + k0;
         if (frames == 4) {
-            store4(out + k0, sum);
+            store4(out, sum);
         } else {
-            for (std::size_t f = 0; f < frames; ++f) out[k0 + f] = sum[f];
+            for (std::size_t f = 0; f < frames; ++f) out[f] = sum[f];
         }
     }
-    for (int g = 0; g < G; ++g) {
-        store4(&m.re[4 * g], re[g]);
-        store4(&m.im[4 * g], im[g]);
-        store4(&m.cos_w[4 * g], c[g]);
-        store4(&m.sin_w[4 * g], s[g]);
+
+    [[gnu::always_inline]] void four(std::size_t k0) {
+        Floats4 part[G][4];
+        frame(k0, part, 0);
+        frame(k0 + 1, part, 1);
+        frame(k0 + 2, part, 2);
+        frame(k0 + 3, part, 3);
+        sums(k0, 4, part);
+    }
+
+    // Frames `from` to the job's end, then the state back to the modes.
+    [[gnu::always_inline]] void finish(std::size_t from) {
+        const std::size_t n = job->n;
+        std::size_t k0 = from;
+        for (; k0 + 4 <= n; k0 += 4) four(k0);
+        if (k0 < n) {
+            Floats4 part[G][4] = {};
+            for (std::size_t f = 0; k0 + f < n; ++f) frame(k0 + f, part, static_cast<int>(f));
+            sums(k0, n - k0, part);
+        }
+        DrumModes& m = *job->modes;
+        for (int g = 0; g < G; ++g) {
+            store4(&m.re[4 * g], re[g]);
+            store4(&m.im[4 * g], im[g]);
+            store4(&m.cos_w[4 * g], c[g]);
+            store4(&m.sin_w[4 * g], s[g]);
+        }
+    }
+};
+
+template <int G>
+void modes_run(const DrumModesJob& job) {
+    ModeLanes<G> a(job);
+    a.finish(0);
+}
+
+// Two voices' modes side by side, frame by frame over the frames both run,
+// so that each one's chain of dependent steps overlaps the other's.
+template <int GA, int GB>
+void modes_run_pair(const DrumModesJob& ja, const DrumModesJob& jb) {
+    ModeLanes<GA> a(ja);
+    ModeLanes<GB> b(jb);
+    const std::size_t both = std::min(ja.n, jb.n) & ~std::size_t{3};
+    for (std::size_t k0 = 0; k0 < both; k0 += 4) {
+        Floats4 pa[GA][4], pb[GB][4];
+        a.frame(k0, pa, 0);
+        b.frame(k0, pb, 0);
+        a.frame(k0 + 1, pa, 1);
+        b.frame(k0 + 1, pb, 1);
+        a.frame(k0 + 2, pa, 2);
+        b.frame(k0 + 2, pb, 2);
+        a.frame(k0 + 3, pa, 3);
+        b.frame(k0 + 3, pb, 3);
+        a.sums(k0, 4, pa);
+        b.sums(k0, 4, pb);
+    }
+    a.finish(both);
+    b.finish(both);
+}
+
+template <int GA>
+void modes_run_pair_with(const DrumModesJob& a, const DrumModesJob& b) {
+    switch (mode_groups(*b.modes)) {
+        case 1: modes_run_pair<GA, 1>(a, b); break;
+        case 2: modes_run_pair<GA, 2>(a, b); break;
+        default: modes_run_pair<GA, 3>(a, b); break;
+    }
+}
+
+inline void modes_run_any(const DrumModesJob& job) {
+    switch (mode_groups(*job.modes)) {
+        case 0:
+            for (std::size_t k = 0; k < job.n; ++k) job.out[k] = 0.0f;
+            break;
+        case 1: modes_run<1>(job); break;
+        case 2: modes_run<2>(job); break;
+        default: modes_run<3>(job); break;
     }
 }
 }  // namespace drum_modes_detail
@@ -142,14 +247,32 @@ void modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTu
 // in mode order.
 inline void drum_modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings,
                            int tuning_count, std::uint32_t counter, float* out) {
-    switch ((m.count + 3) / 4) {
-        case 0:
-            for (std::size_t k = 0; k < n; ++k) out[k] = 0.0f;
-            break;
-        case 1: drum_modes_detail::modes_run<1>(m, input, n, tunings, tuning_count, counter, out); break;
-        case 2: drum_modes_detail::modes_run<2>(m, input, n, tunings, tuning_count, counter, out); break;
-        default: drum_modes_detail::modes_run<3>(m, input, n, tunings, tuning_count, counter, out); break;
+    drum_modes_detail::modes_run_any({&m, input, n, tunings, tuning_count, counter, out});
+}
+
+// Every job as drum_modes_run runs it, two voices at a time side by side:
+// the same bits as one after the other (each voice's modes must be its own).
+inline void drum_modes_runs(const DrumModesJob* jobs, int count) {
+    using namespace drum_modes_detail;
+    const DrumModesJob* waiting = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const DrumModesJob& job = jobs[i];
+        if (mode_groups(*job.modes) == 0 || job.n == 0) {
+            modes_run_any(job);
+            continue;
+        }
+        if (!waiting) {
+            waiting = &job;
+            continue;
+        }
+        switch (mode_groups(*waiting->modes)) {
+            case 1: modes_run_pair_with<1>(*waiting, job); break;
+            case 2: modes_run_pair_with<2>(*waiting, job); break;
+            default: modes_run_pair_with<3>(*waiting, job); break;
+        }
+        waiting = nullptr;
     }
+    if (waiting) modes_run_any(*waiting);
 }
 
 // Decayed modes are zeroed before they turn subnormal, where every
