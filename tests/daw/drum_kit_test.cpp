@@ -241,6 +241,32 @@ TEST(DrumKit, KickSweepsDownToItsFundamental) {
     EXPECT_LT(peak(render(*low, 48000)), peak(out));
 }
 
+TEST(DrumKit, SweptModesHoldTheAnglesOfTheSweepsPresentPitch) {
+    // The sweep retunes the modes every 16 frames while its factor moves,
+    // and leaves them once it has settled on the fundamental: after every
+    // block the angles held are those of the voice's present factor, down
+    // to the bit, for a kick, a snare and a tom.
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    for (const std::uint8_t key : {36, 38, 45}) {
+        auto k = made_kit();
+        k->note_on(key, 0.9f);
+        int settled = 0, moving = 0;
+        for (int block = 0; block < 1000; ++block) {
+            render(*k, 48, 48);
+            const DrumVoice& v = k->voice(0);
+            if (!v.active) break;
+            (v.m == 1.0f ? settled : moving) += 1;
+            for (int i = 0; i < v.modes.count; ++i) {
+                const float w = kTwoPi * std::min(v.modes.ratio[i] * v.f * v.m, 0.45f * kRate) / kRate;
+                ASSERT_EQ(v.modes.cos_w[i], std::cos(w)) << int(key) << " " << block << " " << i;
+                ASSERT_EQ(v.modes.sin_w[i], std::sin(w)) << int(key) << " " << block << " " << i;
+            }
+        }
+        EXPECT_GT(moving, 5) << int(key);
+        EXPECT_GT(settled, 5) << int(key);
+    }
+}
+
 TEST(DrumKit, GateCutsTheHit) {
     for (const float gate : {1.0f, 0.0005f}) {
         auto k = made_kit();
@@ -557,6 +583,12 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
                              std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN()};
+    // A ringing-out tail: whole blocks of four that pass as they are, and
+    // blocks where one value (down to the threshold itself) clips.
+    for (int i = 0; i < 64; ++i) {
+        const float tiny = (i % 2 ? -1.0f : 1.0f) * 9.9e-5f * static_cast<float>(64 - i) / 64.0f;
+        xs.push_back(i % 13 == 5 ? 1e-4f : i % 17 == 3 ? -2.5e-4f : i == 40 ? 1e-41f : tiny);
+    }
     for (int i = -4000; i <= 4000; ++i) xs.push_back(static_cast<float>(i) * 0.0031f);
     for (const float x : xs) {
         const float y = drum_soft_clip(x);

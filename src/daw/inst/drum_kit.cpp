@@ -1,6 +1,7 @@
 #include "daw/inst/drum_kit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -466,10 +467,15 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         }
         ++counter;
         if (counter % 16 == 0 && v.sweep_a > 0.0f) {
-            v.m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
-            DrumModeTuning& at = tunings[tuning_count++];
-            at.frame = k;
-            mode_angles(v, at.cos_w.data(), at.sin_w.data());
+            const float m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
+            // A sweep that has settled (its factor rounds to the one the
+            // modes were tuned for) would give them the angles they hold.
+            if (std::bit_cast<std::uint32_t>(m) != std::bit_cast<std::uint32_t>(v.m)) {
+                v.m = m;
+                DrumModeTuning& at = tunings[tuning_count++];
+                at.frame = k;
+                mode_angles(v, at.cos_w.data(), at.sin_w.data());
+            }
         }
         sweep_out[k] = v.sweep_a > 0.0f ? v.m : 1.0f;
         t += 1.0f / sr;

@@ -383,13 +383,19 @@ inline void drum_soft_clip_run(float* x, std::size_t n) {
         const Bits4 bits = reinterpret_cast<Bits4>(y);
         const Bits4 sign = bits & 0x80000000u;
         const Floats4 a = reinterpret_cast<Floats4>(bits & 0x7FFFFFFFu);
+        // Four values that all pass as they are (a ringing-out tail) take
+        // no power.
+        const Floats4 small = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
+        const Ints4 clips = a >= small;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &clips, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) continue;
         const Floats4 ex = kTwoOverLn2 * a;
         const Floats4 top = {126.0f, 126.0f, 126.0f, 126.0f};
         const Floats4 e = exp2_poly(ex < top ? ex : top);
         const Floats4 mag = 1.0f - 2.0f / (e + 1.0f);
         const Floats4 clipped = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(mag) | sign);
-        const Floats4 small = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
-        store4(x + i, a >= small ? clipped : y);
+        store4(x + i, clips ? clipped : y);
     }
     for (; i < n; ++i) x[i] = drum_soft_clip(x[i]);
 }
