@@ -918,6 +918,60 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
         x ^= x << 5;
         return static_cast<float>(2.0 * static_cast<double>(x) / 4294967296.0 - 1.0);
     };
+    // Past its excitation and clicks a voice takes one value a frame (a
+    // kick or tom none) until it ends, and its age only says when that is.
+    const auto steady = [](const Drawing& d) {
+        if (d.excitation > 0) return false;
+        switch (d.piece) {
+            case kKick:
+            case kTom: return d.age >= 0.004f;
+            case kSnare: return d.age >= 0.003f && (!d.rim || d.age >= 0.004f);
+            default: return true;
+        }
+    };
+    bool all_steady = live > 0;
+    for (int at = 0; at < live; ++at) all_steady = all_steady && steady(list[at]);
+    if (all_steady) {
+        const std::size_t frames = to - from;
+        std::size_t stop = frames;  // the draws stop after this many frames
+        std::array<std::size_t, kVoices> span;  // frames each voice steps before it ends
+        for (int at = 0; at < live; ++at) {
+            const Drawing& d = list[at];
+            std::size_t n = frames;
+            const float limit = d.gate >= 0.0f ? std::min(d.gate + 0.015f, d.max_len) : d.max_len;
+            // Far enough from its end (the margin dwarfs the rounding of the
+            // sum of ages) the age need not be stepped.
+            if (!(d.age + static_cast<float>(frames + 1) / sr + 1e-3f < limit)) {
+                float age = d.age;
+                for (std::size_t k = 0; k < frames; ++k) {
+                    age = age + 1.0f / sr;
+                    if ((d.gate >= 0.0f && age > d.gate + 0.015f) || age > d.max_len) {
+                        n = k + 1;
+                        break;
+                    }
+                }
+            }
+            span[at] = n;
+            // The first frame after which its step count is a multiple of 32.
+            const std::size_t check = (31u - (d.counter & 31u)) & 31u;
+            if (d.looks && check < n) stop = std::min(stop, check + 1);
+        }
+        int drawing = 0;
+        std::array<float*, kVoices> into;
+        std::array<std::size_t, kVoices> until;
+        for (int at = 0; at < live; ++at) {
+            const Drawing& d = list[at];
+            noise.steps[d.voice] = std::min(span[at], stop);
+            if (d.piece == kKick || d.piece == kTom) continue;
+            into[drawing] = d.filtered;
+            until[drawing++] = span[at];
+        }
+        for (std::size_t k = 0; k < stop; ++k)
+            for (int j = 0; j < drawing; ++j)
+                if (k < until[j]) *into[j]++ = next();
+        rng_ = x;
+        return from + stop;
+    }
     std::size_t end = to;
     for (std::size_t fr = from; fr < to && live > 0; ++fr) {
         bool check = false;
