@@ -267,6 +267,58 @@ TEST(DrumKit, SweptModesHoldTheAnglesOfTheSweepsPresentPitch) {
     }
 }
 
+TEST(DrumKit, MetalExcitationAndRingFollowTheirFormulas) {
+    // A hat's excitation takes one noise value a frame, before its filter's,
+    // into exc += amount (x - exc), which drives its modes; its ring turns at
+    // 1.47 f a second. Followed here from the noise generator's state, frame
+    // by frame, over blocks that end inside the excitation and past it.
+    auto k = made_kit();
+    k->select_part(3);
+    k->set_param("hardness", 0.0f);
+    k->set_param("ring", 0.5f);
+    k->note_on(42, 0.5f);
+    const DrumVoice& v = k->voice(0);
+    ASSERT_GT(v.exc_count, 12);
+    DrumModes modes = v.modes;
+    std::uint32_t state = k->random_state();
+    auto next = [&state] {
+        state = xorshift(state);
+        return static_cast<float>(2.0 * static_cast<double>(state) / 4294967296.0 - 1.0);
+    };
+    int count = v.exc_count;
+    float exc = v.exc, ring = 0.0f;
+    const float amount = v.exc_amount, f = v.f;
+    std::size_t done = 0;
+    for (const std::size_t block : {5u, 3u, 40u, 64u}) {
+        render(*k, block, block);
+        for (std::size_t i = 0; i < block; ++i, ++done) {
+            float input = 0.0f;
+            if (count > 0) {
+                --count;
+                exc += amount * (next() - exc);
+                input = exc;
+            }
+            next();  // the noise filter's
+            drum_modes_step(modes, input);
+            if ((done + 1) % 32 == 0) flush_tiny_modes(modes);
+            ring = ring + 1.47f * f * 1.0f / kRate;
+            ring -= std::trunc(ring);
+        }
+        ASSERT_TRUE(v.active);
+        EXPECT_EQ(v.exc_count, count) << done;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v.exc), std::bit_cast<std::uint32_t>(exc)) << done;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v.ph_ring), std::bit_cast<std::uint32_t>(ring)) << done;
+        EXPECT_EQ(k->random_state(), state) << done;
+        for (int i = 0; i < modes.count; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.re[i]), std::bit_cast<std::uint32_t>(modes.re[i]))
+                << done << " " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.im[i]), std::bit_cast<std::uint32_t>(modes.im[i]))
+                << done << " " << i;
+        }
+    }
+    EXPECT_EQ(count, 0);
+}
+
 TEST(DrumKit, GateCutsTheHit) {
     for (const float gate : {1.0f, 0.0005f}) {
         auto k = made_kit();

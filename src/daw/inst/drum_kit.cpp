@@ -455,6 +455,19 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
     // The excitation and the sweep's retuning frame by frame, at the age
     // and step count voice_step moves on.
     int tuning_count = 0;
+    if (!(v.sweep_a > 0.0f)) {
+        // No sweep: neither the age nor the count is read.
+        std::size_t k = 0;
+        for (; k < steps && v.exc_count > 0; ++k) {
+            --v.exc_count;
+            const float x = is_membrane(piece) ? 1.0f : *excitation++;
+            v.exc += v.exc_amount * (x - v.exc);
+            input[k] = v.exc;
+        }
+        std::fill(input + k, input + steps, 0.0f);
+        std::fill(sweep_out, sweep_out + steps, 1.0f);
+        return 0;
+    }
     float t = v.t;
     std::uint32_t counter = v.counter;
     for (std::size_t k = 0; k < steps; ++k) {
