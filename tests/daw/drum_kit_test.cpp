@@ -1032,6 +1032,62 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                         << int(mode) << " " << resonance << " " << cutoff[j];
                 }
             }
+    // Runs of frames go four frames at a time while every lane has four
+    // more: the same bits as one frame a call, for lanes of unequal lengths
+    // (none, under four, not a multiple of four), every mode, and states
+    // zeroed on the way.
+    for (int count = 1; count <= 4; ++count)
+        for (const std::size_t shortest : {0u, 3u, 5u, 17u, 64u}) {
+            std::array<OversampledSvf, 4> whole_f{}, framed_f{};
+            std::array<SvfFourStepMap, 4> maps{};
+            std::array<std::vector<float>, 4> in, whole_out, framed_out;
+            DrumFilterLanes whole;
+            whole.count = count;
+            for (int j = 0; j < count; ++j) {
+                whole_f[j].mode = modes[(j + count) % 3];
+                oversampled_svf_retune(whole_f[j], cutoffs[(2 * j + count) % 6], kSr);
+                whole_f[j].low = j == 1 ? 2e-26f : uniform() - 0.5f;
+                whole_f[j].band = j == 1 ? -1e-26f : uniform() - 0.5f;
+                framed_f[j] = whole_f[j];
+                const float q = 2.0f * (1.0f - resonances[j % 5]);
+                maps[j] = svf_four_step_map(whole_f[j].coeff, q);
+                const std::size_t n = j == count - 1 ? shortest : 64 - 7 * static_cast<std::size_t>(j);
+                in[j].resize(n);
+                for (float& x : in[j]) x = j == 1 ? 0.0f : 2.0f * uniform() - 1.0f;
+                whole_out[j].assign(n, -1.0f);
+                framed_out[j].assign(n, -1.0f);
+                whole.filter[j] = &whole_f[j];
+                whole.q[j] = q;
+                whole.map[j] = &maps[j];
+                whole.in[j] = in[j].data();
+                whole.out[j] = whole_out[j].data();
+                whole.steps[j] = n;
+                whole.counter[j] = 20 + 3 * static_cast<std::uint32_t>(j);
+            }
+            drum_filter_lanes(whole);
+            for (std::size_t k = 0; k < 64; ++k) {
+                DrumFilterLanes one = whole;
+                for (int j = 0; j < count; ++j) {
+                    one.filter[j] = &framed_f[j];
+                    one.in[j] = in[j].data() + std::min(k, in[j].size());
+                    one.out[j] = framed_out[j].data() + std::min(k, in[j].size());
+                    one.steps[j] = k < in[j].size() ? 1 : 0;
+                    one.counter[j] = whole.counter[j] + static_cast<std::uint32_t>(k);
+                }
+                drum_filter_lanes(one);
+            }
+            for (int j = 0; j < count; ++j) {
+                for (std::size_t k = 0; k < in[j].size(); ++k)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(whole_out[j][k]), std::bit_cast<std::uint32_t>(framed_out[j][k]))
+                        << count << " " << shortest << " " << j << " " << k;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(whole_f[j].low), std::bit_cast<std::uint32_t>(framed_f[j].low))
+                    << count << " " << shortest << " " << j;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(whole_f[j].band), std::bit_cast<std::uint32_t>(framed_f[j].band))
+                    << count << " " << shortest << " " << j;
+            }
+            // Zeroed after its 32nd step, nine frames in.
+            if (count >= 2 && in[1].size() >= 9) EXPECT_EQ(whole_f[1].low, 0.0f) << count << " " << shortest;
+        }
     // A state all but gone is zeroed after a 32nd step, as the kit's
     // frame-by-frame flush zeroes it, and a lane past its frames keeps its
     // state.

@@ -302,7 +302,8 @@ struct DrumFilterLanes {
 };
 
 inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
-    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    using drum_modes_detail::load4;
+    using drum_modes_detail::store4;
     Floats4 low = {}, band = {}, q = {};
     Floats4 ll = {}, lb = {}, lx = {}, bl = {}, bb = {}, bx = {};
     Floats4 ll3 = {}, lb3 = {}, lx3 = {}, bl3 = {}, bb3 = {}, bx3 = {};
@@ -327,7 +328,37 @@ inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
     const Ints4 want_high = ~(want_low | want_band);
     const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
     const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    for (std::size_t k = 0; k < top; ++k) {
+    // While every lane has four more frames, they go in and out four frames
+    // at a time (a lane past `count` reads zeros and keeps its zero state);
+    // each frame is the one-frame step below.
+    std::size_t all = lanes.count > 0 ? top : 0;
+    for (int j = 0; j < lanes.count; ++j) all = std::min(all, lanes.steps[j]);
+    std::size_t k = 0;
+    alignas(16) static constexpr float kZeros[4] = {};
+    for (; k + 4 <= all; k += 4) {
+        Floats4 x[4], y[4];
+        for (int j = 0; j < 4; ++j) x[j] = j < lanes.count ? load4(lanes.in[j] + k) : load4(kZeros);
+        transpose4(x);
+        for (int f = 0; f < 4; ++f) {
+            const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x[f]);
+            const Floats4 band3 = band + (bl3 * low + bb3 * band + bx3 * x[f]);
+            const Floats4 hp = x[f] - low3 - q * band3;
+            Floats4 l = low + (ll * low + lb * band + lx * x[f]);
+            Floats4 b = band + (bl * low + bb * band + bx * x[f]);
+            y[f] = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(l) & want_low) |
+                                             (reinterpret_cast<Ints4>(b) & want_band) |
+                                             (reinterpret_cast<Ints4>(hp) & want_high));
+            counter += 1;
+            const Ints4 flush = (counter & 31) == 0;
+            const Ints4 tiny_l = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & abs_mask) < floor);
+            const Ints4 tiny_b = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & abs_mask) < floor);
+            low = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & ~tiny_l);
+            band = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & ~tiny_b);
+        }
+        transpose4(y);
+        for (int j = 0; j < lanes.count; ++j) store4(lanes.out[j] + k, y[j]);
+    }
+    for (; k < top; ++k) {
         Floats4 x = {};
         for (int j = 0; j < lanes.count; ++j) x[j] = k < lanes.steps[j] ? lanes.in[j][k] : 0.0f;
         const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x);
