@@ -524,6 +524,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
         OversampledSvf* f = &v.filt_a;
         HeldFilterMap* held = &v.noise_map;
         const std::size_t n = steps[j];
+        const float* input = in[j];  // the drawn noise itself where it goes in as it is
         if (body[j]) {
             // The cowbell's two square oscillators, as voice_step moved them.
             const float pf = v.pitch_factor;
@@ -548,13 +549,13 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
                 case kClap:
                     cutoff = (1100.0f + 1800.0f * p[kTune]) * tf;
                     resonance = 0.5f;
-                    std::copy(noise[j], noise[j] + n, in[j]);
+                    input = noise[j];
                     break;
                 default:
                     f = &v.filt_b;
                     cutoff = (6000.0f + 3000.0f * v.he) * tf;
                     resonance = 0.2f;
-                    std::copy(noise[j], noise[j] + n, in[j]);
+                    input = noise[j];
                     break;
             }
         }
@@ -569,7 +570,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
         lanes.filter[j] = f;
         lanes.q[j] = q;
         lanes.map[j] = &held->map;
-        lanes.in[j] = in[j];
+        lanes.in[j] = input;
         lanes.out[j] = out[j];
         lanes.steps[j] = n;
         lanes.counter[j] = v.counter;
@@ -1066,7 +1067,7 @@ void DrumKit::render(std::span<float> block) {
             // The modes of each voice over its frames, two voices side by
             // side, then the noise filters that can run ahead, four voices
             // side by side.
-            std::array<DrumModesJob, kVoices> jobs;
+            DrumModesJob jobs[kVoices];
             int job_count = 0;
             for (int i = 0; i < kVoices; ++i) {
                 if (noise.steps[i] == 0) continue;
@@ -1077,7 +1078,7 @@ void DrumKit::render(std::span<float> block) {
                 jobs[job_count++] = {&v.modes, mode_inputs_.input[i], steps, mode_inputs_.tunings[i].data(),
                                      tunings, v.counter, modal[i]};
             }
-            drum_modes_runs(jobs.data(), job_count);
+            drum_modes_runs(jobs, job_count);
             for (int i = 0; i < kVoices; ++i)
                 if (noise.steps[i] > 0) ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
             std::array<DrumVoice*, 4> lane_voice{};

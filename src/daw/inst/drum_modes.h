@@ -69,14 +69,15 @@ struct DrumModeTuning {
 // input[k], with the angles of each tuning taken before its frame and
 // flush_tiny_modes after each frame at which the step count, counted on
 // from `counter`, is a multiple of 32.
+// (No member initialisers: the kit fills a run's jobs in full.)
 struct DrumModesJob {
-    DrumModes* modes = nullptr;
-    const float* input = nullptr;
-    std::size_t n = 0;
-    const DrumModeTuning* tunings = nullptr;
-    int tuning_count = 0;
-    std::uint32_t counter = 0;
-    float* out = nullptr;
+    DrumModes* modes;
+    const float* input;
+    std::size_t n;
+    const DrumModeTuning* tunings;
+    int tuning_count;
+    std::uint32_t counter;
+    float* out;
 };
 
 namespace drum_modes_detail {
