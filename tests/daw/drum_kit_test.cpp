@@ -880,11 +880,11 @@ TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
 
 TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
     // Several voices' modes in one call, paired two by two: voices of one,
-    // two and three groups of four modes (and none), runs of unequal
-    // lengths (none, shorter than a block of four, not a multiple of four),
-    // their own tunings, step counts and flushes. Each voice must come out
-    // as drum_modes_step frame by frame gives it, whatever it was paired
-    // with.
+    // two and three groups of four modes (one or two of eight, and none),
+    // runs of unequal lengths (none, shorter than a block of four, not a
+    // multiple of four), their own tunings, step counts and flushes. Each
+    // voice must come out as drum_modes_step frame by frame gives it,
+    // whatever it was paired with, four or eight modes to a vector.
     std::uint32_t seed = 9090;
     auto uniform = [&seed] {
         seed = xorshift(seed);
@@ -899,7 +899,7 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
         {{10, 61}, {5, 64}, {8, 3}, {11, 17}, {4, 64}},
         {{0, 64}, {3, 64}, {12, 0}, {9, 33}, {1, 2}},
         {{7, 5}, {10, 64}, {6, 64}, {2, 1}, {10, 40}, {5, 64}, {8, 64}},
-        {{11, 64}},
+        {{11, 64}, {12, 64}, {9, 20}, {12, 7}},
     };
     for (std::size_t call = 0; call < calls.size(); ++call) {
         const auto& voices = calls[call];
@@ -923,7 +923,7 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
             }
             const std::size_t n = voices[v].n;
             inputs[v].resize(n);
-            for (std::size_t k = 0; k < n; ++k) inputs[v][k] = k < 2 + v ? uniform() - 0.3f : 0.0f;
+            for (std::size_t k = 0; k < n; ++k) inputs[v][k] = k < 2 + v && n > 1 ? uniform() - 0.3f : 0.0f;
             for (std::size_t k = 1 + v; k < n; k += 5 + 4 * v) {
                 DrumModeTuning t;
                 t.frame = k;
@@ -935,11 +935,22 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
                 tunings[v].push_back(t);
             }
             outs[v].assign(n + 1, -1.0f);
-            jobs[v] = {&m, inputs[v].data(), n, tunings[v].data(), static_cast<int>(tunings[v].size()),
-                       static_cast<std::uint32_t>(7 * v + 25 + call), outs[v].data()};
+            // A run of one frame ends just before its 32nd step.
+            const std::uint32_t counter = n == 1 ? 30u : static_cast<std::uint32_t>(7 * v + 25 + call);
+            jobs[v] = {&m, inputs[v].data(), n, tunings[v].data(), static_cast<int>(tunings[v].size()), counter,
+                       outs[v].data()};
         }
-        std::vector<DrumModes> plain = modes;
-        drum_modes_runs(jobs.data(), static_cast<int>(count));
+        const std::vector<DrumModes> before = modes;
+        // Four modes to a vector, then eight where the processor has them.
+        for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest}) {
+        SCOPED_TRACE(lanes == DrumModeLanes::Four ? "four lanes" : "widest lanes");
+        for (std::size_t v = 0; v < count; ++v) {
+            modes[v] = before[v];
+            outs[v].assign(voices[v].n + 1, -1.0f);
+            jobs[v].out = outs[v].data();
+        }
+        drum_modes_runs(jobs.data(), static_cast<int>(count), lanes);
+        std::vector<DrumModes> plain = before;
         for (std::size_t v = 0; v < count; ++v) {
             const std::size_t n = voices[v].n;
             std::size_t next = 0;
@@ -963,7 +974,9 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(modes[v].im[i]), std::bit_cast<std::uint32_t>(plain[v].im[i]))
                     << call << " " << v << " " << i;
                 ASSERT_EQ(modes[v].cos_w[i], plain[v].cos_w[i]) << call << " " << v << " " << i;
+                ASSERT_EQ(modes[v].sin_w[i], plain[v].sin_w[i]) << call << " " << v << " " << i;
             }
+        }
         }
     }
 }
@@ -1086,7 +1099,9 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                     << count << " " << shortest << " " << j;
             }
             // Zeroed after its 32nd step, nine frames in.
-            if (count >= 2 && in[1].size() >= 9) EXPECT_EQ(whole_f[1].low, 0.0f) << count << " " << shortest;
+            if (count >= 2 && in[1].size() >= 9) {
+                EXPECT_EQ(whole_f[1].low, 0.0f) << count << " " << shortest;
+            }
         }
     // A state all but gone is zeroed after a 32nd step, as the kit's
     // frame-by-frame flush zeroes it, and a lane past its frames keeps its

@@ -17,11 +17,12 @@
 
 namespace tovu::daw {
 
-// Up to eleven modes, each a decaying rotation of (re, im) by the angle
-// whose cosine and sine are held, with the radius r per sample. The arrays
-// are padded to three groups of four; a lane past `count` stays zero.
+// Up to twelve modes (the kit's hits have eleven at most), each a decaying
+// rotation of (re, im) by the angle whose cosine and sine are held, with the
+// radius r per sample. The arrays are padded to two groups of eight; a lane
+// past `count` stays zero.
 struct DrumModes {
-    static constexpr int kMax = 12;
+    static constexpr int kMax = 16;
     alignas(16) std::array<float, kMax> re{}, im{}, r{}, cos_w{}, sin_w{}, amp{};
     std::array<float, kMax> ratio{}, decay{};
     int count = 0;
@@ -190,6 +191,188 @@ struct ModeLanes {
     }
 };
 
+// The same eight modes to a vector, for processors with AVX: each lane's
+// operations are still the frame-by-frame formula's (no fused
+// multiply-add), and each frame's sum is taken in mode order over the
+// halves of four.
+using Floats8 = float __attribute__((vector_size(32)));
+
+template <int G>
+struct ModeLanes8 {
+    Floats8 re[G], im[G], r[G], c[G], s[G], in_gain[G], out_gain[G];
+    const DrumModesJob* job;
+    int last_used;  // modes in the last group's upper half (may be 0 or less)
+    int next_tuning = 0;
+    std::uint32_t counter;
+
+    [[gnu::target("avx")]] static Floats8 load8(const float* p) {
+        Floats8 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    [[gnu::target("avx")]] static void store8(float* p, Floats8 v) { std::memcpy(p, &v, sizeof v); }
+
+    [[gnu::target("avx")]] explicit ModeLanes8(const DrumModesJob& j)
+        : job(&j), last_used(j.modes->count - 8 * (G - 1) - 4), counter(j.counter) {
+        const DrumModes& m = *j.modes;
+        for (int g = 0; g < G; ++g) {
+            re[g] = load8(&m.re[8 * g]);
+            im[g] = load8(&m.im[8 * g]);
+            r[g] = load8(&m.r[8 * g]);
+            c[g] = load8(&m.cos_w[8 * g]);
+            s[g] = load8(&m.sin_w[8 * g]);
+            const Floats8 amp = load8(&m.amp[8 * g]);
+            in_gain[g] = 0.02f * amp;
+            out_gain[g] = 8.0f * amp;
+        }
+    }
+
+    [[gnu::target("avx"), gnu::always_inline]] void frame(std::size_t k, Floats8 (&part)[G][4], int f) {
+        if (next_tuning < job->tuning_count && job->tunings[next_tuning].frame == k) {
+            for (int g = 0; g < G; ++g) {
+                c[g] = load8(&job->tunings[next_tuning].cos_w[8 * g]);
+                s[g] = load8(&job->tunings[next_tuning].sin_w[8 * g]);
+            }
+            ++next_tuning;
+        }
+        const float x = job->input[k];
+        for (int g = 0; g < G; ++g) {
+            const Floats8 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
+            const Floats8 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
+            re[g] = next_re;
+            im[g] = next_im;
+            part[g][f] = out_gain[g] * next_im;
+        }
+        ++counter;
+        if ((counter & 31u) == 0) {
+            using Ints8 = std::int32_t __attribute__((vector_size(32)));
+            const Floats8 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f};
+            const Ints8 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+                                    0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+            for (int g = 0; g < G; ++g) {
+                const Floats8 mag = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(re[g]) & abs_mask) +
+                                    reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(im[g]) & abs_mask);
+                const Ints8 tiny = mag < floor;
+                re[g] = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(re[g]) & ~tiny);
+                im[g] = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(im[g]) & ~tiny);
+            }
+        }
+    }
+
+    [[gnu::target("avx"), gnu::always_inline]] void sums(std::size_t k0, std::size_t frames,
+                                                         Floats8 (&part)[G][4]) {
+        Floats4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int g = 0; g < G; ++g) {
+            Floats4 low[4], high[4];
+            for (int f = 0; f < 4; ++f) {
+                low[f] = __builtin_shufflevector(part[g][f], part[g][f], 0, 1, 2, 3);
+                high[f] = __builtin_shufflevector(part[g][f], part[g][f], 4, 5, 6, 7);
+            }
+            transpose4(low);
+            if (g + 1 < G || last_used > -4) {
+                for (int j = 0; j < 4 && (g + 1 < G || j < last_used + 4); ++j) sum += low[j];
+            }
+            if (g + 1 < G || last_used > 0) {
+                transpose4(high);
+                for (int j = 0; j < 4 && (g + 1 < G || j < last_used); ++j) sum += high[j];
+            }
+        }
+        float* out = job->out + k0;
+        if (frames == 4) {
+            store4(out, sum);
+        } else {
+            for (std::size_t f = 0; f < frames; ++f) out[f] = sum[f];
+        }
+    }
+
+    [[gnu::target("avx"), gnu::always_inline]] void finish(std::size_t from) {
+        const std::size_t n = job->n;
+        std::size_t k0 = from;
+        for (; k0 + 4 <= n; k0 += 4) {
+            Floats8 part[G][4];
+            frame(k0, part, 0);
+            frame(k0 + 1, part, 1);
+            frame(k0 + 2, part, 2);
+            frame(k0 + 3, part, 3);
+            sums(k0, 4, part);
+        }
+        if (k0 < n) {
+            Floats8 part[G][4] = {};
+            for (std::size_t f = 0; k0 + f < n; ++f) frame(k0 + f, part, static_cast<int>(f));
+            sums(k0, n - k0, part);
+        }
+        DrumModes& m = *job->modes;
+        for (int g = 0; g < G; ++g) {
+            store8(&m.re[8 * g], re[g]);
+            store8(&m.im[8 * g], im[g]);
+            store8(&m.cos_w[8 * g], c[g]);
+            store8(&m.sin_w[8 * g], s[g]);
+        }
+    }
+};
+
+inline int mode_groups8(const DrumModes& m) { return (m.count + 7) / 8; }
+
+template <int GA, int GB>
+[[gnu::target("avx")]] void modes_run_pair8(const DrumModesJob& ja, const DrumModesJob& jb) {
+    ModeLanes8<GA> a(ja);
+    ModeLanes8<GB> b(jb);
+    const std::size_t both = std::min(ja.n, jb.n) & ~std::size_t{3};
+    for (std::size_t k0 = 0; k0 < both; k0 += 4) {
+        Floats8 pa[GA][4], pb[GB][4];
+        a.frame(k0, pa, 0);
+        b.frame(k0, pb, 0);
+        a.frame(k0 + 1, pa, 1);
+        b.frame(k0 + 1, pb, 1);
+        a.frame(k0 + 2, pa, 2);
+        b.frame(k0 + 2, pb, 2);
+        a.frame(k0 + 3, pa, 3);
+        b.frame(k0 + 3, pb, 3);
+        a.sums(k0, 4, pa);
+        b.sums(k0, 4, pb);
+    }
+    a.finish(both);
+    b.finish(both);
+}
+
+template <int G>
+[[gnu::target("avx")]] void modes_run8(const DrumModesJob& job) {
+    ModeLanes8<G> a(job);
+    a.finish(0);
+}
+
+[[gnu::target("avx")]] inline void modes_run_any8(const DrumModesJob& job) {
+    switch (mode_groups8(*job.modes)) {
+        case 0:
+            for (std::size_t k = 0; k < job.n; ++k) job.out[k] = 0.0f;
+            break;
+        case 1: modes_run8<1>(job); break;
+        default: modes_run8<2>(job); break;
+    }
+}
+
+[[gnu::target("avx")]] inline void modes_runs8(const DrumModesJob* jobs, int count) {
+    const DrumModesJob* waiting = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const DrumModesJob& job = jobs[i];
+        if (mode_groups8(*job.modes) == 0 || job.n == 0) {
+            modes_run_any8(job);
+            continue;
+        }
+        if (!waiting) {
+            waiting = &job;
+            continue;
+        }
+        const bool a_two = mode_groups8(*waiting->modes) > 1, b_two = mode_groups8(*job.modes) > 1;
+        if (a_two && b_two) modes_run_pair8<2, 2>(*waiting, job);
+        else if (a_two) modes_run_pair8<2, 1>(*waiting, job);
+        else if (b_two) modes_run_pair8<1, 2>(*waiting, job);
+        else modes_run_pair8<1, 1>(*waiting, job);
+        waiting = nullptr;
+    }
+    if (waiting) modes_run_any8(*waiting);
+}
+
 template <int G>
 void modes_run(const DrumModesJob& job) {
     ModeLanes<G> a(job);
@@ -251,10 +434,24 @@ inline void drum_modes_run(DrumModes& m, const float* input, std::size_t n, cons
     drum_modes_detail::modes_run_any({&m, input, n, tunings, tuning_count, counter, out});
 }
 
+// How many modes go through one vector: eight where the processor has AVX
+// (`Widest`), or four.
+enum class DrumModeLanes : std::uint8_t { Four, Widest };
+
+inline bool drum_modes_eight_lanes() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+
 // Every job as drum_modes_run runs it, two voices at a time side by side:
-// the same bits as one after the other (each voice's modes must be its own).
-inline void drum_modes_runs(const DrumModesJob* jobs, int count) {
+// the same bits as one after the other (each voice's modes must be its own),
+// in either width.
+inline void drum_modes_runs(const DrumModesJob* jobs, int count, DrumModeLanes lanes = DrumModeLanes::Widest) {
     using namespace drum_modes_detail;
+    if (lanes == DrumModeLanes::Widest && drum_modes_eight_lanes()) {
+        modes_runs8(jobs, count);
+        return;
+    }
     const DrumModesJob* waiting = nullptr;
     for (int i = 0; i < count; ++i) {
         const DrumModesJob& job = jobs[i];
