@@ -1,7 +1,8 @@
 // The drum kit's resonant modes and its soft clip, written so that four
-// values go through one vector at a time. Each lane does the scalar
-// formula's operations in the scalar formula's order, so a mode steps to the
-// same bits whether it is stepped alone or beside three others.
+// values (eight modes, where the processor has AVX) go through one vector at
+// a time. Each lane does the scalar formula's operations in the scalar
+// formula's order, so a mode steps to the same bits whether it is stepped
+// alone or beside others.
 #pragma once
 
 #include <algorithm>
