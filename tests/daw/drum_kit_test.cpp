@@ -241,6 +241,84 @@ TEST(DrumKit, KickSweepsDownToItsFundamental) {
     EXPECT_LT(peak(render(*low, 48000)), peak(out));
 }
 
+TEST(DrumKit, SweptModesHoldTheAnglesOfTheSweepsPresentPitch) {
+    // The sweep retunes the modes every 16 frames while its factor moves,
+    // and leaves them once it has settled on the fundamental: after every
+    // block the angles held are those of the voice's present factor, down
+    // to the bit, for a kick, a snare and a tom.
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    for (const std::uint8_t key : {36, 38, 45}) {
+        auto k = made_kit();
+        k->note_on(key, 0.9f);
+        int settled = 0, moving = 0;
+        for (int block = 0; block < 1000; ++block) {
+            render(*k, 48, 48);
+            const DrumVoice& v = k->voice(0);
+            if (!v.active) break;
+            (v.m == 1.0f ? settled : moving) += 1;
+            for (int i = 0; i < v.modes.count; ++i) {
+                const float w = kTwoPi * std::min(v.modes.ratio[i] * v.f * v.m, 0.45f * kRate) / kRate;
+                ASSERT_EQ(v.modes.cos_w[i], std::cos(w)) << int(key) << " " << block << " " << i;
+                ASSERT_EQ(v.modes.sin_w[i], std::sin(w)) << int(key) << " " << block << " " << i;
+            }
+        }
+        EXPECT_GT(moving, 5) << int(key);
+        EXPECT_GT(settled, 5) << int(key);
+    }
+}
+
+TEST(DrumKit, MetalExcitationAndRingFollowTheirFormulas) {
+    // A hat's excitation takes one noise value a frame, before its filter's,
+    // into exc += amount (x - exc), which drives its modes; its ring turns at
+    // 1.47 f a second. Followed here from the noise generator's state, frame
+    // by frame, over blocks that end inside the excitation and past it.
+    auto k = made_kit();
+    k->select_part(3);
+    k->set_param("hardness", 0.0f);
+    k->set_param("ring", 0.5f);
+    k->note_on(42, 0.5f);
+    const DrumVoice& v = k->voice(0);
+    ASSERT_GT(v.exc_count, 12);
+    DrumModes modes = v.modes;
+    std::uint32_t state = k->random_state();
+    auto next = [&state] {
+        state = xorshift(state);
+        return static_cast<float>(2.0 * static_cast<double>(state) / 4294967296.0 - 1.0);
+    };
+    int count = v.exc_count;
+    float exc = v.exc, ring = 0.0f;
+    const float amount = v.exc_amount, f = v.f;
+    std::size_t done = 0;
+    for (const std::size_t block : {5u, 3u, 40u, 64u}) {
+        render(*k, block, block);
+        for (std::size_t i = 0; i < block; ++i, ++done) {
+            float input = 0.0f;
+            if (count > 0) {
+                --count;
+                exc += amount * (next() - exc);
+                input = exc;
+            }
+            next();  // the noise filter's
+            drum_modes_step(modes, input);
+            if ((done + 1) % 32 == 0) flush_tiny_modes(modes);
+            ring = ring + 1.47f * f * 1.0f / kRate;
+            ring -= std::trunc(ring);
+        }
+        ASSERT_TRUE(v.active);
+        EXPECT_EQ(v.exc_count, count) << done;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v.exc), std::bit_cast<std::uint32_t>(exc)) << done;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v.ph_ring), std::bit_cast<std::uint32_t>(ring)) << done;
+        EXPECT_EQ(k->random_state(), state) << done;
+        for (int i = 0; i < modes.count; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.re[i]), std::bit_cast<std::uint32_t>(modes.re[i]))
+                << done << " " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.im[i]), std::bit_cast<std::uint32_t>(modes.im[i]))
+                << done << " " << i;
+        }
+    }
+    EXPECT_EQ(count, 0);
+}
+
 TEST(DrumKit, GateCutsTheHit) {
     for (const float gate : {1.0f, 0.0005f}) {
         auto k = made_kit();
@@ -557,6 +635,12 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
                              std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN()};
+    // A ringing-out tail: whole blocks of four that pass as they are, and
+    // blocks where one value (down to the threshold itself) clips.
+    for (int i = 0; i < 64; ++i) {
+        const float tiny = (i % 2 ? -1.0f : 1.0f) * 9.9e-5f * static_cast<float>(64 - i) / 64.0f;
+        xs.push_back(i % 13 == 5 ? 1e-4f : i % 17 == 3 ? -2.5e-4f : i == 40 ? 1e-41f : tiny);
+    }
     for (int i = -4000; i <= 4000; ++i) xs.push_back(static_cast<float>(i) * 0.0031f);
     for (const float x : xs) {
         const float y = drum_soft_clip(x);
@@ -794,6 +878,109 @@ TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
         }
 }
 
+TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
+    // Several voices' modes in one call, paired two by two: voices of one,
+    // two and three groups of four modes (one or two of eight, and none),
+    // runs of unequal lengths (none, shorter than a block of four, not a
+    // multiple of four), their own tunings, step counts and flushes. Each
+    // voice must come out as drum_modes_step frame by frame gives it,
+    // whatever it was paired with, four or eight modes to a vector.
+    std::uint32_t seed = 9090;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    struct Voice {
+        int count;
+        std::size_t n;
+    };
+    const std::vector<std::vector<Voice>> calls = {
+        {{5, 64}, {10, 64}},
+        {{10, 61}, {5, 64}, {8, 3}, {11, 17}, {4, 64}},
+        {{0, 64}, {3, 64}, {12, 0}, {9, 33}, {1, 2}},
+        {{7, 5}, {10, 64}, {6, 64}, {2, 1}, {10, 40}, {5, 64}, {8, 64}},
+        {{11, 64}, {12, 64}, {9, 20}, {12, 7}},
+    };
+    for (std::size_t call = 0; call < calls.size(); ++call) {
+        const auto& voices = calls[call];
+        const std::size_t count = voices.size();
+        std::vector<DrumModes> modes(count);
+        std::vector<std::vector<float>> inputs(count), outs(count);
+        std::vector<std::vector<DrumModeTuning>> tunings(count);
+        std::vector<DrumModesJob> jobs(count);
+        for (std::size_t v = 0; v < count; ++v) {
+            DrumModes& m = modes[v];
+            m.count = voices[v].count;
+            for (int i = 0; i < m.count; ++i) {
+                const float w = 3.0f * uniform();
+                m.r[i] = 0.9f + 0.1f * uniform();
+                m.cos_w[i] = std::cos(w);
+                m.sin_w[i] = std::sin(w);
+                m.amp[i] = 2.0f * uniform();
+                // Some modes start all but rung out, for the flush.
+                m.re[i] = (i + static_cast<int>(v)) % 3 == 0 ? 1e-26f : uniform() - 0.5f;
+                m.im[i] = (i + static_cast<int>(v)) % 3 == 0 ? -2e-27f : uniform() - 0.5f;
+            }
+            const std::size_t n = voices[v].n;
+            inputs[v].resize(n);
+            for (std::size_t k = 0; k < n; ++k) inputs[v][k] = k < 2 + v && n > 1 ? uniform() - 0.3f : 0.0f;
+            for (std::size_t k = 1 + v; k < n; k += 5 + 4 * v) {
+                DrumModeTuning t;
+                t.frame = k;
+                for (int i = 0; i < m.count; ++i) {
+                    const float w = 3.0f * uniform();
+                    t.cos_w[i] = std::cos(w);
+                    t.sin_w[i] = std::sin(w);
+                }
+                tunings[v].push_back(t);
+            }
+            outs[v].assign(n + 1, -1.0f);
+            // A run of one frame ends just before its 32nd step.
+            const std::uint32_t counter = n == 1 ? 30u : static_cast<std::uint32_t>(7 * v + 25 + call);
+            jobs[v] = {&m, inputs[v].data(), n, tunings[v].data(), static_cast<int>(tunings[v].size()), counter,
+                       outs[v].data()};
+        }
+        const std::vector<DrumModes> before = modes;
+        // Four modes to a vector, then eight where the processor has them.
+        for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest}) {
+        SCOPED_TRACE(lanes == DrumModeLanes::Four ? "four lanes" : "widest lanes");
+        for (std::size_t v = 0; v < count; ++v) {
+            modes[v] = before[v];
+            outs[v].assign(voices[v].n + 1, -1.0f);
+            jobs[v].out = outs[v].data();
+        }
+        drum_modes_runs(jobs.data(), static_cast<int>(count), lanes);
+        std::vector<DrumModes> plain = before;
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::size_t n = voices[v].n;
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (next < tunings[v].size() && tunings[v][next].frame == k) {
+                    for (int i = 0; i < plain[v].count; ++i) {
+                        plain[v].cos_w[i] = tunings[v][next].cos_w[i];
+                        plain[v].sin_w[i] = tunings[v][next].sin_w[i];
+                    }
+                    ++next;
+                }
+                const float expected = drum_modes_step(plain[v], inputs[v][k]);
+                if (((jobs[v].counter + k + 1) & 31u) == 0) flush_tiny_modes(plain[v]);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(outs[v][k]), std::bit_cast<std::uint32_t>(expected))
+                    << call << " " << v << " " << k;
+            }
+            EXPECT_EQ(outs[v][n], -1.0f) << call << " " << v;  // nothing past the run
+            for (int i = 0; i < DrumModes::kMax; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(modes[v].re[i]), std::bit_cast<std::uint32_t>(plain[v].re[i]))
+                    << call << " " << v << " " << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(modes[v].im[i]), std::bit_cast<std::uint32_t>(plain[v].im[i]))
+                    << call << " " << v << " " << i;
+                ASSERT_EQ(modes[v].cos_w[i], plain[v].cos_w[i]) << call << " " << v << " " << i;
+                ASSERT_EQ(modes[v].sin_w[i], plain[v].sin_w[i]) << call << " " << v << " " << i;
+            }
+        }
+        }
+    }
+}
+
 TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
     // Each lane against oversampled_svf_tick over runs of frames, the state
     // carried from run to run as the kit carries it: every mode, cutoffs
@@ -858,6 +1045,64 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                         << int(mode) << " " << resonance << " " << cutoff[j];
                 }
             }
+    // Runs of frames go four frames at a time while every lane has four
+    // more: the same bits as one frame a call, for lanes of unequal lengths
+    // (none, under four, not a multiple of four), every mode, and states
+    // zeroed on the way.
+    for (int count = 1; count <= 4; ++count)
+        for (const std::size_t shortest : {0u, 3u, 5u, 17u, 64u}) {
+            std::array<OversampledSvf, 4> whole_f{}, framed_f{};
+            std::array<SvfFourStepMap, 4> maps{};
+            std::array<std::vector<float>, 4> in, whole_out, framed_out;
+            DrumFilterLanes whole;
+            whole.count = count;
+            for (int j = 0; j < count; ++j) {
+                whole_f[j].mode = modes[(j + count) % 3];
+                oversampled_svf_retune(whole_f[j], cutoffs[(2 * j + count) % 6], kSr);
+                whole_f[j].low = j == 1 ? 2e-26f : uniform() - 0.5f;
+                whole_f[j].band = j == 1 ? -1e-26f : uniform() - 0.5f;
+                framed_f[j] = whole_f[j];
+                const float q = 2.0f * (1.0f - resonances[j % 5]);
+                maps[j] = svf_four_step_map(whole_f[j].coeff, q);
+                const std::size_t n = j == count - 1 ? shortest : 64 - 7 * static_cast<std::size_t>(j);
+                in[j].resize(n);
+                for (float& x : in[j]) x = j == 1 ? 0.0f : 2.0f * uniform() - 1.0f;
+                whole_out[j].assign(n, -1.0f);
+                framed_out[j].assign(n, -1.0f);
+                whole.filter[j] = &whole_f[j];
+                whole.q[j] = q;
+                whole.map[j] = &maps[j];
+                whole.in[j] = in[j].data();
+                whole.out[j] = whole_out[j].data();
+                whole.steps[j] = n;
+                whole.counter[j] = 20 + 3 * static_cast<std::uint32_t>(j);
+            }
+            drum_filter_lanes(whole);
+            for (std::size_t k = 0; k < 64; ++k) {
+                DrumFilterLanes one = whole;
+                for (int j = 0; j < count; ++j) {
+                    one.filter[j] = &framed_f[j];
+                    one.in[j] = in[j].data() + std::min(k, in[j].size());
+                    one.out[j] = framed_out[j].data() + std::min(k, in[j].size());
+                    one.steps[j] = k < in[j].size() ? 1 : 0;
+                    one.counter[j] = whole.counter[j] + static_cast<std::uint32_t>(k);
+                }
+                drum_filter_lanes(one);
+            }
+            for (int j = 0; j < count; ++j) {
+                for (std::size_t k = 0; k < in[j].size(); ++k)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(whole_out[j][k]), std::bit_cast<std::uint32_t>(framed_out[j][k]))
+                        << count << " " << shortest << " " << j << " " << k;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(whole_f[j].low), std::bit_cast<std::uint32_t>(framed_f[j].low))
+                    << count << " " << shortest << " " << j;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(whole_f[j].band), std::bit_cast<std::uint32_t>(framed_f[j].band))
+                    << count << " " << shortest << " " << j;
+            }
+            // Zeroed after its 32nd step, nine frames in.
+            if (count >= 2 && in[1].size() >= 9) {
+                EXPECT_EQ(whole_f[1].low, 0.0f) << count << " " << shortest;
+            }
+        }
     // A state all but gone is zeroed after a 32nd step, as the kit's
     // frame-by-frame flush zeroes it, and a lane past its frames keeps its
     // state.

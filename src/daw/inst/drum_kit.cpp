@@ -1,6 +1,7 @@
 #include "daw/inst/drum_kit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -446,17 +447,27 @@ void DrumKit::prepare(DrumVoice& v) {
     v.prepared = true;
 }
 
-void DrumKit::modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal_out,
-                          float* sweep_out) {
+int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* input,
+                          DrumModeTuning* tunings, float* sweep_out) {
     const float sr = sample_rate_;
     if (!v.prepared) prepare(v);
-    const PieceParams& p = v.p;
     const std::uint8_t piece = v.piece;
     // The excitation and the sweep's retuning frame by frame, at the age
-    // and step count voice_step moves on; then the modes over the frames.
-    alignas(16) float input[kRun];
-    std::array<DrumModeTuning, kRun / 16 + 1> tunings;
+    // and step count voice_step moves on.
     int tuning_count = 0;
+    if (!(v.sweep_a > 0.0f)) {
+        // No sweep: neither the age nor the count is read.
+        std::size_t k = 0;
+        for (; k < steps && v.exc_count > 0; ++k) {
+            --v.exc_count;
+            const float x = is_membrane(piece) ? 1.0f : *excitation++;
+            v.exc += v.exc_amount * (x - v.exc);
+            input[k] = v.exc;
+        }
+        std::fill(input + k, input + steps, 0.0f);
+        std::fill(sweep_out, sweep_out + steps, 1.0f);
+        return 0;
+    }
     float t = v.t;
     std::uint32_t counter = v.counter;
     for (std::size_t k = 0; k < steps; ++k) {
@@ -469,20 +480,30 @@ void DrumKit::modes_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         }
         ++counter;
         if (counter % 16 == 0 && v.sweep_a > 0.0f) {
-            v.m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
-            DrumModeTuning& at = tunings[tuning_count++];
-            at.frame = k;
-            mode_angles(v, at.cos_w.data(), at.sin_w.data());
+            const float m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
+            // A sweep that has settled (its factor rounds to the one the
+            // modes were tuned for) would give them the angles they hold.
+            if (std::bit_cast<std::uint32_t>(m) != std::bit_cast<std::uint32_t>(v.m)) {
+                v.m = m;
+                DrumModeTuning& at = tunings[tuning_count++];
+                at.frame = k;
+                mode_angles(v, at.cos_w.data(), at.sin_w.data());
+            }
         }
         sweep_out[k] = v.sweep_a > 0.0f ? v.m : 1.0f;
         t += 1.0f / sr;
     }
-    drum_modes_run(v.modes, input, steps, tunings.data(), tuning_count, v.counter, modal_out);
-    const bool ring = piece != kClap && p[kDrumKitRing] > 0.0f;
+    return tuning_count;
+}
+
+void DrumKit::ring_ahead(DrumVoice& v, std::size_t steps, const float* sweep, float* modal_out) {
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const bool ring = v.piece != kClap && p[kDrumKitRing] > 0.0f;
     for (std::size_t k = 0; k < steps; ++k) {
         float modal = modal_out[k] * v.modal_gain;
         if (ring) {
-            v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * sweep_out[k] / sr);
+            v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * sweep[k] / sr);
             modal *= (1.0f - p[kDrumKitRing]) + 1.6f * p[kDrumKitRing] * sin2pi(v.ph_ring);
         }
         modal_out[k] = modal;
@@ -503,6 +524,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
         OversampledSvf* f = &v.filt_a;
         HeldFilterMap* held = &v.noise_map;
         const std::size_t n = steps[j];
+        const float* input = in[j];  // the drawn noise itself where it goes in as it is
         if (body[j]) {
             // The cowbell's two square oscillators, as voice_step moved them.
             const float pf = v.pitch_factor;
@@ -527,13 +549,13 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
                 case kClap:
                     cutoff = (1100.0f + 1800.0f * p[kTune]) * tf;
                     resonance = 0.5f;
-                    std::copy(noise[j], noise[j] + n, in[j]);
+                    input = noise[j];
                     break;
                 default:
                     f = &v.filt_b;
                     cutoff = (6000.0f + 3000.0f * v.he) * tf;
                     resonance = 0.2f;
-                    std::copy(noise[j], noise[j] + n, in[j]);
+                    input = noise[j];
                     break;
             }
         }
@@ -548,7 +570,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
         lanes.filter[j] = f;
         lanes.q[j] = q;
         lanes.map[j] = &held->map;
-        lanes.in[j] = in[j];
+        lanes.in[j] = input;
         lanes.out[j] = out[j];
         lanes.steps[j] = n;
         lanes.counter[j] = v.counter;
@@ -910,6 +932,60 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
         x ^= x << 5;
         return static_cast<float>(2.0 * static_cast<double>(x) / 4294967296.0 - 1.0);
     };
+    // Past its excitation and clicks a voice takes one value a frame (a
+    // kick or tom none) until it ends, and its age only says when that is.
+    const auto steady = [](const Drawing& d) {
+        if (d.excitation > 0) return false;
+        switch (d.piece) {
+            case kKick:
+            case kTom: return d.age >= 0.004f;
+            case kSnare: return d.age >= 0.003f && (!d.rim || d.age >= 0.004f);
+            default: return true;
+        }
+    };
+    bool all_steady = live > 0;
+    for (int at = 0; at < live; ++at) all_steady = all_steady && steady(list[at]);
+    if (all_steady) {
+        const std::size_t frames = to - from;
+        std::size_t stop = frames;  // the draws stop after this many frames
+        std::array<std::size_t, kVoices> span;  // frames each voice steps before it ends
+        for (int at = 0; at < live; ++at) {
+            const Drawing& d = list[at];
+            std::size_t n = frames;
+            const float limit = d.gate >= 0.0f ? std::min(d.gate + 0.015f, d.max_len) : d.max_len;
+            // Far enough from its end (the margin dwarfs the rounding of the
+            // sum of ages) the age need not be stepped.
+            if (!(d.age + static_cast<float>(frames + 1) / sr + 1e-3f < limit)) {
+                float age = d.age;
+                for (std::size_t k = 0; k < frames; ++k) {
+                    age = age + 1.0f / sr;
+                    if ((d.gate >= 0.0f && age > d.gate + 0.015f) || age > d.max_len) {
+                        n = k + 1;
+                        break;
+                    }
+                }
+            }
+            span[at] = n;
+            // The first frame after which its step count is a multiple of 32.
+            const std::size_t check = (31u - (d.counter & 31u)) & 31u;
+            if (d.looks && check < n) stop = std::min(stop, check + 1);
+        }
+        int drawing = 0;
+        std::array<float*, kVoices> into;
+        std::array<std::size_t, kVoices> until;
+        for (int at = 0; at < live; ++at) {
+            const Drawing& d = list[at];
+            noise.steps[d.voice] = std::min(span[at], stop);
+            if (d.piece == kKick || d.piece == kTom) continue;
+            into[drawing] = d.filtered;
+            until[drawing++] = span[at];
+        }
+        for (std::size_t k = 0; k < stop; ++k)
+            for (int j = 0; j < drawing; ++j)
+                if (k < until[j]) *into[j]++ = next();
+        rng_ = x;
+        return from + stop;
+    }
     std::size_t end = to;
     for (std::size_t fr = from; fr < to && live > 0; ++fr) {
         bool check = false;
@@ -988,11 +1064,23 @@ void DrumKit::render(std::span<float> block) {
         used.fill(0);
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
-            // The modes of each voice over its frames, then the noise
-            // filters that can run ahead, four voices side by side.
+            // The modes of each voice over its frames, two voices side by
+            // side, then the noise filters that can run ahead, four voices
+            // side by side.
+            DrumModesJob jobs[kVoices];
+            int job_count = 0;
+            for (int i = 0; i < kVoices; ++i) {
+                if (noise.steps[i] == 0) continue;
+                DrumVoice& v = voices_[i];
+                const std::size_t steps = noise.steps[i];
+                const int tunings = excite_ahead(v, noise.excitation[i], steps, mode_inputs_.input[i],
+                                                 mode_inputs_.tunings[i].data(), sweep[i]);
+                jobs[job_count++] = {&v.modes, mode_inputs_.input[i], steps, mode_inputs_.tunings[i].data(),
+                                     tunings, v.counter, modal[i]};
+            }
+            drum_modes_runs(jobs, job_count);
             for (int i = 0; i < kVoices; ++i)
-                if (noise.steps[i] > 0)
-                    modes_ahead(voices_[i], noise.excitation[i], noise.steps[i], modal[i], sweep[i]);
+                if (noise.steps[i] > 0) ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
             std::array<DrumVoice*, 4> lane_voice{};
             std::array<bool, 4> lane_body{};
             std::array<const float*, 4> lane_noise{}, lane_modal{};

@@ -145,10 +145,14 @@ private:
     // `to`, or the end of a frame after which a voice may have rung out, so
     // that its next draws are not taken.
     std::size_t draw_ahead(std::size_t from, std::size_t to, DrawnNoise& noise);
-    // The voice's excitation, modes and ring modulation over `steps`
-    // frames: the modal signal and the sweep's pitch factor of each frame.
-    void modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal,
-                     float* sweep);
+    // The voice's excitation and the sweep's retuning over `steps` frames,
+    // as voice_step moves them: its modes' input and tunings (returns how
+    // many) and the sweep's pitch factor of each frame.
+    int excite_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* input,
+                     DrumModeTuning* tunings, float* sweep);
+    // The modal signal from the modes' sums over `steps` frames: the
+    // purity's gain and the ring modulation.
+    void ring_ahead(DrumVoice& v, std::size_t steps, const float* sweep, float* modal);
     // Up to four filters over their voices' frames: a voice's noise filter,
     // or where `body` says so a cowbell's body filter with its oscillators.
     void filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
@@ -174,7 +178,14 @@ private:
     // The modes' angles at the voice's pitch and sweep.
     void mode_angles(const DrumVoice& v, float* cos_w, float* sin_w) const;
 
+    // What the voices' modes take over a run: their inputs and tunings.
+    struct ModeInputs {
+        alignas(16) float input[kVoices][kRun];
+        std::array<std::array<DrumModeTuning, kRun / 16 + 1>, kVoices> tunings;
+    };
+
     std::array<DrumVoice, kVoices> voices_{};
+    ModeInputs mode_inputs_{};
     std::array<InsertChain, 8> inserts_{};
     std::array<PieceParams, 8> pieces_{};
     DrumBus bus_;

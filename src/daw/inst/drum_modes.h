@@ -1,7 +1,8 @@
 // The drum kit's resonant modes and its soft clip, written so that four
-// values go through one vector at a time. Each lane does the scalar
-// formula's operations in the scalar formula's order, so a mode steps to the
-// same bits whether it is stepped alone or beside three others.
+// values (eight modes, where the processor has AVX) go through one vector at
+// a time. Each lane does the scalar formula's operations in the scalar
+// formula's order, so a mode steps to the same bits whether it is stepped
+// alone or beside others.
 #pragma once
 
 #include <algorithm>
@@ -17,11 +18,12 @@
 
 namespace tovu::daw {
 
-// Up to eleven modes, each a decaying rotation of (re, im) by the angle
-// whose cosine and sine are held, with the radius r per sample. The arrays
-// are padded to three groups of four; a lane past `count` stays zero.
+// Up to twelve modes (the kit's hits have eleven at most), each a decaying
+// rotation of (re, im) by the angle whose cosine and sine are held, with the
+// radius r per sample. The arrays are padded to two groups of eight; a lane
+// past `count` stays zero.
 struct DrumModes {
-    static constexpr int kMax = 12;
+    static constexpr int kMax = 16;
     alignas(16) std::array<float, kMax> re{}, im{}, r{}, cos_w{}, sin_w{}, amp{};
     std::array<float, kMax> ratio{}, decay{};
     int count = 0;
@@ -65,72 +67,360 @@ struct DrumModeTuning {
     alignas(16) std::array<float, DrumModes::kMax> cos_w{}, sin_w{};
 };
 
+// One voice's modes over a run of n frames: out[k] is drum_modes_step of
+// input[k], with the angles of each tuning taken before its frame and
+// flush_tiny_modes after each frame at which the step count, counted on
+// from `counter`, is a multiple of 32.
+// (No member initialisers: the kit fills a run's jobs in full.)
+struct DrumModesJob {
+    DrumModes* modes;
+    const float* input;
+    std::size_t n;
+    const DrumModeTuning* tunings;
+    int tuning_count;
+    std::uint32_t counter;
+    float* out;
+};
+
 namespace drum_modes_detail {
+inline int mode_groups(const DrumModes& m) { return (m.count + 3) / 4; }
+
+// A voice's modes in registers over its frames, four to a vector.
 template <int G>
-void modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings, int tuning_count,
-               std::uint32_t counter, float* out) {
+struct ModeLanes {
     Floats4 re[G], im[G], r[G], c[G], s[G], in_gain[G], out_gain[G];
-    for (int g = 0; g < G; ++g) {
-        re[g] = load4(&m.re[4 * g]);
-        im[g] = load4(&m.im[4 * g]);
-        r[g] = load4(&m.r[4 * g]);
-        c[g] = load4(&m.cos_w[4 * g]);
-        s[g] = load4(&m.sin_w[4 * g]);
-        const Floats4 amp = load4(&m.amp[4 * g]);
-        in_gain[g] = 0.02f * amp;
-        out_gain[g] = 8.0f * amp;
-    }
-    using Ints4 = std::int32_t __attribute__((vector_size(16)));
-    const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
-    const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const auto abs4 = [abs_mask](Floats4 x) {
-        return reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(x) & abs_mask);
-    };
+    const DrumModesJob* job;
+    int last_used;  // modes in the last group
     int next_tuning = 0;
-    for (std::size_t k0 = 0; k0 < n; k0 += 4) {
-        Floats4 part[G][4] = {};
-        const std::size_t frames = n - k0 < 4 ? n - k0 : 4;
-        for (std::size_t f = 0; f < frames; ++f) {
-            const std::size_t k = k0 + f;
-            if (next_tuning < tuning_count && tunings[next_tuning].frame == k) {
-                for (int g = 0; g < G; ++g) {
-                    c[g] = load4(&tunings[next_tuning].cos_w[4 * g]);
-                    s[g] = load4(&tunings[next_tuning].sin_w[4 * g]);
-                }
-                ++next_tuning;
-            }
-            const float x = input[k];
-            for (int g = 0; g < G; ++g) {
-                const Floats4 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
-                const Floats4 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
-                re[g] = next_re;
-                im[g] = next_im;
-                part[g][f] = out_gain[g] * next_im;
-            }
-            ++counter;
-            if ((counter & 31u) == 0)
-                for (int g = 0; g < G; ++g) {
-                    const Ints4 tiny = abs4(re[g]) + abs4(im[g]) < floor;
-                    re[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & ~tiny);
-                    im[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & ~tiny);
-                }
+    std::uint32_t counter;
+
+    explicit ModeLanes(const DrumModesJob& j) : job(&j), last_used(j.modes->count - 4 * (G - 1)), counter(j.counter) {
+        const DrumModes& m = *j.modes;
+        for (int g = 0; g < G; ++g) {
+            re[g] = load4(&m.re[4 * g]);
+            im[g] = load4(&m.im[4 * g]);
+            r[g] = load4(&m.r[4 * g]);
+            c[g] = load4(&m.cos_w[4 * g]);
+            s[g] = load4(&m.sin_w[4 * g]);
+            const Floats4 amp = load4(&m.amp[4 * g]);
+            in_gain[g] = 0.02f * amp;
+            out_gain[g] = 8.0f * amp;
         }
+    }
+
+    // Frame k: the tuning due at it, every mode's step, and the flush
+    // after it; part[g][f] gets 8 amp im of group g's modes.
+    [[gnu::always_inline]] void frame(std::size_t k, Floats4 (&part)[G][4], int f) {
+        if (next_tuning < job->tuning_count && job->tunings[next_tuning].frame == k) {
+            for (int g = 0; g < G; ++g) {
+                c[g] = load4(&job->tunings[next_tuning].cos_w[4 * g]);
+                s[g] = load4(&job->tunings[next_tuning].sin_w[4 * g]);
+            }
+            ++next_tuning;
+        }
+        const float x = job->input[k];
+        for (int g = 0; g < G; ++g) {
+            const Floats4 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
+            const Floats4 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
+            re[g] = next_re;
+            im[g] = next_im;
+            part[g][f] = out_gain[g] * next_im;
+        }
+        ++counter;
+        if ((counter & 31u) == 0) {
+            const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
+            const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+            for (int g = 0; g < G; ++g) {
+                const Floats4 mag = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & abs_mask) +
+                                    reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & abs_mask);
+                const Ints4 tiny = mag < floor;
+                re[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & ~tiny);
+                im[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & ~tiny);
+            }
+        }
+    }
+
+    // The sums of frames k0 .. k0 + frames - 1 from their parts, each in
+    // mode order.
+    [[gnu::always_inline]] void sums(std::size_t k0, std::size_t frames, Floats4 (&part)[G][4]) {
         Floats4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int g = 0; g < G; ++g) {
             transpose4(part[g]);
-            for (int j = 0; j < 4 && 4 * g + j < m.count; ++j) sum += part[g][j];
+            if (g + 1 < G) {
+                sum += part[g][0];
+                sum += part[g][1];
+                sum += part[g][2];
+                sum += part[g][3];
+                continue;
+            }
+            for (int j = 0; j < last_used; ++j) sum += part[g][j];
         }
+        float* out = job->out + k0;
         if (frames == 4) {
-            store4(out + k0, sum);
+            store4(out, sum);
         } else {
-            for (std::size_t f = 0; f < frames; ++f) out[k0 + f] = sum[f];
+            for (std::size_t f = 0; f < frames; ++f) out[f] = sum[f];
         }
     }
-    for (int g = 0; g < G; ++g) {
-        store4(&m.re[4 * g], re[g]);
-        store4(&m.im[4 * g], im[g]);
-        store4(&m.cos_w[4 * g], c[g]);
-        store4(&m.sin_w[4 * g], s[g]);
+
+    [[gnu::always_inline]] void four(std::size_t k0) {
+        Floats4 part[G][4];
+        frame(k0, part, 0);
+        frame(k0 + 1, part, 1);
+        frame(k0 + 2, part, 2);
+        frame(k0 + 3, part, 3);
+        sums(k0, 4, part);
+    }
+
+    // Frames `from` to the job's end, then the state back to the modes.
+    [[gnu::always_inline]] void finish(std::size_t from) {
+        const std::size_t n = job->n;
+        std::size_t k0 = from;
+        for (; k0 + 4 <= n; k0 += 4) four(k0);
+        if (k0 < n) {
+            Floats4 part[G][4] = {};
+            for (std::size_t f = 0; k0 + f < n; ++f) frame(k0 + f, part, static_cast<int>(f));
+            sums(k0, n - k0, part);
+        }
+        DrumModes& m = *job->modes;
+        for (int g = 0; g < G; ++g) {
+            store4(&m.re[4 * g], re[g]);
+            store4(&m.im[4 * g], im[g]);
+            store4(&m.cos_w[4 * g], c[g]);
+            store4(&m.sin_w[4 * g], s[g]);
+        }
+    }
+};
+
+// The same eight modes to a vector, for processors with AVX: each lane's
+// operations are still the frame-by-frame formula's (no fused
+// multiply-add), and each frame's sum is taken in mode order over the
+// halves of four.
+using Floats8 = float __attribute__((vector_size(32)));
+
+template <int G>
+struct ModeLanes8 {
+    Floats8 re[G], im[G], r[G], c[G], s[G], in_gain[G], out_gain[G];
+    const DrumModesJob* job;
+    int last_used;  // modes in the last group's upper half (may be 0 or less)
+    int next_tuning = 0;
+    std::uint32_t counter;
+
+    [[gnu::target("avx")]] static Floats8 load8(const float* p) {
+        Floats8 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    [[gnu::target("avx")]] static void store8(float* p, Floats8 v) { std::memcpy(p, &v, sizeof v); }
+
+    [[gnu::target("avx")]] explicit ModeLanes8(const DrumModesJob& j)
+        : job(&j), last_used(j.modes->count - 8 * (G - 1) - 4), counter(j.counter) {
+        const DrumModes& m = *j.modes;
+        for (int g = 0; g < G; ++g) {
+            re[g] = load8(&m.re[8 * g]);
+            im[g] = load8(&m.im[8 * g]);
+            r[g] = load8(&m.r[8 * g]);
+            c[g] = load8(&m.cos_w[8 * g]);
+            s[g] = load8(&m.sin_w[8 * g]);
+            const Floats8 amp = load8(&m.amp[8 * g]);
+            in_gain[g] = 0.02f * amp;
+            out_gain[g] = 8.0f * amp;
+        }
+    }
+
+    [[gnu::target("avx"), gnu::always_inline]] void frame(std::size_t k, Floats8 (&part)[G][4], int f) {
+        if (next_tuning < job->tuning_count && job->tunings[next_tuning].frame == k) {
+            for (int g = 0; g < G; ++g) {
+                c[g] = load8(&job->tunings[next_tuning].cos_w[8 * g]);
+                s[g] = load8(&job->tunings[next_tuning].sin_w[8 * g]);
+            }
+            ++next_tuning;
+        }
+        const float x = job->input[k];
+        for (int g = 0; g < G; ++g) {
+            const Floats8 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
+            const Floats8 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
+            re[g] = next_re;
+            im[g] = next_im;
+            part[g][f] = out_gain[g] * next_im;
+        }
+        ++counter;
+        if ((counter & 31u) == 0) {
+            using Ints8 = std::int32_t __attribute__((vector_size(32)));
+            const Floats8 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f, 1e-25f};
+            const Ints8 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+                                    0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+            for (int g = 0; g < G; ++g) {
+                const Floats8 mag = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(re[g]) & abs_mask) +
+                                    reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(im[g]) & abs_mask);
+                const Ints8 tiny = mag < floor;
+                re[g] = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(re[g]) & ~tiny);
+                im[g] = reinterpret_cast<Floats8>(reinterpret_cast<Ints8>(im[g]) & ~tiny);
+            }
+        }
+    }
+
+    [[gnu::target("avx"), gnu::always_inline]] void sums(std::size_t k0, std::size_t frames,
+                                                         Floats8 (&part)[G][4]) {
+        Floats4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int g = 0; g < G; ++g) {
+            Floats4 low[4], high[4];
+            for (int f = 0; f < 4; ++f) {
+                low[f] = __builtin_shufflevector(part[g][f], part[g][f], 0, 1, 2, 3);
+                high[f] = __builtin_shufflevector(part[g][f], part[g][f], 4, 5, 6, 7);
+            }
+            transpose4(low);
+            if (g + 1 < G || last_used > -4) {
+                for (int j = 0; j < 4 && (g + 1 < G || j < last_used + 4); ++j) sum += low[j];
+            }
+            if (g + 1 < G || last_used > 0) {
+                transpose4(high);
+                for (int j = 0; j < 4 && (g + 1 < G || j < last_used); ++j) sum += high[j];
+            }
+        }
+        float* out = job->out + k0;
+        if (frames == 4) {
+            store4(out, sum);
+        } else {
+            for (std::size_t f = 0; f < frames; ++f) out[f] = sum[f];
+        }
+    }
+
+    [[gnu::target("avx"), gnu::always_inline]] void finish(std::size_t from) {
+        const std::size_t n = job->n;
+        std::size_t k0 = from;
+        for (; k0 + 4 <= n; k0 += 4) {
+            Floats8 part[G][4];
+            frame(k0, part, 0);
+            frame(k0 + 1, part, 1);
+            frame(k0 + 2, part, 2);
+            frame(k0 + 3, part, 3);
+            sums(k0, 4, part);
+        }
+        if (k0 < n) {
+            Floats8 part[G][4] = {};
+            for (std::size_t f = 0; k0 + f < n; ++f) frame(k0 + f, part, static_cast<int>(f));
+            sums(k0, n - k0, part);
+        }
+        DrumModes& m = *job->modes;
+        for (int g = 0; g < G; ++g) {
+            store8(&m.re[8 * g], re[g]);
+            store8(&m.im[8 * g], im[g]);
+            store8(&m.cos_w[8 * g], c[g]);
+            store8(&m.sin_w[8 * g], s[g]);
+        }
+    }
+};
+
+inline int mode_groups8(const DrumModes& m) { return (m.count + 7) / 8; }
+
+template <int GA, int GB>
+[[gnu::target("avx")]] void modes_run_pair8(const DrumModesJob& ja, const DrumModesJob& jb) {
+    ModeLanes8<GA> a(ja);
+    ModeLanes8<GB> b(jb);
+    const std::size_t both = std::min(ja.n, jb.n) & ~std::size_t{3};
+    for (std::size_t k0 = 0; k0 < both; k0 += 4) {
+        Floats8 pa[GA][4], pb[GB][4];
+        a.frame(k0, pa, 0);
+        b.frame(k0, pb, 0);
+        a.frame(k0 + 1, pa, 1);
+        b.frame(k0 + 1, pb, 1);
+        a.frame(k0 + 2, pa, 2);
+        b.frame(k0 + 2, pb, 2);
+        a.frame(k0 + 3, pa, 3);
+        b.frame(k0 + 3, pb, 3);
+        a.sums(k0, 4, pa);
+        b.sums(k0, 4, pb);
+    }
+    a.finish(both);
+    b.finish(both);
+}
+
+template <int G>
+[[gnu::target("avx")]] void modes_run8(const DrumModesJob& job) {
+    ModeLanes8<G> a(job);
+    a.finish(0);
+}
+
+[[gnu::target("avx")]] inline void modes_run_any8(const DrumModesJob& job) {
+    switch (mode_groups8(*job.modes)) {
+        case 0:
+            for (std::size_t k = 0; k < job.n; ++k) job.out[k] = 0.0f;
+            break;
+        case 1: modes_run8<1>(job); break;
+        default: modes_run8<2>(job); break;
+    }
+}
+
+[[gnu::target("avx")]] inline void modes_runs8(const DrumModesJob* jobs, int count) {
+    const DrumModesJob* waiting = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const DrumModesJob& job = jobs[i];
+        if (mode_groups8(*job.modes) == 0 || job.n == 0) {
+            modes_run_any8(job);
+            continue;
+        }
+        if (!waiting) {
+            waiting = &job;
+            continue;
+        }
+        const bool a_two = mode_groups8(*waiting->modes) > 1, b_two = mode_groups8(*job.modes) > 1;
+        if (a_two && b_two) modes_run_pair8<2, 2>(*waiting, job);
+        else if (a_two) modes_run_pair8<2, 1>(*waiting, job);
+        else if (b_two) modes_run_pair8<1, 2>(*waiting, job);
+        else modes_run_pair8<1, 1>(*waiting, job);
+        waiting = nullptr;
+    }
+    if (waiting) modes_run_any8(*waiting);
+}
+
+template <int G>
+void modes_run(const DrumModesJob& job) {
+    ModeLanes<G> a(job);
+    a.finish(0);
+}
+
+// Two voices' modes side by side, frame by frame over the frames both run,
+// so that each one's chain of dependent steps overlaps the other's.
+template <int GA, int GB>
+void modes_run_pair(const DrumModesJob& ja, const DrumModesJob& jb) {
+    ModeLanes<GA> a(ja);
+    ModeLanes<GB> b(jb);
+    const std::size_t both = std::min(ja.n, jb.n) & ~std::size_t{3};
+    for (std::size_t k0 = 0; k0 < both; k0 += 4) {
+        Floats4 pa[GA][4], pb[GB][4];
+        a.frame(k0, pa, 0);
+        b.frame(k0, pb, 0);
+        a.frame(k0 + 1, pa, 1);
+        b.frame(k0 + 1, pb, 1);
+        a.frame(k0 + 2, pa, 2);
+        b.frame(k0 + 2, pb, 2);
+        a.frame(k0 + 3, pa, 3);
+        b.frame(k0 + 3, pb, 3);
+        a.sums(k0, 4, pa);
+        b.sums(k0, 4, pb);
+    }
+    a.finish(both);
+    b.finish(both);
+}
+
+template <int GA>
+void modes_run_pair_with(const DrumModesJob& a, const DrumModesJob& b) {
+    switch (mode_groups(*b.modes)) {
+        case 1: modes_run_pair<GA, 1>(a, b); break;
+        case 2: modes_run_pair<GA, 2>(a, b); break;
+        default: modes_run_pair<GA, 3>(a, b); break;
+    }
+}
+
+inline void modes_run_any(const DrumModesJob& job) {
+    switch (mode_groups(*job.modes)) {
+        case 0:
+            for (std::size_t k = 0; k < job.n; ++k) job.out[k] = 0.0f;
+            break;
+        case 1: modes_run<1>(job); break;
+        case 2: modes_run<2>(job); break;
+        default: modes_run<3>(job); break;
     }
 }
 }  // namespace drum_modes_detail
@@ -142,14 +432,46 @@ void modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTu
 // in mode order.
 inline void drum_modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings,
                            int tuning_count, std::uint32_t counter, float* out) {
-    switch ((m.count + 3) / 4) {
-        case 0:
-            for (std::size_t k = 0; k < n; ++k) out[k] = 0.0f;
-            break;
-        case 1: drum_modes_detail::modes_run<1>(m, input, n, tunings, tuning_count, counter, out); break;
-        case 2: drum_modes_detail::modes_run<2>(m, input, n, tunings, tuning_count, counter, out); break;
-        default: drum_modes_detail::modes_run<3>(m, input, n, tunings, tuning_count, counter, out); break;
+    drum_modes_detail::modes_run_any({&m, input, n, tunings, tuning_count, counter, out});
+}
+
+// How many modes go through one vector: eight where the processor has AVX
+// (`Widest`), or four.
+enum class DrumModeLanes : std::uint8_t { Four, Widest };
+
+inline bool drum_modes_eight_lanes() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+
+// Every job as drum_modes_run runs it, two voices at a time side by side:
+// the same bits as one after the other (each voice's modes must be its own),
+// in either width.
+inline void drum_modes_runs(const DrumModesJob* jobs, int count, DrumModeLanes lanes = DrumModeLanes::Widest) {
+    using namespace drum_modes_detail;
+    if (lanes == DrumModeLanes::Widest && drum_modes_eight_lanes()) {
+        modes_runs8(jobs, count);
+        return;
     }
+    const DrumModesJob* waiting = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const DrumModesJob& job = jobs[i];
+        if (mode_groups(*job.modes) == 0 || job.n == 0) {
+            modes_run_any(job);
+            continue;
+        }
+        if (!waiting) {
+            waiting = &job;
+            continue;
+        }
+        switch (mode_groups(*waiting->modes)) {
+            case 1: modes_run_pair_with<1>(*waiting, job); break;
+            case 2: modes_run_pair_with<2>(*waiting, job); break;
+            default: modes_run_pair_with<3>(*waiting, job); break;
+        }
+        waiting = nullptr;
+    }
+    if (waiting) modes_run_any(*waiting);
 }
 
 // Decayed modes are zeroed before they turn subnormal, where every
@@ -179,7 +501,8 @@ struct DrumFilterLanes {
 };
 
 inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
-    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    using drum_modes_detail::load4;
+    using drum_modes_detail::store4;
     Floats4 low = {}, band = {}, q = {};
     Floats4 ll = {}, lb = {}, lx = {}, bl = {}, bb = {}, bx = {};
     Floats4 ll3 = {}, lb3 = {}, lx3 = {}, bl3 = {}, bb3 = {}, bx3 = {};
@@ -204,7 +527,37 @@ inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
     const Ints4 want_high = ~(want_low | want_band);
     const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
     const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    for (std::size_t k = 0; k < top; ++k) {
+    // While every lane has four more frames, they go in and out four frames
+    // at a time (a lane past `count` reads zeros and keeps its zero state);
+    // each frame is the one-frame step below.
+    std::size_t all = lanes.count > 0 ? top : 0;
+    for (int j = 0; j < lanes.count; ++j) all = std::min(all, lanes.steps[j]);
+    std::size_t k = 0;
+    alignas(16) static constexpr float kZeros[4] = {};
+    for (; k + 4 <= all; k += 4) {
+        Floats4 x[4], y[4];
+        for (int j = 0; j < 4; ++j) x[j] = j < lanes.count ? load4(lanes.in[j] + k) : load4(kZeros);
+        transpose4(x);
+        for (int f = 0; f < 4; ++f) {
+            const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x[f]);
+            const Floats4 band3 = band + (bl3 * low + bb3 * band + bx3 * x[f]);
+            const Floats4 hp = x[f] - low3 - q * band3;
+            Floats4 l = low + (ll * low + lb * band + lx * x[f]);
+            Floats4 b = band + (bl * low + bb * band + bx * x[f]);
+            y[f] = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(l) & want_low) |
+                                             (reinterpret_cast<Ints4>(b) & want_band) |
+                                             (reinterpret_cast<Ints4>(hp) & want_high));
+            counter += 1;
+            const Ints4 flush = (counter & 31) == 0;
+            const Ints4 tiny_l = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & abs_mask) < floor);
+            const Ints4 tiny_b = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & abs_mask) < floor);
+            low = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & ~tiny_l);
+            band = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & ~tiny_b);
+        }
+        transpose4(y);
+        for (int j = 0; j < lanes.count; ++j) store4(lanes.out[j] + k, y[j]);
+    }
+    for (; k < top; ++k) {
         Floats4 x = {};
         for (int j = 0; j < lanes.count; ++j) x[j] = k < lanes.steps[j] ? lanes.in[j][k] : 0.0f;
         const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x);
@@ -260,13 +613,19 @@ inline void drum_soft_clip_run(float* x, std::size_t n) {
         const Bits4 bits = reinterpret_cast<Bits4>(y);
         const Bits4 sign = bits & 0x80000000u;
         const Floats4 a = reinterpret_cast<Floats4>(bits & 0x7FFFFFFFu);
+        // Four values that all pass as they are (a ringing-out tail) take
+        // no power.
+        const Floats4 small = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
+        const Ints4 clips = a >= small;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &clips, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) continue;
         const Floats4 ex = kTwoOverLn2 * a;
         const Floats4 top = {126.0f, 126.0f, 126.0f, 126.0f};
         const Floats4 e = exp2_poly(ex < top ? ex : top);
         const Floats4 mag = 1.0f - 2.0f / (e + 1.0f);
         const Floats4 clipped = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(mag) | sign);
-        const Floats4 small = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
-        store4(x + i, a >= small ? clipped : y);
+        store4(x + i, clips ? clipped : y);
     }
     for (; i < n; ++i) x[i] = drum_soft_clip(x[i]);
 }
