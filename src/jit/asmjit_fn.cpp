@@ -105,8 +105,9 @@ std::string FnAsm::translate_body() {
         captures = cc_.newGpq();
         shape_.node->setArg(shape_.packed ? 1 : own_params, captures);
     }
-    for (LocalId l = 0; l < n; ++l) {
-        if (l > own_params && l <= f_.param_count) {
+    for (LocalId l = 0; l <= f_.param_count && l < n; ++l) {
+        if (l == 0) continue;
+        if (l > own_params) {
             // A captured word, borrowed from the closure's record for
             // the call, as arguments are.
             if (number_[l]) refused_ = "captured number in " + f_.name;
@@ -123,15 +124,11 @@ std::string FnAsm::translate_body() {
         } else if (l >= 1 && l <= f_.param_count) {
             if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
             else shape_.node->setArg(l - 1, words_[l]);
-        } else if (alias_[l]) {
-            continue;
-        } else if (number_[l]) {
-            if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
-        } else if (l == 0 || (release_ && !plain_[l])) {
-            cc_.mov(words_[l], a::Imm(kUnitWord));
         }
     }
+    init_locals();
     tracked_ = f_.name != "__main__";
+    find_tail_calls();
     // Only blocks reachable from the entry are emitted: the others never
     // run.
     const std::vector<bool> reachable = reachable_blocks(f_);
@@ -155,6 +152,20 @@ std::string FnAsm::translate_body() {
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
     return refused_;
+}
+
+// The first values of the locals but the parameters (see above), at the
+// entry and at each round of a call of itself run as a jump.
+void FnAsm::init_locals(const std::vector<bool>* only) {
+    const LocalId n = f_.local_count();
+    for (LocalId l = 0; l < n; ++l) {
+        if ((l >= 1 && l <= f_.param_count) || alias_[l] || (only && !(*only)[l])) continue;
+        if (number_[l]) {
+            if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
+        } else if (l == 0 || (release_ && !plain_[l])) {
+            cc_.mov(words_[l], a::Imm(kUnitWord));
+        }
+    }
 }
 
 // Emits the blocks in `order`, each falling through to the next where
