@@ -373,7 +373,9 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
-        if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name)) named_call(s, name);
+        if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name) &&
+            !inline_text_contains(s, name))
+            named_call(s, name);
         return;
     }
     call_value(s);

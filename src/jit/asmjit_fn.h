@@ -435,6 +435,7 @@ private:
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
     bool text_equality(const MirStatement& s);
+    bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
     // ---- calls and frames (asmjit_calls.cpp) ----
