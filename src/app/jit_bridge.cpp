@@ -887,6 +887,7 @@ jit::JitRuntime bridge_runtime() {
     rt.variant_layout = checked_variant_layout();
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
+    rt.ascii_texts = g_ascii_texts;
     return rt;
 }
 

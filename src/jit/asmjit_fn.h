@@ -411,6 +411,8 @@ private:
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
     void index_get(const MirStatement& s);
+    void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
+    void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     void list_literal(const MirStatement& s);
     // Within a run of statements of one block, the first item read of a
     // word local's list keeps where the items lie (the first item's
