@@ -105,23 +105,22 @@ std::string FnAsm::translate_body() {
         captures = cc_.newGpq();
         shape_.node->setArg(shape_.packed ? 1 : own_params, captures);
     }
-    for (LocalId l = 0; l <= f_.param_count && l < n; ++l) {
-        if (l == 0) continue;
+    for (LocalId l = 1; l <= f_.param_count && l < n; ++l) {
         if (l > own_params) {
             // A captured word, borrowed from the closure's record for
             // the call, as arguments are.
             if (number_[l]) refused_ = "captured number in " + f_.name;
             else cc_.mov(words_[l], x86::qword_ptr(captures, static_cast<std::int32_t>(8 * (l - own_params - 1))));
-        } else if (l >= 1 && l <= f_.param_count && inlined_) {
+        } else if (inlined_) {
             // A copy's parameters are the call's arguments (all numbers).
             if (!number_[l]) refused_ = "copied body with a word parameter in " + f_.name;
             else cc_.movapd(nums_[l], (*inlined_->args)[l - 1].as<x86::Xmm>());
-        } else if (l >= 1 && l <= f_.param_count && shape_.packed) {
+        } else if (shape_.packed) {
             // From the caller's array into the parameter's own register.
             const x86::Mem at = x86::qword_ptr(packed, static_cast<std::int32_t>(8 * (l - 1)));
             if (number_[l]) cc_.movsd(nums_[l], at);
             else cc_.mov(words_[l], at);
-        } else if (l >= 1 && l <= f_.param_count) {
+        } else {
             if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
             else shape_.node->setArg(l - 1, words_[l]);
         }
