@@ -122,10 +122,37 @@ void delete_spare_lists() {
     g_spare_lists.clear();
 }
 
+// Records of dropped lists kept whole, with their list objects emptied,
+// for the next list literals (chained through `next`): a literal then
+// takes a record and its room at once. Only a list object nothing else
+// owns is kept so.
+Record* g_list_records = nullptr;
+std::size_t g_list_record_count = 0;
+
+bool keep_list_record(Record* r) {
+    runtime::ListObj* p = r->v.as_list().get();
+    if (!p || p->strong != 1 || p->items.capacity() > kSpareListRoom || g_list_record_count == kSpareLists)
+        return false;
+    p->items.clear();
+    r->next = g_list_records;
+    g_list_records = r;
+    ++g_list_record_count;
+    return true;
+}
+
+void delete_list_records() {
+    while (Record* r = g_list_records) {
+        g_list_records = r->next;
+        delete r;
+    }
+    g_list_record_count = 0;
+}
+
 void delete_record(Record* r) {
     if (r->prev) r->prev->next = r->next;
     else g_records = r->next;
     if (r->next) r->next->prev = r->prev;
+    if (r->v.is_list() && !r->constant && keep_list_record(r)) return;
     if (r->v.is_list()) keep_spare_list(r->v);
     if (g_spare_count == kSpareRecords) {
         delete r;
@@ -190,6 +217,7 @@ void delete_all_records() {
     }
     while (g_records) delete_record(g_records);
     delete_spare_records();
+    delete_list_records();
     delete_spare_lists();
     std::fill(std::begin(g_ascii_texts), std::end(g_ascii_texts), JitWord{0});
 }
@@ -746,10 +774,16 @@ JitWord h_index_take(JitWord base, JitWord index) {
     if (!(d >= 0 && d == std::floor(d) && d < static_cast<double>(items.size()))) return h_index_get(base, index);
     Value& item = items[static_cast<std::size_t>(d)];
     if (item.is_number() || item.kind() == Value::Bool || item.kind() == Value::Unit) return h_index_get(base, index);
-    Value v = std::move(item);
-    item = Value();
+    // Moved straight into a record of its own (a text moved from still
+    // holds its emptied string: unit takes its place).
+    const WordTag tag = tag_for(item);
     JitWord out = 0;
-    if (!guarded([&] { return (out = encode(std::move(v))), true; })) jit::jit_raise();
+    if (!guarded([&] {
+            out = jit::tagged_word(tag, reinterpret_cast<std::uint64_t>(new_record(std::move(item), false)));
+            return true;
+        }))
+        jit::jit_raise();
+    item = Value();
     return out;
 }
 
@@ -774,6 +808,25 @@ JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
 }
 
 JitWord h_list_room(std::uint64_t n) {
+    if (Record* r = g_list_records) {
+        g_list_records = r->next;
+        --g_list_record_count;
+        runtime::ListObj* p = r->v.as_list().get();
+        JitWord out = 0;
+        bool ok = guarded([&] {
+            p->items.resize(n);
+            return true;
+        });
+        r->constant = false;
+        r->holders = 1;
+        r->prev = nullptr;
+        r->next = g_records;
+        if (g_records) g_records->prev = r;
+        g_records = r;
+        out = jit::tagged_word(WordTag::List, reinterpret_cast<std::uint64_t>(r));
+        if (!ok) jit::jit_raise();
+        return out;
+    }
     JitWord out = 0;
     bool ok = guarded([&] {
         runtime::ListObj* p = spare_list(n);
@@ -787,7 +840,10 @@ JitWord h_list_room(std::uint64_t n) {
 }
 
 void h_item_put(void* item, JitWord w) {
-    if (!guarded([&] { return (*static_cast<Value*>(item) = decode(w)), true; })) jit::jit_raise();
+    // A record's value is copied straight into its place.
+    const Record* r = record_of(w);
+    Value& to = *static_cast<Value*>(item);
+    if (!guarded([&] { return (r ? (to = r->v) : (to = decode(w))), true; })) jit::jit_raise();
 }
 
 JitWord h_retain(JitWord w) {
@@ -887,6 +943,7 @@ jit::JitRuntime bridge_runtime() {
     rt.variant_layout = checked_variant_layout();
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
+    rt.ascii_texts = g_ascii_texts;
     return rt;
 }
 

@@ -146,6 +146,25 @@ jit::JitVariantLayout checked_variant_layout() {
                     word_at(&text, 16) == longest.size() && text_chars >= text_at &&
                     text_chars + 16 <= text_at + sizeof(Value);
     l.text_kind = Value::Str;
+    if (l.texts_known) {
+        // The byte that counting an ASCII text's characters sets, and sets
+        // otherwise for a text that is not ASCII.
+        Value ascii = Value::str("abc"), other = Value::str("\xC3\xA9");
+        unsigned char before[sizeof(Value)], other_before[sizeof(Value)];
+        std::memcpy(before, &ascii, sizeof(Value));
+        std::memcpy(other_before, &other, sizeof(Value));
+        (void)ascii.text_char_count();
+        (void)other.text_char_count();
+        for (std::size_t at = 1; at < 8; ++at) {
+            const unsigned char yes = bytes_of(&ascii)[at];
+            if (yes == before[at]) continue;
+            if (bytes_of(&other)[at] != yes && other_before[at] == before[at] && before[at] != yes) {
+                l.text_ascii_at = static_cast<std::int32_t>(at);
+                l.text_ascii_yes = yes;
+            }
+            break;
+        }
+    }
     if (l.forms_known) {
         l.struct_kind = Value::Struct;
         l.fields_at = static_cast<std::int32_t>(fields_at);

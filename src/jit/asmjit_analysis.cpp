@@ -230,4 +230,56 @@ void FnAsm::find_single_assignments() {
         single_[l] = defs[l] == 1 && (l == 0 || l > f_.param_count) && !alias_[l];
 }
 
+// A call of the function to itself whose result is the function's own
+// (nothing but copies of it on the way to a return, through jumps) runs
+// as a jump back to the function's start (FnAsm::tail_loop). A program's
+// function cannot be rebound: a loaded script may not define a name the
+// program has, and a local of the same name makes a call through that
+// local, not this one.
+void FnAsm::find_tail_calls() {
+    tail_calls_.clear();
+    if (inlined_ || shape_.closure || f_.name == "__main__") return;
+    const std::size_t nb = f_.blocks.size();
+    for (BlockId b = 0; b < nb; ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& call = sts[k];
+            if (call.kind != MirStatementKind::Call || call.callee().tag != MirConstant::FnRef ||
+                call.callee().constant.text != f_.name || call.arg_count() != f_.param_count)
+                continue;
+            LocalId carrier = call.dest;
+            BlockId at = b;
+            std::size_t from = k + 1;
+            bool tail = false;
+            std::vector<bool> seen(nb, false);
+            seen[b] = true;
+            for (;;) {
+                bool plain = true;
+                const auto& run = f_.blocks[at].statements;
+                for (std::size_t j = from; j < run.size() && plain; ++j) {
+                    const MirStatement& st = run[j];
+                    if (st.kind == MirStatementKind::StorageLive) continue;
+                    if (st.kind != MirStatementKind::Use || st.operands.size() != 1 || !st.operands[0].reads_local() ||
+                        st.operands[0].local != carrier) {
+                        plain = false;
+                        break;
+                    }
+                    carrier = st.dest;
+                }
+                const auto& t = f_.blocks[at].terminator;
+                if (!plain || !t) break;
+                if (t->kind == MirTerminator::Return) {
+                    tail = carrier == 0;
+                    break;
+                }
+                if (t->kind != MirTerminator::Goto || t->target >= nb || seen[t->target]) break;
+                at = t->target;
+                seen[at] = true;
+                from = 0;
+            }
+            if (tail) tail_calls_.insert({b, k});
+        }
+    }
+}
+
 }  // namespace tovu::jit::asmjit_impl

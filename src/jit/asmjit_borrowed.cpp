@@ -134,6 +134,7 @@ void FnAsm::find_views() {
     const LocalId n = f_.local_count();
     views_.clear();
     view_kept_.clear();
+    view_locals_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     if (!release_ || inlined_ || !in_.runtime.list_layout.known || !layout.known) return;
     std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
@@ -176,6 +177,7 @@ void FnAsm::find_views() {
                 const LocalId parent = from->local;
                 if (!parent_stays(parent, db, dk, b, k, defs)) continue;
                 views_.insert({db, dk});
+                view_locals_[t] = {db, dk};
                 keep_view_parent(parent, db, dk, b, k);
                 if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
             }
@@ -248,6 +250,16 @@ bool FnAsm::view_keeps(LocalId l) const {
     return false;
 }
 
+// The bytes of a view's record: the value where a record's kind byte
+// lies, its constant flag and its holders.
+std::uint32_t FnAsm::view_record_bytes() const {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const std::uint32_t size = std::max({static_cast<std::uint32_t>(lists.kind_at) + lists.item_size,
+                                         static_cast<std::uint32_t>(lists.constant_at) + 1,
+                                         static_cast<std::uint32_t>(lists.holders_at) + 4});
+    return (size + 7) & ~7u;
+}
+
 // The value at `item` when it is a list, a variant or a form's record:
 // copied as it lies into a constant record of this frame, whose word goes
 // to `result`, then to `done`; anything else jumps to `slow`.
@@ -269,10 +281,8 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     cc_.bind(boxed);
     cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
     cc_.bind(make);
-    const std::uint32_t size = std::max({static_cast<std::uint32_t>(lists.kind_at) + lists.item_size,
-                                         static_cast<std::uint32_t>(lists.constant_at) + 1,
-                                         static_cast<std::uint32_t>(lists.holders_at) + 4});
-    x86::Mem slot = cc_.newStack((size + 7) & ~7u, 8);
+    x86::Mem slot = cc_.newStack(view_record_bytes(), 8);
+    if (int_mode_ == kNoLoop) view_slots_[{block_, statement_k_}] = slot;
     x86::Gp rec = word_reg(), bits = word_reg();
     cc_.lea(rec, slot);
     // The record's value lies where its kind byte does.

@@ -266,6 +266,8 @@ void FnAsm::call(const MirStatement& s) {
                 refused_ = "call of " + name + " with " + std::to_string(n) + " arguments";
                 return;
             }
+            // With nothing to test, the call itself is never made.
+            if (tail_calls_.count({block_, statement_k_}) && tail_loop(s, target)) return;
             a::FuncSignatureBuilder sig(a::CallConvId::kHost);
             sig.setRet(target.number_result ? kDoubleType : kWordType);
             if (target.packed) sig.addArg(kWordType);
@@ -371,7 +373,9 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
-        if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name)) named_call(s, name);
+        if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name) &&
+            !inline_text_contains(s, name))
+            named_call(s, name);
         return;
     }
     call_value(s);
@@ -434,6 +438,15 @@ void FnAsm::push_frame() {
         cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
     }
     if (!tracked_) return;
+    if (!tail_calls_.empty()) {
+        // Each round of a call of itself run as a jump starts here, one
+        // index deeper.
+        depth_base_ = cc_.newGpq();
+        cc_.mov(depth_base_, depth_);
+        tail_head_ = cc_.newLabel();
+        cc_.bind(tail_head_);
+        base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+    }
     // Closures are named as the interpreter names them in a trace.
     x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
     cc_.mov(frame_name(base), name);
@@ -442,6 +455,176 @@ void FnAsm::push_frame() {
     cc_.jb(ok);
     invoke(in_.runtime.depth_exceeded, a::TypeId::kVoid, {});
     cc_.bind(ok);
+}
+
+// At a return of a function whose calls of itself ran as jumps: the
+// names of the rounds past the first are cleared, deepest first, leaving
+// `depth_` at the first's index.
+void FnAsm::clear_loop_frames() {
+    if (!tail_head_.isValid()) return;
+    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+    a::Label again = cc_.newLabel(), done = cc_.newLabel();
+    cc_.bind(again);
+    cc_.cmp(depth_, depth_base_);
+    cc_.jbe(done);
+    cc_.mov(frame_name(base), a::Imm(0));
+    cc_.dec(depth_);
+    cc_.jmp(again);
+    cc_.bind(done);
+}
+
+// A call of the function to itself in return position (find_tail_calls),
+// emitted before the call itself: when every argument can take its
+// parameter's place with nothing of this round kept alive, the round's
+// words are released as its return would release them, the arguments
+// become the parameters and the code jumps back to the start, one frame
+// deeper (the name written and the depth limit tested there, as the call
+// would). A parameter only read (the caller keeps its word) takes the same
+// parameter, or a view of a part or item of such a parameter, which is
+// copied into a record of its own in this frame (the view's record is
+// made again by the next round); a view that turned out a record of its
+// own, or any other argument, makes the call.
+bool FnAsm::tail_loop(const MirStatement& s, const FnShape& target) {
+    if (!tail_head_.isValid() || inlined_ || int_mode_ != kNoLoop || target.packed) return false;
+    const std::size_t n = s.arg_count();
+    struct ViewArg {
+        std::size_t param;
+        x86::Gp word;
+        x86::Mem from;
+    };
+    std::vector<ViewArg> views;
+    for (std::size_t i = 0; i < n; ++i) {
+        const LocalId p = i + 1;
+        if (number_[p] || !borrowed(p)) continue;
+        const MirOperand& o = s.arg(i);
+        if (!o.reads_local() || o.local >= f_.local_count()) return false;
+        if (root(o.local) == p) continue;  // the same parameter
+        auto v = view_locals_.find(o.local);
+        if (v == view_locals_.end()) return false;
+        auto slot = view_slots_.find(v->second);
+        if (slot == view_slots_.end()) return false;
+        const MirStatement& def = f_.blocks[v->second.first].statements[v->second.second];
+        const MirOperand& parent = def.kind == MirStatementKind::IndexGet ? def.operands[0] : def.arg(0);
+        if (!parent.reads_local() || !borrowed(root(parent.local))) return false;
+        views.push_back({i, words_[o.local], slot->second});
+    }
+    next_statement();
+    a::Label call = cc_.newLabel();
+    // A view argument holds its read's record, or a word that is no record.
+    std::vector<x86::Gp> record(views.size());
+    for (std::size_t j = 0; j < views.size(); ++j) {
+        a::Label plain = cc_.newLabel(), next = cc_.newLabel();
+        record[j] = cc_.newGpq();
+        unless_record_tag(views[j].word, plain);
+        x86::Gp at = word_reg(), rec = word_reg();
+        cc_.lea(at, views[j].from);
+        cc_.mov(rec, views[j].word);
+        cc_.shl(rec, 16);
+        cc_.shr(rec, 16);
+        cc_.cmp(rec, at);
+        cc_.jne(call);
+        cc_.mov(record[j], a::Imm(1));
+        cc_.jmp(next);
+        cc_.bind(plain);
+        cc_.xor_(record[j], record[j]);
+        cc_.bind(next);
+    }
+    // The new parameters, made before anything of this round goes.
+    std::vector<a::BaseReg> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const LocalId p = i + 1;
+        if (number_[p]) {
+            x86::Xmm t = cc_.newXmmSd();
+            cc_.movapd(t, double_of(s.arg(i)));
+            values[i] = t;
+        } else if (!borrowed(p)) {
+            x86::Gp t = cc_.newGpq();
+            cc_.mov(t, owned_argument(s.arg(i)));
+            values[i] = t;
+        }
+    }
+    release_temps();
+    // Every local starts a round as unit: only those this round may have
+    // assigned before the call hold anything (a view argument that got
+    // here holds its frame's record or no record at all).
+    const std::vector<bool> assigned = assigned_before(block_, statement_k_);
+    std::vector<bool> view_arg(f_.local_count(), false);
+    for (std::size_t i = 0; i < n; ++i)
+        if (s.arg(i).reads_local() && view_locals_.count(s.arg(i).local)) view_arg[s.arg(i).local] = true;
+    if (release_) {
+        for (LocalId l = 0; l < f_.local_count(); ++l) {
+            if (number_[l] || never_record(l) || borrowed(l) || view_arg[l]) continue;
+            if ((l == 0 || l > f_.param_count) && !assigned[l]) continue;
+            release_word(words_[l]);
+        }
+    }
+    for (std::size_t j = 0; j < views.size(); ++j) {
+        const std::size_t i = views[j].param;
+        auto made = param_views_.find(i);
+        if (made == param_views_.end()) made = param_views_.emplace(i, cc_.newStack(view_record_bytes(), 8)).first;
+        a::Label plain = cc_.newLabel(), next = cc_.newLabel();
+        cc_.test(record[j], record[j]);
+        cc_.jz(plain);
+        x86::Gp from = word_reg(), to = word_reg(), bits = word_reg();
+        cc_.lea(from, views[j].from);
+        cc_.lea(to, made->second);
+        for (std::uint32_t at = 0; at < view_record_bytes(); at += 8) {
+            cc_.mov(bits, x86::qword_ptr(from, static_cast<std::int32_t>(at)));
+            cc_.mov(x86::qword_ptr(to, static_cast<std::int32_t>(at)), bits);
+        }
+        // The same tag, this record's address.
+        cc_.mov(bits, views[j].word);
+        cc_.shr(bits, 48);
+        cc_.shl(bits, 48);
+        cc_.or_(bits, to);
+        cc_.mov(words_[i + 1], bits);
+        cc_.jmp(next);
+        cc_.bind(plain);
+        cc_.mov(words_[i + 1], views[j].word);
+        cc_.bind(next);
+    }
+    init_locals(&assigned);
+    for (std::size_t i = 0; i < n; ++i) {
+        const LocalId p = i + 1;
+        if (number_[p]) cc_.movapd(nums_[p], values[i].as<x86::Xmm>());
+        else if (!borrowed(p)) cc_.mov(words_[p], values[i].as<x86::Gp>());
+    }
+    cc_.inc(depth_);
+    cc_.jmp(tail_head_);
+    next_statement();
+    if (views.empty()) return true;
+    cc_.bind(call);
+    return false;
+}
+
+// Per local, whether a statement that may run before statement `k` of
+// block `b` within one run of the function from its start assigns it:
+// those of the blocks from which `b` is reached, and `b`'s own before `k`.
+std::vector<bool> FnAsm::assigned_before(BlockId b, std::size_t k) const {
+    const std::size_t nb = f_.blocks.size();
+    std::vector<std::vector<BlockId>> preds(nb);
+    for (BlockId from = 0; from < nb; ++from)
+        for (BlockId t : successors(f_.blocks[from]))
+            if (t < nb) preds[t].push_back(from);
+    std::vector<bool> before(nb, false);
+    std::vector<BlockId> work(preds[b].begin(), preds[b].end());
+    while (!work.empty()) {
+        const BlockId at = work.back();
+        work.pop_back();
+        if (before[at]) continue;
+        before[at] = true;
+        for (BlockId p : preds[at]) work.push_back(p);
+    }
+    std::vector<bool> assigned(f_.local_count(), false);
+    for (BlockId at = 0; at < nb; ++at) {
+        const std::size_t end = before[at] ? f_.blocks[at].statements.size() : at == b ? k : 0;
+        for (std::size_t j = 0; j < end; ++j)
+            if (const std::optional<LocalId> d = assigned_local(at, j); d && *d < assigned.size()) assigned[*d] = true;
+    }
+    // A local the lowering's copy assigns in place of a skipped one is
+    // among these through assigned_local; the skipped copy's own
+    // destination stays unit.
+    return assigned;
 }
 
 // Right before a call of a compiled function: the index its frame

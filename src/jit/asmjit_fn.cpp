@@ -105,33 +105,29 @@ std::string FnAsm::translate_body() {
         captures = cc_.newGpq();
         shape_.node->setArg(shape_.packed ? 1 : own_params, captures);
     }
-    for (LocalId l = 0; l < n; ++l) {
-        if (l > own_params && l <= f_.param_count) {
+    for (LocalId l = 1; l <= f_.param_count && l < n; ++l) {
+        if (l > own_params) {
             // A captured word, borrowed from the closure's record for
             // the call, as arguments are.
             if (number_[l]) refused_ = "captured number in " + f_.name;
             else cc_.mov(words_[l], x86::qword_ptr(captures, static_cast<std::int32_t>(8 * (l - own_params - 1))));
-        } else if (l >= 1 && l <= f_.param_count && inlined_) {
+        } else if (inlined_) {
             // A copy's parameters are the call's arguments (all numbers).
             if (!number_[l]) refused_ = "copied body with a word parameter in " + f_.name;
             else cc_.movapd(nums_[l], (*inlined_->args)[l - 1].as<x86::Xmm>());
-        } else if (l >= 1 && l <= f_.param_count && shape_.packed) {
+        } else if (shape_.packed) {
             // From the caller's array into the parameter's own register.
             const x86::Mem at = x86::qword_ptr(packed, static_cast<std::int32_t>(8 * (l - 1)));
             if (number_[l]) cc_.movsd(nums_[l], at);
             else cc_.mov(words_[l], at);
-        } else if (l >= 1 && l <= f_.param_count) {
+        } else {
             if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
             else shape_.node->setArg(l - 1, words_[l]);
-        } else if (alias_[l]) {
-            continue;
-        } else if (number_[l]) {
-            if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
-        } else if (l == 0 || (release_ && !plain_[l])) {
-            cc_.mov(words_[l], a::Imm(kUnitWord));
         }
     }
+    init_locals();
     tracked_ = f_.name != "__main__";
+    find_tail_calls();
     // Only blocks reachable from the entry are emitted: the others never
     // run.
     const std::vector<bool> reachable = reachable_blocks(f_);
@@ -155,6 +151,20 @@ std::string FnAsm::translate_body() {
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
     return refused_;
+}
+
+// The first values of the locals but the parameters (see above), at the
+// entry and at each round of a call of itself run as a jump.
+void FnAsm::init_locals(const std::vector<bool>* only) {
+    const LocalId n = f_.local_count();
+    for (LocalId l = 0; l < n; ++l) {
+        if ((l >= 1 && l <= f_.param_count) || alias_[l] || (only && !(*only)[l])) continue;
+        if (number_[l]) {
+            if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
+        } else if (l == 0 || (release_ && !plain_[l])) {
+            cc_.mov(words_[l], a::Imm(kUnitWord));
+        }
+    }
 }
 
 // Emits the blocks in `order`, each falling through to the next where

@@ -183,6 +183,7 @@ private:
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
     void find_single_assignments();
+    void find_tail_calls();
     static constexpr LocalId kSkipped = ~0ull;
     // ---- parameters only read, and views (asmjit_borrowed.cpp) ----
     bool borrowed(LocalId l) const {
@@ -410,6 +411,8 @@ private:
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
     void index_get(const MirStatement& s);
+    void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
+    void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     void list_literal(const MirStatement& s);
     // Within a run of statements of one block, the first item read of a
     // word local's list keeps where the items lie (the first item's
@@ -434,6 +437,7 @@ private:
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
     bool text_equality(const MirStatement& s);
+    bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
     // ---- calls and frames (asmjit_calls.cpp) ----
@@ -451,6 +455,10 @@ private:
     void inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
                              const a::Label& called);
     void call(const MirStatement& s);
+    bool tail_loop(const MirStatement& s, const FnShape& target);
+    void init_locals(const std::vector<bool>* only = nullptr);
+    std::vector<bool> assigned_before(BlockId b, std::size_t k) const;
+    void clear_loop_frames();
     void push_frame();
     void set_callee_depth();
     x86::Mem frame_name(const x86::Gp& base) const;
@@ -531,6 +539,21 @@ private:
     static constexpr std::size_t kMaxHoisted = 6;
     // By the id of the word register a list local lives in.
     std::unordered_map<std::uint32_t, ListSpan> list_spans_;
+    // Calls of the function to itself in return position (find_tail_calls),
+    // which may run as a jump back to `tail_head_`: the frame's name is
+    // written and the depth limit tested there at each round, as a call
+    // would; `depth_base_` is the index the call started with, so that the
+    // return clears every round's name.
+    std::set<std::pair<BlockId, std::size_t>> tail_calls_;
+    a::Label tail_head_;
+    x86::Gp depth_base_;
+    // Per view local, the part or item read that makes it; per such read,
+    // the frame's record it copies the value into.
+    std::unordered_map<LocalId, std::pair<BlockId, std::size_t>> view_locals_;
+    std::map<std::pair<BlockId, std::size_t>, x86::Mem> view_slots_;
+    // Per parameter a round's view argument is copied into (made on first use).
+    std::map<std::size_t, x86::Mem> param_views_;
+    std::uint32_t view_record_bytes() const;
 };
 
 }  // namespace asmjit_impl

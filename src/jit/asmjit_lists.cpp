@@ -269,10 +269,55 @@ void FnAsm::index_get(const MirStatement& s) {
         cc_.jmp(done);
     }
     cc_.bind(slow);
+    text_item(base, index_operand, result, done);
     auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
     invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
     cc_.bind(done);
     assign_word(s.dest, result);
+}
+
+// Where `word` is a text whose value knows every byte is ASCII: the byte
+// at a whole index within it, as the run's constant text of that character
+// (once the runtime has made it), to `result` and `done`; anything else
+// falls through.
+void FnAsm::text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (!layout.known || !layout.texts_known || layout.text_ascii_at < 0 || !in_.runtime.ascii_texts) return;
+    a::Label other = cc_.newLabel();
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(other);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, other);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at + layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
+    cc_.jne(other);
+    x86::Gp at = word_reg(), chars = word_reg();
+    whole_index(index, at, other);
+    cc_.cmp(at, x86::qword_ptr(rec, lists.object_at + 8));
+    cc_.jae(other);
+    cc_.mov(chars, x86::qword_ptr(rec, lists.object_at));
+    cc_.movzx(chars.r32(), x86::byte_ptr(chars, at));
+    x86::Gp table = imm_word(reinterpret_cast<std::uint64_t>(in_.runtime.ascii_texts));
+    cc_.mov(result, x86::qword_ptr(table, chars, 3));
+    cc_.test(result, result);
+    cc_.jnz(done);
+    cc_.bind(other);
+}
+
+// `len(t)` of a text whose value knows every byte is ASCII: its byte
+// count, into `count`, then to `done`; anything else falls through.
+void FnAsm::text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (!layout.known || !layout.texts_known || layout.text_ascii_at < 0) return;
+    a::Label other = cc_.newLabel();
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(other);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, other);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at + layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
+    cc_.jne(other);
+    cc_.mov(count, x86::qword_ptr(rec, lists.object_at + 8));
+    cc_.jmp(done);
+    cc_.bind(other);
 }
 
 // A list literal: its list made with room for exactly its items, each
@@ -481,12 +526,15 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             // The byte count divided exactly by the item size: shifted by
             // its power of two, multiplied by the inverse of its odd factor.
             x86::Gp count = word_reg(), inverse = word_reg();
+            a::Label counted = cc_.newLabel();
+            text_length(list, count, counted);
             list_object(list, object, slow, false);
             cc_.mov(count, x86::qword_ptr(object, layout.end_at));
             cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
             if (layout.item_shift) cc_.shr(count, layout.item_shift);
             cc_.mov(inverse, a::Imm(layout.item_inverse));
             cc_.imul(count, inverse);
+            cc_.bind(counted);
             x86::Xmm x = double_reg();
             cc_.xorpd(x, x);
             cc_.cvtsi2sd(x, count);

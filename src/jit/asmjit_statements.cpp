@@ -297,6 +297,7 @@ void FnAsm::terminator(const MirTerminator& t) {
                 }
             }
             if (tracked_) {
+                clear_loop_frames();
                 x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
                 cc_.mov(frame_name(base), a::Imm(0));
             }

@@ -6,6 +6,7 @@
 // name too long to compare here, a form without the field) calls the
 // helpers, which answer as the interpreter does.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -197,6 +198,63 @@ bool FnAsm::text_equality(const MirStatement& s) {
     cc_.bind(done);
     if (s.op == 6) cc_.xor_(equal.r32(), 1);
     assign_word(s.dest, bool_to_word(equal));
+    return true;
+}
+
+// `k.contains(c)` of a text constant `k` (a method, whatever the names
+// mean) on a text of at most one byte, answered here as the runtime answers
+// a text's search in another: the empty text is in every text, a byte is
+// in `k` when one of `k`'s bytes is it. Anything else asks the runtime.
+bool FnAsm::inline_text_contains(const MirStatement& s, const std::string& name) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const std::size_t dot = name.find('.');
+    if (!layout.texts_known || !layout.known || !lists.known || s.arg_count() != 2 || dot == std::string::npos ||
+        name.compare(dot + 1, std::string::npos, "contains") != 0)
+        return false;
+    const MirOperand& receiver = s.arg(0);
+    const MirOperand& needle = s.arg(1);
+    const std::string* text = nullptr;
+    if (receiver.tag == MirConstant::Str) {
+        text = &receiver.constant.text;
+    } else if (receiver.reads_local()) {
+        if (text_constants_.empty()) find_text_constants();
+        if (receiver.local < text_constants_.size()) text = text_constants_[receiver.local];
+    }
+    if (!text || !needle.reads_local() || number_[needle.local]) return false;
+    std::array<std::uint64_t, 4> bytes{};
+    for (unsigned char c : *text) bytes[c >> 6] |= std::uint64_t{1} << (c & 63);
+    const x86::Gp& word = words_[needle.local];
+    x86::Gp found = word_reg(), answer = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), empty = cc_.newLabel(), fast = cc_.newLabel();
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(slow);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, slow);
+    x86::Gp count = word_reg(), chars = word_reg();
+    cc_.mov(count, x86::qword_ptr(rec, lists.object_at + 8));
+    cc_.cmp(count, a::Imm(1));
+    cc_.ja(slow);
+    cc_.jb(empty);
+    cc_.mov(chars, x86::qword_ptr(rec, lists.object_at));
+    cc_.movzx(chars.r32(), x86::byte_ptr(chars));
+    // The byte's bit in the 256 bits of `k`'s bytes.
+    x86::Mem set = cc_.newConst(a::ConstPoolScope::kLocal, bytes.data(), sizeof(bytes));
+    x86::Gp table = word_reg();
+    cc_.lea(table, set);
+    cc_.xor_(found.r32(), found.r32());
+    cc_.bt(x86::dword_ptr(table), chars.r32());
+    cc_.setc(found.r8());
+    cc_.jmp(fast);
+    cc_.bind(empty);
+    cc_.mov(found.r32(), 1);
+    cc_.bind(fast);
+    cc_.mov(answer, bool_to_word(found));
+    cc_.jmp(done);
+    cc_.bind(slow);
+    named_call_into(s, name, answer);
+    release_temps();
+    cc_.bind(done);
+    assign_word(s.dest, answer);
     return true;
 }
 

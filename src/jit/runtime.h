@@ -60,6 +60,12 @@ struct JitVariantLayout {
     // variant's name (up to short_name bytes in 16 readable bytes).
     bool texts_known = false;
     std::uint8_t text_kind = 0;
+    // Where a text's value keeps whether every byte is ASCII (a byte at
+    // text_ascii_at from the record's kind byte, text_ascii_yes when every
+    // one is, anything else when that is not known to be so): a character
+    // is then a byte. Negative: not known.
+    std::int32_t text_ascii_at = -1;
+    std::uint8_t text_ascii_yes = 0;
     bool forms_known = false;
     std::uint8_t struct_kind = 0;
     std::int32_t fields_at = 0, field_size = 0, field_value_at = 0;
@@ -147,6 +153,9 @@ struct JitRuntime {
     // (release and retain leave them alone).
     JitWord (*constant_text)(std::string_view text) = nullptr;
     JitWord (*constant_number)(double d) = nullptr;
+    // Per character of 7 bits, the constant text an item read of a text
+    // gives (0 until the runtime made it). Unset: the runtime reads items.
+    const JitWord* ascii_texts = nullptr;
 };
 
 }  // namespace tovu::jit

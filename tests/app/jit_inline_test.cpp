@@ -24,6 +24,10 @@ TEST(JitInline, TheRuntimesValuesLieWhereTheChecksLookForThem) {
     EXPECT_TRUE(variants.known);
     EXPECT_TRUE(variants.forms_known);
     EXPECT_EQ(variants.short_name, 15u);
+    // Whether a text is all ASCII is found where the value keeps it.
+    EXPECT_TRUE(variants.texts_known);
+    EXPECT_GT(variants.text_ascii_at, 0);
+    EXPECT_NE(variants.text_ascii_yes, 0u);
 }
 
 TEST(JitInline, EveryNameOfABuiltInHasAGuardOfItsOwn) {
