@@ -1148,6 +1148,80 @@ TOVU_NOINLINE CompactReturn* grow_compact_returns(CompactReturn* top) {
 constexpr std::size_t kCompactFirstSlots = 32;
 constexpr std::size_t kCompactBlockSlots = 64;
 
+// List objects of a few items that the compact form's frames dropped as
+// their last holder, emptied and kept with their room for the next list
+// literal (a literal per call is common): a list is otherwise two
+// allocations and two frees. Plain thread-locals, so that the hot paths
+// have no guard for their construction; the objects are freed when the
+// thread ends.
+constexpr std::size_t kSpareLists = 64;
+constexpr std::size_t kSpareListRoom = 16;
+struct SpareLists {
+    ListObj* obj[kSpareLists];
+    std::size_t count;
+    bool owned;   // the owner below is set up
+    bool closed;  // the thread is ending: nothing more is kept
+};
+thread_local SpareLists t_spare_lists = {};
+struct SpareListsOwner {
+    ~SpareListsOwner() {
+        auto& s = t_spare_lists;
+        for (std::size_t i = 0; i < s.count; ++i) delete s.obj[i];
+        s.count = 0;
+        s.closed = true;
+    }
+};
+
+TOVU_NOINLINE void own_spare_lists() {
+    thread_local SpareListsOwner owner;
+    t_spare_lists.owned = true;
+}
+
+// A slot's list that only the slot holds, given up: its items are dropped
+// and the object kept when there is room.
+TOVU_NOINLINE void keep_spare_list(Value* v) {
+    auto& s = t_spare_lists;
+    if (!s.owned) own_spare_lists();
+    ListObj* p = v->as_list().release();
+    new (v) Value(Value::absent());  // the list reference is null now: nothing to drop
+    p->items.clear();
+    if (s.count == kSpareLists || s.closed) {
+        delete p;
+        return;
+    }
+    s.obj[s.count++] = p;
+}
+
+// Whether a slot holds a list the pool takes: its only holder, with room
+// for a literal of a few items.
+[[gnu::always_inline]] inline bool spare_list_fits(const Value& v) {
+    if (!v.is_list()) return false;
+    const ListObj* p = v.as_list().get();
+    return p && p->strong == 1 && p->items.capacity() <= kSpareListRoom;
+}
+
+// A list object only the caller holds, with room for `n` items.
+[[gnu::always_inline]] inline ListObj* spare_list(std::size_t n) {
+    auto& s = t_spare_lists;
+    ListObj* p = s.count ? s.obj[--s.count] : new ListObj();
+    p->items.reserve(n);
+    return p;
+}
+
+// A slot's value dropped and the slot marked absent; a list only it held
+// goes to the pool.
+[[gnu::always_inline]] inline void drop_slot(Value* v) {
+    if (spare_list_fits(*v)) keep_spare_list(v);
+    else *v = Value::absent();
+}
+
+// A value written over a slot, the slot's old value dropped as drop_slot
+// drops it.
+[[gnu::always_inline]] inline void put_value(Value& to, Value&& v) {
+    if (spare_list_fits(to)) keep_spare_list(&to);
+    to = std::move(v);
+}
+
 // A compact frame's slots, each marked absent again (as FrameSlots does).
 [[gnu::always_inline]] inline void clear_compact_slots(Value* p, std::int32_t n) {
     for (Value *v = p, *end = p + n; v != end; ++v) {
@@ -1155,7 +1229,7 @@ constexpr std::size_t kCompactBlockSlots = 64;
         if (k == Value::Number || k == Value::Bool || k == Value::Unit || v->is_absent())
             new (v) Value(Value::absent());
         else
-            *v = Value::absent();
+            drop_slot(v);
     }
 }
 
@@ -1511,13 +1585,14 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
 // holds nothing read by name in its place).
 TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                        std::int32_t first, std::int32_t count) {
-    std::vector<Value> items;
-    items.reserve(static_cast<std::size_t>(count));
+    // Held from the start: a failed operand drops it.
+    ListRef list = ListRef::adopt(spare_list(static_cast<std::size_t>(count)));
+    std::vector<Value>& items = list_make_mut(list);
     const std::int32_t* from = fn.args.data() + first;
     EvalResult stop(Value::unit());
     for (std::int32_t i = 0; i < count; ++i)
         if (!take_operand(in, fn, base, scope, from[i], items, stop)) return stop;
-    return Value::list(std::move(items));
+    return Value::list(std::move(list));
 }
 
 // The tree walker's conditions for changing a list statement's slot in
@@ -1892,7 +1967,7 @@ op_ret:
     x = pc->a;
     to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];
     if (x >= fn->named) {
-        *to = std::move(base[x]);
+        put_value(*to, std::move(base[x]));
     } else {
         const Value& v = operand_at(base, consts, x);
         if (v.is_number()) [[likely]] {
@@ -2415,6 +2490,39 @@ EvalResult call_value(Interpreter& in, const Value& fnv, Value* args, std::size_
     std::size_t n = std::min(fp->params.size(), count);
     for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
     return run_by_name(in, *fp->body, env, "<closure>");
+}
+
+ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
+    if (fn.kind() != Value::Fn) return;
+    const FnValue& fv = fn.as_fn();
+    // A body that copies or changes its scope gets a new one per call.
+    if (!fv.layout || !fv.layout->scope_read_only || fv.layout->param_slots.empty()) return;
+    const FrameLayout& layout = *fv.layout;
+    size_ = layout.names.size();
+    // Capture slots come after every slot the body binds, and the body
+    // never binds them: they keep their values from call to call.
+    bound_ = size_;
+    for (const auto& cap : layout.captures)
+        if (static_cast<std::size_t>(cap.second) < bound_) bound_ = static_cast<std::size_t>(cap.second);
+    mark_ = in.slots.mark();
+    slots_ = in.slots.push(size_);
+    place_captures(fv, slots_);
+}
+
+ItemCalls::~ItemCalls() {
+    if (!slots_) return;
+    clear_compact_slots(slots_, static_cast<std::int32_t>(size_));
+    in_.slots.pop(mark_, slots_, 0);
+}
+
+EvalResult ItemCalls::call(Value& arg) {
+    if (!slots_) return call_value(in_, fn_, &arg, 1);
+    const FnValue& fv = fn_.as_fn();
+    const FrameLayout& layout = *fv.layout;
+    slots_[layout.param_slots[0]] = std::move(arg);
+    EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
+    clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));
+    return r;
 }
 
 BuiltinResult call_user_function(Interpreter& in, const std::shared_ptr<const FnDef>& def,
