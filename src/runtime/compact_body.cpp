@@ -399,6 +399,8 @@ private:
         patch_here(op);
         into(bs.value, bs.slot);
         patch_here(done);
+        // Done in place: on past the call.
+        out_.ops[op].a = out_.ops[done].c;
     }
 
     // The subject, then each arm in order: its test (on to the next arm when

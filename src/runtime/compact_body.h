@@ -51,7 +51,7 @@ enum Code : std::uint8_t {
     kIndex,       // a <- index b (a named slot's item or character)
     kArray,       // a <- the list of the c operands from args[b]
     kListCheck,   // unless list statement b may change its slot in place: jump to c
-    kListOp,      // list statement b in place; jump to c when its slot holds no list now
+    kListOp,      // list statement b in place, then jump to a; jump to c when its slot holds no list now
     kMethod,      // a <- method call b
 };
 

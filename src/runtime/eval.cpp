@@ -1238,6 +1238,12 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
     std::memcpy(static_cast<void*>(to), static_cast<const void*>(&from), sizeof(Value));
 }
 
+// A number, boolean or unit: its bits are the whole value.
+[[gnu::always_inline]] inline bool plain_item(const Value& v) {
+    const auto k = v.kind();
+    return k == Value::Number || k == Value::Bool || k == Value::Unit;
+}
+
 // Lent parameters marked absent without dropping what they show (their
 // owner drops it).
 [[gnu::always_inline]] inline void forget_lent(Value* p, std::uint64_t lent) {
@@ -2097,9 +2103,30 @@ op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
                                                                                     : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
-op_list_op:
+op_list_op: {
+    // `list_set` of a number index in bounds and an item that owns nothing,
+    // on a list only the slot holds, over an item that owns nothing: the
+    // item's bits are written in place (the sieve's inner loop).
+    const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
+    Value& cur = base[ls.slot];
+    if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
+        const Value& iv = operand_at(base, consts, ls.index);
+        const Value& item = operand_at(base, consts, ls.item);
+        if (iv.is_number() && plain_item(item)) [[likely]] {
+            const std::uint64_t i = item_index(iv.as_number());
+            auto& items = list_make_mut(cur.as_list());
+            if (i < items.size() && plain_item(items[i])) [[likely]] {
+                lend_value(&items[i], item);
+                pc = fn->ops.data() + pc->a;
+                TOVU_DISPATCH();
+            }
+        }
+    }
+}
     switch (compact_list_op(*fn, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, stop)) {
-        case kArmFits: TOVU_NEXT();
+        case kArmFits:
+            pc = fn->ops.data() + pc->a;
+            TOVU_DISPATCH();
         case kArmFails:
             pc = fn->ops.data() + pc->c;
             TOVU_DISPATCH();
@@ -2520,6 +2547,23 @@ EvalResult ItemCalls::call(Value& arg) {
     const FnValue& fv = fn_.as_fn();
     const FrameLayout& layout = *fv.layout;
     slots_[layout.param_slots[0]] = std::move(arg);
+    // A body of arithmetic or a comparison on local numbers and literals
+    // (`x * k + 1`, `y % 3 == 0`) runs nothing that could fail, bind or
+    // call, so no trace name or depth of its own can be seen: it is worked
+    // out in place. A cancelled run takes the call, which refuses it.
+    if (const Expr* e = sole_expr(*fv.body); e && !in_.cancelled()) {
+        Frame f{&shared_captures(fv), slots_, &layout};
+        double d;
+        bool holds;
+        if (quick_number(*e, f, d)) [[likely]] {
+            slots_[layout.param_slots[0]] = Value::absent();
+            return Value::number(d);
+        }
+        if (quick_condition(*e, f, holds)) {
+            slots_[layout.param_slots[0]] = Value::absent();
+            return Value::boolean(holds);
+        }
+    }
     EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
     clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));
     return r;
