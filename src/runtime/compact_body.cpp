@@ -437,6 +437,8 @@ private:
             compact::Arm d{&arm, compact::plain_variant_pattern(arm.pattern), alt, i == 0,
                            static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
             if (d.variant) {
+                d.variant_name = d.variant->name;
+                d.payload_bytes = d.variant->subs.size() * sizeof(Value);
                 // The resolver gave the names their slots in the pattern's order.
                 std::size_t k = 0;
                 for (std::size_t p = 0; p < d.variant->subs.size(); ++p) {

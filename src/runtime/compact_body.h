@@ -126,6 +126,10 @@ struct Arm {
     // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
     // to its slot (bind_slot); -2: any other pattern.
     std::int32_t bind_slot = -2;
+    // The variant's name and the bytes of its payload's items, read once
+    // (the test compares them with no look into the pattern).
+    std::string_view variant_name;
+    std::size_t payload_bytes = 0;
 };
 
 // `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by

@@ -1107,12 +1107,13 @@ struct CompactReturn {
     std::int32_t dst;
     std::uint8_t flags;  // kFrameNewBlock: the callee's slots start a block (the fields below are set);
                          // kFrameLent: some parameter of the callee was lent its value;
-                         // kFrameClosure: the callee is a closure (the trace names it so)
+                         // kFrameClosure: the callee is a closure (the trace names it so);
+                         // kFrameNamed: the callee's trace name was pushed
     Value* top;      // the caller's free slots and block end
     Value* limit;
     SlotStack::Mark block_mark;
 };
-enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2, kFrameClosure = 4 };
+enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2, kFrameClosure = 4, kFrameNamed = 8 };
 
 // The records of the thread's runs, each run using the ones above those it
 // found. Plain pointers, so that the hot path has no guard for the
@@ -1502,8 +1503,9 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
     }
     if (m.variant && v->kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v->as_variant();
-        if (var.payload.size() != m.variant->subs.size() || !same_text(var.variant, m.variant->name))
-            return kArmFails;
+        const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(var.payload.end())) -
+                                                    reinterpret_cast<const char*>(var.payload.data()));
+        if (bytes != m.payload_bytes || !same_text(var.variant, m.variant_name)) return kArmFails;
         if (m.lend) {
             // The subject outlives the frame's use of its parts.
             for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
@@ -1655,13 +1657,15 @@ TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
 // machine does not run itself, a slow path): the names of frames
 // `named + 1 .. depth` are pushed here, from their return records (the
 // last `depth` below `rtop`), and the depth is made exact.
-[[gnu::cold]] TOVU_NOINLINE void sync_compact_frames(Interpreter& in, const CompactReturn* rtop, std::size_t depth,
+[[gnu::cold]] TOVU_NOINLINE void sync_compact_frames(Interpreter& in, CompactReturn* rtop, std::size_t depth,
                                                      std::size_t& named, std::uint32_t first_depth) {
     in.call_depth = first_depth + static_cast<std::uint32_t>(depth);
     for (std::size_t level = named + 1; level <= depth; ++level) {
-        const CompactReturn& r = rtop[static_cast<std::ptrdiff_t>(level) - static_cast<std::ptrdiff_t>(depth) - 1];
+        CompactReturn& r = rtop[static_cast<std::ptrdiff_t>(level) - static_cast<std::ptrdiff_t>(depth) - 1];
         in.call_stack.emplace_back(r.flags & kFrameClosure ? std::string_view("<closure>")
                                                            : compact::call_at(r.next[-1])->name);
+        // Its return pops the name (the return tests no count of its own).
+        r.flags |= kFrameNamed;
     }
     named = depth;
 }
@@ -2017,14 +2021,18 @@ returned:
             --in.call_depth;
         }
         if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+        // The records end where this run found them: a run it was started
+        // from (a call it left to the general path) takes its own back from
+        // here, wherever the storage now is.
+        t_compact_returns.end = rtop;
         return result;
-    }
-    if (named == depth) [[unlikely]] {
-        in.call_stack.pop_back();
-        --named;
     }
     {
         const CompactReturn& back = rtop[-1];
+        if (back.flags & kFrameNamed) [[unlikely]] {
+            in.call_stack.pop_back();
+            --named;
+        }
         if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
         if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
@@ -2168,6 +2176,7 @@ failed:
                 --in.call_depth;
             }
             if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+            t_compact_returns.end = rtop;
             return stop;
         }
         // Every frame's name was pushed on the way in (the sync above).
