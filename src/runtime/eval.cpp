@@ -1603,6 +1603,26 @@ TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Val
     return Value::list(std::move(list));
 }
 
+// The same when no operand is a named slot that holds nothing (nothing is
+// read by name, so nothing can fail): the list is built and written to
+// `dst` with no result in between. False, with nothing done, otherwise.
+TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int32_t first, std::int32_t count,
+                                      Value& dst) {
+    const std::int32_t* from = fn.args.data() + first;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (from[i] >= 0 && from[i] < fn.named && base[from[i]].is_absent()) return false;
+    ListRef list = ListRef::adopt(spare_list(static_cast<std::size_t>(count)));
+    std::vector<Value>& items = list_make_mut(list);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t x = from[i];
+        if (x < 0) items.emplace_back(fn.consts[~x]);
+        else if (x >= fn.named) items.emplace_back(std::move(base[x]));
+        else items.emplace_back(base[x]);
+    }
+    put_value(dst, Value::list(std::move(list)));
+    return true;
+}
+
 // The tree walker's conditions for changing a list statement's slot in
 // place, before anything runs: the name is no local and no user function,
 // and the slot holds a list.
@@ -2102,6 +2122,8 @@ op_index: {
     TOVU_NEXT();
 }
 op_array:
+    if (compact_array_into(*fn, base, pc->b, pc->c, base[pc->a])) [[likely]]
+        TOVU_NEXT();
     TOVU_SYNC();
     stop = compact_array(in, *fn, base, scope, pc->b, pc->c);
     if (!stop) goto failed;
@@ -2142,7 +2164,8 @@ op_list_op: {
     }
 
 op_method:
-    TOVU_SYNC();
+    // A method reads nothing of the trace or the depth (a failure writes
+    // them, on its way out).
     stop = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
     if (!stop) goto failed;
     base[pc->a] = stop.take();
