@@ -238,7 +238,8 @@ private:
         for (const lang::Expr& a : c.args) es.push_back(&a);
         auto ops = operands(es);
         bool named_args = false;
-        for (std::int32_t o : ops) named_args = named_args || (o >= 0 && o < out_.named);
+        for (std::int32_t o : ops)
+            named_args = named_args || (o >= 0 && o < out_.named && !(o < 64 && (bound_ & bit(o))));
         compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()),
                          static_cast<std::uint32_t>(ops.size()), named_args};
         // In the last place, nothing of the frame reads its slots again; a
@@ -467,6 +468,13 @@ private:
             out_.arms.push_back(d);
             const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
             const std::size_t test = emit(Code::kMatch, subject, index);
+            const std::uint64_t outer_bound = bound_;
+            if (d.variant) {
+                for (std::uint32_t k = 0; k < d.parts; ++k)
+                    if (const std::int32_t p = out_.arm_parts[d.first_part + k].slot; p < 64) bound_ |= bit(p);
+            } else if (d.bind_slot >= 0 && d.bind_slot < 64) {
+                bound_ |= bit(d.bind_slot);
+            }
             if (tail) {
                 tail_expr(arm.body);
             } else {
@@ -474,6 +482,7 @@ private:
                 if (d.saves) emit(Code::kUnmatch, 0, index);
                 ends.push_back(emit(Code::kJump, 0));
             }
+            bound_ = outer_bound;
             patch_here(test);
             next_ = arm_mark;
         }
@@ -784,6 +793,11 @@ private:
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
+    // Named slots (below 64) that hold a value wherever the code being
+    // compiled runs: the parts an enclosing arm's variant or name pattern
+    // bound (put back only once the arm's body is done). A call's argument
+    // read from such a slot needs no look at whether it holds nothing.
+    std::uint64_t bound_ = 0;
     std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend
     std::uint32_t part_writes_[64] = {};   // per named slot: arms that may lend
     std::vector<Candidate> candidates_;
