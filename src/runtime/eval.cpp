@@ -1209,6 +1209,19 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
     return p;
 }
 
+// A value moved into `to`, which holds nothing to drop: the bits copied
+// and the source left Unit, as a move leaves it, without the general move's
+// dispatch on the kind. A text is moved as such (its characters may live
+// inside the value).
+[[gnu::always_inline]] inline void move_into(Value* to, Value& from) {
+    if (from.is_str()) {
+        new (to) Value(std::move(from));
+        return;
+    }
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(&from), sizeof(Value));
+    new (&from) Value();
+}
+
 // A slot's value dropped and the slot marked absent; a list only it held
 // goes to the pool.
 [[gnu::always_inline]] inline void drop_slot(Value* v) {
@@ -1220,7 +1233,8 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // drops it.
 [[gnu::always_inline]] inline void put_value(Value& to, Value&& v) {
     if (spare_list_fits(to)) keep_spare_list(&to);
-    to = std::move(v);
+    else to = Value::absent();
+    move_into(&to, v);
 }
 
 // A compact frame's slots, each marked absent again (as FrameSlots does).
@@ -1616,7 +1630,7 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t x = from[i];
         if (x < 0) items.emplace_back(fn.consts[~x]);
-        else if (x >= fn.named) items.emplace_back(std::move(base[x]));
+        else if (x >= fn.named) move_into(&items.emplace_back(), base[x]);
         else items.emplace_back(base[x]);
     }
     put_value(dst, Value::list(std::move(list)));
@@ -1957,9 +1971,9 @@ call_checked:
                     lend_value(slot, from);
                     rtop[-1].flags |= kFrameLent;
                 } else if (a >= fn->named) {
-                    new (slot) Value(std::move(base[a]));
+                    move_into(slot, base[a]);
                 } else if ((cl->moves >> i & 1) && !((fn->lent_params | fn->lent_parts) >> a & 1)) {
-                    new (slot) Value(std::move(base[a]));
+                    move_into(slot, base[a]);
                 } else {
                     new (slot) Value(from);
                 }
