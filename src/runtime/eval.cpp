@@ -2129,10 +2129,16 @@ op_index: {
             }
         }
     }
-    TOVU_SYNC();
-    stop = compact_index_slow(in, *fn, base, scope, ix);
-    if (!stop) goto failed;
-    base[pc->a] = stop.take();
+    // An index reads nothing of the trace or the depth (a failure writes
+    // them, on its way out); the item is built where the result is.
+    {
+        EvalResult r = compact_index_slow(in, *fn, base, scope, ix);
+        if (!r) [[unlikely]] {
+            stop = std::move(r);
+            goto failed;
+        }
+        base[pc->a] = std::move(r.value());
+    }
     TOVU_NEXT();
 }
 op_array:
@@ -2180,9 +2186,14 @@ op_list_op: {
 op_method:
     // A method reads nothing of the trace or the depth (a failure writes
     // them, on its way out).
-    stop = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
-    if (!stop) goto failed;
-    base[pc->a] = stop.take();
+    {
+        EvalResult r = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
+        if (!r) [[unlikely]] {
+            stop = std::move(r);
+            goto failed;
+        }
+        base[pc->a] = std::move(r.value());
+    }
     TOVU_NEXT();
 
 op_cancelled:
