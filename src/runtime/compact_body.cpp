@@ -238,7 +238,8 @@ private:
         for (const lang::Expr& a : c.args) es.push_back(&a);
         auto ops = operands(es);
         bool named_args = false;
-        for (std::int32_t o : ops) named_args = named_args || (o >= 0 && o < out_.named);
+        for (std::int32_t o : ops)
+            named_args = named_args || (o >= 0 && o < out_.named && !(o < 64 && (bound_ & bit(o))));
         compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()),
                          static_cast<std::uint32_t>(ops.size()), named_args};
         // In the last place, nothing of the frame reads its slots again; a
@@ -399,6 +400,8 @@ private:
         patch_here(op);
         into(bs.value, bs.slot);
         patch_here(done);
+        // Done in place: on past the call.
+        out_.ops[op].a = out_.ops[done].c;
     }
 
     // The subject, then each arm in order: its test (on to the next arm when
@@ -435,6 +438,8 @@ private:
             compact::Arm d{&arm, compact::plain_variant_pattern(arm.pattern), alt, i == 0,
                            static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
             if (d.variant) {
+                d.variant_name = d.variant->name;
+                d.payload_bytes = d.variant->subs.size() * sizeof(Value);
                 // The resolver gave the names their slots in the pattern's order.
                 std::size_t k = 0;
                 for (std::size_t p = 0; p < d.variant->subs.size(); ++p) {
@@ -463,6 +468,13 @@ private:
             out_.arms.push_back(d);
             const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
             const std::size_t test = emit(Code::kMatch, subject, index);
+            const std::uint64_t outer_bound = bound_;
+            if (d.variant) {
+                for (std::uint32_t k = 0; k < d.parts; ++k)
+                    if (const std::int32_t p = out_.arm_parts[d.first_part + k].slot; p < 64) bound_ |= bit(p);
+            } else if (d.bind_slot >= 0 && d.bind_slot < 64) {
+                bound_ |= bit(d.bind_slot);
+            }
             if (tail) {
                 tail_expr(arm.body);
             } else {
@@ -470,6 +482,7 @@ private:
                 if (d.saves) emit(Code::kUnmatch, 0, index);
                 ends.push_back(emit(Code::kJump, 0));
             }
+            bound_ = outer_bound;
             patch_here(test);
             next_ = arm_mark;
         }
@@ -780,6 +793,11 @@ private:
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
+    // Named slots (below 64) that hold a value wherever the code being
+    // compiled runs: the parts an enclosing arm's variant or name pattern
+    // bound (put back only once the arm's body is done). A call's argument
+    // read from such a slot needs no look at whether it holds nothing.
+    std::uint64_t bound_ = 0;
     std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend
     std::uint32_t part_writes_[64] = {};   // per named slot: arms that may lend
     std::vector<Candidate> candidates_;

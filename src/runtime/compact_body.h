@@ -51,7 +51,7 @@ enum Code : std::uint8_t {
     kIndex,       // a <- index b (a named slot's item or character)
     kArray,       // a <- the list of the c operands from args[b]
     kListCheck,   // unless list statement b may change its slot in place: jump to c
-    kListOp,      // list statement b in place; jump to c when its slot holds no list now
+    kListOp,      // list statement b in place, then jump to a; jump to c when its slot holds no list now
     kMethod,      // a <- method call b
 };
 
@@ -126,6 +126,10 @@ struct Arm {
     // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
     // to its slot (bind_slot); -2: any other pattern.
     std::int32_t bind_slot = -2;
+    // The variant's name and the bytes of its payload's items, read once
+    // (the test compares them with no look into the pattern).
+    std::string_view variant_name;
+    std::size_t payload_bytes = 0;
 };
 
 // `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by

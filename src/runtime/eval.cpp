@@ -1107,12 +1107,13 @@ struct CompactReturn {
     std::int32_t dst;
     std::uint8_t flags;  // kFrameNewBlock: the callee's slots start a block (the fields below are set);
                          // kFrameLent: some parameter of the callee was lent its value;
-                         // kFrameClosure: the callee is a closure (the trace names it so)
+                         // kFrameClosure: the callee is a closure (the trace names it so);
+                         // kFrameNamed: the callee's trace name was pushed
     Value* top;      // the caller's free slots and block end
     Value* limit;
     SlotStack::Mark block_mark;
 };
-enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2, kFrameClosure = 4 };
+enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2, kFrameClosure = 4, kFrameNamed = 8 };
 
 // The records of the thread's runs, each run using the ones above those it
 // found. Plain pointers, so that the hot path has no guard for the
@@ -1148,6 +1149,94 @@ TOVU_NOINLINE CompactReturn* grow_compact_returns(CompactReturn* top) {
 constexpr std::size_t kCompactFirstSlots = 32;
 constexpr std::size_t kCompactBlockSlots = 64;
 
+// List objects of a few items that the compact form's frames dropped as
+// their last holder, emptied and kept with their room for the next list
+// literal (a literal per call is common): a list is otherwise two
+// allocations and two frees. Plain thread-locals, so that the hot paths
+// have no guard for their construction; the objects are freed when the
+// thread ends.
+constexpr std::size_t kSpareLists = 64;
+constexpr std::size_t kSpareListRoom = 16;
+struct SpareLists {
+    ListObj* obj[kSpareLists];
+    std::size_t count;
+    bool owned;   // the owner below is set up
+    bool closed;  // the thread is ending: nothing more is kept
+};
+thread_local SpareLists t_spare_lists = {};
+struct SpareListsOwner {
+    ~SpareListsOwner() {
+        auto& s = t_spare_lists;
+        for (std::size_t i = 0; i < s.count; ++i) delete s.obj[i];
+        s.count = 0;
+        s.closed = true;
+    }
+};
+
+TOVU_NOINLINE void own_spare_lists() {
+    thread_local SpareListsOwner owner;
+    t_spare_lists.owned = true;
+}
+
+// A slot's list that only the slot holds, given up: its items are dropped
+// and the object kept when there is room.
+TOVU_NOINLINE void keep_spare_list(Value* v) {
+    auto& s = t_spare_lists;
+    if (!s.owned) own_spare_lists();
+    ListObj* p = v->as_list().release();
+    new (v) Value(Value::absent());  // the list reference is null now: nothing to drop
+    p->items.clear();
+    if (s.count == kSpareLists || s.closed) {
+        delete p;
+        return;
+    }
+    s.obj[s.count++] = p;
+}
+
+// Whether a slot holds a list the pool takes: its only holder, with room
+// for a literal of a few items.
+[[gnu::always_inline]] inline bool spare_list_fits(const Value& v) {
+    if (!v.is_list()) return false;
+    const ListObj* p = v.as_list().get();
+    return p && p->strong == 1 && p->items.capacity() <= kSpareListRoom;
+}
+
+// A list object only the caller holds, with room for `n` items.
+[[gnu::always_inline]] inline ListObj* spare_list(std::size_t n) {
+    auto& s = t_spare_lists;
+    ListObj* p = s.count ? s.obj[--s.count] : new ListObj();
+    p->items.reserve(n);
+    return p;
+}
+
+// A value moved into `to`, which holds nothing to drop: the bits copied
+// and the source left Unit, as a move leaves it, without the general move's
+// dispatch on the kind. A text is moved as such (its characters may live
+// inside the value).
+[[gnu::always_inline]] inline void move_into(Value* to, Value& from) {
+    if (from.is_str()) {
+        new (to) Value(std::move(from));
+        return;
+    }
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(&from), sizeof(Value));
+    new (&from) Value();
+}
+
+// A slot's value dropped and the slot marked absent; a list only it held
+// goes to the pool.
+[[gnu::always_inline]] inline void drop_slot(Value* v) {
+    if (spare_list_fits(*v)) keep_spare_list(v);
+    else *v = Value::absent();
+}
+
+// A value written over a slot, the slot's old value dropped as drop_slot
+// drops it.
+[[gnu::always_inline]] inline void put_value(Value& to, Value&& v) {
+    if (spare_list_fits(to)) keep_spare_list(&to);
+    else to = Value::absent();
+    move_into(&to, v);
+}
+
 // A compact frame's slots, each marked absent again (as FrameSlots does).
 [[gnu::always_inline]] inline void clear_compact_slots(Value* p, std::int32_t n) {
     for (Value *v = p, *end = p + n; v != end; ++v) {
@@ -1155,13 +1244,19 @@ constexpr std::size_t kCompactBlockSlots = 64;
         if (k == Value::Number || k == Value::Bool || k == Value::Unit || v->is_absent())
             new (v) Value(Value::absent());
         else
-            *v = Value::absent();
+            drop_slot(v);
     }
 }
 
 // A value shown in a lent slot: the same bits, no reference of its own.
 [[gnu::always_inline]] inline void lend_value(Value* to, const Value& from) {
     std::memcpy(static_cast<void*>(to), static_cast<const void*>(&from), sizeof(Value));
+}
+
+// A number, boolean or unit: its bits are the whole value.
+[[gnu::always_inline]] inline bool plain_item(const Value& v) {
+    const auto k = v.kind();
+    return k == Value::Number || k == Value::Bool || k == Value::Unit;
 }
 
 // Lent parameters marked absent without dropping what they show (their
@@ -1422,8 +1517,9 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
     }
     if (m.variant && v->kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v->as_variant();
-        if (var.payload.size() != m.variant->subs.size() || !same_text(var.variant, m.variant->name))
-            return kArmFails;
+        const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(var.payload.end())) -
+                                                    reinterpret_cast<const char*>(var.payload.data()));
+        if (bytes != m.payload_bytes || !same_text(var.variant, m.variant_name)) return kArmFails;
         if (m.lend) {
             // The subject outlives the frame's use of its parts.
             for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
@@ -1511,13 +1607,34 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
 // holds nothing read by name in its place).
 TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                        std::int32_t first, std::int32_t count) {
-    std::vector<Value> items;
-    items.reserve(static_cast<std::size_t>(count));
+    // Held from the start: a failed operand drops it.
+    ListRef list = ListRef::adopt(spare_list(static_cast<std::size_t>(count)));
+    std::vector<Value>& items = list_make_mut(list);
     const std::int32_t* from = fn.args.data() + first;
     EvalResult stop(Value::unit());
     for (std::int32_t i = 0; i < count; ++i)
         if (!take_operand(in, fn, base, scope, from[i], items, stop)) return stop;
-    return Value::list(std::move(items));
+    return Value::list(std::move(list));
+}
+
+// The same when no operand is a named slot that holds nothing (nothing is
+// read by name, so nothing can fail): the list is built and written to
+// `dst` with no result in between. False, with nothing done, otherwise.
+TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int32_t first, std::int32_t count,
+                                      Value& dst) {
+    const std::int32_t* from = fn.args.data() + first;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (from[i] >= 0 && from[i] < fn.named && base[from[i]].is_absent()) return false;
+    ListRef list = ListRef::adopt(spare_list(static_cast<std::size_t>(count)));
+    std::vector<Value>& items = list_make_mut(list);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t x = from[i];
+        if (x < 0) items.emplace_back(fn.consts[~x]);
+        else if (x >= fn.named) move_into(&items.emplace_back(), base[x]);
+        else items.emplace_back(base[x]);
+    }
+    put_value(dst, Value::list(std::move(list)));
+    return true;
 }
 
 // The tree walker's conditions for changing a list statement's slot in
@@ -1574,13 +1691,15 @@ TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
 // machine does not run itself, a slow path): the names of frames
 // `named + 1 .. depth` are pushed here, from their return records (the
 // last `depth` below `rtop`), and the depth is made exact.
-[[gnu::cold]] TOVU_NOINLINE void sync_compact_frames(Interpreter& in, const CompactReturn* rtop, std::size_t depth,
+[[gnu::cold]] TOVU_NOINLINE void sync_compact_frames(Interpreter& in, CompactReturn* rtop, std::size_t depth,
                                                      std::size_t& named, std::uint32_t first_depth) {
     in.call_depth = first_depth + static_cast<std::uint32_t>(depth);
     for (std::size_t level = named + 1; level <= depth; ++level) {
-        const CompactReturn& r = rtop[static_cast<std::ptrdiff_t>(level) - static_cast<std::ptrdiff_t>(depth) - 1];
+        CompactReturn& r = rtop[static_cast<std::ptrdiff_t>(level) - static_cast<std::ptrdiff_t>(depth) - 1];
         in.call_stack.emplace_back(r.flags & kFrameClosure ? std::string_view("<closure>")
                                                            : compact::call_at(r.next[-1])->name);
+        // Its return pops the name (the return tests no count of its own).
+        r.flags |= kFrameNamed;
     }
     named = depth;
 }
@@ -1852,9 +1971,9 @@ call_checked:
                     lend_value(slot, from);
                     rtop[-1].flags |= kFrameLent;
                 } else if (a >= fn->named) {
-                    new (slot) Value(std::move(base[a]));
+                    move_into(slot, base[a]);
                 } else if ((cl->moves >> i & 1) && !((fn->lent_params | fn->lent_parts) >> a & 1)) {
-                    new (slot) Value(std::move(base[a]));
+                    move_into(slot, base[a]);
                 } else {
                     new (slot) Value(from);
                 }
@@ -1892,7 +2011,7 @@ op_ret:
     x = pc->a;
     to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];
     if (x >= fn->named) {
-        *to = std::move(base[x]);
+        put_value(*to, std::move(base[x]));
     } else {
         const Value& v = operand_at(base, consts, x);
         if (v.is_number()) [[likely]] {
@@ -1936,14 +2055,18 @@ returned:
             --in.call_depth;
         }
         if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+        // The records end where this run found them: a run it was started
+        // from (a call it left to the general path) takes its own back from
+        // here, wherever the storage now is.
+        t_compact_returns.end = rtop;
         return result;
-    }
-    if (named == depth) [[unlikely]] {
-        in.call_stack.pop_back();
-        --named;
     }
     {
         const CompactReturn& back = rtop[-1];
+        if (back.flags & kFrameNamed) [[unlikely]] {
+            in.call_stack.pop_back();
+            --named;
+        }
         if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
         if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
@@ -2006,13 +2129,21 @@ op_index: {
             }
         }
     }
-    TOVU_SYNC();
-    stop = compact_index_slow(in, *fn, base, scope, ix);
-    if (!stop) goto failed;
-    base[pc->a] = stop.take();
+    // An index reads nothing of the trace or the depth (a failure writes
+    // them, on its way out); the item is built where the result is.
+    {
+        EvalResult r = compact_index_slow(in, *fn, base, scope, ix);
+        if (!r) [[unlikely]] {
+            stop = std::move(r);
+            goto failed;
+        }
+        base[pc->a] = std::move(r.value());
+    }
     TOVU_NEXT();
 }
 op_array:
+    if (compact_array_into(*fn, base, pc->b, pc->c, base[pc->a])) [[likely]]
+        TOVU_NEXT();
     TOVU_SYNC();
     stop = compact_array(in, *fn, base, scope, pc->b, pc->c);
     if (!stop) goto failed;
@@ -2022,9 +2153,30 @@ op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
                                                                                     : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
-op_list_op:
+op_list_op: {
+    // `list_set` of a number index in bounds and an item that owns nothing,
+    // on a list only the slot holds, over an item that owns nothing: the
+    // item's bits are written in place (the sieve's inner loop).
+    const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
+    Value& cur = base[ls.slot];
+    if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
+        const Value& iv = operand_at(base, consts, ls.index);
+        const Value& item = operand_at(base, consts, ls.item);
+        if (iv.is_number() && plain_item(item)) [[likely]] {
+            const std::uint64_t i = item_index(iv.as_number());
+            auto& items = list_make_mut(cur.as_list());
+            if (i < items.size() && plain_item(items[i])) [[likely]] {
+                lend_value(&items[i], item);
+                pc = fn->ops.data() + pc->a;
+                TOVU_DISPATCH();
+            }
+        }
+    }
+}
     switch (compact_list_op(*fn, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, stop)) {
-        case kArmFits: TOVU_NEXT();
+        case kArmFits:
+            pc = fn->ops.data() + pc->a;
+            TOVU_DISPATCH();
         case kArmFails:
             pc = fn->ops.data() + pc->c;
             TOVU_DISPATCH();
@@ -2032,10 +2184,16 @@ op_list_op:
     }
 
 op_method:
-    TOVU_SYNC();
-    stop = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
-    if (!stop) goto failed;
-    base[pc->a] = stop.take();
+    // A method reads nothing of the trace or the depth (a failure writes
+    // them, on its way out).
+    {
+        EvalResult r = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
+        if (!r) [[unlikely]] {
+            stop = std::move(r);
+            goto failed;
+        }
+        base[pc->a] = std::move(r.value());
+    }
     TOVU_NEXT();
 
 op_cancelled:
@@ -2066,6 +2224,7 @@ failed:
                 --in.call_depth;
             }
             if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+            t_compact_returns.end = rtop;
             return stop;
         }
         // Every frame's name was pushed on the way in (the sync above).
@@ -2415,6 +2574,56 @@ EvalResult call_value(Interpreter& in, const Value& fnv, Value* args, std::size_
     std::size_t n = std::min(fp->params.size(), count);
     for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
     return run_by_name(in, *fp->body, env, "<closure>");
+}
+
+ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
+    if (fn.kind() != Value::Fn) return;
+    const FnValue& fv = fn.as_fn();
+    // A body that copies or changes its scope gets a new one per call.
+    if (!fv.layout || !fv.layout->scope_read_only || fv.layout->param_slots.empty()) return;
+    const FrameLayout& layout = *fv.layout;
+    size_ = layout.names.size();
+    // Capture slots come after every slot the body binds, and the body
+    // never binds them: they keep their values from call to call.
+    bound_ = size_;
+    for (const auto& cap : layout.captures)
+        if (static_cast<std::size_t>(cap.second) < bound_) bound_ = static_cast<std::size_t>(cap.second);
+    mark_ = in.slots.mark();
+    slots_ = in.slots.push(size_);
+    place_captures(fv, slots_);
+}
+
+ItemCalls::~ItemCalls() {
+    if (!slots_) return;
+    clear_compact_slots(slots_, static_cast<std::int32_t>(size_));
+    in_.slots.pop(mark_, slots_, 0);
+}
+
+EvalResult ItemCalls::call(Value& arg) {
+    if (!slots_) return call_value(in_, fn_, &arg, 1);
+    const FnValue& fv = fn_.as_fn();
+    const FrameLayout& layout = *fv.layout;
+    slots_[layout.param_slots[0]] = std::move(arg);
+    // A body of arithmetic or a comparison on local numbers and literals
+    // (`x * k + 1`, `y % 3 == 0`) runs nothing that could fail, bind or
+    // call, so no trace name or depth of its own can be seen: it is worked
+    // out in place. A cancelled run takes the call, which refuses it.
+    if (const Expr* e = sole_expr(*fv.body); e && !in_.cancelled()) {
+        Frame f{&shared_captures(fv), slots_, &layout};
+        double d;
+        bool holds;
+        if (quick_number(*e, f, d)) [[likely]] {
+            slots_[layout.param_slots[0]] = Value::absent();
+            return Value::number(d);
+        }
+        if (quick_condition(*e, f, holds)) {
+            slots_[layout.param_slots[0]] = Value::absent();
+            return Value::boolean(holds);
+        }
+    }
+    EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
+    clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));
+    return r;
 }
 
 BuiltinResult call_user_function(Interpreter& in, const std::shared_ptr<const FnDef>& def,

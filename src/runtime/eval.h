@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/slot_stack.h"
 #include "runtime/value.h"
 
 namespace tovu::runtime {
@@ -38,6 +39,30 @@ EvalResult call_value(Interpreter& interp, const Value& fn, std::vector<Value> a
 // of them is made (for built-ins that call a function per item). The
 // caller holds `fn` for the whole call (nothing the call runs can drop it).
 EvalResult call_value(Interpreter& interp, const Value& fn, Value* args, std::size_t count);
+
+// Calls of one function value with one argument each, item after item (the
+// list built-ins' closures). A closure that only reads its scope runs every
+// call in one frame, set up once: its captures are placed once, and the
+// slots its body binds are marked absent again after each call, so each
+// call starts as a new frame would. Anything else is called as call_value
+// calls it. The caller holds `fn` while the calls last.
+class ItemCalls {
+public:
+    ItemCalls(Interpreter& interp, const Value& fn);
+    ~ItemCalls();
+    ItemCalls(const ItemCalls&) = delete;
+    ItemCalls& operator=(const ItemCalls&) = delete;
+    // One call; the argument is moved from.
+    EvalResult call(Value& arg);
+
+private:
+    Interpreter& in_;
+    const Value& fn_;
+    Value* slots_ = nullptr;  // null: every call through call_value
+    std::size_t bound_ = 0;   // the slots the body binds, first in the frame
+    std::size_t size_ = 0;
+    SlotStack::Mark mark_{};
+};
 
 // Runs a user function called by name: binds the parameters, pushes the
 // called name on the call-name stack, runs the body. A Return flow becomes

@@ -97,9 +97,10 @@ BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
     out.reserve(list.size());
+    ItemCalls calls(in, f);
     for (const Value& v : list.items()) {
         Value arg = clone_value(v);
-        auto r = call_value(in, f, &arg, 1);
+        auto r = calls.call(arg);
         if (!r) return r.take_flow();
         out.push_back(r.take());
     }
@@ -111,9 +112,10 @@ BuiltinResult builtin_list_filter(Interpreter& in, Args& args) {
     const ListRef list = args[0].as_list();
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
+    ItemCalls calls(in, f);
     for (const Value& v : list.items()) {
         Value arg = clone_value(v);
-        auto r = call_value(in, f, &arg, 1);
+        auto r = calls.call(arg);
         if (!r) return r.take_flow();
         if (r.value().kind() == Value::Bool && r.value().as_bool()) out.push_back(clone_value(v));
     }
@@ -124,9 +126,10 @@ BuiltinResult builtin_list_find(Interpreter& in, Args& args) {
     if (args.empty() || !args[0].is_list()) return Value::unit();
     const ListRef list = args[0].as_list();
     const Value f = arg_or_unit(args, 1);
+    ItemCalls calls(in, f);
     for (const Value& v : list.items()) {
         Value arg = clone_value(v);
-        auto r = call_value(in, f, &arg, 1);
+        auto r = calls.call(arg);
         if (!r) return r.take_flow();
         if (r.value().kind() == Value::Bool && r.value().as_bool()) return clone_value(v);
     }
