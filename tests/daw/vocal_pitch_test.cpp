@@ -1,7 +1,9 @@
 // The sung-audio pitch tracker and the note finder: the analysis grid, the
 // tracker's frames on synthetic tones, its smoothing steps, the note
 // segmentation cases, and aubio's yin as an independent opinion on sox tones.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <numbers>
 #include <sstream>
@@ -106,6 +108,50 @@ PitchCurve vp_curve(std::initializer_list<std::pair<int, float>> runs, double pe
     c.frame_period = period;
     for (const auto& [count, hz] : runs) c.hz.insert(c.hz.end(), static_cast<std::size_t>(count), hz);
     return c;
+}
+
+// Each frame's difference function, eight lags side by side, against the
+// plain sum one lag at a time over a signal read as zero outside itself:
+// every grid's frames (the first starts before the signal, the last runs
+// past its end), lag counts that do not fill the last group of eight, and
+// signals shorter than a window, bit for bit.
+TEST(VocalPitchTracker, DifferencesSideBySideAreTheOneLagSumsBitForBit) {
+    struct Row {
+        float rate;
+        std::size_t length;
+    };
+    std::uint32_t noise = 12345;
+    auto next = [&] {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+    };
+    for (const Row& r : {Row{8000, 3000}, Row{11025, 7}, Row{16000, 2500}, Row{22050, 4001}, Row{48000, 1200},
+                         Row{96000, 0}, Row{44100, 250}}) {
+        const PitchGrid g = pitch_grid(r.rate);
+        std::vector<float> y(r.length);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = 0.3f * static_cast<float>(std::sin(0.05 * static_cast<double>(i))) + next() * (i % 97 < 40 ? 1e-3f : 2.0f);
+        const PaddedSignal padded = pad_for_frames(y, g);
+        const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(y.size());
+        auto at = [&](std::ptrdiff_t i) { return i >= 0 && i < N ? y[static_cast<std::size_t>(i)] : 0.0f; };
+        const std::size_t frames = y.size() / static_cast<std::size_t>(g.hop) + 1;
+        std::vector<float> d(static_cast<std::size_t>(g.max_lag) + 2, -7.0f);
+        for (std::size_t k = 0; k < frames; ++k) {
+            const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(k) * g.hop - g.window / 2;
+            frame_differences(padded, s, g.window, g.max_lag, d);
+            for (int tau = 1; tau <= g.max_lag; ++tau) {
+                float acc = 0.0f;
+                for (int j = 0; j < g.window; ++j) {
+                    const float diff = at(s + j) - at(s + j + tau);
+                    acc += diff * diff;
+                }
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(acc), std::bit_cast<std::uint32_t>(d[static_cast<std::size_t>(tau)]))
+                    << r.rate << " Hz, " << r.length << " samples, frame " << k << ", lag " << tau;
+            }
+            ASSERT_EQ(d[0], -7.0f) << r.rate;
+            ASSERT_EQ(d[static_cast<std::size_t>(g.max_lag) + 1], -7.0f) << r.rate;
+        }
+    }
 }
 
 TEST(VocalNotes, SegmentationCases) {

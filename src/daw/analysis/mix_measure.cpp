@@ -70,12 +70,25 @@ void LoudnessBlocks::mark() {
 void LoudnessBlocks::add(std::span<const float> stereo) {
     if (block_ == 0 || hop_ == 0) return;
     const std::size_t n = stereo.size() / 2;
-    for (std::size_t f = 0; f < n; ++f) {
+    for (std::size_t f = 0; f < n;) {
         mark();
-        const float yl = left_.tick(stereo[2 * f]);
-        const float yr = right_.tick(stereo[2 * f + 1]);
-        running_ += static_cast<double>(yl * yl + yr * yr);
-        ++frames_;
+        // No block starts or ends before the next marks: the frames up to
+        // there only add to the running sum.
+        const std::size_t next_start = starts_.size() * hop_, next_end = ends_.size() * hop_ + block_;
+        const std::size_t run = std::min({n - f, next_start - frames_, next_end - frames_});
+        const float* x = stereo.data() + 2 * f;
+        double running = running_;
+        KWeightChannel left = left_, right = right_;
+        for (std::size_t i = 0; i < run; ++i) {
+            const float yl = left.tick(x[2 * i]);
+            const float yr = right.tick(x[2 * i + 1]);
+            running += static_cast<double>(yl * yl + yr * yr);
+        }
+        left_ = left;
+        right_ = right;
+        running_ = running;
+        frames_ += run;
+        f += run;
     }
 }
 

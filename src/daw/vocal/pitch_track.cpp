@@ -40,6 +40,37 @@ std::vector<float> mono_of_frames(std::span<const float> interleaved, int channe
 
 std::vector<float> pitched_frames(std::span<const float> hz) { return audible_pitches(hz); }
 
+PaddedSignal pad_for_frames(std::span<const float> y, const PitchGrid& g) {
+    const std::ptrdiff_t W = std::max(g.window, 0), L = std::max(g.max_lag, 0);
+    // A frame starts at most W / 2 before the signal and at most at its
+    // end, and reads W + L samples from there, and the last lanes past L.
+    PaddedSignal p;
+    p.lead = W / 2;
+    const std::size_t tail = static_cast<std::size_t>(W + L + kDifferenceLanes);
+    p.v.assign(static_cast<std::size_t>(p.lead) + y.size() + tail, 0.0f);
+    std::copy(y.begin(), y.end(), p.v.begin() + p.lead);
+    return p;
+}
+
+void frame_differences(const PaddedSignal& y, std::ptrdiff_t start, int window, int max_lag, std::span<float> d) {
+    // Eight lags side by side: each lag's sum still adds its terms in the
+    // order of j, so every value is the one-lag-at-a-time sum to the bit.
+    const float* base = y.v.data() + (start + y.lead);
+    for (int t0 = 1; t0 <= max_lag; t0 += kDifferenceLanes) {
+        float acc[kDifferenceLanes] = {};
+        for (int j = 0; j < window; ++j) {
+            const float v = base[j];
+            const float* r = base + j + t0;
+            for (int l = 0; l < kDifferenceLanes; ++l) {
+                const float diff = v - r[l];
+                acc[l] += diff * diff;
+            }
+        }
+        const int n = std::min(kDifferenceLanes, max_lag - t0 + 1);
+        for (int l = 0; l < n; ++l) d[static_cast<std::size_t>(t0 + l)] = acc[l];
+    }
+}
+
 PitchCurve track_vocal_pitch(std::span<const float> x, float sample_rate) {
     const PitchGrid g = pitch_grid(sample_rate);
     const std::size_t D = static_cast<std::size_t>(g.decimation);
@@ -67,7 +98,8 @@ PitchCurve track_vocal_pitch(std::span<const float> x, float sample_rate) {
     curve.hz.assign(F, 0.0f);
     const int W = g.window, Lmax = g.max_lag, Lmin = g.min_lag;
     std::vector<float> d(static_cast<std::size_t>(Lmax) + 2, 0.0f), dn(static_cast<std::size_t>(Lmax) + 2, 1.0f);
-    auto at = [&](std::ptrdiff_t i) { return i >= 0 && i < N ? y[static_cast<std::size_t>(i)] : 0.0f; };
+    const PaddedSignal padded = pad_for_frames(y, g);
+    auto at = [&](std::ptrdiff_t i) { return padded.v[static_cast<std::size_t>(i + padded.lead)]; };
 
     // 4. Frames.
     for (std::size_t k = 0; k < F; ++k) {
@@ -80,14 +112,7 @@ PitchCurve track_vocal_pitch(std::span<const float> x, float sample_rate) {
         const float level = std::sqrt(e / static_cast<float>(std::max(W / 2, 1)));
         if (level < gate || level < 1e-4f) continue;
         if (Lmax <= Lmin) continue;
-        for (int tau = 1; tau <= Lmax; ++tau) {
-            float acc = 0.0f;
-            for (int j = 0; j < W; ++j) {
-                const float diff = at(s + j) - at(s + j + tau);
-                acc += diff * diff;
-            }
-            d[static_cast<std::size_t>(tau)] = acc;
-        }
+        frame_differences(padded, s, W, Lmax, d);
         dn[0] = 1.0f;
         float run = 0.0f;
         for (int tau = 1; tau <= Lmax; ++tau) {

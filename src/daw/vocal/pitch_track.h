@@ -4,6 +4,7 @@
 // of isolated voiced frames. Every vocal tool shares this one tracker.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,20 @@ struct PitchGrid {
     int min_lag = 0;
 };
 PitchGrid pitch_grid(float sample_rate);
+
+// The decimated signal with zeros before and after it, enough that every
+// frame of the grid reads its window and lags without a test per sample.
+struct PaddedSignal {
+    std::vector<float> v;
+    std::ptrdiff_t lead = 0;  // v[lead] is the signal's first sample
+};
+inline constexpr int kDifferenceLanes = 8;
+PaddedSignal pad_for_frames(std::span<const float> y, const PitchGrid& g);
+// The difference function of the frame starting at `start` (may be
+// negative): d[tau] = sum over j < window of (y[start + j] - y[start + j + tau])^2
+// for tau = 1..max_lag, zero outside the signal, each sum in order of j.
+// `start` must be a frame start of the grid `y` was padded for.
+void frame_differences(const PaddedSignal& y, std::ptrdiff_t start, int window, int max_lag, std::span<float> d);
 
 PitchCurve track_vocal_pitch(std::span<const float> mono, float sample_rate);
 
