@@ -19,6 +19,7 @@
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/dsp/reverb_lines.h"
 #include "daw/dsp/safe_sample.h"
+#include "daw/dsp/sin_poly.h"
 #include "daw/dsp/svf.h"
 #include "daw/dsp/tables.h"
 #include "daw/dsp/tanh_poly.h"
@@ -67,6 +68,27 @@ TEST(DspLogExpPoly, WithinFloatRoundingAndLanesMatchSingleValues) {
     EXPECT_EQ(log2_poly(8.0f), 3.0f);
 }
 
+TEST(DspSinPoly, WithinTwoTenMillionthsOfTheSineOverEveryPhase) {
+    // Finely over -1..2 (an oscillator's phase lies in 0..1, a step past it
+    // at most), against the sine in double of the float phase itself.
+    double worst = 0;
+    for (double v = -1.0; v <= 2.0; v += 0.00000731) {
+        const float p = static_cast<float>(v);
+        worst = std::max(worst, std::abs(sin2pi_poly(p) - std::sin(2.0 * std::numbers::pi * static_cast<double>(p))));
+    }
+    EXPECT_LT(worst, 2e-7);
+    // The quarter turns and their neighbours, where the folding changes.
+    const struct {
+        float phase, sine;
+    } cases[] = {{0.0f, 0.0f}, {0.25f, 1.0f}, {0.5f, 0.0f}, {0.75f, -1.0f}, {1.0f, 0.0f}, {-0.25f, -1.0f},
+                 {0.125f, 0.70710678f}, {0.375f, 0.70710678f}, {0.625f, -0.70710678f}, {0.875f, -0.70710678f},
+                 {0.99999994f, -3.7454e-7f}, {0.24999999f, 1.0f}, {0.25000003f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(sin2pi_poly(c.phase), c.sine, 2e-7) << c.phase;
+    // A tiny phase keeps its own scale: 2 pi p, not zero.
+    EXPECT_NEAR(sin2pi_poly(1e-30f) / 1e-30f, 6.2831853f, 1e-6f);
+}
+
 TEST(DspTanhPoly, WithinFloatRoundingOverTheWholeLineAndLanesMatchSingleValues) {
     // Every binade from the smallest subnormal to the largest float, both
     // signs, against tanh in double: the error in units of the result's
@@ -104,8 +126,12 @@ TEST(DspTanhPoly, WithinFloatRoundingOverTheWholeLineAndLanesMatchSingleValues) 
         float in, out;
     } exact[] = {{0.0f, 0.0f}, {-0.0f, -0.0f}, {1e-45f, 1e-45f}, {-1e-30f, -1e-30f}, {1e-4f, 1e-4f},
                  {20.0f, 1.0f}, {-20.0f, -1.0f}, {3e38f, 1.0f}, {inf, 1.0f}, {-inf, -1.0f}};
+    // A subnormal comes out as the float arithmetic keeps it: itself, or
+    // zero of its sign where an earlier test of this process left the
+    // denormals-are-zero mode on (as render threads run).
+    volatile float one = 1.0f;
     for (const auto& c : exact)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(tanh_poly(c.in)), std::bit_cast<std::uint32_t>(c.out)) << c.in;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(tanh_poly(c.in)), std::bit_cast<std::uint32_t>(c.out * one)) << c.in;
     EXPECT_TRUE(std::isnan(tanh_poly(nan)));
     EXPECT_TRUE(std::isnan(tanh_poly(Floats4{nan, 0.0f, 0.0f, 0.0f})[0]));
 }

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 
+#include "daw/dsp/sin_poly.h"
 #include "daw/dsp/tanh_poly.h"
 #include "daw/inst/razuv.h"
 #include "seqhelp/voice_pick.h"
@@ -542,7 +543,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
         ph -= std::floor(ph);
         v.sub_phase = ph;
         const float shape = p[rzp::sub_w] > 0.5f ? std::fabs(ph - std::round(ph)) * 4.0f - 1.0f
-                                                 : std::sin(kRzTwoPiF * ph);
+                                                 : sin2pi_poly(ph);
         common += shape * clamp01(p[rzp::sub] + v.mod[rzd::sub]);
     }
     const float noise_level = clamp01(p[rzp::noise] + v.mod[rzd::nos]);
