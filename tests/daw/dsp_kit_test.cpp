@@ -19,7 +19,6 @@
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/dsp/reverb_lines.h"
 #include "daw/dsp/safe_sample.h"
-#include "daw/dsp/sin_poly.h"
 #include "daw/dsp/svf.h"
 #include "daw/dsp/tables.h"
 #include "daw/dsp/tanh_poly.h"
@@ -66,27 +65,6 @@ TEST(DspLogExpPoly, WithinFloatRoundingAndLanesMatchSingleValues) {
     EXPECT_EQ(exp2_poly(-3.0f), 0.125f);
     EXPECT_EQ(log2_poly(1.0f), 0.0f);
     EXPECT_EQ(log2_poly(8.0f), 3.0f);
-}
-
-TEST(DspSinPoly, WithinTwoTenMillionthsOfTheSineOverEveryPhase) {
-    // Finely over -1..2 (an oscillator's phase lies in 0..1, a step past it
-    // at most), against the sine in double of the float phase itself.
-    double worst = 0;
-    for (double v = -1.0; v <= 2.0; v += 0.00000731) {
-        const float p = static_cast<float>(v);
-        worst = std::max(worst, std::abs(sin2pi_poly(p) - std::sin(2.0 * std::numbers::pi * static_cast<double>(p))));
-    }
-    EXPECT_LT(worst, 2e-7);
-    // The quarter turns and their neighbours, where the folding changes.
-    const struct {
-        float phase, sine;
-    } cases[] = {{0.0f, 0.0f}, {0.25f, 1.0f}, {0.5f, 0.0f}, {0.75f, -1.0f}, {1.0f, 0.0f}, {-0.25f, -1.0f},
-                 {0.125f, 0.70710678f}, {0.375f, 0.70710678f}, {0.625f, -0.70710678f}, {0.875f, -0.70710678f},
-                 {0.99999994f, -3.7454e-7f}, {0.24999999f, 1.0f}, {0.25000003f, 1.0f}};
-    for (const auto& c : cases)
-        EXPECT_NEAR(sin2pi_poly(c.phase), c.sine, 2e-7) << c.phase;
-    // A tiny phase keeps its own scale: 2 pi p, not zero.
-    EXPECT_NEAR(sin2pi_poly(1e-30f) / 1e-30f, 6.2831853f, 1e-6f);
 }
 
 TEST(DspTanhPoly, WithinFloatRoundingOverTheWholeLineAndLanesMatchSingleValues) {

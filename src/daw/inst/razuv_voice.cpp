@@ -2,7 +2,6 @@
 #include <bit>
 #include <cmath>
 
-#include "daw/dsp/sin_poly.h"
 #include "daw/dsp/tanh_poly.h"
 #include "daw/inst/razuv.h"
 #include "seqhelp/voice_pick.h"
@@ -543,7 +542,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
         ph -= std::floor(ph);
         v.sub_phase = ph;
         const float shape = p[rzp::sub_w] > 0.5f ? std::fabs(ph - std::round(ph)) * 4.0f - 1.0f
-                                                 : sin2pi_poly(ph);
+                                                 : std::sin(kRzTwoPiF * ph);
         common += shape * clamp01(p[rzp::sub] + v.mod[rzd::sub]);
     }
     const float noise_level = clamp01(p[rzp::noise] + v.mod[rzd::nos]);
