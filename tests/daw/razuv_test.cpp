@@ -424,6 +424,28 @@ TEST(Razuv, RenderEdgesSilenceAndWidth) {
     EXPECT_GT(test::rms(out), 0.01);
 }
 
+TEST(Razuv, DriveKeepsEachChannelItsOwn) {
+    // The copies of a wide stack reach the two channels in different
+    // measure; each channel's drive must take its own sum, from none to
+    // full drive (one channel's drive on both would make them the same).
+    for (const float drive : {0.0f, 0.5f, 1.0f}) {
+        TovuRazuv wide(kRate);
+        wide.set_param("rv mix", 0.0f);
+        wide.set_param("a sprd", 1.0f);
+        wide.set_param("a det", 0.6f);
+        wide.set_param("drive", drive);
+        wide.note_on(45, 0.9f);
+        const auto out = rz_render(wide, 4096);
+        double side = 0, all = 0;
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            side += (out[i] - out[i + 1]) * (out[i] - out[i + 1]);
+            all += out[i] * out[i] + out[i + 1] * out[i + 1];
+        }
+        EXPECT_GT(all, 1.0) << drive;
+        EXPECT_GT(side, 1e-3 * all) << drive;
+    }
+}
+
 TEST(Razuv, IdleAdvanceRunsTheLfosWithoutSound) {
     // A rate high enough that eight seconds exceed one long call: the idle
     // advance must step the LFOs once per sample, however many it is given.
