@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "daw/dsp/safe_sample.h"
 #include "daw/dsp/svf.h"
 #include "daw/dsp/tables.h"
+#include "daw/dsp/tanh_poly.h"
 #include "daw/fx/effect_factory.h"
 
 namespace tovu::daw {
@@ -62,6 +65,53 @@ TEST(DspLogExpPoly, WithinFloatRoundingAndLanesMatchSingleValues) {
     EXPECT_EQ(exp2_poly(-3.0f), 0.125f);
     EXPECT_EQ(log2_poly(1.0f), 0.0f);
     EXPECT_EQ(log2_poly(8.0f), 3.0f);
+}
+
+TEST(DspTanhPoly, WithinFloatRoundingOverTheWholeLineAndLanesMatchSingleValues) {
+    // Every binade from the smallest subnormal to the largest float, both
+    // signs, against tanh in double: the error in units of the result's
+    // last place (of 2^-24 at least, where the result is near 1).
+    double worst = 0;
+    int checked = 0;
+    for (double m = 1e-45; m < 3.4e38; m *= 1.0007) {
+        for (const double sgn : {1.0, -1.0}) {
+            const float x = static_cast<float>(sgn * m);
+            const double want = std::tanh(static_cast<double>(x));
+            const double ulp = std::max(std::abs(want), 1.0 / 16777216.0) / 8388608.0;
+            const float got = tanh_poly(x);
+            worst = std::max(worst, std::abs(static_cast<double>(got) - want) / ulp);
+            ASSERT_LE(std::abs(got), 1.0f) << x;
+            ASSERT_EQ(std::signbit(got), std::signbit(x)) << x;
+            const Floats4 lanes = tanh_poly(Floats4{0.25f, x, -x, 3.0f});
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[1]), std::bit_cast<std::uint32_t>(got)) << x;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[2]), std::bit_cast<std::uint32_t>(tanh_poly(-x))) << x;
+            ++checked;
+        }
+    }
+    // The drive's and the output stage's working range, finely, around the
+    // polynomial's edge at 0.625 above all.
+    for (double v = -12.0; v <= 12.0; v += 0.0000731) {
+        const float x = static_cast<float>(v);
+        const double want = std::tanh(static_cast<double>(x));
+        const double ulp = std::max(std::abs(want), 1.0 / 16777216.0) / 8388608.0;
+        worst = std::max(worst, std::abs(static_cast<double>(tanh_poly(x)) - want) / ulp);
+    }
+    EXPECT_GT(checked, 100000);
+    EXPECT_LT(worst, 2.0);  // the library's tanhf is within 1.3 here
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float in, out;
+    } exact[] = {{0.0f, 0.0f}, {-0.0f, -0.0f}, {1e-45f, 1e-45f}, {-1e-30f, -1e-30f}, {1e-4f, 1e-4f},
+                 {20.0f, 1.0f}, {-20.0f, -1.0f}, {3e38f, 1.0f}, {inf, 1.0f}, {-inf, -1.0f}};
+    // A subnormal comes out as the float arithmetic keeps it: itself, or
+    // zero of its sign where an earlier test of this process left the
+    // denormals-are-zero mode on (as render threads run).
+    volatile float one = 1.0f;
+    for (const auto& c : exact)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(tanh_poly(c.in)), std::bit_cast<std::uint32_t>(c.out * one)) << c.in;
+    EXPECT_TRUE(std::isnan(tanh_poly(nan)));
+    EXPECT_TRUE(std::isnan(tanh_poly(Floats4{nan, 0.0f, 0.0f, 0.0f})[0]));
 }
 
 TEST(DspTables, SineTable) {

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "audio_check.h"
 #include "daw/inst/delay_pair.h"
@@ -422,6 +424,28 @@ TEST(Razuv, RenderEdgesSilenceAndWidth) {
     EXPECT_GT(test::rms(out), 0.01);
 }
 
+TEST(Razuv, DriveKeepsEachChannelItsOwn) {
+    // The copies of a wide stack reach the two channels in different
+    // measure; each channel's drive must take its own sum, from none to
+    // full drive (one channel's drive on both would make them the same).
+    for (const float drive : {0.0f, 0.5f, 1.0f}) {
+        TovuRazuv wide(kRate);
+        wide.set_param("rv mix", 0.0f);
+        wide.set_param("a sprd", 1.0f);
+        wide.set_param("a det", 0.6f);
+        wide.set_param("drive", drive);
+        wide.note_on(45, 0.9f);
+        const auto out = rz_render(wide, 4096);
+        double side = 0, all = 0;
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            side += (out[i] - out[i + 1]) * (out[i] - out[i + 1]);
+            all += out[i] * out[i] + out[i + 1] * out[i + 1];
+        }
+        EXPECT_GT(all, 1.0) << drive;
+        EXPECT_GT(side, 1e-3 * all) << drive;
+    }
+}
+
 TEST(Razuv, IdleAdvanceRunsTheLfosWithoutSound) {
     // A rate high enough that eight seconds exceed one long call: the idle
     // advance must step the LFOs once per sample, however many it is given.
@@ -542,6 +566,31 @@ TEST(Razuv, ReusedCoefficientsAreTheFreshOnesBitForBit) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(fresh[i]), std::bit_cast<std::uint32_t>(reused[i]))
                 << c.name << ", sample " << i;
     }
+}
+
+TEST(Razuv, OutputStageSoftClipIsTanhOfEachValueWhateverTheBlockLength) {
+    // Lengths around the four-value steps (the tail goes one by one), with
+    // the values the stage meets: silence, both zeros, tiny, loud, clipped
+    // hard and non-finite ones a broken patch could send.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> pool = {0.0f,   -0.0f, 1e-42f, -3e-9f, 0.01f,  -0.3f, 0.6249f, 0.625f,
+                                     -0.7f,  1.0f,  -2.5f,  7.9f,   -15.0f, 90.0f, 3e38f,   -inf};
+    for (const std::size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 61u, 512u}) {
+        std::vector<float> values(length);
+        for (std::size_t i = 0; i < length; ++i)
+            values[i] = pool[(i * 7 + length) % pool.size()] * (1.0f + 0.001f * static_cast<float>(i % 5));
+        std::vector<float> clipped = values;
+        razuv_tanh_block(clipped);
+        for (std::size_t i = 0; i < length; ++i) {
+            const double want = std::tanh(static_cast<double>(values[i]));
+            EXPECT_NEAR(clipped[i], want, 2.5e-7 * std::max(std::abs(want), 1e-30)) << length << " " << values[i];
+            EXPECT_EQ(std::signbit(clipped[i]), std::signbit(values[i])) << values[i];
+        }
+    }
+    std::vector<float> nan_block = {0.5f, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, 0.5f};
+    razuv_tanh_block(nan_block);
+    EXPECT_TRUE(std::isnan(nan_block[1]));
+    EXPECT_EQ(nan_block[0], nan_block[4]);
 }
 
 TEST(Razuv, EveryPresetSoundsFiniteBelowFullScaleAndDistinct) {

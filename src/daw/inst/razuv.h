@@ -75,6 +75,9 @@ std::vector<float> custom_scale_cents(std::span<const float, 12> deviation, unsi
 RazuvTuning razuv_build_tuning(std::span<const float> params);
 // Frequency of a pitch in keys (60 = middle C) through a tuning.
 float razuv_pitch_to_freq(const RazuvTuning& tuning, float pitch);
+// The output stage's soft clip, tanh of each value in place, four at a
+// time; each value comes out with the bits tanh_poly gives it alone.
+void razuv_tanh_block(std::span<float> values);
 
 struct RazuvVoice {
     std::array<std::vector<float>, 2> comb;

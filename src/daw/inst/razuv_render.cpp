@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "daw/dsp/tanh_poly.h"
 #include "daw/fx/comb_reverb.h"
 #include "seqhelp/voice_pick.h"
 #include "daw/inst/razuv.h"
@@ -32,6 +34,19 @@ inline float rzr_tap(const std::vector<float>& line, std::size_t write, float di
 }
 
 }  // namespace
+
+void razuv_tanh_block(std::span<float> values) {
+    float* v = values.data();
+    const std::size_t n = values.size();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Floats4 x;
+        std::memcpy(&x, v + i, sizeof x);
+        x = tanh_poly(x);
+        std::memcpy(v + i, &x, sizeof x);
+    }
+    for (; i < n; ++i) v[i] = tanh_poly(v[i]);
+}
 
 void TovuRazuv::lfo_setup(Block& b) const {
     const auto& p = params_;
@@ -197,21 +212,19 @@ void TovuRazuv::render(std::span<float> buffer) {
     double added = 0.0;
     const bool reverb_on = p[rzp::rv_mix] > 0.001f || b.global_modulated[2];
     const float out_gain = 2.2f * p[rzp::out] * p[rzp::out];
+    // The output stage's soft clip: the dry path, with the reverb's own
+    // part (what it added to its send) where it is on.
     if (reverb_on) {
         std::vector<float> copy = send_;
         reverb_->set_param("size", p[rzp::rv_size]);
         reverb_->process(send_);
-        for (std::size_t i = 0; i < 2 * n; ++i) {
-            const float v = std::tanh((send_[i] - copy[i]) * out_gain + dry_[i]);
-            buffer[i] += v;
-            added += std::fabs(v);
-        }
-    } else {
-        for (std::size_t i = 0; i < 2 * n; ++i) {
-            const float v = std::tanh(dry_[i]);
-            buffer[i] += v;
-            added += std::fabs(v);
-        }
+        for (std::size_t i = 0; i < 2 * n; ++i) dry_[i] = (send_[i] - copy[i]) * out_gain + dry_[i];
+    }
+    razuv_tanh_block(std::span<float>(dry_.data(), 2 * n));
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        const float v = dry_[i];
+        buffer[i] += v;
+        added += std::fabs(v);
     }
     any_active = false;
     for (const auto& v : voices_) any_active = any_active || v.active;

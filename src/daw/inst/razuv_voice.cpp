@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 
+#include "daw/dsp/tanh_poly.h"
 #include "daw/inst/razuv.h"
 #include "seqhelp/voice_pick.h"
 #include "daw/inst/razuv_block.h"
@@ -578,10 +579,11 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
         comb_delay = std::max(1.0f, sr / f);
         comb_fb = 0.74f * p[rzp::comb_fb] + 0.2f;
     }
+    // Both channels' drive in one call: two lanes of four.
+    const Floats4 driven = tanh_poly(Floats4{(x[0] + common) * drive, (x[1] + common) * drive, 0.0f, 0.0f});
     for (int c = 0; c < 2; ++c) {
         const auto uc = static_cast<std::size_t>(c);
-        float s = x[c] + common;
-        s = std::tanh(s * drive) * drive_norm;
+        float s = driven[c] * drive_norm;
         if (b.ladder) {
             const float L = 5.0f * p[rzp::lad_drv] + 1.0f;
             const float u0 = std::tanh(s * L);
