@@ -411,6 +411,7 @@ private:
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
     void index_get(const MirStatement& s);
+    x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
     void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     void list_literal(const MirStatement& s);

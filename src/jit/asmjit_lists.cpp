@@ -276,6 +276,19 @@ void FnAsm::index_get(const MirStatement& s) {
     assign_word(s.dest, result);
 }
 
+// The record of `word` when it is a text the runtime has marked all
+// ASCII; anything else jumps to `other`.
+x86::Gp FnAsm::ascii_text_record(const x86::Gp& word, const a::Label& other) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(other);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, other);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at + layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
+    cc_.jne(other);
+    return rec;
+}
+
 // Where `word` is a text whose value knows every byte is ASCII: the byte
 // at a whole index within it, as the run's constant text of that character
 // (once the runtime has made it), to `result` and `done`; anything else
@@ -285,11 +298,7 @@ void FnAsm::text_item(const x86::Gp& word, const MirOperand& index, const x86::G
     const JitListLayout& lists = in_.runtime.list_layout;
     if (!layout.known || !layout.texts_known || layout.text_ascii_at < 0 || !in_.runtime.ascii_texts) return;
     a::Label other = cc_.newLabel();
-    compare_word_tag(word, WordTag::Text);
-    cc_.jne(other);
-    x86::Gp rec = record_at_kind(word, layout.text_kind, other);
-    cc_.cmp(x86::byte_ptr(rec, lists.kind_at + layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
-    cc_.jne(other);
+    x86::Gp rec = ascii_text_record(word, other);
     x86::Gp at = word_reg(), chars = word_reg();
     whole_index(index, at, other);
     cc_.cmp(at, x86::qword_ptr(rec, lists.object_at + 8));
@@ -310,11 +319,7 @@ void FnAsm::text_length(const x86::Gp& word, const x86::Gp& count, const a::Labe
     const JitListLayout& lists = in_.runtime.list_layout;
     if (!layout.known || !layout.texts_known || layout.text_ascii_at < 0) return;
     a::Label other = cc_.newLabel();
-    compare_word_tag(word, WordTag::Text);
-    cc_.jne(other);
-    x86::Gp rec = record_at_kind(word, layout.text_kind, other);
-    cc_.cmp(x86::byte_ptr(rec, lists.kind_at + layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
-    cc_.jne(other);
+    x86::Gp rec = ascii_text_record(word, other);
     cc_.mov(count, x86::qword_ptr(rec, lists.object_at + 8));
     cc_.jmp(done);
     cc_.bind(other);
