@@ -319,6 +319,7 @@ private:
         gp_next_ = 0;
         xmm_next_ = 0;
         known_.clear();
+        kept_span_.reset();
     }
     x86::Gp imm_word(std::uint64_t v);
     const JitWord* known(const x86::Gp& r) const {
@@ -394,6 +395,7 @@ private:
     x86::Gp owned_argument(const MirOperand& o);
 
     // ---- statements (asmjit_statements.cpp) ----
+    void number_from_words(const MirStatement& s);
     x86::Xmm remainder(const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo, const MirOperand* ro);
     void whole_or(const x86::Gp& out, const x86::Xmm& x, const a::Label& fail);
     static bool remainder_constant(const MirOperand& o, std::int64_t* out);
@@ -428,6 +430,7 @@ private:
     }
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
+    void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
@@ -540,6 +543,9 @@ private:
     static constexpr std::size_t kMaxHoisted = 6;
     // By the id of the word register a list local lives in.
     std::unordered_map<std::uint32_t, ListSpan> list_spans_;
+    // The word register whose span the statement just emitted kept valid
+    // (an inline list_set or list_push of that local's list).
+    std::optional<std::uint32_t> kept_span_;
     // Calls of the function to itself in return position (find_tail_calls),
     // which may run as a jump back to `tail_head_`: the frame's name is
     // written and the depth limit tested there at each round, as a call

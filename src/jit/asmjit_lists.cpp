@@ -95,6 +95,24 @@ void FnAsm::item_address(const x86::Gp& object, const x86::Gp& index, const x86:
     cc_.lea(item, x86::ptr(begin, index));
 }
 
+// Where the items of the list in `word` lie, into `span` (made valid); a
+// byte count of 0 when the word holds no list, so that every read of it
+// until it changes takes the helper, which answers for any value.
+void FnAsm::find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span) {
+    if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
+    const JitListLayout& layout = in_.runtime.list_layout;
+    a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
+    list_object(word, object, no_list, false);
+    cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
+    cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(span.bytes, span.begin);
+    cc_.jmp(found);
+    cc_.bind(no_list);
+    cc_.xor_(span.bytes.r32(), span.bytes.r32());
+    cc_.bind(found);
+    span.valid = true;
+}
+
 // item_address on the span a list read before kept.
 void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow) {
     const JitListLayout& layout = in_.runtime.list_layout;
@@ -139,7 +157,12 @@ void FnAsm::lists_after(const MirStatement& s) {
         default: break;
     }
     if (!own_only) {
+        // A list changed in place by its one local keeps its span, found
+        // anew on the path that called the built-in by name.
+        const std::optional<std::uint32_t> kept = kept_span_;
+        kept_span_.reset();
         forget_lists();
+        if (kept) list_spans_[*kept].valid = true;
         return;
     }
     if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
@@ -234,23 +257,7 @@ void FnAsm::index_get(const MirStatement& s) {
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
     ListSpan& span = list_spans_[base.id()];
-    if (!span.valid) {
-        if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
-        const JitListLayout& layout = in_.runtime.list_layout;
-        a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
-        list_object(base, object, no_list, false);
-        cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
-        cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
-        cc_.sub(span.bytes, span.begin);
-        cc_.jmp(found);
-        // No list: every read of this word until it changes takes the
-        // helper, which answers for any value.
-        cc_.bind(no_list);
-        cc_.xor_(span.bytes.r32(), span.bytes.r32());
-        cc_.jmp(slow);
-        cc_.bind(found);
-        span.valid = true;
-    }
+    if (!span.valid) find_span(base, object, span);
     whole_index(index_operand, at, slow);
     item_in_span(span, at, item, slow);
     // An item nothing reads again through this local may be moved out of
@@ -506,12 +513,32 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     guard_test(guard, slow);
     x86::Gp list = words_[s.arg(0).local];
     x86::Gp object = word_reg();
+    // The list's span (where its items lie) stays known past list_set
+    // and list_push: changed in place, the list keeps its items where they
+    // were (a push within the room adds one item's bytes); the call by
+    // name, which may give another list, finds it anew.
+    ListSpan* span = nullptr;
+    if (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) {
+        span = &list_spans_[list.id()];
+        if (!span->valid) {
+            if (!span->begin.isValid()) span->begin = cc_.newGpq(), span->bytes = cc_.newGpq();
+            span = nullptr;
+        }
+    }
     switch (form) {
         case InlineBuiltin::ListSet: {
             x86::Gp at = word_reg(), item = word_reg();
             list_object(list, object, slow, true);
             whole_index(s.arg(1), at, slow);
-            item_address(object, at, item, slow);
+            if (span) {
+                item_in_span(*span, at, item, slow);
+            } else {
+                ListSpan& fresh = list_spans_[list.id()];
+                cc_.mov(fresh.begin, x86::qword_ptr(object, layout.begin_at));
+                cc_.mov(fresh.bytes, x86::qword_ptr(object, layout.end_at));
+                cc_.sub(fresh.bytes, fresh.begin);
+                item_in_span(fresh, at, item, slow);
+            }
             unless_plain_item(item, slow);
             store_plain(item, s.arg(2), slow);
             break;
@@ -525,6 +552,14 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             store_plain(end, s.arg(1), slow);
             cc_.add(end, a::Imm(static_cast<std::int64_t>(layout.item_size)));
             cc_.mov(x86::qword_ptr(object, layout.end_at), end);
+            ListSpan& kept = list_spans_[list.id()];
+            if (span) {
+                cc_.add(kept.bytes, a::Imm(static_cast<std::int64_t>(layout.item_size)));
+            } else {
+                cc_.mov(kept.begin, x86::qword_ptr(object, layout.begin_at));
+                cc_.mov(kept.bytes, end);
+                cc_.sub(kept.bytes, kept.begin);
+            }
             break;
         }
         case InlineBuiltin::Len: {
@@ -552,6 +587,10 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     cc_.jmp(done);
     cc_.bind(slow);
     named_call(s, name);
+    if (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) {
+        find_span(list, word_reg(), list_spans_[list.id()]);
+        kept_span_ = list.id();
+    }
     cc_.bind(done);
     return true;
 }
