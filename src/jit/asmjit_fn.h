@@ -363,6 +363,7 @@ private:
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);
+    void release_box(const x86::Gp& word);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
     void double_of_bits(const x86::Xmm& out, const x86::Gp& word);
@@ -491,7 +492,9 @@ private:
     std::vector<x86::Gp> words_;
     std::vector<x86::Xmm> nums_;
     std::vector<a::Label> labels_;
-    std::vector<x86::Gp> temps_;
+    // Words made for one statement, released after it; `true` for a
+    // number's word (double_to_word).
+    std::vector<std::pair<x86::Gp, bool>> temps_;
     std::vector<bool> plain_;
     std::vector<LocalId> alias_;  // the parameter a local is, or 0
     bool acyclic_ = false;

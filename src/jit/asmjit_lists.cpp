@@ -248,11 +248,14 @@ void FnAsm::index_get(const MirStatement& s) {
     const MirOperand& base_operand = s.operands[0];
     const MirOperand& index_operand = s.operands[1];
     x86::Gp base = word_of(base_operand);
-    x86::Gp index = word_of(index_operand);
     if (!in_.runtime.list_layout.known || !base_operand.reads_local()) {
+        x86::Gp index = word_of(index_operand);
         assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
         return;
     }
+    // A number local's index becomes a word only on the helper's path.
+    const bool number_index = index_operand.reads_local() && number_[index_operand.local];
+    x86::Gp index = number_index ? x86::Gp() : word_of(index_operand);
     x86::Gp result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
@@ -277,8 +280,10 @@ void FnAsm::index_get(const MirStatement& s) {
     }
     cc_.bind(slow);
     text_item(base, index_operand, result, done);
+    if (number_index) index = double_to_word(double_of(index_operand));
     auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
     invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
+    if (number_index) release_box(index);
     cc_.bind(done);
     assign_word(s.dest, result);
 }
