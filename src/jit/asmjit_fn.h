@@ -418,6 +418,10 @@ private:
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
     void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     void list_literal(const MirStatement& s);
+    std::optional<LocalId> dying_list(const MirStatement& s);
+    void literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made);
+    // Literals of up to this many items may take over a dying local's list.
+    static constexpr std::size_t kSpareListItems = 8;
     // Within a run of statements of one block, the first item read of a
     // word local's list keeps where the items lie (the first item's
     // address and the byte count, 0 when the word held no list), so the

@@ -350,7 +350,10 @@ void FnAsm::list_literal(const MirStatement& s) {
         return;
     }
     const JitListLayout& layout = rt.list_layout;
-    x86::Gp list = call_word(rt.list_room, {w(imm_word(n))});
+    a::Label made = cc_.newLabel();
+    x86::Gp list = word_reg();
+    if (const std::optional<LocalId> dying = dying_list(s)) literal_in_place(s, *dying, list, made);
+    invoke(rt.list_room, kWordType, {w(imm_word(n))})->setRet(0, list);
     if (n > 0) {
         x86::Gp begin = record_address(list);
         cc_.mov(begin, x86::qword_ptr(begin, layout.object_at));
@@ -370,7 +373,78 @@ void FnAsm::list_literal(const MirStatement& s) {
             cc_.bind(stored);
         }
     }
+    cc_.bind(made);
     assign_word(s.dest, list);
+}
+
+// A local whose list a literal of as many items may take over: a word
+// local of this function (no parameter, no copy sharing a register, no
+// view's parent), read as a list earlier in the block, that no later
+// statement reads before it is assigned, and that no operand of the
+// literal reads. Whether it holds such a list is tested as it runs.
+std::optional<LocalId> FnAsm::dying_list(const MirStatement& s) {
+    const std::size_t n = s.operands.size();
+    if (!release_ || inlined_ || n == 0 || n > kSpareListItems || block_ >= f_.blocks.size()) return std::nullopt;
+    for (const MirOperand& o : s.operands)
+        if (!(operand_number(o) || o.reads_local() || constant_word(o, in_.runtime))) return std::nullopt;
+    const auto& sts = f_.blocks[block_].statements;
+    const std::vector<LocalSet>& live = statement_live(block_);
+    if (statement_k_ + 1 >= live.size()) return std::nullopt;
+    for (std::size_t k = statement_k_; k-- > 0;) {
+        const MirStatement& st = sts[k];
+        if (st.kind != MirStatementKind::IndexGet || !st.operands[0].reads_local()) continue;
+        const LocalId l = st.operands[0].local;
+        if (l <= f_.param_count || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) ||
+            alias_[l] || aliased_[l] || view_keeps(l) || live[statement_k_ + 1].contains(l))
+            continue;
+        bool read = false;
+        for (const MirOperand& o : s.operands) read |= o.reads_local() && root(o.local) == l;
+        if (!read) return l;
+    }
+    return std::nullopt;
+}
+
+// The literal's items stored into the list of `local`, when that local's
+// word is the one holder of a list of exactly as many items that no other
+// value owns: the list becomes the literal's (in `list`, then to `made`)
+// and the local holds unit. Items that hold no number, boolean or unit, or
+// values that are none, are assigned by the runtime. Anything else falls
+// through to a new list.
+void FnAsm::literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made) {
+    const JitRuntime& rt = in_.runtime;
+    const JitListLayout& layout = rt.list_layout;
+    const std::size_t n = s.operands.size();
+    a::Label fresh = cc_.newLabel();
+    const x86::Gp& word = words_[local];
+    x86::Gp object = word_reg(), begin = word_reg(), bytes = word_reg();
+    list_object(word, object, fresh, true);
+    cc_.mov(begin, x86::qword_ptr(object, layout.begin_at));
+    cc_.mov(bytes, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(bytes, begin);
+    cc_.cmp(bytes, a::Imm(static_cast<std::int64_t>(n * layout.item_size)));
+    cc_.jne(fresh);
+    for (std::size_t i = 0; i < n; ++i) {
+        const MirOperand& o = s.operands[i];
+        x86::Gp item = word_reg();
+        cc_.lea(item, x86::ptr(begin, static_cast<std::int32_t>(i * layout.item_size)));
+        a::Label assign = cc_.newLabel(), stored = cc_.newLabel();
+        unless_plain_item(item, assign);
+        store_plain(item, o, assign);
+        cc_.jmp(stored);
+        cc_.bind(assign);
+        if (operand_number(o)) {
+            x86::Gp boxed = double_to_word(double_of(o));
+            invoke(rt.item_put, a::TypeId::kVoid, {w(item), w(boxed)});
+            release_box(boxed);
+        } else {
+            invoke(rt.item_put, a::TypeId::kVoid, {w(item), w(word_of(o))});
+        }
+        cc_.bind(stored);
+    }
+    cc_.mov(list, word);
+    cc_.mov(word, imm_word(kUnitWord));
+    cc_.jmp(made);
+    cc_.bind(fresh);
 }
 
 // `x = xs[c]` with a constant whole `c`, where no path from here reads
