@@ -319,6 +319,7 @@ private:
         gp_next_ = 0;
         xmm_next_ = 0;
         known_.clear();
+        kept_span_.reset();
     }
     x86::Gp imm_word(std::uint64_t v);
     const JitWord* known(const x86::Gp& r) const {
@@ -362,6 +363,7 @@ private:
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);
+    void release_box(const x86::Gp& word);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
     void double_of_bits(const x86::Xmm& out, const x86::Gp& word);
@@ -394,6 +396,7 @@ private:
     x86::Gp owned_argument(const MirOperand& o);
 
     // ---- statements (asmjit_statements.cpp) ----
+    void number_from_words(const MirStatement& s);
     x86::Xmm remainder(const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo, const MirOperand* ro);
     void whole_or(const x86::Gp& out, const x86::Xmm& x, const a::Label& fail);
     static bool remainder_constant(const MirOperand& o, std::int64_t* out);
@@ -415,6 +418,10 @@ private:
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
     void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     void list_literal(const MirStatement& s);
+    std::optional<LocalId> dying_list(const MirStatement& s);
+    void literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made);
+    // Literals of up to this many items may take over a dying local's list.
+    static constexpr std::size_t kSpareListItems = 8;
     // Within a run of statements of one block, the first item read of a
     // word local's list keeps where the items lie (the first item's
     // address and the byte count, 0 when the word held no list), so the
@@ -428,6 +435,7 @@ private:
     }
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
+    void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
@@ -488,7 +496,9 @@ private:
     std::vector<x86::Gp> words_;
     std::vector<x86::Xmm> nums_;
     std::vector<a::Label> labels_;
-    std::vector<x86::Gp> temps_;
+    // Words made for one statement, released after it; `true` for a
+    // number's word (double_to_word).
+    std::vector<std::pair<x86::Gp, bool>> temps_;
     std::vector<bool> plain_;
     std::vector<LocalId> alias_;  // the parameter a local is, or 0
     bool acyclic_ = false;
@@ -540,6 +550,9 @@ private:
     static constexpr std::size_t kMaxHoisted = 6;
     // By the id of the word register a list local lives in.
     std::unordered_map<std::uint32_t, ListSpan> list_spans_;
+    // The word register whose span the statement just emitted kept valid
+    // (an inline list_set or list_push of that local's list).
+    std::optional<std::uint32_t> kept_span_;
     // Calls of the function to itself in return position (find_tail_calls),
     // which may run as a jump back to `tail_head_`: the frame's name is
     // written and the depth limit tested there at each round, as a call

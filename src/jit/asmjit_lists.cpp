@@ -95,6 +95,24 @@ void FnAsm::item_address(const x86::Gp& object, const x86::Gp& index, const x86:
     cc_.lea(item, x86::ptr(begin, index));
 }
 
+// Where the items of the list in `word` lie, into `span` (made valid); a
+// byte count of 0 when the word holds no list, so that every read of it
+// until it changes takes the helper, which answers for any value.
+void FnAsm::find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span) {
+    if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
+    const JitListLayout& layout = in_.runtime.list_layout;
+    a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
+    list_object(word, object, no_list, false);
+    cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
+    cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(span.bytes, span.begin);
+    cc_.jmp(found);
+    cc_.bind(no_list);
+    cc_.xor_(span.bytes.r32(), span.bytes.r32());
+    cc_.bind(found);
+    span.valid = true;
+}
+
 // item_address on the span a list read before kept.
 void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow) {
     const JitListLayout& layout = in_.runtime.list_layout;
@@ -139,7 +157,12 @@ void FnAsm::lists_after(const MirStatement& s) {
         default: break;
     }
     if (!own_only) {
+        // A list changed in place by its one local keeps its span, found
+        // anew on the path that called the built-in by name.
+        const std::optional<std::uint32_t> kept = kept_span_;
+        kept_span_.reset();
         forget_lists();
+        if (kept) list_spans_[*kept].valid = true;
         return;
     }
     if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
@@ -225,32 +248,19 @@ void FnAsm::index_get(const MirStatement& s) {
     const MirOperand& base_operand = s.operands[0];
     const MirOperand& index_operand = s.operands[1];
     x86::Gp base = word_of(base_operand);
-    x86::Gp index = word_of(index_operand);
     if (!in_.runtime.list_layout.known || !base_operand.reads_local()) {
+        x86::Gp index = word_of(index_operand);
         assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
         return;
     }
+    // A number local's index becomes a word only on the helper's path.
+    const bool number_index = index_operand.reads_local() && number_[index_operand.local];
+    x86::Gp index = number_index ? x86::Gp() : word_of(index_operand);
     x86::Gp result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
     ListSpan& span = list_spans_[base.id()];
-    if (!span.valid) {
-        if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
-        const JitListLayout& layout = in_.runtime.list_layout;
-        a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
-        list_object(base, object, no_list, false);
-        cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
-        cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
-        cc_.sub(span.bytes, span.begin);
-        cc_.jmp(found);
-        // No list: every read of this word until it changes takes the
-        // helper, which answers for any value.
-        cc_.bind(no_list);
-        cc_.xor_(span.bytes.r32(), span.bytes.r32());
-        cc_.jmp(slow);
-        cc_.bind(found);
-        span.valid = true;
-    }
+    if (!span.valid) find_span(base, object, span);
     whole_index(index_operand, at, slow);
     item_in_span(span, at, item, slow);
     // An item nothing reads again through this local may be moved out of
@@ -270,8 +280,10 @@ void FnAsm::index_get(const MirStatement& s) {
     }
     cc_.bind(slow);
     text_item(base, index_operand, result, done);
+    if (number_index) index = double_to_word(double_of(index_operand));
     auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
     invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
+    if (number_index) release_box(index);
     cc_.bind(done);
     assign_word(s.dest, result);
 }
@@ -338,7 +350,10 @@ void FnAsm::list_literal(const MirStatement& s) {
         return;
     }
     const JitListLayout& layout = rt.list_layout;
-    x86::Gp list = call_word(rt.list_room, {w(imm_word(n))});
+    a::Label made = cc_.newLabel();
+    x86::Gp list = word_reg();
+    if (const std::optional<LocalId> dying = dying_list(s)) literal_in_place(s, *dying, list, made);
+    invoke(rt.list_room, kWordType, {w(imm_word(n))})->setRet(0, list);
     if (n > 0) {
         x86::Gp begin = record_address(list);
         cc_.mov(begin, x86::qword_ptr(begin, layout.object_at));
@@ -358,7 +373,78 @@ void FnAsm::list_literal(const MirStatement& s) {
             cc_.bind(stored);
         }
     }
+    cc_.bind(made);
     assign_word(s.dest, list);
+}
+
+// A local whose list a literal of as many items may take over: a word
+// local of this function (no parameter, no copy sharing a register, no
+// view's parent), read as a list earlier in the block, that no later
+// statement reads before it is assigned, and that no operand of the
+// literal reads. Whether it holds such a list is tested as it runs.
+std::optional<LocalId> FnAsm::dying_list(const MirStatement& s) {
+    const std::size_t n = s.operands.size();
+    if (!release_ || inlined_ || n == 0 || n > kSpareListItems || block_ >= f_.blocks.size()) return std::nullopt;
+    for (const MirOperand& o : s.operands)
+        if (!(operand_number(o) || o.reads_local() || constant_word(o, in_.runtime))) return std::nullopt;
+    const auto& sts = f_.blocks[block_].statements;
+    const std::vector<LocalSet>& live = statement_live(block_);
+    if (statement_k_ + 1 >= live.size()) return std::nullopt;
+    for (std::size_t k = statement_k_; k-- > 0;) {
+        const MirStatement& st = sts[k];
+        if (st.kind != MirStatementKind::IndexGet || !st.operands[0].reads_local()) continue;
+        const LocalId l = st.operands[0].local;
+        if (l <= f_.param_count || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) ||
+            alias_[l] || aliased_[l] || view_keeps(l) || live[statement_k_ + 1].contains(l))
+            continue;
+        bool read = false;
+        for (const MirOperand& o : s.operands) read |= o.reads_local() && root(o.local) == l;
+        if (!read) return l;
+    }
+    return std::nullopt;
+}
+
+// The literal's items stored into the list of `local`, when that local's
+// word is the one holder of a list of exactly as many items that no other
+// value owns: the list becomes the literal's (in `list`, then to `made`)
+// and the local holds unit. Items that hold no number, boolean or unit, or
+// values that are none, are assigned by the runtime. Anything else falls
+// through to a new list.
+void FnAsm::literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made) {
+    const JitRuntime& rt = in_.runtime;
+    const JitListLayout& layout = rt.list_layout;
+    const std::size_t n = s.operands.size();
+    a::Label fresh = cc_.newLabel();
+    const x86::Gp& word = words_[local];
+    x86::Gp object = word_reg(), begin = word_reg(), bytes = word_reg();
+    list_object(word, object, fresh, true);
+    cc_.mov(begin, x86::qword_ptr(object, layout.begin_at));
+    cc_.mov(bytes, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(bytes, begin);
+    cc_.cmp(bytes, a::Imm(static_cast<std::int64_t>(n * layout.item_size)));
+    cc_.jne(fresh);
+    for (std::size_t i = 0; i < n; ++i) {
+        const MirOperand& o = s.operands[i];
+        x86::Gp item = word_reg();
+        cc_.lea(item, x86::ptr(begin, static_cast<std::int32_t>(i * layout.item_size)));
+        a::Label assign = cc_.newLabel(), stored = cc_.newLabel();
+        unless_plain_item(item, assign);
+        store_plain(item, o, assign);
+        cc_.jmp(stored);
+        cc_.bind(assign);
+        if (operand_number(o)) {
+            x86::Gp boxed = double_to_word(double_of(o));
+            invoke(rt.item_put, a::TypeId::kVoid, {w(item), w(boxed)});
+            release_box(boxed);
+        } else {
+            invoke(rt.item_put, a::TypeId::kVoid, {w(item), w(word_of(o))});
+        }
+        cc_.bind(stored);
+    }
+    cc_.mov(list, word);
+    cc_.mov(word, imm_word(kUnitWord));
+    cc_.jmp(made);
+    cc_.bind(fresh);
 }
 
 // `x = xs[c]` with a constant whole `c`, where no path from here reads
@@ -506,12 +592,32 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     guard_test(guard, slow);
     x86::Gp list = words_[s.arg(0).local];
     x86::Gp object = word_reg();
+    // The list's span (where its items lie) stays known past list_set
+    // and list_push: changed in place, the list keeps its items where they
+    // were (a push within the room adds one item's bytes); the call by
+    // name, which may give another list, finds it anew.
+    ListSpan* span = nullptr;
+    if (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) {
+        span = &list_spans_[list.id()];
+        if (!span->valid) {
+            if (!span->begin.isValid()) span->begin = cc_.newGpq(), span->bytes = cc_.newGpq();
+            span = nullptr;
+        }
+    }
     switch (form) {
         case InlineBuiltin::ListSet: {
             x86::Gp at = word_reg(), item = word_reg();
             list_object(list, object, slow, true);
             whole_index(s.arg(1), at, slow);
-            item_address(object, at, item, slow);
+            if (span) {
+                item_in_span(*span, at, item, slow);
+            } else {
+                ListSpan& fresh = list_spans_[list.id()];
+                cc_.mov(fresh.begin, x86::qword_ptr(object, layout.begin_at));
+                cc_.mov(fresh.bytes, x86::qword_ptr(object, layout.end_at));
+                cc_.sub(fresh.bytes, fresh.begin);
+                item_in_span(fresh, at, item, slow);
+            }
             unless_plain_item(item, slow);
             store_plain(item, s.arg(2), slow);
             break;
@@ -525,6 +631,14 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             store_plain(end, s.arg(1), slow);
             cc_.add(end, a::Imm(static_cast<std::int64_t>(layout.item_size)));
             cc_.mov(x86::qword_ptr(object, layout.end_at), end);
+            ListSpan& kept = list_spans_[list.id()];
+            if (span) {
+                cc_.add(kept.bytes, a::Imm(static_cast<std::int64_t>(layout.item_size)));
+            } else {
+                cc_.mov(kept.begin, x86::qword_ptr(object, layout.begin_at));
+                cc_.mov(kept.bytes, end);
+                cc_.sub(kept.bytes, kept.begin);
+            }
             break;
         }
         case InlineBuiltin::Len: {
@@ -552,6 +666,10 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     cc_.jmp(done);
     cc_.bind(slow);
     named_call(s, name);
+    if (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) {
+        find_span(list, word_reg(), list_spans_[list.id()]);
+        kept_span_ = list.id();
+    }
     cc_.bind(done);
     return true;
 }

@@ -107,6 +107,46 @@ x86::Xmm FnAsm::float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, 
     return out;
 }
 
+// `a - b`, `a * b`, `a / b` or `a % b` with a word operand, into a number
+// local (these give a number or fail, whatever the operands): two
+// numbers are worked out here, anything else (a text read as a number, a
+// failure) by the helper, whose number is then unboxed.
+void FnAsm::number_from_words(const MirStatement& s) {
+    const std::uint8_t op = s.op;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    a::Label dyn = cc_.newLabel(), join = cc_.newLabel();
+    // Word operands are read before any branch, so that both paths see
+    // them.
+    const bool ln = operand_number(l), rn = operand_number(r);
+    x86::Gp wa = ln ? x86::Gp() : word_of(l);
+    x86::Gp wb = rn ? x86::Gp() : word_of(r);
+    auto as_double = [&](const MirOperand& o, bool number, const x86::Gp& word) {
+        if (number) return double_of(o);
+        a::Label is_number = cc_.newLabel();
+        if_number_word(word, is_number);
+        cc_.jmp(dyn);
+        cc_.bind(is_number);
+        x86::Xmm x = double_reg();
+        double_of_bits(x, word);
+        return x;
+    };
+    x86::Xmm da = as_double(l, ln, wa);
+    x86::Xmm db = as_double(r, rn, wb);
+    assign_double(s.dest, float_op(op, da, db, nullptr, &r));
+    cc_.jmp(join);
+    cc_.bind(dyn);
+    // A number operand boxed for the helper, released after it.
+    x86::Gp ba = ln ? double_to_word(double_of(l)) : wa;
+    x86::Gp bb = rn ? double_to_word(double_of(r)) : wb;
+    x86::Gp result = word_reg();
+    invoke(in_.runtime.binop, kWordType, {w(ba), w(bb), w(imm_word(op))})->setRet(0, result);
+    if (ln) release_word(ba);
+    if (rn) release_word(bb);
+    assign_word(s.dest, result);
+    cc_.bind(join);
+}
+
 void FnAsm::binary(const MirStatement& s) {
     const std::uint8_t op = s.op;
     const MirOperand& l = s.operands[0];
@@ -146,6 +186,10 @@ void FnAsm::binary(const MirStatement& s) {
         return;
     }
     if (text_equality(s)) return;
+    if (number_[s.dest] && op >= 1 && op <= 4) {
+        number_from_words(s);
+        return;
+    }
     x86::Gp wa = word_of(l);
     x86::Gp wb = word_of(r);
     x86::Gp result = word_reg();

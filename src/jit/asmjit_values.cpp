@@ -184,6 +184,17 @@ void FnAsm::release_word(const x86::Gp& word) {
     cc_.bind(skip);
 }
 
+// A word double_to_word made: a number's own word, or a box of its own
+// (a number no word holds, as infinity or NaN), rare enough to go to the
+// runtime without the holders counted here.
+void FnAsm::release_box(const x86::Gp& word) {
+    if (!release_) return;
+    a::Label skip = cc_.newLabel();
+    unless_record_tag(word, skip);
+    invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
+    cc_.bind(skip);
+}
+
 // With the switch off no copy is counted either: a word never freed needs
 // no second holder.
 x86::Gp FnAsm::retain_word(const x86::Gp& word) {
@@ -263,14 +274,14 @@ x86::Gp FnAsm::word_of(const MirOperand& o) {
     if (o.reads_local()) {
         if (!number_[o.local]) return words_[o.local];
         x86::Gp r = double_to_word(double_of(o));
-        temps_.push_back(r);
+        temps_.push_back({r, true});
         return r;
     }
     if (auto word = constant_word(o, in_.runtime)) return imm_word(*word);
     std::uint64_t len = 0;
     x86::Gp p = text_address(o.constant.text, &len);
     x86::Gp r = call_word(in_.runtime.resolve, {w(p), w(imm_word(len))});
-    temps_.push_back(r);
+    temps_.push_back({r, false});
     return r;
 }
 
@@ -460,7 +471,10 @@ x86::Gp FnAsm::owned_argument(const MirOperand& o) {
 }
 
 void FnAsm::release_temps() {
-    for (const x86::Gp& t : temps_) release_word(t);
+    for (const auto& [t, boxed] : temps_) {
+        if (boxed) release_box(t);
+        else release_word(t);
+    }
     temps_.clear();
 }
 

@@ -180,11 +180,15 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
             bool num = false;
             switch (s->kind) {
                 case mir::MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
-                // Arithmetic on numbers, and negation of one.
+                // Arithmetic on numbers. Subtraction, multiplication,
+                // division and remainder give a number whatever their
+                // operands (a text is read as a number) or fail, and so
+                // does negation; only addition may join texts.
                 case mir::MirStatementKind::Binary:
-                    num = s->op <= 4 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]);
+                    num = (s->op >= 1 && s->op <= 4) ||
+                          (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
                     break;
-                case mir::MirStatementKind::Unary: num = s->op == 0 && num_operand(self, s->operands[0]); break;
+                case mir::MirStatementKind::Unary: num = s->op == 0; break;
                 case mir::MirStatementKind::Call:
                     num = s->callee().tag == mir::MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
                           local_number(d->callee, 0);

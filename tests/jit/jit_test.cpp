@@ -190,9 +190,18 @@ TEST(JitNumericTypes, ChainsSettle) {
     NumericTypes u = infer_numeric_types(text, all_names(text));
     EXPECT_FALSE(u.is_number("first", 1));
     EXPECT_FALSE(u.is_number("last", 1));
-    // The text reaches every step of last, so its result is no number
-    // either.
-    EXPECT_FALSE(u.is_number("last", 0));
+    // The text reaches `a = x + 1`, which may join texts; `b`, `c` and
+    // `d` come from *, - and /, numbers whatever their operands (or the
+    // call fails), so last's result stays a number; first adds its text
+    // parameter to it: no number.
+    const auto* last = text.find("last");
+    ASSERT_NE(last, nullptr);
+    std::map<std::string, bool> by_name;
+    for (std::size_t i = 0; i < last->locals.size(); ++i)
+        if (last->locals[i].name) by_name[*last->locals[i].name] = u.is_number("last", last->param_count + 1 + i);
+    EXPECT_FALSE(by_name["a"]);
+    for (const char* n : {"b", "c", "d"}) EXPECT_TRUE(by_name[n]) << n;
+    EXPECT_TRUE(u.is_number("last", 0));
     EXPECT_FALSE(u.is_number("first", 0));
     EXPECT_FALSE(u.is_number("nothing", 0));
 }
@@ -206,9 +215,11 @@ TEST(JitNumericTypes, ComparisonsAreBooleans) {
     EXPECT_GE(bools, 3);  // the comparison, c, d (and the result)
 }
 
-TEST(JitNumericTypes, ArithmeticGivesNumbersOnlyFromNumbers) {
-    // `a` may be a text, `k` is always a number: arithmetic and negation
-    // give a number only when every operand is one.
+TEST(JitNumericTypes, OnlyAdditionNeedsNumbersToGiveOne) {
+    // `a` may be a text, `k` is always a number: addition gives a number
+    // only when both operands are numbers (it joins texts); subtraction,
+    // multiplication, division, remainder and negation give one whatever
+    // their operands (a text is read as a number) or fail.
     MirProgram p = lower_src(
         "fn f(a, k) { bind s = a + 1\n bind d = a - 1\n bind m = a * 2\n bind q = a / 2\n bind r = a % 2\n"
         " bind n = -a\n bind ks = k + 1\n bind kd = k - 1\n bind km = k * 2\n bind kq = k / 2\n"
@@ -219,8 +230,8 @@ TEST(JitNumericTypes, ArithmeticGivesNumbersOnlyFromNumbers) {
     std::map<std::string, bool> by_name;
     for (std::size_t i = 0; i < f->locals.size(); ++i)
         if (f->locals[i].name) by_name[*f->locals[i].name] = t.is_number("f", f->param_count + 1 + i);
-    for (const char* n : {"a", "s", "d", "m", "q", "r", "n"}) EXPECT_FALSE(by_name[n]) << n;
-    for (const char* n : {"ks", "kd", "km", "kq", "kr", "kn"}) EXPECT_TRUE(by_name[n]) << n;
+    for (const char* n : {"a", "s"}) EXPECT_FALSE(by_name[n]) << n;
+    for (const char* n : {"d", "m", "q", "r", "n", "ks", "kd", "km", "kq", "kr", "kn"}) EXPECT_TRUE(by_name[n]) << n;
 }
 
 TEST(JitNumericTypes, ClosuresTakeAndGiveWords) {
