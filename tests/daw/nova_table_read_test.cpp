@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -177,5 +179,102 @@ TEST(ZoriTableRead, OnlyUnwarpedOscillatorsTakeTheLanes) {
             EXPECT_EQ(none, plain) << "warp " << w << " at amount 0";
         }
         EXPECT_NE(render(type, 0.5f), none) << "warp " << w << " at half amount";
+    }
+}
+
+namespace {
+
+// A slot from `source` to destination `dest` at `amount` (0..1, 0.5 none).
+void zori_route(TovuNova& z, int slot, std::string_view source, std::string_view dest, float amount) {
+    const NovaLayout& L = nova_layout();
+    static constexpr std::string_view kSources[] = {"-",  "e1", "e2",   "e3",    "e4",     "l1",    "l2",   "l3", "l4",
+                                                    "r1", "r2", "vel",  "note",  "press",  "timbre", "wheel", "gate",
+                                                    "m1", "m2", "m3",   "m4",    "m5",     "m6",    "m7",   "m8"};
+    std::size_t src = 0;
+    for (std::size_t i = 0; i < std::size(kSources); ++i)
+        if (kSources[i] == source) src = i;
+    std::size_t dst = L.dest_names.size();
+    for (std::size_t i = 0; i < L.dest_names.size(); ++i)
+        if (L.dest_names[i] == dest) dst = i;
+    ASSERT_LT(dst, L.dest_names.size()) << dest;
+    const std::string p = "x" + std::to_string(slot) + " ";
+    z.set_param(p + "src", static_cast<float>(src) / 24.0f);
+    z.set_param(p + "dst", static_cast<float>(dst) / static_cast<float>(L.dest_names.size() - 1));
+    z.set_param(p + "amt", amount);
+}
+
+// A phrase with bends, pressure, glide-free retriggers and values moved
+// between blocks of 256 and 61 frames, as automation moves them.
+std::vector<float> zori_phrase(const std::string& preset, bool reuse) {
+    TovuNova z(48000.0f);
+    if (!preset.empty()) z.load_preset(preset);
+    z.set_reuse_derived(reuse);
+    if (preset.empty()) {
+        // Every derived setting's input moving under modulation.
+        z.set_param("a uni", 0.5f);
+        z.set_param("b on", 1.0f);
+        z.set_param("b uni", 0.2f);
+        z.set_param("sub on", 1.0f);
+        z.set_param("noise on", 1.0f);
+        z.set_param("noise track", 0.7f);
+        z.set_param("f2 on", 1.0f);
+        z.set_param("f1 key", 0.6f);
+        z.set_param("l1 sync", 0.0f);
+        z.set_param("l2 sync", 0.0f);
+        z.set_param("r1 sync", 0.0f);
+        z.set_param("l1 rate", 0.6f);
+        z.set_param("l2 rate", 0.7f);
+        for (const char* name : {"a uni", "b uni", "sub on", "noise on", "noise track", "f2 on", "f1 key", "l1 sync",
+                                 "r1 sync", "a curve", "e1 ac", "a det", "a pan", "a width"})
+            EXPECT_TRUE(nova_layout().find(name).has_value()) << name;
+        zori_route(z, 1, "l1", "a det", 0.8f);
+        zori_route(z, 2, "l2", "a width", 0.3f);
+        zori_route(z, 3, "e2", "a pan", 0.9f);
+        zori_route(z, 4, "l1", "f1 cut", 0.2f);
+        zori_route(z, 5, "e2", "e1 d", 0.7f);
+        zori_route(z, 6, "l2", "l1 rate", 0.7f);
+        zori_route(z, 7, "l1", "pitch", 0.52f);
+        zori_route(z, 8, "e3", "r1 rate", 0.8f);
+        zori_route(z, 9, "l2", "b fine", 0.9f);
+    }
+    std::vector<float> out;
+    std::vector<float> block;
+    for (int k = 0; k < 160; ++k) {
+        if (k % 20 == 0) z.note_on(static_cast<std::uint8_t>(48 + (k / 20) * 3), 0.7f);
+        if (k % 20 == 12) z.note_off(static_cast<std::uint8_t>(48 + (k / 20) * 3));
+        if (k == 30) z.note_bend(51, 1.5f);
+        if (k == 45) z.note_pressure(54, 0.6f);
+        if (k == 50) z.set_param("a uni", 0.8f);
+        if (k == 60) z.set_param("a curve", 0.7f);
+        if (k == 70) z.set_param("a det", 0.6f);
+        if (k == 80) z.set_param("e1 ac", 0.9f);
+        if (k == 90) z.set_param("f1 key", 0.2f);
+        if (k == 100) z.set_param("noise track", 0.1f);
+        if (k == 110) z.set_param("l1 sync", 1.0f);
+        if (k == 120) z.set_param("a pan", 0.1f);
+        if (k == 130) z.set_param("a width", 0.1f);
+        block.assign(2 * (k % 3 == 2 ? 61 : 256), 0.0f);
+        z.render(block);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+// Settings kept while their inputs hold are the ones derived afresh at every
+// control update, bit for bit, for factory sounds and for a patch whose every
+// kept setting's input moves (modulation, notes, bends, automation).
+TEST(ZoriControl, KeptSettingsAreTheFreshOnesBitForBit) {
+    for (const std::string preset : {"", "Aurora Pad", "Water Pluck", "Neon Supersaw", "Metal Mouth"}) {
+        const std::vector<float> kept = zori_phrase(preset, true);
+        const std::vector<float> fresh = zori_phrase(preset, false);
+        ASSERT_EQ(kept.size(), fresh.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) differ += bits_of(kept[i]) != bits_of(fresh[i]) ? 1 : 0;
+        EXPECT_EQ(differ, 0u) << "'" << preset << "'";
+        float peak = 0.0f;
+        for (const float x : kept) peak = std::max(peak, std::abs(x));
+        EXPECT_GT(peak, 0.01f) << "'" << preset << "'";
     }
 }
