@@ -278,3 +278,38 @@ TEST(ZoriControl, KeptSettingsAreTheFreshOnesBitForBit) {
         EXPECT_GT(peak, 0.01f) << "'" << preset << "'";
     }
 }
+
+// A filter whose stages are taken once from g and k runs every type as the
+// filter that takes them at each sample, bit for bit, states included.
+TEST(ZoriControl, PreparedFilterStagesAreTheSampleBySampleOnes) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (std::uint64_t type = 0; type < 15; ++type)
+        for (const float g : {0.003f, 0.2f, 1.3f, 40.0f})
+            for (const float k : {0.04f, 0.2f, 1.4f, 2.0f}) {
+                NovaFilterSettings s;
+                s.type = type;
+                s.g = g;
+                s.k = k;
+                s.drive = type % 3 == 0 ? 2.5f : 1.0f;
+                s.fat = type % 4 == 1 ? 0.4f : 0.0f;
+                s.mix = type % 5 == 2 ? 0.6f : 1.0f;
+                s.delay = 37.5f;
+                s.feedback = 0.5f;
+                s.damp = 0.7f;
+                s.ap = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+                s.fg = {0.05f, 0.1f, 0.3f};
+                s.fw = {1.0f, 0.5f, 0.2f};
+                nova_filter_prepare(s);
+                NovaFilterState a = nova_filter_state_new(48000.0f), b = nova_filter_state_new(48000.0f);
+                for (int i = 0; i < 400; ++i) {
+                    float al = u(rng) * (i == 200 ? 1e30f : 1.0f), ar = u(rng);
+                    float bl = al, br = ar;
+                    nova_filter_process(s, a, al, ar);
+                    nova_filter_process_prepared(s, b, bl, br);
+                    ASSERT_EQ(bits_of(al), bits_of(bl)) << type << " " << g << " " << k << " " << i;
+                    ASSERT_EQ(bits_of(ar), bits_of(br)) << type << " " << g << " " << k << " " << i;
+                }
+                for (std::size_t i = 0; i < a.svf.size(); ++i) ASSERT_EQ(bits_of(a.svf[i]), bits_of(b.svf[i]));
+            }
+}

@@ -63,6 +63,12 @@ struct NovaFilterState {
 // (one value below 2).
 NovaFilterState nova_filter_state_new(float sample_rate);
 
+// The coefficients of one trapezoidal stage at g with damping k.
+struct NovaStageCoeffs {
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, k = 0.0f;
+};
+NovaStageCoeffs nova_stage_coeffs(float g, float k);
+
 struct NovaFilterSettings {
     std::uint64_t type = 1;
     std::array<float, 6> ap{};
@@ -70,10 +76,18 @@ struct NovaFilterSettings {
     float delay = 1.0f, feedback = 0.0f, damp = 1.0f, G = 0.1f, res = 0.0f;
     std::array<float, 3> fg{}, fw{};
     std::uint8_t enabled = 0;
+    // The main, Butterworth and notch stages at g, as nova_filter_prepare
+    // takes them from g and k.
+    std::array<NovaStageCoeffs, 3> stages{};
 };
 
-// One sample of a stereo pair through a filter, in place.
+// One sample of a stereo pair through a filter, in place, its stages taken
+// from g and k.
 void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right);
+// Takes the stages of g and k into `stages`, once where they hold.
+void nova_filter_prepare(NovaFilterSettings& s);
+// The same sample with the stages nova_filter_prepare took.
+void nova_filter_process_prepared(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right);
 
 struct NovaOscSettings {
     std::uint64_t unison = 1;

@@ -22,8 +22,9 @@ struct Stage {
         a2 = g * a1;
         a3 = g * a2;
     }
+    explicit Stage(const NovaStageCoeffs& c) : a1(c.a1), a2(c.a2), a3(c.a3), k(c.k) {}
     // (low, band, high) of one stage with state s[0] = ic1, s[1] = ic2.
-    void run(float x, float* s, float& lp, float& bp) const {
+    [[gnu::always_inline]] void run(float x, float* s, float& lp, float& bp) const {
         const float t = x - s[1];
         bp = a1 * s[0] + a2 * t;
         lp = s[1] + a2 * s[0] + a3 * t;
@@ -115,11 +116,22 @@ NovaVoice nova_voice_new(float sample_rate, std::size_t values, std::uint32_t se
     return v;
 }
 
-void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right) {
+NovaStageCoeffs nova_stage_coeffs(float g, float k) {
+    const Stage st(g, k);
+    return {st.a1, st.a2, st.a3, st.k};
+}
+
+void nova_filter_prepare(NovaFilterSettings& s) {
+    s.stages = {nova_stage_coeffs(s.g, s.k), nova_stage_coeffs(s.g, 1.414f), nova_stage_coeffs(s.g, std::max(s.k, 0.3f))};
+}
+
+namespace {
+
+[[gnu::always_inline]] inline void filter_sample(const NovaFilterSettings& s, const Stage& main, const Stage& butter,
+                                                 const Stage& notch, NovaFilterState& st, float& left, float& right) {
     const std::uint64_t type = std::min<std::uint64_t>(s.type, 13);
     const std::size_t U = st.line1.size();
     if (type >= 9 && type <= 11 && U > 0) st.index = (st.index + 1) % U;
-    const Stage main(s.g, s.k), butter(s.g, 1.414f), notch(s.g, std::max(s.k, 0.3f));
     float* chans[2] = {&left, &right};
     for (int ch = 0; ch < 2; ++ch) {
         const float x = *chans[ch];
@@ -222,6 +234,16 @@ void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float
         }
         *chans[ch] = x + (w - x) * s.mix;
     }
+}
+
+}  // namespace
+
+void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right) {
+    filter_sample(s, Stage(s.g, s.k), Stage(s.g, 1.414f), Stage(s.g, std::max(s.k, 0.3f)), st, left, right);
+}
+
+void nova_filter_process_prepared(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right) {
+    filter_sample(s, Stage(s.stages[0]), Stage(s.stages[1]), Stage(s.stages[2]), st, left, right);
 }
 
 float wavetable_frame_sample(const Wavetable& table, float position, std::size_t level, float phase) {
@@ -836,6 +858,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
             }
             s.k = 0.5f - 0.42f * r;
         }
+        nova_filter_prepare(s);
     }
     v.amp_gain = std::clamp(1.0f + dest(4), 0.0f, 2.0f);
 }
