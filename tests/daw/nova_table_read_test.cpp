@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,32 @@ std::vector<WavetablePtr> read_tables() {
     t.push_back(std::make_shared<const Wavetable>(std::get<Wavetable>(std::move(built))));
     t.push_back(std::make_shared<const Wavetable>());
     return t;
+}
+
+// One sample of a table written from its rule: the frames either side of
+// the position (clamped to 0..1) blended by its fraction, the level held to
+// 8, each frame read linearly at the phase (2048 samples a cycle, wrapping).
+float plain_frame_sample(const Wavetable& t, float position, std::size_t level, float phase) {
+    const std::size_t F = t.frames.size();
+    if (F == 0) return 0.0f;
+    std::size_t i = 0;
+    float blend = 0.0f;
+    if (F > 1) {
+        const float x = std::clamp(position, 0.0f, 1.0f) * static_cast<float>(F - 1);
+        i = std::min(static_cast<std::size_t>(x), F - 2);
+        blend = x - static_cast<float>(i);
+    }
+    const std::size_t l = std::min<std::size_t>(level, 8);
+    const float p = phase * 2048.0f;
+    const float fl = std::floor(p);
+    const std::size_t j = static_cast<std::size_t>(static_cast<std::int64_t>(fl) & 2047);
+    const float d = p - fl;
+    auto read = [&](std::size_t frame) {
+        const WavetableFrame& c = t.mip(frame, l);
+        return c[j] + (c[(j + 1) & 2047] - c[j]) * d;
+    };
+    const float a = read(i);
+    return blend > 0.0f ? a + blend * (read(i + 1) - a) : a;
 }
 
 // Phases a copy can hold after its wrap, and some it cannot.
@@ -68,8 +95,8 @@ TEST(ZoriTableRead, LaneFloorIsTheLibraryFloor) {
     }
 }
 
-// The pair taken once per position and level reads as the sample-by-sample
-// frame read at every phase, for positions between frames, on a frame,
+// The pair taken once per position and level (and wavetable_frame_sample,
+// which reads through it) reads as the table's rule at every phase, for positions between frames, on a frame,
 // outside 0..1, and every level including those past the last.
 TEST(ZoriTableRead, FramePairReadsAsTheFrameSample) {
     const auto tables = read_tables();
@@ -82,8 +109,9 @@ TEST(ZoriTableRead, FramePairReadsAsTheFrameSample) {
             for (std::size_t level = 0; level < 11; ++level) {
                 const WavetableFramePair pair = wavetable_frame_pair(*t, pos, level);
                 for (float ph : edge_phases()) {
-                    const float want = wavetable_frame_sample(*t, pos, level, ph);
+                    const float want = plain_frame_sample(*t, pos, level, ph);
                     const float got = wavetable_pair_sample(pair, ph);
+                    EXPECT_EQ(bits_of(wavetable_frame_sample(*t, pos, level, ph)), bits_of(got));
                     if (std::isnan(want)) {
                         EXPECT_TRUE(std::isnan(got));
                     } else {
@@ -92,7 +120,7 @@ TEST(ZoriTableRead, FramePairReadsAsTheFrameSample) {
                 }
                 for (int k = 0; k < 300; ++k) {
                     const float ph = static_cast<float>(k) * 0.0033f + 0.00017f * static_cast<float>(k % 7);
-                    EXPECT_EQ(bits_of(wavetable_pair_sample(pair, ph)), bits_of(wavetable_frame_sample(*t, pos, level, ph)))
+                    EXPECT_EQ(bits_of(wavetable_pair_sample(pair, ph)), bits_of(plain_frame_sample(*t, pos, level, ph)))
                         << t->name << " " << pos << " " << level << " " << ph;
                 }
             }
@@ -129,7 +157,7 @@ TEST(ZoriTableRead, UnisonCopiesInLanesAreTheCopyByCopyRead) {
                 for (std::size_t m = 0; m < count; ++m) {
                     const float x = want_ph[m] + inc[m];
                     want_ph[m] = x - std::floor(x);
-                    want_y[m] = wavetable_frame_sample(*t, pos, level, want_ph[m]);
+                    want_y[m] = plain_frame_sample(*t, pos, level, want_ph[m]);
                 }
                 std::array<float, 16> got_ph = phases;
                 alignas(16) float got_y[16];

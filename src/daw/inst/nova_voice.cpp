@@ -9,6 +9,7 @@
 #include "daw/dsp/lfo.h"
 #include "daw/inst/nova_math.h"
 #include "daw/inst/nova.h"
+#include "daw/inst/nova_table_read.h"
 
 namespace tovu::daw {
 namespace {
@@ -247,29 +248,7 @@ void nova_filter_process_prepared(const NovaFilterSettings& s, NovaFilterState& 
 }
 
 float wavetable_frame_sample(const Wavetable& table, float position, std::size_t level, float phase) {
-    const std::size_t F = table.frames.size();
-    if (F == 0) return 0.0f;
-    std::size_t i = 0;
-    float g = 0.0f;
-    if (F > 1) {
-        const float x = std::clamp(position, 0.0f, 1.0f) * static_cast<float>(F - 1);
-        i = std::min(static_cast<std::size_t>(x), F - 2);
-        g = x - static_cast<float>(i);
-    }
-    const std::size_t l = std::min<std::size_t>(level, 8);
-    const float p = phase * 2048.0f;
-    const float fl = std::floor(p);
-    const std::size_t j = static_cast<std::size_t>(static_cast<std::int64_t>(fl) & 2047);
-    const std::size_t j1 = (j + 1) & 2047;
-    const float d = p - fl;
-    const float* A = table.mip(i, l).data();
-    const float a = A[j] + (A[j1] - A[j]) * d;
-    if (g > 0.0f) {
-        const float* B = table.mip(i + 1, l).data();
-        const float b = B[j] + (B[j1] - B[j]) * d;
-        return a + g * (b - a);
-    }
-    return a;
+    return wavetable_pair_sample(wavetable_frame_pair(table, position, level), phase);
 }
 
 // --- notes -----------------------------------------------------------------
