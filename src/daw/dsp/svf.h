@@ -36,11 +36,44 @@ struct SvfState {
     float ic[8] = {};
 };
 
-// One sample through a 4th-order Linkwitz-Riley split at the frequency whose
-// prewarped coefficient is `g`: returns (low, high); low + high is an
-// all-pass copy of the input. A stage whose state stops being finite restarts
-// from zero.
-std::pair<float, float> svf_tick(SvfState& state, float x, float g);
+// The Butterworth damping of each stage of the split.
+inline constexpr float kSvfButterworthDamping = 1.4142135f;
+
+// The stage coefficients of a split at prewarped `g`: a caller whose
+// frequency holds over a block takes them once for the block.
+struct SvfSplitCoeffs {
+    float a1, a2, a3;
+};
+inline SvfSplitCoeffs svf_split_coeffs(float g) {
+    const float a1 = 1.0f / (1.0f + g * (g + kSvfButterworthDamping));
+    const float a2 = g * a1;
+    return {a1, a2, g * a2};
+}
+
+// One sample through a 4th-order Linkwitz-Riley split with the coefficients
+// of `svf_split_coeffs(g)`: returns (low, high); low + high is an all-pass copy of
+// the input. A stage whose state stops being finite restarts from zero.
+inline std::pair<float, float> svf_tick(SvfState& s, float x, const SvfSplitCoeffs& c) {
+    const float lp1 = svf_stage(s.ic[0], s.ic[1], x, c.a1, c.a2, c.a3).lp;
+    const float low = svf_stage(s.ic[2], s.ic[3], lp1, c.a1, c.a2, c.a3).lp;
+    const SvfStageOut h1 = svf_stage(s.ic[4], s.ic[5], x, c.a1, c.a2, c.a3);
+    const float hp1 = x - kSvfButterworthDamping * h1.bp - h1.lp;
+    const SvfStageOut h2 = svf_stage(s.ic[6], s.ic[7], hp1, c.a1, c.a2, c.a3);
+    return {low, hp1 - kSvfButterworthDamping * h2.bp - h2.lp};
+}
+
+// The high output of the same split alone: the high-pass stages step as in
+// svf_tick and the low-pass stages' states are left as they are, for a
+// caller that never reads the low output of this state.
+inline float svf_tick_high(SvfState& s, float x, const SvfSplitCoeffs& c) {
+    const SvfStageOut h1 = svf_stage(s.ic[4], s.ic[5], x, c.a1, c.a2, c.a3);
+    const float hp1 = x - kSvfButterworthDamping * h1.bp - h1.lp;
+    const SvfStageOut h2 = svf_stage(s.ic[6], s.ic[7], hp1, c.a1, c.a2, c.a3);
+    return hp1 - kSvfButterworthDamping * h2.bp - h2.lp;
+}
+
+// The same at prewarped `g`, its coefficients taken for this sample.
+inline std::pair<float, float> svf_tick(SvfState& s, float x, float g) { return svf_tick(s, x, svf_split_coeffs(g)); }
 
 // The integrator states of one second-order all-pass stage.
 struct SvfAllpassState {

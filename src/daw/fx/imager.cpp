@@ -20,7 +20,7 @@ void Imager::set_param(std::string_view name, float value) {
 void Imager::process(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     const float f = std::min(std::max(mono_below_, 20.0f), 0.45f * sample_rate_);
-    const float g = std::tan(std::numbers::pi_v<float> * f / sample_rate_);
+    const SvfSplitCoeffs c = svf_split_coeffs(std::tan(std::numbers::pi_v<float> * f / sample_rate_));
     const float gain = std::pow(10.0f, trim_ / 20.0f);
     const bool split = mono_below_ > 21.0f;
     for (std::size_t k = 0; k < frames; ++k) {
@@ -29,8 +29,9 @@ void Imager::process(std::span<float> block) {
         float m = (l + r) * 0.5f;
         float s = (l - r) * 0.5f;
         if (split) {
-            s = svf_tick(side_split_, s, g).second;
-            const auto [ml, mh] = svf_tick(mid_split_, m, g);
+            // The side keeps only its high part: its low stages never sound.
+            s = svf_tick_high(side_split_, s, c);
+            const auto [ml, mh] = svf_tick(mid_split_, m, c);
             m = ml + mh;
         }
         block[2 * k] = safe_sample((m + s * width_) * gain);

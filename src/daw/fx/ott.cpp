@@ -51,8 +51,8 @@ void Ott::process(std::span<float> block) {
     const float sr = sample_rate_;
     const float top = 0.45f * sr;
     const float pi = std::numbers::pi_v<float>;
-    const float g1 = std::tan(pi * std::min(88.0f, top) / sr);
-    const float g2 = std::tan(pi * std::min(2500.0f, top) / sr);
+    const SvfSplitCoeffs g1 = svf_split_coeffs(std::tan(pi * std::min(88.0f, top) / sr));
+    const SvfSplitCoeffs g2 = svf_split_coeffs(std::tan(pi * std::min(2500.0f, top) / sr));
     const float t = 1.95f * time_ + 0.05f;
     auto coeff = [&](float tau) { return std::exp(-1.0f / (tau * sr)); };
     const float attack[3] = {coeff(0.048f * t), coeff(0.022f * t), coeff(0.0135f * t)};

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -26,6 +27,26 @@ namespace tovu::daw {
 
 class NovaFx;
 
+// A setting the control update derives from one value, kept with the bits
+// of that value and derived again only when they change (or always, when
+// `reuse` is off): a held setting costs no transcendental call and has the
+// very bits a fresh derivation gives.
+struct NovaHeld {
+    std::uint32_t from = 0;
+    float value = 0.0f;
+    bool ready = false;
+    template <class Derive>
+    float get(float in, bool reuse, Derive&& derive) {
+        const std::uint32_t b = std::bit_cast<std::uint32_t>(in);
+        if (!reuse || !ready || b != from) {
+            value = derive(in);
+            from = b;
+            ready = true;
+        }
+        return value;
+    }
+};
+
 // The running state of one stereo filter of a voice.
 struct NovaFilterState {
     std::vector<float> line1, line2;  // comb and flange rings (left, right)
@@ -42,6 +63,12 @@ struct NovaFilterState {
 // (one value below 2).
 NovaFilterState nova_filter_state_new(float sample_rate);
 
+// The coefficients of one trapezoidal stage at g with damping k.
+struct NovaStageCoeffs {
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, k = 0.0f;
+};
+NovaStageCoeffs nova_stage_coeffs(float g, float k);
+
 struct NovaFilterSettings {
     std::uint64_t type = 1;
     std::array<float, 6> ap{};
@@ -49,10 +76,18 @@ struct NovaFilterSettings {
     float delay = 1.0f, feedback = 0.0f, damp = 1.0f, G = 0.1f, res = 0.0f;
     std::array<float, 3> fg{}, fw{};
     std::uint8_t enabled = 0;
+    // The main, Butterworth and notch stages at g, as nova_filter_prepare
+    // takes them from g and k.
+    std::array<NovaStageCoeffs, 3> stages{};
 };
 
-// One sample of a stereo pair through a filter, in place.
+// One sample of a stereo pair through a filter, in place, its stages taken
+// from g and k.
 void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right);
+// Takes the stages of g and k into `stages`, once where they hold.
+void nova_filter_prepare(NovaFilterSettings& s);
+// The same sample with the stages nova_filter_prepare took.
+void nova_filter_process_prepared(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right);
 
 struct NovaOscSettings {
     std::uint64_t unison = 1;
@@ -63,6 +98,14 @@ struct NovaOscSettings {
     std::uint64_t fm_src = 0, route = 0;
     float position = 0.0f;
     std::uint8_t enabled = 0;
+    // Derived by the control update and kept while their inputs hold: the
+    // copies' detune ratios (from the copy count, the curve and the detune)
+    // and pan gains (from the count, the width and the pan), and the pitch.
+    std::array<float, 16> ratio{}, pan_cos{}, pan_sin{};
+    float max_ratio = 1.0f;
+    std::uint64_t ratio_count = 0, pan_count = 0;  // 0: not derived yet
+    std::uint32_t ratio_curve = 0, ratio_detune = 0, pan_width = 0, pan_at = 0;
+    NovaHeld freq{};
 };
 
 struct NovaEnvState {
@@ -70,6 +113,8 @@ struct NovaEnvState {
     std::uint8_t stage = 0;
     // attack, hold, decay, sustain, release, attack curve, decay curve, release curve
     std::array<float, 8> set{0.001f, 0.0f, 0.1f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f};
+    // The attack, decay and release times and the three curves as derived.
+    std::array<NovaHeld, 6> held{};
 };
 
 struct NovaLfoState {
@@ -111,6 +156,12 @@ struct alignas(64) NovaVoice {
     std::array<NovaFilterSettings, 2> filter{};
     std::array<NovaFilterState, 2> filter_state;
     std::array<float, 2> cutoff{-1.0f, -1.0f};
+    // Per filter: its cutoff's curve, key tracking and prewarped coefficient
+    // as derived; the LFO and random rates, the sub's and the noise's steps.
+    std::array<std::array<NovaHeld, 3>, 2> filter_held{};
+    std::array<NovaHeld, 4> lfo_rate{};
+    std::array<NovaHeld, 2> random_rate{};
+    NovaHeld sub_freq{}, noise_freq{};
     std::uint64_t oversample = 1;
     std::array<std::array<float, 32>, 6> decim{};
     std::array<std::uint8_t, 6> decim_pos{};
@@ -219,6 +270,9 @@ public:
     void control_update(NovaVoice& v) const { control_update(v, clock()); }
     void control_update(NovaVoice& v, const NovaClock& clock) const;
     std::array<std::size_t, 12> fx_order() const;
+    // Whether the control update keeps derived settings while their inputs
+    // hold (the default) or derives every one afresh at every update.
+    void set_reuse_derived(bool on) { reuse_derived_ = on; }
 
 private:
     void ensure_tables();
@@ -333,6 +387,7 @@ private:
     std::array<float, kNovaSources> mod_sources_{};
     std::uint32_t rng_ = 12345;
     bool dirty_ = true;
+    bool reuse_derived_ = true;
     // The split run.
     bool splitting_ = false, prepared_ = false, apart_ = false;
     std::size_t run_samples_ = 0;

@@ -14,6 +14,7 @@
 #include "daw/inst/nova_math.h"
 #include "daw/inst/nova.h"
 #include "daw/inst/nova_fx.h"
+#include "daw/inst/nova_table_read.h"
 
 namespace tovu::daw {
 namespace {
@@ -155,9 +156,21 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             for (int o = 0; o < 3; ++o) {
                 NovaOscSettings& s = v.osc[o];
                 if (!s.enabled) continue;
-                const Wavetable& table = *tables[o];
+                const WavetableFramePair pair = wavetable_frame_pair(*tables[o], s.position, s.mip);
                 float sum_l = 0.0f, sum_r = 0.0f, mid = 0.0f;
                 const std::size_t U = s.unison;
+                if (!(s.amount[0] > 0.0f) && !(s.amount[1] > 0.0f) && s.warp[0] != 11 && s.warp[1] != 11) {
+                    // No warp acts: every copy reads its own phase as it is.
+                    alignas(16) float ys[16];
+                    nova_unison_plain(pair, s.inc.data(), v.phases.data() + o * 16, U, ys);
+                    for (std::size_t m = 0; m < U; ++m) {
+                        sum_l += ys[m] * s.gain_l[m];
+                        sum_r += ys[m] * s.gain_r[m];
+                    }
+                    v.feedback[o] = ys[U / 2];
+                    add_route(s.route, sum_l, sum_r, f1, f2, dry, used);
+                    continue;
+                }
                 const float x = v.feedback[s.fm_src];
                 for (std::size_t m = 0; m < U; ++m) {
                     float inc = s.inc[m];
@@ -211,7 +224,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                             default: break;
                         }
                     }
-                    float y = wavetable_frame_sample(table, s.position, s.mip, phase) * g;
+                    float y = wavetable_pair_sample(pair, phase) * g;
                     for (int w = 0; w < 2; ++w) {
                         const float a = s.amount[w];
                         if (!(a > 0.0f)) continue;
@@ -323,15 +336,15 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
         float res[2];
         const bool e1 = v.filter[0].enabled && used[0];
         const bool e2 = v.filter[1].enabled != 0;
-        if (e1) nova_filter_process(v.filter[0], v.filter_state[0], f1[0], f1[1]);
+        if (e1) nova_filter_process_prepared(v.filter[0], v.filter_state[0], f1[0], f1[1]);
         if (parallel) {
-            if (e2 && used[1]) nova_filter_process(v.filter[1], v.filter_state[1], f2[0], f2[1]);
+            if (e2 && used[1]) nova_filter_process_prepared(v.filter[1], v.filter_state[1], f2[0], f2[1]);
             res[0] = f1[0] + f2[0];
             res[1] = f1[1] + f2[1];
         } else {
             res[0] = f1[0] + f2[0];
             res[1] = f1[1] + f2[1];
-            if (e2) nova_filter_process(v.filter[1], v.filter_state[1], res[0], res[1]);
+            if (e2) nova_filter_process_prepared(v.filter[1], v.filter_state[1], res[0], res[1]);
         }
         if (v.stolen) v.fade *= fade_k;
         const float gain = level * (1.0f - (1.0f - v.velocity) * vel_amp) * v.amp_gain * (1.0f + 0.3f * v.pressure) * v.fade;

@@ -9,6 +9,7 @@
 #include "daw/dsp/lfo.h"
 #include "daw/inst/nova_math.h"
 #include "daw/inst/nova.h"
+#include "daw/inst/nova_table_read.h"
 
 namespace tovu::daw {
 namespace {
@@ -22,8 +23,9 @@ struct Stage {
         a2 = g * a1;
         a3 = g * a2;
     }
+    explicit Stage(const NovaStageCoeffs& c) : a1(c.a1), a2(c.a2), a3(c.a3), k(c.k) {}
     // (low, band, high) of one stage with state s[0] = ic1, s[1] = ic2.
-    void run(float x, float* s, float& lp, float& bp) const {
+    [[gnu::always_inline]] void run(float x, float* s, float& lp, float& bp) const {
         const float t = x - s[1];
         bp = a1 * s[0] + a2 * t;
         lp = s[1] + a2 * s[0] + a3 * t;
@@ -115,11 +117,22 @@ NovaVoice nova_voice_new(float sample_rate, std::size_t values, std::uint32_t se
     return v;
 }
 
-void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right) {
+NovaStageCoeffs nova_stage_coeffs(float g, float k) {
+    const Stage st(g, k);
+    return {st.a1, st.a2, st.a3, st.k};
+}
+
+void nova_filter_prepare(NovaFilterSettings& s) {
+    s.stages = {nova_stage_coeffs(s.g, s.k), nova_stage_coeffs(s.g, 1.414f), nova_stage_coeffs(s.g, std::max(s.k, 0.3f))};
+}
+
+namespace {
+
+[[gnu::always_inline]] inline void filter_sample(const NovaFilterSettings& s, const Stage& main, const Stage& butter,
+                                                 const Stage& notch, NovaFilterState& st, float& left, float& right) {
     const std::uint64_t type = std::min<std::uint64_t>(s.type, 13);
     const std::size_t U = st.line1.size();
     if (type >= 9 && type <= 11 && U > 0) st.index = (st.index + 1) % U;
-    const Stage main(s.g, s.k), butter(s.g, 1.414f), notch(s.g, std::max(s.k, 0.3f));
     float* chans[2] = {&left, &right};
     for (int ch = 0; ch < 2; ++ch) {
         const float x = *chans[ch];
@@ -224,30 +237,18 @@ void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float
     }
 }
 
+}  // namespace
+
+void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right) {
+    filter_sample(s, Stage(s.g, s.k), Stage(s.g, 1.414f), Stage(s.g, std::max(s.k, 0.3f)), st, left, right);
+}
+
+void nova_filter_process_prepared(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right) {
+    filter_sample(s, Stage(s.stages[0]), Stage(s.stages[1]), Stage(s.stages[2]), st, left, right);
+}
+
 float wavetable_frame_sample(const Wavetable& table, float position, std::size_t level, float phase) {
-    const std::size_t F = table.frames.size();
-    if (F == 0) return 0.0f;
-    std::size_t i = 0;
-    float g = 0.0f;
-    if (F > 1) {
-        const float x = std::clamp(position, 0.0f, 1.0f) * static_cast<float>(F - 1);
-        i = std::min(static_cast<std::size_t>(x), F - 2);
-        g = x - static_cast<float>(i);
-    }
-    const std::size_t l = std::min<std::size_t>(level, 8);
-    const float p = phase * 2048.0f;
-    const float fl = std::floor(p);
-    const std::size_t j = static_cast<std::size_t>(static_cast<std::int64_t>(fl) & 2047);
-    const std::size_t j1 = (j + 1) & 2047;
-    const float d = p - fl;
-    const float* A = table.mip(i, l).data();
-    const float a = A[j] + (A[j1] - A[j]) * d;
-    if (g > 0.0f) {
-        const float* B = table.mip(i + 1, l).data();
-        const float b = B[j] + (B[j1] - B[j]) * d;
-        return a + g * (b - a);
-    }
-    return a;
+    return wavetable_pair_sample(wavetable_frame_pair(table, position, level), phase);
 }
 
 // --- notes -----------------------------------------------------------------
@@ -528,6 +529,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     const float sr = sample_rate_;
     const float dt = 16.0f / sr;
     const float* P = clock.params;
+    const bool reuse = reuse_derived_;
     auto mv = [&](std::size_t i) {
         const std::size_t d = L.param_dest[i];
         if (d == kNovaNone || d >= v.mod.size()) return P[i];
@@ -545,9 +547,11 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     for (int k = 0; k < 4; ++k) {
         const NovaEnvIndex& e = L.env[k];
         NovaEnvState& s = v.env[k];
-        s.set = {0.0005f * std::pow(30000.0f, mv(e.a)), 2.0f * P[e.h] * P[e.h], 0.0005f * std::pow(30000.0f, mv(e.d)),
-                 mv(e.s), 0.0005f * std::pow(30000.0f, mv(e.r)), std::exp2(3.0f - 6.0f * P[e.ac]),
-                 std::exp2(3.0f - 6.0f * P[e.dc]), std::exp2(3.0f - 6.0f * P[e.rc])};
+        const auto time = [](float x) { return 0.0005f * std::pow(30000.0f, x); };
+        const auto curve = [](float x) { return std::exp2(3.0f - 6.0f * x); };
+        s.set = {s.held[0].get(mv(e.a), reuse, time), 2.0f * P[e.h] * P[e.h], s.held[1].get(mv(e.d), reuse, time),
+                 mv(e.s), s.held[2].get(mv(e.r), reuse, time), s.held[3].get(P[e.ac], reuse, curve),
+                 s.held[4].get(P[e.dc], reuse, curve), s.held[5].get(P[e.rc], reuse, curve)};
         if (k == 0) continue;
         switch (s.stage) {
             case 1: {
@@ -604,7 +608,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
             base = 0.02f;
             x = 11.0f * mv(l.rate);
         }
-        const float step = std::exp2(x) * base * dt;
+        const float step = v.lfo_rate[i].get(x, reuse, [](float y) { return std::exp2(y); }) * base * dt;
         const float delay = 4.0f * P[l.delay] * P[l.delay];
         const float rise = 8.0f * P[l.rise] * P[l.rise];
         if (mode == 1) {
@@ -635,7 +639,8 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
         NovaRandomState& s = v.random[j];
         if (nova_choice_index(P[r.mode], 2) == 1) continue;
         const float rate = P[r.sync] > 0.5f ? (clock.tempo / 60.0f) / beats[nova_choice_index(P[r.div], 18)]
-                                            : 0.02f * std::exp2(11.0f * mv(r.rate));
+                                            : 0.02f * v.random_rate[j].get(11.0f * mv(r.rate), reuse,
+                                                                                   [](float y) { return std::exp2(y); });
         s.phase += rate * dt;
         if (s.phase >= 1.0f) {
             s.phase = nova_detail::frac(s.phase);
@@ -679,31 +684,58 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
         const float oct = static_cast<float>(nova_choice_index(P[x.oct], 9)) - 4.0f;
         const float semi = static_cast<float>(std::lround(24.0f * P[x.semi])) - 12.0f;
         const float fine = (mv(x.fine) - 0.5f) * 2.0f;
-        const float f = 440.0f * std::exp2((pitch + oct * 12.0f + semi + fine + dest(1 + n) * 24.0f - 69.0f) / 12.0f);
+        const float f = 440.0f * o.freq.get((pitch + oct * 12.0f + semi + fine + dest(1 + n) * 24.0f - 69.0f) / 12.0f,
+                                            reuse, [](float y) { return std::exp2(y); });
         const std::size_t u = std::min<std::size_t>(static_cast<std::size_t>(std::lround(15.0f * P[x.uni])), 15) + 1;
-        const float d = std::pow(mv(x.det), 1.5f), b = mv(x.blend), wdt = mv(x.width), e = 1.0f + 2.5f * P[x.curve];
+        const float det = mv(x.det), b = mv(x.blend), wdt = mv(x.width), e = 1.0f + 2.5f * P[x.curve];
         const float pan = (mv(x.pan) - 0.5f) * 2.0f, level = mv(x.level);
         o.unison = u;
-        float wsum = 0.0f, max_ratio = 1.0f;
+        const auto spread = [u](std::size_t m) {
+            return u > 1 ? 2.0f * static_cast<float>(m) / static_cast<float>(u - 1) - 1.0f : 0.0f;
+        };
+        // The copies' detune ratios and pan gains follow from the copy count
+        // and a few values: derived again only when one of those moves.
+        if (!reuse || o.ratio_count != u || o.ratio_curve != std::bit_cast<std::uint32_t>(e) ||
+            o.ratio_detune != std::bit_cast<std::uint32_t>(det)) {
+            const float d = std::pow(det, 1.5f);
+            float max_ratio = 1.0f;
+            for (std::size_t m = 0; m < u; ++m) {
+                const float s = spread(m);
+                o.ratio[m] = std::exp2(std::copysign(std::pow(std::abs(s), e), s) * d / 12.0f);
+                max_ratio = std::max(max_ratio, o.ratio[m]);
+            }
+            o.max_ratio = max_ratio;
+            o.ratio_count = u;
+            o.ratio_curve = std::bit_cast<std::uint32_t>(e);
+            o.ratio_detune = std::bit_cast<std::uint32_t>(det);
+        }
+        if (!reuse || o.pan_count != u || o.pan_width != std::bit_cast<std::uint32_t>(wdt) ||
+            o.pan_at != std::bit_cast<std::uint32_t>(pan)) {
+            for (std::size_t m = 0; m < u; ++m) {
+                float px = spread(m) * wdt;
+                if (m % 2 == 1) px = -px;
+                px = std::clamp(px + pan, -1.0f, 1.0f);
+                const float angle = (px + 1.0f) * kNovaVoicePi / 4.0f;
+                o.pan_cos[m] = std::cos(angle);
+                o.pan_sin[m] = std::sin(angle);
+            }
+            o.pan_count = u;
+            o.pan_width = std::bit_cast<std::uint32_t>(wdt);
+            o.pan_at = std::bit_cast<std::uint32_t>(pan);
+        }
+        const float max_ratio = o.max_ratio;
+        float wsum = 0.0f;
         std::array<float, 16> weight{};
         for (std::size_t m = 0; m < u; ++m) {
-            const float s = u > 1 ? 2.0f * static_cast<float>(m) / static_cast<float>(u - 1) - 1.0f : 0.0f;
-            const float ratio = std::exp2(std::copysign(std::pow(std::abs(s), e), s) * d / 12.0f);
-            max_ratio = std::max(max_ratio, ratio);
-            o.inc[m] = std::min(f * ratio / (sr * static_cast<float>(R)), 0.49f);
+            const float s = spread(m);
+            o.inc[m] = std::min(f * o.ratio[m] / (sr * static_cast<float>(R)), 0.49f);
             weight[m] = 1.0f + (b - 1.0f) * std::sqrt(std::abs(s));
             wsum += weight[m] * weight[m];
-            float px = s * wdt;
-            if (m % 2 == 1) px = -px;
-            px = std::clamp(px + pan, -1.0f, 1.0f);
-            const float angle = (px + 1.0f) * kNovaVoicePi / 4.0f;
-            o.gain_l[m] = std::cos(angle);
-            o.gain_r[m] = std::sin(angle);
         }
         const float norm = level * std::numbers::sqrt2_v<float> * 0.5f / std::sqrt(std::max(wsum, 0.000001f));
         for (std::size_t m = 0; m < u; ++m) {
-            o.gain_l[m] *= weight[m] * norm;
-            o.gain_r[m] *= weight[m] * norm;
+            o.gain_l[m] = o.pan_cos[m] * (weight[m] * norm);
+            o.gain_r[m] = o.pan_sin[m] * (weight[m] * norm);
         }
         o.position = mv(x.pos);
         float F = f * max_ratio;
@@ -731,7 +763,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     v.sub_shape = P[L.sub.on] > 0.5f ? nova_choice_index(P[L.sub.shape], 4) + 1 : 0;
     {
         const float c = 2.0f - static_cast<float>(nova_choice_index(P[L.sub.oct], 3));
-        v.sub_inc = 440.0f * std::exp2((pitch - 12.0f * c - 69.0f) / 12.0f) / sr;
+        v.sub_inc = 440.0f * v.sub_freq.get((pitch - 12.0f * c - 69.0f) / 12.0f, reuse, [](float y) { return std::exp2(y); }) / sr;
         v.sub_level = mv(L.sub.level);
         v.sub_pan = (mv(L.sub.pan) - 0.5f) * 2.0f;
         v.sub_route = nova_choice_index(P[L.sub.route], 4);
@@ -741,7 +773,8 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     v.noise_pan = (mv(L.noise.pan) - 0.5f) * 2.0f;
     v.noise_color = mv(L.noise.color);
     v.noise_route = nova_choice_index(P[L.noise.route], 4);
-    v.noise_inc = 440.0f * std::exp2(((pitch - 60.0f) * P[L.noise.track] + 60.0f - 69.0f) / 12.0f) / sr;
+    v.noise_inc = 440.0f * v.noise_freq.get(((pitch - 60.0f) * P[L.noise.track] + 60.0f - 69.0f) / 12.0f, reuse,
+                                            [](float y) { return std::exp2(y); }) / sr;
     static constexpr float kVowels[5][6] = {{800, 1.0f, 1150, 0.5f, 2900, 0.12f},
                                             {400, 1.0f, 1700, 0.35f, 2600, 0.15f},
                                             {280, 1.0f, 2250, 0.25f, 2950, 0.15f},
@@ -755,12 +788,14 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
         if (!s.enabled) continue;
         s.type = nova_choice_index(P[x.type], 14);
         const float cut = mv(x.cut);
-        const float target = 20.0f * std::pow(1000.0f, cut) * std::exp2(P[x.key] * (v.pitch - 60.0f) / 12.0f);
+        auto& held = v.filter_held[n];
+        const float target = 20.0f * held[0].get(cut, reuse, [](float y) { return std::pow(1000.0f, y); }) *
+                             held[1].get(P[x.key] * (v.pitch - 60.0f) / 12.0f, reuse, [](float y) { return std::exp2(y); });
         if (v.cutoff[n] < 0.0f) v.cutoff[n] = target;
         else v.cutoff[n] += 0.6f * (target - v.cutoff[n]);
         const float fc = std::clamp(v.cutoff[n], 15.0f, nyq);
         const float r = mv(x.res), var = mv(x.var);
-        s.g = std::tan(kNovaVoicePi * fc / sr);
+        s.g = held[2].get(fc, reuse, [sr](float y) { return std::tan(kNovaVoicePi * y / sr); });
         s.k = 2.0f - 1.96f * std::sqrt(r);
         s.drive = 1.0f + 15.0f * mv(x.drive);
         s.fat = mv(x.fat);
@@ -802,6 +837,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
             }
             s.k = 0.5f - 0.42f * r;
         }
+        nova_filter_prepare(s);
     }
     v.amp_gain = std::clamp(1.0f + dest(4), 0.0f, 2.0f);
 }
