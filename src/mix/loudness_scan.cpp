@@ -1,6 +1,7 @@
 #include "mix/loudness_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <future>
@@ -170,43 +171,63 @@ float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceili
 GainMatch match_master_gain(const LoudnessScan& scan, float target_lufs, float ceiling_db, float release_s,
                             float lookahead_s) {
     auto f = [&](float x) { return loudness_after_master(scan, x, ceiling_db, release_s, lookahead_s); };
-    // Each guess is a pass over the whole song. The two ends are measured
-    // side by side, and each halving is measured together with both halvings
-    // that may follow it, so the search waits for half as many passes and
-    // takes exactly the steps of one halving at a time.
-    std::future<float> bottom_later = std::async(kGuessLaunch, f, -20.0f);
-    const float top = f(24.0f);
-    const float bottom = bottom_later.get();
-    if (top <= target_lufs) return {24.0f, top};
-    if (bottom >= target_lufs) return {-20.0f, bottom};
+    // Each guess is a pass over the whole song. The search is the plain one
+    // (the two ends, 22 halvings, the answer measured), but it waits for
+    // three of its steps at a time: the guesses every way the next three
+    // steps may take are measured side by side, and the ends beside the
+    // first three. The halvings' guesses are the plain search's, so it
+    // lands on exactly the same gain and loudness.
     constexpr int kHalvings = 22;
+    constexpr int kDepth = 3;
+    constexpr std::size_t kTree = (std::size_t{1} << kDepth) - 1;
     float lo = -20.0f, hi = 24.0f;
-    for (int i = 0; i < kHalvings;) {
-        const float mid = (lo + hi) / 2;
-        if (i + 1 == kHalvings) {
-            if (f(mid) < target_lufs) lo = mid;
-            else hi = mid;
-            ++i;
-            break;
+    // Steps still to take; the last one measures the answer and decides
+    // nothing.
+    int steps = kHalvings + 1;
+    bool ends_known = false;
+    while (steps > 0) {
+        const int depth = std::min(steps, kDepth);
+        const std::size_t nodes = (std::size_t{1} << depth) - 1;
+        // Node k (from 1) halves [low[k], high[k]]; its children 2k and
+        // 2k + 1 halve the lower and the upper half.
+        std::array<float, kTree + 1> low{}, high{}, guess{}, at{};
+        low[1] = lo;
+        high[1] = hi;
+        for (std::size_t k = 1; k <= nodes; ++k) {
+            guess[k] = (low[k] + high[k]) / 2;
+            if (2 * k + 1 > nodes) continue;
+            low[2 * k] = low[k];
+            high[2 * k] = guess[k];
+            low[2 * k + 1] = guess[k];
+            high[2 * k + 1] = high[k];
         }
-        const float up = (mid + hi) / 2, down = (lo + mid) / 2;
-        std::future<float> up_later = std::async(kGuessLaunch, f, up);
-        std::future<float> down_later = std::async(kGuessLaunch, f, down);
-        const float at_mid = f(mid);
-        const float at_up = up_later.get(), at_down = down_later.get();
-        if (at_mid < target_lufs) {
-            lo = mid;
-            if (at_up < target_lufs) lo = up;
-            else hi = up;
-        } else {
-            hi = mid;
-            if (at_down < target_lufs) lo = down;
-            else hi = down;
+        // Slots 2..nodes: the guesses below the first; then the two ends.
+        std::array<std::future<float>, kTree + 3> later;
+        for (std::size_t k = 2; k <= nodes; ++k) later[k] = std::async(kGuessLaunch, f, guess[k]);
+        if (!ends_known) {
+            later[kTree + 1] = std::async(kGuessLaunch, f, 24.0f);
+            later[kTree + 2] = std::async(kGuessLaunch, f, -20.0f);
         }
-        i += 2;
+        at[1] = f(guess[1]);
+        for (std::size_t k = 2; k <= nodes; ++k) at[k] = later[k].get();
+        if (!ends_known) {
+            const float top = later[kTree + 1].get();
+            const float bottom = later[kTree + 2].get();
+            if (top <= target_lufs) return {24.0f, top};
+            if (bottom >= target_lufs) return {-20.0f, bottom};
+            ends_known = true;
+        }
+        for (std::size_t k = 1;;) {
+            if (--steps == 0) return {guess[k], at[k]};
+            const bool up = at[k] < target_lufs;
+            if (up) lo = guess[k];
+            else hi = guess[k];
+            const std::size_t next = 2 * k + (up ? 1 : 0);
+            if (next > nodes) break;
+            k = next;
+        }
     }
-    const float gain = (lo + hi) / 2;
-    return {gain, f(gain)};
+    return {(lo + hi) / 2, f((lo + hi) / 2)};
 }
 
 }  // namespace tovu::mix

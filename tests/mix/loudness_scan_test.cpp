@@ -283,7 +283,14 @@ TEST(LoudnessScan, GainSearchTakesTheStepsOfPlainHalving) {
     mix.insert(mix.end(), burst.begin(), burst.end());
     const LoudnessScan s = measure_loudness_true_peak(mix, 48000);
     auto f = [&](float x) { return loudness_after_master(s, x, -1, 0.1f, 0.002f); };
-    for (const float target : {-40.0f, -16.0f, -11.0f, -9.5f, -6.0f, 20.0f}) {
+    // Targets on both sides of the range and spread through it, so that the
+    // search goes every way through the guesses it measures side by side.
+    std::vector<float> targets = {-40.0f, -16.0f, -11.0f, -9.5f, -6.0f, 20.0f};
+    const float quietest = f(-20.0f), loudest = f(24.0f);
+    for (int i = 1; i < 24; ++i) targets.push_back(quietest + (loudest - quietest) * static_cast<float>(i) / 24.0f);
+    targets.push_back(quietest);
+    targets.push_back(loudest);
+    for (const float target : targets) {
         SCOPED_TRACE(target);
         float lo = -20.0f, hi = 24.0f, want = 0.0f;
         if (f(hi) <= target) {
