@@ -568,6 +568,80 @@ TEST(Razuv, ReusedCoefficientsAreTheFreshOnesBitForBit) {
     }
 }
 
+// Oscillator A's copies four side by side against one at a time, bit for
+// bit: every count of copies from 1 to 16 (whole groups of four and
+// remainders), shapes on a table and between two, the highest and lowest
+// table levels, and the settings that leave the lanes (warp, phase
+// modulation, hard sync, a user table) switched on and off mid-note.
+TEST(Razuv, CopiesInLanesAreTheCopyByCopyLoopBitForBit) {
+    using Setting = std::pair<const char*, float>;
+    struct Change {
+        std::size_t block;
+        Setting set;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Setting> patch;
+        std::vector<Change> changes;
+        std::vector<std::uint8_t> keys;
+    };
+    const std::vector<Setting> sub_bass = {
+        {"a wave", 0.3f}, {"a uni", 0.34f}, {"a det", 0.1f}, {"a sprd", 0.6f}, {"b uni", 0.17f},
+        {"b lvl", 0.0f},  {"sub", 0.2f},    {"ftype", 0.25f}, {"cut", 0.7f},   {"drive", 0.1f},
+        {"fenv", 0.62f},  {"amp s", 0.8f},  {"rv mix", 0.0f}, {"drift", 0.0f}};
+    std::vector<Change> counts;
+    // a uni gives 0..6 extra copies, a xuni 0..9 more: 1..16 in all.
+    for (std::size_t k = 0; k < 16; ++k) {
+        counts.push_back({k, {"a uni", static_cast<float>(std::min<std::size_t>(k, 6)) / 6.0f}});
+        counts.push_back({k, {"a xuni", static_cast<float>(k > 6 ? k - 6 : 0) / 9.0f}});
+    }
+    const std::vector<Case> cases = {
+        {"sub bass", sub_bass, {{4, {"cut", 0.4f}}, {9, {"a det", 0.5f}}}, {28, 40, 47}},
+        {"every count of copies", {{"a wave", 0.55f}, {"a det", 0.7f}, {"a sprd", 1.0f}, {"drift", 0.4f}}, counts,
+         {40, 64, 71}},
+        {"one shape alone, the last shapes, the table levels' ends",
+         {{"a wave", 0.0f}, {"a uni", 1.0f}, {"a xuni", 0.5f}, {"a det", 0.9f}},
+         {{3, {"a wave", 1.0f}}, {6, {"a wave", 0.93f}}, {9, {"a wave", 0.0f}}, {11, {"a oct", 1.0f}}},
+         {2, 127, 100}},
+        {"warp, phase modulation and hard sync in and out",
+         {{"a uni", 0.8f}, {"b lvl", 0.6f}, {"b uni", 0.3f}, {"amt", 0.8f}},
+         {{2, {"a warp", 0.4f}}, {4, {"a warp", 0.0f}}, {5, {"mode", 0.4f}}, {7, {"mode", 0.6f}},
+          {9, {"b oct", 1.0f}}, {10, {"mode", 0.0f}}, {12, {"x l1awv", 0.9f}}},
+         {45, 57, 33}},
+    };
+    constexpr std::size_t kBlocks = 16;
+    for (const Case& c : cases) {
+        auto play = [&](bool lanes) {
+            TovuRazuv r(kRate);
+            r.set_copies_in_lanes(lanes);
+            for (const auto& [name, value] : c.patch) r.set_param(name, value);
+            std::vector<float> out;
+            for (std::size_t k = 0; k < kBlocks; ++k) {
+                for (const Change& ch : c.changes)
+                    if (ch.block == k) r.set_param(ch.set.first, ch.set.second);
+                if (k == 0) r.note_on(c.keys[0], 0.9f);
+                if (k == 2) r.note_on(c.keys[1], 0.6f);
+                if (k == 3) r.note_bend(c.keys[0], 12.0f);
+                if (k == 6) r.note_timbre(c.keys[1], 0.8f);
+                if (k == 8) r.note_off(c.keys[0]);
+                if (k == 9) r.note_on(c.keys[2], 0.7f);
+                if (k == 14) r.all_notes_off();
+                const std::size_t frames = k % 3 == 1 ? 61 : 256;
+                const std::size_t at = out.size();
+                out.resize(at + 2 * frames, 0.0f);
+                r.render(std::span<float>(out.data() + at, 2 * frames));
+            }
+            return out;
+        };
+        const auto one = play(false), four = play(true);
+        ASSERT_EQ(one.size(), four.size());
+        EXPECT_GT(test::rms(one), 1e-3) << c.name;
+        for (std::size_t i = 0; i < one.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(one[i]), std::bit_cast<std::uint32_t>(four[i]))
+                << c.name << ", sample " << i;
+    }
+}
+
 TEST(Razuv, OutputStageSoftClipIsTanhOfEachValueWhateverTheBlockLength) {
     // Lengths around the four-value steps (the tail goes one by one), with
     // the values the stage meets: silence, both zeros, tiny, loud, clipped

@@ -192,6 +192,9 @@ public:
     // instead of reusing those whose inputs have not moved (the same sound;
     // the plain form, against which the reuse is checked).
     void set_reuse_derived(bool on) { reuse_derived_ = on; }
+    // Off: oscillator A's unison copies step one at a time instead of four
+    // side by side (the same sound; the plain form of the lanes).
+    void set_copies_in_lanes(bool on) { copies_in_lanes_ = on; }
 
 private:
     struct Block;
@@ -239,6 +242,7 @@ private:
     float sample_rate_;
     float inv_rate_ = 1.0f / sample_rate_;
     bool reuse_derived_ = true;
+    bool copies_in_lanes_ = true;
     float dc_pole_ = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     float last_key_ = 60.0f;
     std::uint32_t random_ = 0x1234ABCDu;

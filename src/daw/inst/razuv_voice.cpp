@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
+#include "daw/dsp/floats4.h"
 #include "daw/dsp/tanh_poly.h"
 #include "daw/inst/razuv.h"
 #include "seqhelp/voice_pick.h"
@@ -84,6 +86,66 @@ std::uint8_t rz_user_level(float f, float warp_factor, float sr) {
     for (std::uint8_t l = 0; l < 7; ++l)
         if (h > kLimits[l]) return l;
     return h >= 2 ? 7 : 8;
+}
+
+// Oscillator A's copies from `first` on, four at a time: the built-in
+// shapes, no warp, no phase modulation and no hard sync. Each lane takes
+// the steps the copy takes one at a time (a floor is the truncation of a
+// value in 0..2^23), and the copies' shares are added to the channels in
+// copy order, so the sums have the bits of the copy-by-copy loop. Returns
+// the first copy left to that loop: a group whose phases leave the range
+// where truncation is the floor goes there, with every later copy.
+int rz_copies_in_lanes(RazuvVoice& v, int first, int n, const RazuvWaveBank& bank, float pos, float& al,
+                       float& ar) {
+    const float s7 = 7.0f * pos;
+    const int shape = std::min(static_cast<int>(s7), 6);
+    const float b = s7 - static_cast<float>(shape);
+    const auto& lower = bank.levels[static_cast<std::size_t>(shape)];
+    const auto& upper = bank.levels[static_cast<std::size_t>(std::min(shape + 1, 7))];
+    int i = first;
+    for (; i < n; i += 4) {
+        const auto ui = static_cast<std::size_t>(i);
+        const int live = std::min(4, n - i);
+        Floats4 old, step;
+        std::memcpy(&old, &v.a_phase[ui], sizeof old);
+        std::memcpy(&step, &v.a_step[ui], sizeof step);
+        const Ints4 lane = Ints4{0, 1, 2, 3} < live;
+        Floats4 ph = old + step;
+        ph = lane ? ph : Floats4{};
+        const Ints4 inside = (ph >= 0.0f) & (ph < 8388608.0f);
+        if (!(inside[0] & inside[1] & inside[2] & inside[3])) break;
+        const Floats4 whole = __builtin_convertvector(__builtin_convertvector(ph, Ints4), Floats4);
+        ph = ph >= 1.0f ? ph - whole : ph;
+        std::memcpy(&v.a_phase[ui], &ph, sizeof(float) * static_cast<std::size_t>(live));
+        const Floats4 x = ph * 2048.0f;
+        const Ints4 cell = __builtin_convertvector(x, Ints4);
+        const Floats4 fl = __builtin_convertvector(cell, Floats4);
+        const Floats4 r = x - fl;
+        const Ints4 i0 = cell & 2047, i1 = (cell + 1) & 2047;
+        Floats4 a0{}, a1{}, c0{}, c1{}, pan_l{}, pan_r{};
+        for (int k = 0; k < live; ++k) {
+            const auto uk = ui + static_cast<std::size_t>(k);
+            const std::size_t lv = std::min<std::size_t>(v.a_level[uk], 6);
+            const float* low = lower[lv].data();
+            a0[k] = low[i0[k]];
+            a1[k] = low[i1[k]];
+            if (b > 0.0f) {
+                const float* up = upper[lv].data();
+                c0[k] = up[i0[k]];
+                c1[k] = up[i1[k]];
+            }
+            pan_l[k] = v.a_pan[uk][0];
+            pan_r[k] = v.a_pan[uk][1];
+        }
+        Floats4 sound = a0 + (a1 - a0) * r;
+        if (b > 0.0f) sound = (1.0f - b) * sound + b * (c0 + (c1 - c0) * r);
+        const Floats4 l = sound * pan_l, rr = sound * pan_r;
+        for (int k = 0; k < live; ++k) {
+            al += l[k];
+            ar += rr[k];
+        }
+    }
+    return std::min(i, n);
 }
 
 }  // namespace
@@ -497,7 +559,10 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
             for (int i = 0; i < b.n_a; ++i)
                 v.a_step[static_cast<std::size_t>(i)] = v.a_ratio[static_cast<std::size_t>(i)] * da / sr;
         }
-        for (int i = 0; i < b.n_a; ++i) {
+        int first = 0;
+        if (copies_in_lanes_ && !b.table_a && wa < 0.001f && mode != 2 && !(mode == 3 && sync && amt > 0.01f))
+            first = rz_copies_in_lanes(v, 0, b.n_a, bank, pos_a, al, ar);
+        for (int i = first; i < b.n_a; ++i) {
             const auto ui = static_cast<std::size_t>(i);
             float ph = v.a_phase[ui] + v.a_step[ui];
             if (mode == 3 && sync && amt > 0.01f)
