@@ -39,8 +39,9 @@ void razuv_held(benchmark::State& state, const char* preset, int notes) {
 
 // The pop song's Sub Bass as the song builder sets it: a note every
 // eighth at 112 beats a minute, each held for most of it, so that about
-// three voices sound at once through their releases. `lanes` 0 steps
-// oscillator A's copies one at a time.
+// four voices sound at once through their releases. `lanes` false: the
+// plain loops (oscillator A's copies one at a time, each frame driven
+// alone).
 void razuv_song_sub_bass(benchmark::State& state, bool lanes) {
     const std::pair<const char*, float> patch[] = {
         {"a wave", 0.3f}, {"a uni", 0.34f}, {"a det", 0.1f}, {"a sprd", 0.6f}, {"b uni", 0.17f},
@@ -52,7 +53,7 @@ void razuv_song_sub_bass(benchmark::State& state, bool lanes) {
     for (auto _ : state) {
         state.PauseTiming();
         tovu::daw::TovuRazuv synth(kRzRate);
-        synth.set_copies_in_lanes(lanes);
+        synth.set_lanes(lanes);
         for (const auto& [name, value] : patch) synth.set_param(name, value);
         state.ResumeTiming();
         const std::size_t blocks = kRzSeconds * static_cast<std::size_t>(kRzRate) / tovu::bench::kBlockFrames;
@@ -78,5 +79,5 @@ BENCHMARK_CAPTURE(razuv_held, defaults_16_voices, nullptr, 16)->Unit(benchmark::
 BENCHMARK_CAPTURE(razuv_held, supersaw_lead_8, "Supersaw Lead", 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(razuv_held, uplift_pad_8, "Uplift Pad", 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(razuv_held, rolling_bass_8, "Rolling Bass", 8)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(razuv_song_sub_bass, copies_in_lanes, true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(razuv_song_sub_bass, copies_one_by_one, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(razuv_song_sub_bass, lanes, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(razuv_song_sub_bass, one_at_a_time, false)->Unit(benchmark::kMillisecond)->Iterations(1);

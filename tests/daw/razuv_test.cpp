@@ -568,12 +568,16 @@ TEST(Razuv, ReusedCoefficientsAreTheFreshOnesBitForBit) {
     }
 }
 
-// Oscillator A's copies four side by side against one at a time, bit for
-// bit: every count of copies from 1 to 16 (whole groups of four and
-// remainders), shapes on a table and between two, the highest and lowest
-// table levels, and the settings that leave the lanes (warp, phase
-// modulation, hard sync, a user table) switched on and off mid-note.
-TEST(Razuv, CopiesInLanesAreTheCopyByCopyLoopBitForBit) {
+// The lanes against the plain loops, bit for bit: oscillator A's copies
+// four side by side against one at a time (every count of copies from 1 to
+// 16, whole groups of four and remainders, shapes on a table and between
+// two, the highest and lowest table levels, and the settings that leave
+// the lanes: warp, phase modulation, hard sync), and two frames of a voice
+// driven together against frame by frame (the global bend moving between
+// the two, the comb, the ladder, saturation, voices ending on either frame
+// of a pair, odd block lengths, and noise or global modulation, which keep
+// frame by frame, switched on mid-note).
+TEST(Razuv, LanesAreTheOneAtATimeLoopsBitForBit) {
     using Setting = std::pair<const char*, float>;
     struct Change {
         std::size_t block;
@@ -608,12 +612,21 @@ TEST(Razuv, CopiesInLanesAreTheCopyByCopyLoopBitForBit) {
          {{2, {"a warp", 0.4f}}, {4, {"a warp", 0.0f}}, {5, {"mode", 0.4f}}, {7, {"mode", 0.6f}},
           {9, {"b oct", 1.0f}}, {10, {"mode", 0.0f}}, {12, {"x l1awv", 0.9f}}},
          {45, 57, 33}},
+        {"the global bend, comb, saturation, hum and placement",
+         {{"comb", 0.6f}, {"vsat", 0.7f}, {"hum", 0.3f}, {"x l2pan", 0.8f}, {"l2 rate", 0.9f}, {"amp r", 0.05f}},
+         {{1, {"bend", 0.9f}}, {5, {"bend", 0.2f}}, {8, {"amp r", 0.0f}}, {11, {"comb", 0.0f}}},
+         {36, 48, 55}},
+        {"the ladder, then noise and global modulation coming and going",
+         {{"fmodel", 1.0f}, {"ftype", 0.0f}, {"lad drv", 0.6f}, {"a uni", 0.5f}, {"x l1cut", 0.7f}, {"l1 rate", 0.7f}, {"cut", 0.3f}},
+         {{3, {"noise", 0.4f}}, {5, {"noise", 0.0f}}, {7, {"x l1nos", 0.7f}}, {9, {"x l1nos", 0.5f}},
+          {10, {"x l2l1r", 0.8f}}, {12, {"x l2l1r", 0.5f}}, {13, {"rv mix", 0.3f}}},
+         {43, 50, 31}},
     };
     constexpr std::size_t kBlocks = 16;
     for (const Case& c : cases) {
         auto play = [&](bool lanes) {
             TovuRazuv r(kRate);
-            r.set_copies_in_lanes(lanes);
+            r.set_lanes(lanes);
             for (const auto& [name, value] : c.patch) r.set_param(name, value);
             std::vector<float> out;
             for (std::size_t k = 0; k < kBlocks; ++k) {
