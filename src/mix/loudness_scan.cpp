@@ -1,10 +1,12 @@
 #include "mix/loudness_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <future>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "daw/analysis/mix_measure.h"
@@ -92,16 +94,48 @@ LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sam
     return scanner.finish();
 }
 
-float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
-                            float lookahead_s) {
+namespace {
+
+// Blocks in the limiter's look-ahead window; a window longer than the song
+// behaves as one that covers it.
+std::size_t lookahead_blocks(const LoudnessScan& scan, float lookahead_s) {
     const std::size_t p = scan.peaks.size();
-    if (p == 0 || !(scan.rate > 0)) return -70.0f;
+    const std::uint64_t u =
+        std::max<std::uint64_t>(saturating_frames(static_cast<double>(lookahead_s) * scan.rate), 1);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(u / 8 + (u % 8 != 0), p + 1));
+}
+
+// The largest peak of each window of w blocks ending at block n, for n
+// from 0 to p + w - 1 (blocks past the song and peaks that are not numbers
+// count as silence). The limiter's need at a block, 1 or ceiling / level,
+// falls as the level rises, so the smallest need over a window is the need
+// of its largest peak: the same value at any gain, found once.
+std::vector<float> window_peaks(const LoudnessScan& scan, std::size_t w) {
+    const std::size_t p = scan.peaks.size();
+    std::vector<float> most(p + w);
+    std::size_t cap = 1;
+    while (cap < w + 2) cap <<= 1;
+    const std::size_t mask = cap - 1;
+    std::vector<std::pair<std::size_t, float>> window(cap);
+    std::size_t head = 0, tail = 0;  // candidates at head..tail-1 (mod cap), each below the one before
+    for (std::size_t n = 0; n < p + w; ++n) {
+        float peak = 0.0f;
+        if (n < p && scan.peaks[n] == scan.peaks[n]) peak = scan.peaks[n];
+        while (tail != head && window[(tail - 1) & mask].second <= peak) --tail;
+        window[tail & mask] = {n, peak};
+        ++tail;
+        while (window[head & mask].first + w <= n) ++head;
+        most[n] = window[head & mask].second;
+    }
+    return most;
+}
+
+float loudness_over_windows(const LoudnessScan& scan, std::span<const float> most, std::size_t w, float gain_db,
+                            float ceiling_db, float release_s) {
+    const std::size_t p = scan.peaks.size();
     const double rate = scan.rate;
     const double g = std::pow(10.0, gain_db / 20.0);
     const double c = std::pow(10.0, (ceiling_db - 0.1) / 20.0);
-    const std::uint64_t u = std::max<std::uint64_t>(saturating_frames(static_cast<double>(lookahead_s) * rate), 1);
-    // A window longer than the song behaves as one that covers it.
-    const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(u / 8 + (u % 8 != 0), p + 1));
     const double k = 1.0 - std::exp(-8.0 / (std::max(static_cast<double>(release_s), 0.001) * rate));
 
     // The gating steps of 100 ms; a song of three or fewer has no block.
@@ -109,13 +143,6 @@ float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceili
     const std::size_t steps = p / step;
     if (steps <= 3) return -70.0f;
 
-    // The smallest need over the look-ahead window: a ring of candidates,
-    // each smaller than the one before it.
-    std::size_t cap = 1;
-    while (cap < w + 2) cap <<= 1;
-    const std::size_t mask = cap - 1;
-    std::vector<std::pair<std::size_t, double>> window(cap);
-    std::size_t head = 0, tail = 0;  // candidates at head..tail-1 (mod cap)
     std::vector<double> ring(w, 1.0);
     double ring_sum = static_cast<double>(w);
     std::size_t ring_pos = 0;
@@ -126,16 +153,9 @@ float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceili
     const std::size_t summed = steps * step;
     std::size_t sum_at = 0, in_step = 0;
     for (std::size_t n = 0; n < p + w; ++n) {
-        double need = 1.0;
-        if (n < p) {
-            const double level = static_cast<double>(scan.peaks[n]) * g;
-            if (level > c) need = c / level;
-        }
-        while (tail != head && window[(tail - 1) & mask].second >= need) --tail;
-        window[tail & mask] = {n, need};
-        ++tail;
-        while (tail != head && window[head & mask].first + w <= n) ++head;
-        const double q = tail == head ? 1.0 : window[head & mask].second;
+        // The smallest need over the look-ahead window.
+        const double level = static_cast<double>(most[n]) * g;
+        const double q = level > c ? c / level : 1.0;
         smoothed = q < smoothed ? q : smoothed + (q - smoothed) * k;
         ring_sum += smoothed - ring[ring_pos];
         ring[ring_pos] = smoothed;
@@ -167,46 +187,81 @@ float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceili
     return static_cast<float>(block_lufs(sum / static_cast<double>(count)));
 }
 
+}  // namespace
+
+float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
+                            float lookahead_s) {
+    if (scan.peaks.empty() || !(scan.rate > 0)) return -70.0f;
+    const std::size_t w = lookahead_blocks(scan, lookahead_s);
+    return loudness_over_windows(scan, window_peaks(scan, w), w, gain_db, ceiling_db, release_s);
+}
+
 GainMatch match_master_gain(const LoudnessScan& scan, float target_lufs, float ceiling_db, float release_s,
                             float lookahead_s) {
-    auto f = [&](float x) { return loudness_after_master(scan, x, ceiling_db, release_s, lookahead_s); };
-    // Each guess is a pass over the whole song. The two ends are measured
-    // side by side, and each halving is measured together with both halvings
-    // that may follow it, so the search waits for half as many passes and
-    // takes exactly the steps of one halving at a time.
-    std::future<float> bottom_later = std::async(kGuessLaunch, f, -20.0f);
-    const float top = f(24.0f);
-    const float bottom = bottom_later.get();
-    if (top <= target_lufs) return {24.0f, top};
-    if (bottom >= target_lufs) return {-20.0f, bottom};
+    // The windows' peaks are the same at every gain: found once.
+    const bool measurable = !scan.peaks.empty() && scan.rate > 0;
+    const std::size_t w = measurable ? lookahead_blocks(scan, lookahead_s) : 0;
+    const std::vector<float> most = measurable ? window_peaks(scan, w) : std::vector<float>{};
+    auto f = [&](float x) {
+        return measurable ? loudness_over_windows(scan, most, w, x, ceiling_db, release_s) : -70.0f;
+    };
+    // Each guess is a pass over the whole song. The search is the plain one
+    // (the two ends, 22 halvings, the answer measured), but it waits for
+    // three of its steps at a time: the guesses every way the next three
+    // steps may take are measured side by side, and the ends beside the
+    // first three. The halvings' guesses are the plain search's, so it
+    // lands on exactly the same gain and loudness.
     constexpr int kHalvings = 22;
+    constexpr int kDepth = 3;
+    constexpr std::size_t kTree = (std::size_t{1} << kDepth) - 1;
     float lo = -20.0f, hi = 24.0f;
-    for (int i = 0; i < kHalvings;) {
-        const float mid = (lo + hi) / 2;
-        if (i + 1 == kHalvings) {
-            if (f(mid) < target_lufs) lo = mid;
-            else hi = mid;
-            ++i;
-            break;
+    // Steps still to take; the last one measures the answer and decides
+    // nothing.
+    int steps = kHalvings + 1;
+    bool ends_known = false;
+    while (steps > 0) {
+        const int depth = std::min(steps, kDepth);
+        const std::size_t nodes = (std::size_t{1} << depth) - 1;
+        // Node k (from 1) halves [low[k], high[k]]; its children 2k and
+        // 2k + 1 halve the lower and the upper half.
+        std::array<float, kTree + 1> low{}, high{}, guess{}, at{};
+        low[1] = lo;
+        high[1] = hi;
+        for (std::size_t k = 1; k <= nodes; ++k) {
+            guess[k] = (low[k] + high[k]) / 2;
+            if (2 * k + 1 > nodes) continue;
+            low[2 * k] = low[k];
+            high[2 * k] = guess[k];
+            low[2 * k + 1] = guess[k];
+            high[2 * k + 1] = high[k];
         }
-        const float up = (mid + hi) / 2, down = (lo + mid) / 2;
-        std::future<float> up_later = std::async(kGuessLaunch, f, up);
-        std::future<float> down_later = std::async(kGuessLaunch, f, down);
-        const float at_mid = f(mid);
-        const float at_up = up_later.get(), at_down = down_later.get();
-        if (at_mid < target_lufs) {
-            lo = mid;
-            if (at_up < target_lufs) lo = up;
-            else hi = up;
-        } else {
-            hi = mid;
-            if (at_down < target_lufs) lo = down;
-            else hi = down;
+        // Slots 2..nodes: the guesses below the first; then the two ends.
+        std::array<std::future<float>, kTree + 3> later;
+        for (std::size_t k = 2; k <= nodes; ++k) later[k] = std::async(kGuessLaunch, f, guess[k]);
+        if (!ends_known) {
+            later[kTree + 1] = std::async(kGuessLaunch, f, 24.0f);
+            later[kTree + 2] = std::async(kGuessLaunch, f, -20.0f);
         }
-        i += 2;
+        at[1] = f(guess[1]);
+        for (std::size_t k = 2; k <= nodes; ++k) at[k] = later[k].get();
+        if (!ends_known) {
+            const float top = later[kTree + 1].get();
+            const float bottom = later[kTree + 2].get();
+            if (top <= target_lufs) return {24.0f, top};
+            if (bottom >= target_lufs) return {-20.0f, bottom};
+            ends_known = true;
+        }
+        for (std::size_t k = 1;;) {
+            if (--steps == 0) return {guess[k], at[k]};
+            const bool up = at[k] < target_lufs;
+            if (up) lo = guess[k];
+            else hi = guess[k];
+            const std::size_t next = 2 * k + (up ? 1 : 0);
+            if (next > nodes) break;
+            k = next;
+        }
     }
-    const float gain = (lo + hi) / 2;
-    return {gain, f(gain)};
+    return {(lo + hi) / 2, f((lo + hi) / 2)};
 }
 
 }  // namespace tovu::mix

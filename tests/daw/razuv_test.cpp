@@ -568,6 +568,93 @@ TEST(Razuv, ReusedCoefficientsAreTheFreshOnesBitForBit) {
     }
 }
 
+// The lanes against the plain loops, bit for bit: oscillator A's copies
+// four side by side against one at a time (every count of copies from 1 to
+// 16, whole groups of four and remainders, shapes on a table and between
+// two, the highest and lowest table levels, and the settings that leave
+// the lanes: warp, phase modulation, hard sync), and two frames of a voice
+// driven together against frame by frame (the global bend moving between
+// the two, the comb, the ladder, saturation, voices ending on either frame
+// of a pair, odd block lengths, and noise or global modulation, which keep
+// frame by frame, switched on mid-note).
+TEST(Razuv, LanesAreTheOneAtATimeLoopsBitForBit) {
+    using Setting = std::pair<const char*, float>;
+    struct Change {
+        std::size_t block;
+        Setting set;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Setting> patch;
+        std::vector<Change> changes;
+        std::vector<std::uint8_t> keys;
+    };
+    const std::vector<Setting> sub_bass = {
+        {"a wave", 0.3f}, {"a uni", 0.34f}, {"a det", 0.1f}, {"a sprd", 0.6f}, {"b uni", 0.17f},
+        {"b lvl", 0.0f},  {"sub", 0.2f},    {"ftype", 0.25f}, {"cut", 0.7f},   {"drive", 0.1f},
+        {"fenv", 0.62f},  {"amp s", 0.8f},  {"rv mix", 0.0f}, {"drift", 0.0f}};
+    std::vector<Change> counts;
+    // a uni gives 0..6 extra copies, a xuni 0..9 more: 1..16 in all.
+    for (std::size_t k = 0; k < 16; ++k) {
+        counts.push_back({k, {"a uni", static_cast<float>(std::min<std::size_t>(k, 6)) / 6.0f}});
+        counts.push_back({k, {"a xuni", static_cast<float>(k > 6 ? k - 6 : 0) / 9.0f}});
+    }
+    const std::vector<Case> cases = {
+        {"sub bass", sub_bass, {{4, {"cut", 0.4f}}, {9, {"a det", 0.5f}}}, {28, 40, 47}},
+        {"every count of copies", {{"a wave", 0.55f}, {"a det", 0.7f}, {"a sprd", 1.0f}, {"drift", 0.4f}}, counts,
+         {40, 64, 71}},
+        {"one shape alone, the last shapes, the table levels' ends",
+         {{"a wave", 0.0f}, {"a uni", 1.0f}, {"a xuni", 0.5f}, {"a det", 0.9f}},
+         {{3, {"a wave", 1.0f}}, {6, {"a wave", 0.93f}}, {9, {"a wave", 0.0f}}, {11, {"a oct", 1.0f}}},
+         {2, 127, 100}},
+        {"warp, phase modulation and hard sync in and out",
+         {{"a uni", 0.8f}, {"b lvl", 0.6f}, {"b uni", 0.3f}, {"amt", 0.8f}},
+         {{2, {"a warp", 0.4f}}, {4, {"a warp", 0.0f}}, {5, {"mode", 0.4f}}, {7, {"mode", 0.6f}},
+          {9, {"b oct", 1.0f}}, {10, {"mode", 0.0f}}, {12, {"x l1awv", 0.9f}}},
+         {45, 57, 33}},
+        {"the global bend, comb, saturation, hum and placement",
+         {{"comb", 0.6f}, {"vsat", 0.7f}, {"hum", 0.3f}, {"x l2pan", 0.8f}, {"l2 rate", 0.9f}, {"amp r", 0.05f}},
+         {{1, {"bend", 0.9f}}, {5, {"bend", 0.2f}}, {8, {"amp r", 0.0f}}, {11, {"comb", 0.0f}}},
+         {36, 48, 55}},
+        {"the ladder, then noise and global modulation coming and going",
+         {{"fmodel", 1.0f}, {"ftype", 0.0f}, {"lad drv", 0.6f}, {"a uni", 0.5f}, {"x l1cut", 0.7f}, {"l1 rate", 0.7f}, {"cut", 0.3f}},
+         {{3, {"noise", 0.4f}}, {5, {"noise", 0.0f}}, {7, {"x l1nos", 0.7f}}, {9, {"x l1nos", 0.5f}},
+          {10, {"x l2l1r", 0.8f}}, {12, {"x l2l1r", 0.5f}}, {13, {"rv mix", 0.3f}}},
+         {43, 50, 31}},
+    };
+    constexpr std::size_t kBlocks = 16;
+    for (const Case& c : cases) {
+        auto play = [&](bool lanes) {
+            TovuRazuv r(kRate);
+            r.set_lanes(lanes);
+            for (const auto& [name, value] : c.patch) r.set_param(name, value);
+            std::vector<float> out;
+            for (std::size_t k = 0; k < kBlocks; ++k) {
+                for (const Change& ch : c.changes)
+                    if (ch.block == k) r.set_param(ch.set.first, ch.set.second);
+                if (k == 0) r.note_on(c.keys[0], 0.9f);
+                if (k == 2) r.note_on(c.keys[1], 0.6f);
+                if (k == 3) r.note_bend(c.keys[0], 12.0f);
+                if (k == 6) r.note_timbre(c.keys[1], 0.8f);
+                if (k == 8) r.note_off(c.keys[0]);
+                if (k == 9) r.note_on(c.keys[2], 0.7f);
+                if (k == 14) r.all_notes_off();
+                const std::size_t frames = k % 3 == 1 ? 61 : 256;
+                const std::size_t at = out.size();
+                out.resize(at + 2 * frames, 0.0f);
+                r.render(std::span<float>(out.data() + at, 2 * frames));
+            }
+            return out;
+        };
+        const auto one = play(false), four = play(true);
+        ASSERT_EQ(one.size(), four.size());
+        EXPECT_GT(test::rms(one), 1e-3) << c.name;
+        for (std::size_t i = 0; i < one.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(one[i]), std::bit_cast<std::uint32_t>(four[i]))
+                << c.name << ", sample " << i;
+    }
+}
+
 TEST(Razuv, OutputStageSoftClipIsTanhOfEachValueWhateverTheBlockLength) {
     // Lengths around the four-value steps (the tail goes one by one), with
     // the values the stage meets: silence, both zeros, tiny, loud, clipped

@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <regex>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "mix/loudness_scan.h"
 #include "mix/mix_job.h"
 #include "platform/process_runner.h"
+#include "seqhelp/measurement_gates.h"
 
 namespace tovu::mix {
 namespace {
@@ -277,13 +280,104 @@ TEST(LoudnessScan, CeilingAndGainSearch) {
 
 // The search measures guesses ahead of its halvings, side by side; it must
 // land on exactly the gain and loudness of halving one guess at a time.
+// The prediction written out the plain way: the limiter's need at each
+// block, and the smallest need over the look-ahead window kept block by
+// block, then the smoothed gain, the energy under it and the gated sum.
+float plain_loudness_after_master(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
+                                  float lookahead_s) {
+    const std::size_t p = scan.peaks.size();
+    if (p == 0 || !(scan.rate > 0)) return -70.0f;
+    const double rate = scan.rate;
+    const double g = std::pow(10.0, gain_db / 20.0);
+    const double c = std::pow(10.0, (ceiling_db - 0.1) / 20.0);
+    const double frames = static_cast<double>(lookahead_s) * rate;
+    const std::uint64_t u =
+        std::max<std::uint64_t>(frames >= 1.8e19 ? ~std::uint64_t{0} : frames > 0 ? static_cast<std::uint64_t>(frames) : 0, 1);
+    const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(u / 8 + (u % 8 != 0), p + 1));
+    const double k = 1.0 - std::exp(-8.0 / (std::max(static_cast<double>(release_s), 0.001) * rate));
+    const std::size_t step = std::max<std::size_t>(static_cast<std::size_t>(std::floor(0.1 * rate)) / 8, 1);
+    const std::size_t steps = p / step;
+    if (steps <= 3) return -70.0f;
+    std::vector<double> need(p + w, 1.0);
+    for (std::size_t n = 0; n < p; ++n) {
+        const double level = static_cast<double>(scan.peaks[n]) * g;
+        if (level > c) need[n] = c / level;
+    }
+    std::deque<std::size_t> lowest;
+    std::vector<double> ring(w, 1.0);
+    double ring_sum = static_cast<double>(w), smoothed = 1.0;
+    std::size_t ring_pos = 0;
+    std::vector<double> sums(steps, 0.0);
+    for (std::size_t n = 0; n < p + w; ++n) {
+        while (!lowest.empty() && need[lowest.back()] >= need[n]) lowest.pop_back();
+        lowest.push_back(n);
+        while (lowest.front() + w <= n) lowest.pop_front();
+        const double q = need[lowest.front()];
+        smoothed = q < smoothed ? q : smoothed + (q - smoothed) * k;
+        ring_sum += smoothed - ring[ring_pos];
+        ring[ring_pos] = smoothed;
+        if (++ring_pos == w) ring_pos = 0;
+        if (n + 1 >= w && n + 1 - w < steps * step) {
+            const double gain = g * std::min(1.0, ring_sum / static_cast<double>(w));
+            sums[(n + 1 - w) / step] += static_cast<double>(scan.energy[n + 1 - w]) * gain * gain;
+        }
+    }
+    auto lufs = [](double z) { return seqhelp::block_loudness(z); };
+    std::vector<double> z(steps - 3);
+    for (std::size_t j = 0; j + 3 < steps; ++j)
+        z[j] = (sums[j] + sums[j + 1] + sums[j + 2] + sums[j + 3]) / (32.0 * static_cast<double>(step));
+    double kept_sum = 0, sum = 0;
+    std::size_t kept = 0, count = 0;
+    for (double v : z)
+        if (lufs(v) > -70.0) kept_sum += v, ++kept;
+    if (kept == 0) return -70.0f;
+    const double gate = lufs(kept_sum / static_cast<double>(kept)) - 10.0;
+    for (double v : z)
+        if (lufs(v) > -70.0 && lufs(v) > gate) sum += v, ++count;
+    if (count == 0) return -70.0f;
+    return static_cast<float>(lufs(sum / static_cast<double>(count)));
+}
+
+// The windows' largest peaks found once stand for the smallest needs over
+// each window at every gain: the prediction is the plain one to the bit,
+// with silences, lone spikes, peaks that are not numbers, look-aheads of
+// one block to longer than the song, and gains from far under the
+// ceiling to far over it.
+TEST(LoudnessScan, WindowPeaksGiveThePlainNeedsToTheBit) {
+    std::vector<float> mix = sine(110, 2, 48000, 0.2f);
+    const std::vector<float> burst = sine(2500, 0.7, 48000, 0.9f);
+    mix.insert(mix.end(), 24000, 0.0f);
+    mix.insert(mix.end(), burst.begin(), burst.end());
+    for (std::size_t at : {1000u, 77777u, 150001u}) mix[2 * at] = 0.99f;
+    LoudnessScan s = measure_loudness_true_peak(mix, 48000);
+    LoudnessScan odd = s;
+    odd.peaks[40] = std::numeric_limits<float>::quiet_NaN();
+    odd.peaks[41] = std::numeric_limits<float>::infinity();
+    odd.peaks[9000] = std::numeric_limits<float>::quiet_NaN();
+    for (const LoudnessScan* scan : {&s, &odd})
+        for (const float lookahead : {0.0f, 0.0001f, 0.002f, 0.0105f, 0.2f, 1e30f})
+            for (const float gain : {-20.0f, -3.5f, 0.0f, 6.25f, 24.0f}) {
+                const float got = loudness_after_master(*scan, gain, -1, 0.1f, lookahead);
+                const float want = plain_loudness_after_master(*scan, gain, -1, 0.1f, lookahead);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+                    << lookahead << " " << gain << " " << got << " " << want;
+            }
+}
+
 TEST(LoudnessScan, GainSearchTakesTheStepsOfPlainHalving) {
     std::vector<float> mix = sine(110, 3, 48000, 0.2f);
     const std::vector<float> burst = sine(2500, 1, 48000, 0.9f);
     mix.insert(mix.end(), burst.begin(), burst.end());
     const LoudnessScan s = measure_loudness_true_peak(mix, 48000);
     auto f = [&](float x) { return loudness_after_master(s, x, -1, 0.1f, 0.002f); };
-    for (const float target : {-40.0f, -16.0f, -11.0f, -9.5f, -6.0f, 20.0f}) {
+    // Targets on both sides of the range and spread through it, so that the
+    // search goes every way through the guesses it measures side by side.
+    std::vector<float> targets = {-40.0f, -16.0f, -11.0f, -9.5f, -6.0f, 20.0f};
+    const float quietest = f(-20.0f), loudest = f(24.0f);
+    for (int i = 1; i < 24; ++i) targets.push_back(quietest + (loudest - quietest) * static_cast<float>(i) / 24.0f);
+    targets.push_back(quietest);
+    targets.push_back(loudest);
+    for (const float target : targets) {
         SCOPED_TRACE(target);
         float lo = -20.0f, hi = 24.0f, want = 0.0f;
         if (f(hi) <= target) {

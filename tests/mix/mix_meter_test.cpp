@@ -5,6 +5,7 @@
 // 2,048-frame spectrum blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -76,6 +77,58 @@ TEST(MixMeter, PiecesMeasureAsTheWholeBufferBitForBit) {
     expect_same(meter.result(), measure_mix(std::span<const float>(buf).first(half), 48000));
     meter.add(std::span<const float>(buf).subspan(half));
     expect_same(meter.result(), measure_mix(buf, 48000));
+}
+
+// The level figures against the sums written out frame by frame in the
+// test (peak, clipping, power, mid, side, the channel products and the
+// 100 ms activity blocks), the meter fed in pieces that cut the blocks
+// anywhere: each figure to the bit.
+TEST(MixMeter, LevelFiguresAreTheFrameByFrameSums) {
+    auto db = [](double p) { return 10.0 * std::log10(std::max(p, 1e-12)); };
+    for (const float rate : {11025.0f, 48000.0f}) {
+        const std::vector<float> buf = varied_stereo(rate, 2.5);
+        const std::size_t frames = buf.size() / 2;
+        double peak = 0, power = 0, mid = 0, side = 0, lr = 0, ll = 0, rr = 0, q = 0, energy = 0;
+        std::uint64_t clipped = 0;
+        std::size_t fill = 0, blocks = 0, playing = 0;
+        const auto block = static_cast<std::size_t>(std::floor(0.1 * rate));
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double l = buf[2 * f], r = buf[2 * f + 1];
+            peak = std::max({peak, std::fabs(l), std::fabs(r)});
+            if (std::fabs(l) >= 0.999 || std::fabs(r) >= 0.999) ++clipped;
+            power += (l * l + r * r) / 2;
+            mid += ((l + r) / 2) * ((l + r) / 2);
+            side += ((l - r) / 2) * ((l - r) / 2);
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+            q += (l * l + r * r) / 2;
+            if (++fill == block) {
+                const double mean = q / static_cast<double>(block);
+                ++blocks;
+                if (db(mean) > -55.0) ++playing, energy += mean * static_cast<double>(block);
+                q = 0;
+                fill = 0;
+            }
+        }
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, block - 1, block + 3, frames}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, pieces of " << piece << " frames");
+            MixMeter meter(rate);
+            for (std::size_t at = 0; at < buf.size(); at += 2 * piece)
+                meter.add(std::span<const float>(buf).subspan(at, std::min(2 * piece, buf.size() - at)));
+            const MixMeasure m = meter.result();
+            EXPECT_EQ(m.clipped_frames, clipped);
+            EXPECT_GT(clipped, 0u);
+            EXPECT_EQ(m.peak_db, static_cast<float>(20.0 * std::log10(std::max(peak, 1e-9))));
+            EXPECT_EQ(m.rms_db, static_cast<float>(db(power / static_cast<double>(frames))));
+            EXPECT_EQ(m.side_to_mid_db, static_cast<float>(db(side) - db(mid)));
+            EXPECT_EQ(m.correlation, static_cast<float>(lr / (std::sqrt(ll * rr) + 1e-12)));
+            EXPECT_EQ(m.active_share, static_cast<float>(static_cast<double>(playing) / static_cast<double>(blocks)));
+            EXPECT_EQ(m.active_level_db,
+                      static_cast<float>(10.0 * std::log10(energy / (static_cast<double>(block) *
+                                                                      static_cast<double>(playing)))));
+        }
+    }
 }
 
 }  // namespace

@@ -133,39 +133,63 @@ MixMeter& MixMeter::operator=(MixMeter&&) noexcept = default;
 
 void MixMeter::add(std::span<const float> stereo) {
     const std::size_t n = stereo.size() / 2;
-    for (std::size_t f = 0; f < n; ++f) {
-        const float fl = stereo[2 * f], fr = stereo[2 * f + 1];
-        const double l = fl, r = fr;
-        if (std::fabs(l) > peak_) peak_ = std::fabs(l);
-        if (std::fabs(r) > peak_) peak_ = std::fabs(r);
-        if (std::fabs(l) >= 0.999 || std::fabs(r) >= 0.999) ++clipped_;
-        power_sum_ += (l * l + r * r) / 2;
-        mid_ += ((l + r) / 2) * ((l + r) / 2);
-        side_ += ((l - r) / 2) * ((l - r) / 2);
-        lr_ += l * r;
-        ll_ += l * l;
-        rr_ += r * r;
+    const float* in = stereo.data();
+    // The frames between two block ends run in one loop, the sums in
+    // locals: the same additions in the same order as frame by frame.
+    double peak = peak_, power = power_sum_, mid = mid_, side = side_, lr = lr_, ll = ll_, rr = rr_;
+    double level_q = level_q_;
+    auto clipped = clipped_;
+    for (std::size_t f = 0; f < n;) {
+        std::size_t run = std::min(n - f, kBlock - spectrum_fill_);
+        if (level_block_ > 0) run = std::min(run, level_block_ - level_fill_);
+        const float* at = in + 2 * f;
+        for (std::size_t i = 0; i < run; ++i) {
+            const double l = at[2 * i], r = at[2 * i + 1];
+            if (std::fabs(l) > peak) peak = std::fabs(l);
+            if (std::fabs(r) > peak) peak = std::fabs(r);
+            if (std::fabs(l) >= 0.999 || std::fabs(r) >= 0.999) ++clipped;
+            power += (l * l + r * r) / 2;
+            mid += ((l + r) / 2) * ((l + r) / 2);
+            side += ((l - r) / 2) * ((l - r) / 2);
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
         // The activity blocks: 100 ms each, a partial last one left out.
         if (level_block_ > 0) {
-            level_q_ += (l * l + r * r) / 2;
-            if (++level_fill_ == level_block_) {
-                const double q = level_q_ / static_cast<double>(level_block_);
+            for (std::size_t i = 0; i < run; ++i) {
+                const double l = at[2 * i], r = at[2 * i + 1];
+                level_q += (l * l + r * r) / 2;
+            }
+            level_fill_ += run;
+            if (level_fill_ == level_block_) {
+                const double q = level_q / static_cast<double>(level_block_);
                 ++level_blocks_;
                 if (db_power(q) > -55.0) {
                     ++level_playing_;
                     level_energy_ += q * static_cast<double>(level_block_);
                 }
-                level_q_ = 0;
+                level_q = 0;
                 level_fill_ = 0;
             }
         }
-        spectrum_block_[2 * spectrum_fill_] = fl;
-        spectrum_block_[2 * spectrum_fill_ + 1] = fr;
-        if (++spectrum_fill_ == kBlock) {
+        std::copy(at, at + 2 * run, spectrum_block_.begin() + static_cast<std::ptrdiff_t>(2 * spectrum_fill_));
+        spectrum_fill_ += run;
+        if (spectrum_fill_ == kBlock) {
             spectrum_step();
             spectrum_fill_ = 0;
         }
+        f += run;
     }
+    peak_ = peak;
+    power_sum_ = power;
+    mid_ = mid;
+    side_ = side;
+    lr_ = lr;
+    ll_ = ll;
+    rr_ = rr;
+    level_q_ = level_q;
+    clipped_ = clipped;
     loudness_.add(stereo.first(2 * n));
     frames_ += n;
 }

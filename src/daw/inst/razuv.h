@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "daw/dsp/dc_blocker.h"
+#include "daw/dsp/floats4.h"
 #include "daw/inst/instrument.h"
 #include "daw/patch/voice_bank.h"
 #include "daw/wavetable/wavetable.h"
@@ -192,6 +193,10 @@ public:
     // instead of reusing those whose inputs have not moved (the same sound;
     // the plain form, against which the reuse is checked).
     void set_reuse_derived(bool on) { reuse_derived_ = on; }
+    // Off: oscillator A's unison copies step one at a time instead of four
+    // side by side, and each frame drives alone instead of two frames of a
+    // voice together (the same sound; the plain form of the lanes).
+    void set_lanes(bool on) { lanes_ = on; }
 
 private:
     struct Block;
@@ -200,7 +205,24 @@ private:
     void start_voice(std::uint8_t key, float velocity);
     std::size_t pick_voice(std::uint8_t key) const;
     void control_step(RazuvVoice& v, const Block& b);
+    // A voice's frame in two halves: the source (envelopes, oscillators,
+    // sub, noise, hum) up to the drive's input, and the rest from the
+    // driven values on, with what that rest needs of the frame kept here.
+    struct FrameSource {
+        std::array<float, 2> drive_in{};
+        float level = 0.0f;
+        float comb_mix = 0.0f, comb_delay = 0.0f, comb_fb = 0.0f;
+        bool comb_on = false;
+    };
+    // False when the voice ended at this frame (nothing more to do).
+    bool voice_source(RazuvVoice& v, const Block& b, float bend_now, FrameSource& out);
+    void voice_finish(RazuvVoice& v, const Block& b, const FrameSource& in, Floats4 driven, int lane,
+                      float& out_l, float& out_r);
     void voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& out_r);
+    // Two frames of a voice, both drives in one call: adds to out[0..3]
+    // (left, right of the first frame, then of the second); the global
+    // bend of each frame given.
+    void voice_frames_two(RazuvVoice& v, const Block& b, float bend_first, float bend_second, float* out);
     void advance_lfos(const Block& b);
     float lfo_rate(int which, const Block& b) const;
     std::uint32_t next_random();
@@ -239,6 +261,7 @@ private:
     float sample_rate_;
     float inv_rate_ = 1.0f / sample_rate_;
     bool reuse_derived_ = true;
+    bool lanes_ = true;
     float dc_pole_ = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     float last_key_ = 60.0f;
     std::uint32_t random_ = 0x1234ABCDu;

@@ -172,7 +172,34 @@ void TovuRazuv::render(std::span<float> buffer) {
     mix_.assign(2 * n, 0.0f);
     if (b.global_modulated[2] || b.global_modulated[3]) global_mod_buf_.resize(n);
     const float target_bend = (p[rzp::bend] - 0.5f) * 4.0f;
+    // Two frames of each voice at a time where nothing ties one voice's
+    // frame to another's beyond the sum: no noise (its draws come from the
+    // one generator, voice after voice each frame) and no global
+    // modulation (read from the newest voice). A pair starts on an even
+    // frame, so its second frame is never a control step; the control
+    // steps of its first frame and the LFOs' step into the second come in
+    // the order frame by frame takes them, and the voices add to each
+    // frame in voice order.
+    bool noise_drawn = p[rzp::noise] > 0.001f;
+    for (const auto& e : matrix_) noise_drawn = noise_drawn || e.dest == rzd::nos;
+    const bool pairs = lanes_ && !noise_drawn && !b.any_global;
     for (std::size_t i = 0; i < n; ++i) {
+        if (pairs && i + 1 < n) {
+            advance_lfos(b);
+            global_bend_ += (target_bend - global_bend_) * 0.002f;
+            if (i % 8 == 0)
+                for (auto& v : voices_)
+                    if (v.active) control_step(v, b);
+            const float bend_first = global_bend_;
+            advance_lfos(b);
+            global_bend_ += (target_bend - global_bend_) * 0.002f;
+            float out[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (auto& v : voices_)
+                if (v.active) voice_frames_two(v, b, bend_first, global_bend_, out);
+            std::copy(out, out + 4, mix_.begin() + static_cast<std::ptrdiff_t>(2 * i));
+            ++i;
+            continue;
+        }
         if (b.any_global) {
             for (std::size_t g = 0; g < 4; ++g)
                 global_smooth_[g] += (global_target_[g] - global_smooth_[g]) * 0.01f;

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
+#include "daw/dsp/floats4.h"
 #include "daw/dsp/tanh_poly.h"
 #include "daw/inst/razuv.h"
 #include "seqhelp/voice_pick.h"
@@ -84,6 +86,66 @@ std::uint8_t rz_user_level(float f, float warp_factor, float sr) {
     for (std::uint8_t l = 0; l < 7; ++l)
         if (h > kLimits[l]) return l;
     return h >= 2 ? 7 : 8;
+}
+
+// Oscillator A's copies from `first` on, four at a time: the built-in
+// shapes, no warp, no phase modulation and no hard sync. Each lane takes
+// the steps the copy takes one at a time (a floor is the truncation of a
+// value in 0..2^23), and the copies' shares are added to the channels in
+// copy order, so the sums have the bits of the copy-by-copy loop. Returns
+// the first copy left to that loop: a group whose phases leave the range
+// where truncation is the floor goes there, with every later copy.
+int rz_copies_in_lanes(RazuvVoice& v, int first, int n, const RazuvWaveBank& bank, float pos, float& al,
+                       float& ar) {
+    const float s7 = 7.0f * pos;
+    const int shape = std::min(static_cast<int>(s7), 6);
+    const float b = s7 - static_cast<float>(shape);
+    const auto& lower = bank.levels[static_cast<std::size_t>(shape)];
+    const auto& upper = bank.levels[static_cast<std::size_t>(std::min(shape + 1, 7))];
+    int i = first;
+    for (; i < n; i += 4) {
+        const auto ui = static_cast<std::size_t>(i);
+        const int live = std::min(4, n - i);
+        Floats4 old, step;
+        std::memcpy(&old, &v.a_phase[ui], sizeof old);
+        std::memcpy(&step, &v.a_step[ui], sizeof step);
+        const Ints4 lane = Ints4{0, 1, 2, 3} < live;
+        Floats4 ph = old + step;
+        ph = lane ? ph : Floats4{};
+        const Ints4 inside = (ph >= 0.0f) & (ph < 8388608.0f);
+        if (!(inside[0] & inside[1] & inside[2] & inside[3])) break;
+        const Floats4 whole = __builtin_convertvector(__builtin_convertvector(ph, Ints4), Floats4);
+        ph = ph >= 1.0f ? ph - whole : ph;
+        std::memcpy(&v.a_phase[ui], &ph, sizeof(float) * static_cast<std::size_t>(live));
+        const Floats4 x = ph * 2048.0f;
+        const Ints4 cell = __builtin_convertvector(x, Ints4);
+        const Floats4 fl = __builtin_convertvector(cell, Floats4);
+        const Floats4 r = x - fl;
+        const Ints4 i0 = cell & 2047, i1 = (cell + 1) & 2047;
+        Floats4 a0{}, a1{}, c0{}, c1{}, pan_l{}, pan_r{};
+        for (int k = 0; k < live; ++k) {
+            const auto uk = ui + static_cast<std::size_t>(k);
+            const std::size_t lv = std::min<std::size_t>(v.a_level[uk], 6);
+            const float* low = lower[lv].data();
+            a0[k] = low[i0[k]];
+            a1[k] = low[i1[k]];
+            if (b > 0.0f) {
+                const float* up = upper[lv].data();
+                c0[k] = up[i0[k]];
+                c1[k] = up[i1[k]];
+            }
+            pan_l[k] = v.a_pan[uk][0];
+            pan_r[k] = v.a_pan[uk][1];
+        }
+        Floats4 sound = a0 + (a1 - a0) * r;
+        if (b > 0.0f) sound = (1.0f - b) * sound + b * (c0 + (c1 - c0) * r);
+        const Floats4 l = sound * pan_l, rr = sound * pan_r;
+        for (int k = 0; k < live; ++k) {
+            al += l[k];
+            ar += rr[k];
+        }
+    }
+    return std::min(i, n);
 }
 
 }  // namespace
@@ -424,7 +486,7 @@ inline float rz_sat_F(float x) {
 
 }  // namespace
 
-void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& out_r) {
+bool TovuRazuv::voice_source(RazuvVoice& v, const Block& b, float bend_now, FrameSource& out) {
     const auto& p = params_;
     const float sr = sample_rate_;
     rz_envelope(v.amp_level, v.amp_stage, b.amp_attack, b.amp_decay, b.amp_release, p[rzp::amp_s]);
@@ -432,7 +494,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
     if (v.amp_stage == 0) {
         v.active = false;
         v.gate = false;
-        return;
+        return false;
     }
     v.time += inv_rate_;
     v.glide_pitch += (v.target_pitch - v.glide_pitch) * (1.0f - b.glide);
@@ -448,7 +510,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
     approach(v.timbre, v.timbre_target, v.timbre_step);
     if (v.bend != 0.0f || v.bend_step != 0.0f) v.bend += v.bend_step;
     const float pitch = v.drift * p[rzp::drift] * 0.15f + v.mod[rzd::pit] * 24.0f + v.glide_pitch +
-                        global_bend_ + v.bend;
+                        bend_now + v.bend;
     if (!(pitch == v.cached_pitch)) {
         v.cached_pitch = pitch;
         v.base_freq = razuv_pitch_to_freq(tuning_, pitch);
@@ -497,7 +559,10 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
             for (int i = 0; i < b.n_a; ++i)
                 v.a_step[static_cast<std::size_t>(i)] = v.a_ratio[static_cast<std::size_t>(i)] * da / sr;
         }
-        for (int i = 0; i < b.n_a; ++i) {
+        int first = 0;
+        if (lanes_ && !b.table_a && wa < 0.001f && mode != 2 && !(mode == 3 && sync && amt > 0.01f))
+            first = rz_copies_in_lanes(v, 0, b.n_a, bank, pos_a, al, ar);
+        for (int i = first; i < b.n_a; ++i) {
             const auto ui = static_cast<std::size_t>(i);
             float ph = v.a_phase[ui] + v.a_step[ui];
             if (mode == 3 && sync && amt > 0.01f)
@@ -569,21 +634,34 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
                    0.18f * std::sin(kRzTwoPiF * v.hum_phase[2]) + 0.4f * std::sin(kRzTwoPiF * v.hum_phase[3]));
     }
     const float drive = v.drive;
+    out.comb_mix = clamp01(p[rzp::comb] + v.mod[rzd::cmb]);
+    out.comb_delay = 0.0f;
+    out.comb_fb = 0.0f;
+    out.comb_on = out.comb_mix > 0.001f && 0.4f * sr >= 30.0f;
+    if (out.comb_on) {
+        const float f = std::min(0.4f * sr, std::max(30.0f, f0 * std::exp2((p[rzp::comb_t] - 0.5f) * 4.0f)));
+        out.comb_delay = std::max(1.0f, sr / f);
+        out.comb_fb = 0.74f * p[rzp::comb_fb] + 0.2f;
+    }
+    out.drive_in = {(x[0] + common) * drive, (x[1] + common) * drive};
+    const float velocity_gain = v.velocity * p[rzp::vel] + (1.0f - p[rzp::vel]);
+    float amp = 1.0f + v.mod[rzd::amp];
+    if (v.pressure != 0.0f) amp += 0.35f * v.pressure;
+    out.level = v.amp_level * velocity_gain * rz_clamp(amp, 0.0f, 2.0f) * 0.35f;
+    return true;
+}
+
+void TovuRazuv::voice_finish(RazuvVoice& v, const Block& b, const FrameSource& in, Floats4 driven, int lane,
+                             float& out_l, float& out_r) {
+    const auto& p = params_;
     const float drive_norm = v.drive_norm;
     const float vsat = p[rzp::vsat];
-    const float comb_mix = clamp01(p[rzp::comb] + v.mod[rzd::cmb]);
-    float comb_delay = 0.0f, comb_fb = 0.0f;
-    const bool comb_on = comb_mix > 0.001f && 0.4f * sr >= 30.0f;
-    if (comb_on) {
-        const float f = std::min(0.4f * sr, std::max(30.0f, f0 * std::exp2((p[rzp::comb_t] - 0.5f) * 4.0f)));
-        comb_delay = std::max(1.0f, sr / f);
-        comb_fb = 0.74f * p[rzp::comb_fb] + 0.2f;
-    }
-    // Both channels' drive in one call: two lanes of four.
-    const Floats4 driven = tanh_poly(Floats4{(x[0] + common) * drive, (x[1] + common) * drive, 0.0f, 0.0f});
+    const bool comb_on = in.comb_on;
+    const float comb_mix = in.comb_mix, comb_delay = in.comb_delay, comb_fb = in.comb_fb;
+    float x[2];
     for (int c = 0; c < 2; ++c) {
         const auto uc = static_cast<std::size_t>(c);
-        float s = driven[c] * drive_norm;
+        float s = driven[lane + c] * drive_norm;
         if (b.ladder) {
             const float L = 5.0f * p[rzp::lad_drv] + 1.0f;
             const float u0 = std::tanh(s * L);
@@ -654,12 +732,29 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
         }
         x[c] = v.dc[uc].process(s, dc_pole_);
     }
-    const float velocity_gain = v.velocity * p[rzp::vel] + (1.0f - p[rzp::vel]);
-    float amp = 1.0f + v.mod[rzd::amp];
-    if (v.pressure != 0.0f) amp += 0.35f * v.pressure;
-    const float level = v.amp_level * velocity_gain * rz_clamp(amp, 0.0f, 2.0f) * 0.35f;
-    out_l += x[0] * level * v.pan_cos * 1.41421356f;
-    out_r += x[1] * level * v.pan_sin * 1.41421356f;
+    out_l += x[0] * in.level * v.pan_cos * 1.41421356f;
+    out_r += x[1] * in.level * v.pan_sin * 1.41421356f;
+}
+
+void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& out_r) {
+    FrameSource s;
+    if (!voice_source(v, b, global_bend_, s)) return;
+    // Both channels' drive in one call: two lanes of four.
+    const Floats4 driven = tanh_poly(Floats4{s.drive_in[0], s.drive_in[1], 0.0f, 0.0f});
+    voice_finish(v, b, s, driven, 0, out_l, out_r);
+}
+
+void TovuRazuv::voice_frames_two(RazuvVoice& v, const Block& b, float bend_first, float bend_second, float* out) {
+    // What the finishing half reads of a frame is in its FrameSource, and
+    // the source half reads nothing the finishing half writes: the second
+    // frame's source may come before the first frame's finish.
+    FrameSource first, second;
+    if (!voice_source(v, b, bend_first, first)) return;
+    const bool both = voice_source(v, b, bend_second, second);
+    const Floats4 driven = tanh_poly(Floats4{first.drive_in[0], first.drive_in[1], both ? second.drive_in[0] : 0.0f,
+                                             both ? second.drive_in[1] : 0.0f});
+    voice_finish(v, b, first, driven, 0, out[0], out[1]);
+    if (both) voice_finish(v, b, second, driven, 2, out[2], out[3]);
 }
 
 }  // namespace tovu::daw
