@@ -25,6 +25,7 @@ class BodyCompiler {
 public:
     BodyCompiler(CompactFn& out, const lang::FrameLayout& layout, bool is_call = true) : out_(out), is_call_(is_call) {
         out_.layout = &layout;
+        out_.params = layout.param_slots.data();
         out_.named = static_cast<std::int32_t>(layout.names.size());
         next_ = max_ = out_.named;
     }

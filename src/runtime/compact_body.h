@@ -122,6 +122,7 @@ struct Arm {
     std::uint32_t saves;       // 0: nothing saved
     // The named parts are lent, not counted: the slots show the subject's
     // parts with no reference of their own (see CompactFn::lent_parts).
+    // Only ever set on an arm with `variant`.
     bool lend = false;
     // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
     // to its slot (bind_slot); -2: any other pattern.
@@ -205,6 +206,7 @@ inline const lang::VariantPat* plain_variant_pattern(const lang::Pattern& p) {
 
 struct CompactFn {
     const lang::FrameLayout* layout = nullptr;
+    const std::int32_t* params = nullptr;  // the layout's parameter slots, read by every call
     const FnDef* def = nullptr;    // the named function it was made for; null for a closure
     std::int32_t named = 0;        // the layout's slots; temporaries come after
     std::int32_t slots = 0;        // named slots and temporaries
