@@ -80,6 +80,21 @@ private:
         }
     }
 
+    // The code for `code` when its right operand `right` is a number
+    // constant, where the machine has one.
+    Code with_number_right(Code code, std::int32_t right) const {
+        if (right >= 0 || !out_.consts[static_cast<std::size_t>(~right)].is_number()) return code;
+        switch (code) {
+            case Code::kAdd: return Code::kAddK;
+            case Code::kSub: return Code::kSubK;
+            case Code::kJumpLt: return Code::kJumpLtK;
+            case Code::kJumpLe: return Code::kJumpLeK;
+            case Code::kJumpGt: return Code::kJumpGtK;
+            case Code::kJumpGe: return Code::kJumpGeK;
+            default: return code;
+        }
+    }
+
     bool named_slot(const lang::Expr& e) const {
         if (e.kind() != lang::Expr::Ident) return false;
         const std::int32_t s = e.known<lang::IdentExpr>().slot;
@@ -155,7 +170,7 @@ private:
                 const auto& b = e.known<lang::BinOpExpr>();
                 const std::int32_t mark = next_;
                 auto ops = operands({b.left.get(), b.right.get()});
-                emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
+                emit(with_number_right(arith_code(b.op), ops[1]), dst, ops[0], ops[1], b.op);
                 next_ = mark;
                 return;
             }
@@ -268,7 +283,7 @@ private:
             cond.known<lang::BinOpExpr>().op <= lang::BinaryOp::Ge) {
             const auto& b = cond.known<lang::BinOpExpr>();
             auto ops = operands({b.left.get(), b.right.get()});
-            at = emit(compare_code(b.op), ops[0], ops[1], 0, b.op);
+            at = emit(with_number_right(compare_code(b.op), ops[1]), ops[0], ops[1], 0, b.op);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
@@ -535,7 +550,7 @@ private:
                 return;
             }
             const std::int32_t dst = ops[0] >= out_.named ? ops[0] : ops[1] >= out_.named ? ops[1] : temp();
-            emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
+            emit(with_number_right(arith_code(b.op), ops[1]), dst, ops[0], ops[1], b.op);
             emit(Code::kRet, dst);
             next_ = mark;
             return;

@@ -53,6 +53,15 @@ enum Code : std::uint8_t {
     kListCheck,   // unless list statement b may change its slot in place: jump to c
     kListOp,      // list statement b in place, then jump to a; jump to c when its slot holds no list now
     kMethod,      // a <- method call b
+    // The same as kAdd, kSub and kJumpLt .. kJumpGe where the right operand
+    // is a number constant (`i + 1`, `n < 2`): only the left one's kind is
+    // tested.
+    kAddK,
+    kSubK,
+    kJumpLtK,
+    kJumpLeK,
+    kJumpGtK,
+    kJumpGeK,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -1741,7 +1741,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
-        &&op_list_check, &&op_list_op, &&op_method,
+        &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
+        &&op_jgt_k, &&op_jge_k,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1831,6 +1832,19 @@ op_add: TOVU_ARITH(+)
 op_sub: TOVU_ARITH(-)
 op_mul: TOVU_ARITH(*)
 #undef TOVU_ARITH
+    // The right operand is a number constant.
+#define TOVU_ARITH_K(OP)                                                                 \
+    {                                                                                    \
+        const Value& l = operand_at(base, consts, pc->b);                               \
+        if (l.is_number()) [[likely]] {                                                  \
+            put_number(base[pc->a], l.as_number() OP consts[~pc->c].as_number());        \
+            TOVU_NEXT();                                                                 \
+        }                                                                                \
+        goto bin_slow;                                                                   \
+    }
+op_add_k: TOVU_ARITH_K(+)
+op_sub_k: TOVU_ARITH_K(-)
+#undef TOVU_ARITH_K
 op_bin: {
     const Value& l = operand_at(base, consts, pc->b);
     const Value& r = operand_at(base, consts, pc->c);
@@ -1882,6 +1896,20 @@ op_jle: TOVU_JUMP_CMP(<=)
 op_jgt: TOVU_JUMP_CMP(>)
 op_jge: TOVU_JUMP_CMP(>=)
 #undef TOVU_JUMP_CMP
+#define TOVU_JUMP_CMP_K(OP)                                                              \
+    {                                                                                    \
+        const Value& l = operand_at(base, consts, pc->a);                               \
+        if (l.is_number()) [[likely]] {                                                  \
+            pc = l.as_number() OP consts[~pc->b].as_number() ? pc + 1 : fn->ops.data() + pc->c; \
+            TOVU_DISPATCH();                                                             \
+        }                                                                                \
+        goto cmp_slow;                                                                   \
+    }
+op_jlt_k: TOVU_JUMP_CMP_K(<)
+op_jle_k: TOVU_JUMP_CMP_K(<=)
+op_jgt_k: TOVU_JUMP_CMP_K(>)
+op_jge_k: TOVU_JUMP_CMP_K(>=)
+#undef TOVU_JUMP_CMP_K
 op_jcmp: {
     const Value& l = operand_at(base, consts, pc->a);
     const Value& r = operand_at(base, consts, pc->b);
