@@ -177,17 +177,19 @@ private:
             case lang::Expr::Call: call(e.known<lang::CallExpr>(), dst); return;
             case lang::Expr::While: {
                 // Each round: the cancel check, the condition, the body's
-                // statements (their value is dropped); then Unit.
+                // statements (their value is dropped); then Unit. The
+                // check of every round after the first is made by the jump
+                // back to the condition.
                 const auto& w = e.known<lang::WhileExpr>();
-                const auto top = static_cast<std::int32_t>(out_.ops.size());
                 emit(Code::kCancelled, 0);
+                const auto top = static_cast<std::int32_t>(out_.ops.size());
                 const std::size_t exit = jump_unless(*w.cond);
                 const std::int32_t mark = next_;
                 loop_ = &w;
                 statements(w.body);
                 loop_ = nullptr;
                 next_ = mark;
-                emit(Code::kJump, 0, 0, top);
+                emit(Code::kLoop, 0, 0, top);
                 patch_here(exit);
                 emit(Code::kMove, dst, konst(Value::unit()));
                 return;

@@ -62,6 +62,7 @@ enum Code : std::uint8_t {
     kJumpLeK,
     kJumpGtK,
     kJumpGeK,
+    kLoop,        // a loop's next round: stops as kCancelled does, else jumps to c
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -1742,7 +1742,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
-        &&op_jgt_k, &&op_jge_k,
+        &&op_jgt_k, &&op_jge_k, &&op_loop,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2291,6 +2291,14 @@ op_cancelled:
         goto failed;
     }
     TOVU_NEXT();
+op_loop:
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    pc = fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
 
 failed:
     // The frame stops as a tree-walker frame does: an error freezes the
