@@ -411,7 +411,10 @@ private:
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
         }
-        const std::size_t op = emit(Code::kListOp, 0, at);
+        // Operands read where they are: the check and the change are one
+        // operation.
+        const std::size_t op = out_.ops.size() == check + 1 ? check : emit(Code::kListOp, 0, at);
+        if (op == check) out_.ops[op].code = Code::kListFitsOp;
         next_ = mark;
         const std::size_t done = emit(Code::kJump, 0);
         patch_here(check);

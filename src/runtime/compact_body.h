@@ -63,6 +63,7 @@ enum Code : std::uint8_t {
     kJumpGtK,
     kJumpGeK,
     kLoop,        // a loop's next round: stops as kCancelled does, else jumps to c
+    kListFitsOp,  // kListCheck and kListOp in one, where no operation works out an operand
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

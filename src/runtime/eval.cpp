@@ -1742,7 +1742,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
-        &&op_jgt_k, &&op_jge_k, &&op_loop,
+        &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2241,6 +2241,12 @@ op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
                                                                                     : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
+op_list_fits_op:
+    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base)) {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    goto op_list_op;
 op_list_op: {
     // `list_set` of a number index in bounds and an item that owns nothing,
     // on a list only the slot holds, over an item that owns nothing: the
