@@ -2253,17 +2253,6 @@ op_list_op: {
     // item's bits are written in place (the sieve's inner loop).
     const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
     Value& cur = base[ls.slot];
-    // `list_push` of an item that owns nothing onto a list only the slot
-    // holds, with room for it: the item copied by its bits.
-    if (ls.push && cur.is_list() && cur.as_list().unique()) {
-        const Value& item = operand_at(base, consts, ls.item);
-        auto& items = list_make_mut(cur.as_list());
-        if (plain_item(item) && items.size() < items.capacity()) [[likely]] {
-            items.push_back(item);
-            pc = fn->ops.data() + pc->a;
-            TOVU_DISPATCH();
-        }
-    }
     if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
         const Value& iv = operand_at(base, consts, ls.index);
         const Value& item = operand_at(base, consts, ls.item);
