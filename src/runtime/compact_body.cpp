@@ -25,6 +25,7 @@ class BodyCompiler {
 public:
     BodyCompiler(CompactFn& out, const lang::FrameLayout& layout, bool is_call = true) : out_(out), is_call_(is_call) {
         out_.layout = &layout;
+        out_.params = layout.param_slots.data();
         out_.named = static_cast<std::int32_t>(layout.names.size());
         next_ = max_ = out_.named;
     }
@@ -76,6 +77,21 @@ private:
             case lang::BinaryOp::Gt: return Code::kJumpGt;
             case lang::BinaryOp::Ge: return Code::kJumpGe;
             default: return Code::kJumpCmp;
+        }
+    }
+
+    // The code for `code` when its right operand `right` is a number
+    // constant, where the machine has one.
+    Code with_number_right(Code code, std::int32_t right) const {
+        if (right >= 0 || !out_.consts[static_cast<std::size_t>(~right)].is_number()) return code;
+        switch (code) {
+            case Code::kAdd: return Code::kAddK;
+            case Code::kSub: return Code::kSubK;
+            case Code::kJumpLt: return Code::kJumpLtK;
+            case Code::kJumpLe: return Code::kJumpLeK;
+            case Code::kJumpGt: return Code::kJumpGtK;
+            case Code::kJumpGe: return Code::kJumpGeK;
+            default: return code;
         }
     }
 
@@ -154,24 +170,26 @@ private:
                 const auto& b = e.known<lang::BinOpExpr>();
                 const std::int32_t mark = next_;
                 auto ops = operands({b.left.get(), b.right.get()});
-                emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
+                emit(with_number_right(arith_code(b.op), ops[1]), dst, ops[0], ops[1], b.op);
                 next_ = mark;
                 return;
             }
             case lang::Expr::Call: call(e.known<lang::CallExpr>(), dst); return;
             case lang::Expr::While: {
                 // Each round: the cancel check, the condition, the body's
-                // statements (their value is dropped); then Unit.
+                // statements (their value is dropped); then Unit. The
+                // check of every round after the first is made by the jump
+                // back to the condition.
                 const auto& w = e.known<lang::WhileExpr>();
-                const auto top = static_cast<std::int32_t>(out_.ops.size());
                 emit(Code::kCancelled, 0);
+                const auto top = static_cast<std::int32_t>(out_.ops.size());
                 const std::size_t exit = jump_unless(*w.cond);
                 const std::int32_t mark = next_;
                 loop_ = &w;
                 statements(w.body);
                 loop_ = nullptr;
                 next_ = mark;
-                emit(Code::kJump, 0, 0, top);
+                emit(Code::kLoop, 0, 0, top);
                 patch_here(exit);
                 emit(Code::kMove, dst, konst(Value::unit()));
                 return;
@@ -267,7 +285,7 @@ private:
             cond.known<lang::BinOpExpr>().op <= lang::BinaryOp::Ge) {
             const auto& b = cond.known<lang::BinOpExpr>();
             auto ops = operands({b.left.get(), b.right.get()});
-            at = emit(compare_code(b.op), ops[0], ops[1], 0, b.op);
+            at = emit(with_number_right(compare_code(b.op), ops[1]), ops[0], ops[1], 0, b.op);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
@@ -393,7 +411,10 @@ private:
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
         }
-        const std::size_t op = emit(Code::kListOp, 0, at);
+        // Operands read where they are: the check and the change are one
+        // operation.
+        const std::size_t op = out_.ops.size() == check + 1 ? check : emit(Code::kListOp, 0, at);
+        if (op == check) out_.ops[op].code = Code::kListFitsOp;
         next_ = mark;
         const std::size_t done = emit(Code::kJump, 0);
         patch_here(check);
@@ -534,7 +555,7 @@ private:
                 return;
             }
             const std::int32_t dst = ops[0] >= out_.named ? ops[0] : ops[1] >= out_.named ? ops[1] : temp();
-            emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
+            emit(with_number_right(arith_code(b.op), ops[1]), dst, ops[0], ops[1], b.op);
             emit(Code::kRet, dst);
             next_ = mark;
             return;

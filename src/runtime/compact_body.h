@@ -53,6 +53,17 @@ enum Code : std::uint8_t {
     kListCheck,   // unless list statement b may change its slot in place: jump to c
     kListOp,      // list statement b in place, then jump to a; jump to c when its slot holds no list now
     kMethod,      // a <- method call b
+    // The same as kAdd, kSub and kJumpLt .. kJumpGe where the right operand
+    // is a number constant (`i + 1`, `n < 2`): only the left one's kind is
+    // tested.
+    kAddK,
+    kSubK,
+    kJumpLtK,
+    kJumpLeK,
+    kJumpGtK,
+    kJumpGeK,
+    kLoop,        // a loop's next round: stops as kCancelled does, else jumps to c
+    kListFitsOp,  // kListCheck and kListOp in one, where no operation works out an operand
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -122,6 +133,7 @@ struct Arm {
     std::uint32_t saves;       // 0: nothing saved
     // The named parts are lent, not counted: the slots show the subject's
     // parts with no reference of their own (see CompactFn::lent_parts).
+    // Only ever set on an arm with `variant`.
     bool lend = false;
     // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
     // to its slot (bind_slot); -2: any other pattern.
@@ -205,6 +217,7 @@ inline const lang::VariantPat* plain_variant_pattern(const lang::Pattern& p) {
 
 struct CompactFn {
     const lang::FrameLayout* layout = nullptr;
+    const std::int32_t* params = nullptr;  // the layout's parameter slots, read by every call
     const FnDef* def = nullptr;    // the named function it was made for; null for a closure
     std::int32_t named = 0;        // the layout's slots; temporaries come after
     std::int32_t slots = 0;        // named slots and temporaries

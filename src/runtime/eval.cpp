@@ -1108,12 +1108,25 @@ struct CompactReturn {
     std::uint8_t flags;  // kFrameNewBlock: the callee's slots start a block (the fields below are set);
                          // kFrameLent: some parameter of the callee was lent its value;
                          // kFrameClosure: the callee is a closure (the trace names it so);
-                         // kFrameNamed: the callee's trace name was pushed
+                         // kFrameNamed: the callee's trace name was pushed;
+                         // kFrameLentParts: the callee lends its arms' parts;
+                         // kFrameFirst: the record under the run's first frame, whose
+                         // value goes to the run's result
     Value* top;      // the caller's free slots and block end
     Value* limit;
     SlotStack::Mark block_mark;
 };
-enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2, kFrameClosure = 4, kFrameNamed = 8 };
+enum : std::uint8_t {
+    kFrameNewBlock = 1,
+    kFrameLent = 2,
+    kFrameClosure = 4,
+    kFrameNamed = 8,
+    kFrameLentParts = 16,
+    kFrameFirst = 32,
+};
+// A return that does more than clear the callee's slots and go back: one
+// test of the record's flags on the common path.
+constexpr std::uint8_t kFrameEndsSlowly = kFrameNewBlock | kFrameLent | kFrameNamed | kFrameLentParts | kFrameFirst;
 
 // The records of the thread's runs, each run using the ones above those it
 // found. Plain pointers, so that the hot path has no guard for the
@@ -1500,6 +1513,22 @@ enum ArmTest { kArmFits, kArmFails, kArmStopped };
     return true;
 }
 
+// Whether a variant has an arm's variant name and payload size (the arm's
+// variant pattern then fits it: its parts are `_` or names).
+[[gnu::always_inline]] inline bool variant_arm_fits(const compact::Arm& m, const VariantValue& var) {
+    const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(var.payload.end())) -
+                                                reinterpret_cast<const char*>(var.payload.data()));
+    return bytes == m.payload_bytes && same_text(var.variant, m.variant_name);
+}
+
+// An arm that lends its variant's parts, on a variant: the parts shown in
+// their slots.
+[[gnu::always_inline]] inline void lend_arm_parts(const CompactFn& fn, const compact::Arm& m, const VariantValue& var,
+                                                  Value* base) {
+    for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
+        lend_value(base + p->slot, var.payload[p->index]);
+}
+
 // A match arm's test (kMatch): the subject is operand a, the arm b. A
 // named subject that holds nothing is read by name once, by the first arm
 // (a failure of that read is left in `stop`).
@@ -1517,13 +1546,10 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
     }
     if (m.variant && v->kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v->as_variant();
-        const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(var.payload.end())) -
-                                                    reinterpret_cast<const char*>(var.payload.data()));
-        if (bytes != m.payload_bytes || !same_text(var.variant, m.variant_name)) return kArmFails;
+        if (!variant_arm_fits(m, var)) return kArmFails;
         if (m.lend) {
             // The subject outlives the frame's use of its parts.
-            for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
-                lend_value(base + p->slot, var.payload[p->index]);
+            lend_arm_parts(fn, m, var, base);
             return kArmFits;
         }
         save_arm_slots(m, base);
@@ -1715,7 +1741,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
-        &&op_list_check, &&op_list_op, &&op_method,
+        &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
+        &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1738,6 +1765,19 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const Scope* const first_scope = scope;
     const std::uint64_t run = ++t_compact_runs;
     CompactReturn* rtop = t_compact_returns.end;
+    Value result;
+    // The first frame returns through a record of its own, as every call
+    // does: its value goes to `result`, and its end is the slow one.
+    if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
+    {
+        CompactReturn& r = *rtop++;
+        r.fn = fn;
+        r.next = nullptr;
+        r.base = &result;
+        r.scope = scope;
+        r.dst = 0;
+        r.flags = kFrameFirst;
+    }
     std::size_t depth = 0;  // frames this run entered beyond the first
     std::size_t named = 0;  // of those, the ones whose trace name was pushed (the outermost ones)
     // While the run lasts, `in.call_depth` is the first frame's until a sync.
@@ -1746,7 +1786,6 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const compact::Op* pc = fn->ops.data();
     const Value* consts = fn->consts.data();
     EvalResult stop(Value::unit());
-    Value result;
     const compact::Call* cl = nullptr;
     const CompactFn* callee = nullptr;
     Scope* callee_scope = nullptr;
@@ -1793,6 +1832,19 @@ op_add: TOVU_ARITH(+)
 op_sub: TOVU_ARITH(-)
 op_mul: TOVU_ARITH(*)
 #undef TOVU_ARITH
+    // The right operand is a number constant.
+#define TOVU_ARITH_K(OP)                                                                 \
+    {                                                                                    \
+        const Value& l = operand_at(base, consts, pc->b);                               \
+        if (l.is_number()) [[likely]] {                                                  \
+            put_number(base[pc->a], l.as_number() OP consts[~pc->c].as_number());        \
+            TOVU_NEXT();                                                                 \
+        }                                                                                \
+        goto bin_slow;                                                                   \
+    }
+op_add_k: TOVU_ARITH_K(+)
+op_sub_k: TOVU_ARITH_K(-)
+#undef TOVU_ARITH_K
 op_bin: {
     const Value& l = operand_at(base, consts, pc->b);
     const Value& r = operand_at(base, consts, pc->c);
@@ -1844,6 +1896,20 @@ op_jle: TOVU_JUMP_CMP(<=)
 op_jgt: TOVU_JUMP_CMP(>)
 op_jge: TOVU_JUMP_CMP(>=)
 #undef TOVU_JUMP_CMP
+#define TOVU_JUMP_CMP_K(OP)                                                              \
+    {                                                                                    \
+        const Value& l = operand_at(base, consts, pc->a);                               \
+        if (l.is_number()) [[likely]] {                                                  \
+            pc = l.as_number() OP consts[~pc->b].as_number() ? pc + 1 : fn->ops.data() + pc->c; \
+            TOVU_DISPATCH();                                                             \
+        }                                                                                \
+        goto cmp_slow;                                                                   \
+    }
+op_jlt_k: TOVU_JUMP_CMP_K(<)
+op_jle_k: TOVU_JUMP_CMP_K(<=)
+op_jgt_k: TOVU_JUMP_CMP_K(>)
+op_jge_k: TOVU_JUMP_CMP_K(>=)
+#undef TOVU_JUMP_CMP_K
 op_jcmp: {
     const Value& l = operand_at(base, consts, pc->a);
     const Value& r = operand_at(base, consts, pc->b);
@@ -1946,7 +2012,8 @@ call_checked:
             r.base = base;
             r.scope = scope;
             r.dst = pc->a;
-            r.flags = static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) | (closure ? kFrameClosure : 0));
+            r.flags = static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) | (closure ? kFrameClosure : 0) |
+                                                (callee->lent_parts ? kFrameLentParts : 0));
         }
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
@@ -1957,7 +2024,7 @@ call_checked:
             callee_base = in.slots.push(size);
             limit = callee_base + size;
         }
-        const std::int32_t* params = callee->layout->param_slots.data();
+        const std::int32_t* params = callee->params;
         if (cl->arg_op != compact::kArgNone) {
             new (callee_base + params[0]) Value(Value::number(arg_number));
         } else {
@@ -2009,7 +2076,7 @@ call_general:
 
 op_ret:
     x = pc->a;
-    to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];
+    to = &rtop[-1].base[rtop[-1].dst];
     if (x >= fn->named) {
         put_value(*to, std::move(base[x]));
     } else {
@@ -2028,7 +2095,7 @@ op_ret:
     goto returned;
 #define TOVU_ARITH_RET(OP)                                                               \
     {                                                                                    \
-        to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];                       \
+        to = &rtop[-1].base[rtop[-1].dst];                                               \
         const Value& l = operand_at(base, consts, pc->b);                               \
         const Value& r = operand_at(base, consts, pc->c);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
@@ -2048,33 +2115,38 @@ op_sub_ret: TOVU_ARITH_RET(-)
 returned:
     // The value is in place: the caller's slot, or `result` for the first
     // frame.
-    if (depth == 0) {
-        in.call_depth = first_depth;
-        if (as_call) {
-            in.call_stack.pop_back();
-            --in.call_depth;
-        }
-        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-        // The records end where this run found them: a run it was started
-        // from (a call it left to the general path) takes its own back from
-        // here, wherever the storage now is.
-        t_compact_returns.end = rtop;
-        return result;
-    }
     {
         const CompactReturn& back = rtop[-1];
-        if (back.flags & kFrameNamed) [[unlikely]] {
-            in.call_stack.pop_back();
-            --named;
-        }
-        if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
-        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-        clear_compact_slots(base, fn->slots);
-        top = base;
-        if (back.flags & kFrameNewBlock) [[unlikely]] {
-            in.slots.pop(back.block_mark, base, 0);
-            top = back.top;
-            limit = back.limit;
+        if (!(back.flags & kFrameEndsSlowly)) [[likely]] {
+            clear_compact_slots(base, fn->slots);
+            top = base;
+        } else {
+            if (back.flags & kFrameFirst) {
+                in.call_depth = first_depth;
+                if (as_call) {
+                    in.call_stack.pop_back();
+                    --in.call_depth;
+                }
+                if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+                // The records end where this run found them: a run it was
+                // started from (a call it left to the general path) takes
+                // its own back from here, wherever the storage now is.
+                t_compact_returns.end = rtop - 1;
+                return result;
+            }
+            if (back.flags & kFrameNamed) {
+                in.call_stack.pop_back();
+                --named;
+            }
+            if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
+            if (back.flags & kFrameLentParts) forget_lent(base, fn->lent_parts);
+            clear_compact_slots(base, fn->slots);
+            top = base;
+            if (back.flags & kFrameNewBlock) {
+                in.slots.pop(back.block_mark, base, 0);
+                top = back.top;
+                limit = back.limit;
+            }
         }
         fn = back.fn;
         base = back.base;
@@ -2086,8 +2158,24 @@ returned:
     }
     TOVU_DISPATCH();
 
-op_match:
-    // Out of line: the loop's other operations keep their registers.
+op_match: {
+    // An arm that lends its parts (a variant pattern, so the only test is
+    // the variant's name and size) on a variant, and `_` on a bound value
+    // when the arm saves nothing, are decided here; the rest out of line,
+    // so the loop's other operations keep their registers.
+    const compact::Arm& m = fn->arms[static_cast<std::size_t>(pc->b)];
+    const Value& v = operand_at(base, consts, pc->a);
+    if (m.lend && v.kind() == Value::Variant) [[likely]] {
+        const VariantValue& var = v.as_variant();
+        if (!variant_arm_fits(m, var)) {
+            pc = fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        }
+        lend_arm_parts(*fn, m, var, base);
+        TOVU_NEXT();
+    }
+    if (m.bind_slot == -1 && m.saves == 0 && !v.is_absent()) TOVU_NEXT();
+}
     switch (compact_match(in, *fn, base, scope, *pc, stop)) {
         case kArmFits: TOVU_NEXT();
         case kArmFails:
@@ -2153,6 +2241,12 @@ op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
                                                                                     : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
+op_list_fits_op:
+    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base)) {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    goto op_list_op;
 op_list_op: {
     // `list_set` of a number index in bounds and an item that owns nothing,
     // on a list only the slot holds, over an item that owns nothing: the
@@ -2203,6 +2297,14 @@ op_cancelled:
         goto failed;
     }
     TOVU_NEXT();
+op_loop:
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    pc = fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
 
 failed:
     // The frame stops as a tree-walker frame does: an error freezes the
@@ -2224,7 +2326,7 @@ failed:
                 --in.call_depth;
             }
             if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-            t_compact_returns.end = rtop;
+            t_compact_returns.end = rtop - 1;
             return stop;
         }
         // Every frame's name was pushed on the way in (the sync above).
