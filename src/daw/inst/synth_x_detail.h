@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 
 #include "daw/dsp/floats4.h"
@@ -85,6 +87,66 @@ inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float
     return phase;
 }
 
+// A voice's age over m frames (m <= 64): each frame it moves on by `step`
+// (one rounded float sum a frame) and frame fr's age goes to ages[fr], as
+// the frame-by-frame sums give it, to the bit, without their chain. While
+// an age a lies in one binade [top / 2, top) of unit u (its last place),
+// a + step rounds to a plus the step rounded to a whole number of units,
+// the same d every frame, unless the step's remainder is exactly half a
+// unit (a tie, which goes to the even neighbour). So while the sums stay
+// below top - u, frame j's age is age + (j + 1) d: exact in floats (a
+// whole number of units below top). A step below a quarter of the unit
+// leaves the age where it is. Anything else (an age below the step, a tie, the
+// frame that crosses a binade, a step that is not a positive finite float)
+// takes the plain sum. Returns the last age.
+inline float age_run(float age, float step, std::size_t m, float* ages) {
+    std::size_t fr = 0;
+    while (fr < m) {
+        if (!(step > 0.0f && age >= step && age >= 1e-30f && age <= 1e37f)) {
+            ages[fr++] = age += step;
+            continue;
+        }
+        // age in [top / 2, top): the binade's powers of two from its
+        // exponent bits.
+        const std::uint64_t e = std::bit_cast<std::uint32_t>(age) >> 23;  // 1 .. 254 here
+        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
+        const double top = std::bit_cast<double>((e + 1023 - 127 + 1) << 52);
+        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const double st = step;
+        std::size_t k = m - fr;  // frames the stretch covers
+        double d = 0.0;
+        if (st >= unit / 4.0) {
+            // Every value below spans at most 51 bits from st's last place up
+            // to top, so it is exact (st / unit is below 2^24: age >= st).
+            const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
+            if (r == 0.5 * unit) {
+                ages[fr++] = age += step;
+                continue;
+            }
+            d = (r < 0.5 * unit ? q : q + 1.0) * unit;
+            // Frame j (from 0) is in the stretch while age + j d + st < top - unit.
+            const double lim = top - unit - st - static_cast<double>(age);
+            if (!(lim > 0.0)) {
+                ages[fr++] = age += step;
+                continue;
+            }
+            if (static_cast<double>(k - 1) * d >= lim) {
+                std::size_t j = static_cast<std::size_t>(lim / d);
+                while (j > 0 && static_cast<double>(j) * d >= lim) --j;
+                while (static_cast<double>(j + 1) * d < lim) ++j;
+                k = j + 1;
+            }
+        }
+        const float df = static_cast<float>(d);
+        const int count = static_cast<int>(k);
+        float* row = ages + fr;
+        for (int j = 0; j < count; ++j) row[j] = age + static_cast<float>(j + 1) * df;
+        fr += k;
+        age = ages[fr - 1];
+    }
+    return age;
+}
+
 // A pitch that vibrato alone moves, over m frames (m <= 64): each frame the
 // age moves on by 1 / rate and the pitch is base (1 + vib fade), the fade
 // min(1, age / delay) while the vibrato is delayed, else 1; the age steps
@@ -92,7 +154,7 @@ inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float
 // Rows are written to m rounded up to whole fours. Returns the last age.
 inline float vibrato_run(float age, float rate, float base, const float* vib, bool delayed, float delay,
                          std::size_t m, float* ages, float* pitch) {
-    for (std::size_t fr = 0; fr < m; ++fr) ages[fr] = age += 1.0f / rate;
+    age = age_run(age, 1.0f / rate, m, ages);
     const std::size_t m4 = (m + 3) / 4 * 4;
     for (std::size_t fr = m; fr < m4; ++fr) ages[fr] = age;
     const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -201,32 +263,41 @@ inline EnvRates env_rates(float a, float d, float s, float rl, float sr) {
             s, std::exp(-6.9f / (sr * std::max(rl, 0.001f)))};
 }
 
-// Main filter coefficients of four moving cutoff controls cc in [0, 1]:
-// cutoff 30 * 666.6667^cc held to 20 Hz .. 0.45 * rate, coefficient
-// 2 sin(pi * cutoff / (4 * rate)) held to 0.6, worked in floats four at a
-// time: the power through exp2_poly, the sine (of at most 0.36 here) by its
-// series to x^9. Within a part in a million of the curve (the rounding of
-// the power's argument, up to 9.4, is most of it). False, with nothing written, where a control lies outside [0, 1]
-// or the rate puts an argument past 0.36.
-inline bool moving_filter_coeffs4(const float* cc, float* out, float sample_rate) {
-    Floats4 c;
-    __builtin_memcpy(&c, cc, sizeof c);
-    const Ints4 inside = (c >= 0.0f) & (c <= 1.0f);
-    if (!(inside[0] & inside[1] & inside[2] & inside[3])) return false;
+// Main filter coefficients of moving cutoff controls cc in [0, 1], a lane
+// each: cutoff 30 * 666.6667^cc held to 20 Hz .. 0.45 * rate, coefficient
+// 2 sin(pi * cutoff / (4 * rate)) held to 0.6, worked in floats: the power
+// through exp2_poly, the sine (of at most 0.36 here) by its series to x^9.
+// Within a part in a million of the curve (the rounding of the power's
+// argument, up to 9.4, is most of it). One body for four lanes and for
+// eight: each lane takes the same operations, so a lane's bits do not
+// depend on the width. Returns the lanes whose control lies in [0, 1] and
+// whose argument stays within 0.36 (all ones), the others zero.
+template <class F, class U, class I>
+[[gnu::always_inline]] inline I moving_filter_coeff_lanes(F c, float sample_rate, F& coeff) {
+    I ok = (c >= 0.0f) & (c <= 1.0f);
     constexpr float kLog2Base = 9.38082182796849f;  // log2 of 666.6667
-    const Floats4 cutoff = 30.0f * exp2_poly(c * kLog2Base);
+    const F cutoff = 30.0f * log_exp_detail::exp2_body<F, U, I>(c * kLog2Base);
     const float top = 0.45f * sample_rate;
-    const Floats4 low = {20.0f, 20.0f, 20.0f, 20.0f}, high = {top, top, top, top};
-    const Floats4 held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
-    const Floats4 x = std::numbers::pi_v<float> * held / (4.0f * sample_rate);
-    const Ints4 small = (x >= 0.0f) & (x <= 0.36f);
-    if (!(small[0] & small[1] & small[2] & small[3])) return false;
-    const Floats4 x2 = x * x;
-    const Floats4 series =
+    const F low = F{} + 20.0f, high = F{} + top;
+    const F held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
+    const F x = std::numbers::pi_v<float> * held / (4.0f * sample_rate);
+    ok &= (x >= 0.0f) & (x <= 0.36f);
+    const F x2 = x * x;
+    const F series =
         1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f - x2 * (1.0f / 362880.0f))));
-    const Floats4 twice = 2.0f * (x * series);
-    const Floats4 cap = {0.6f, 0.6f, 0.6f, 0.6f};
-    const Floats4 coeff = 0.6f < twice ? cap : twice;
+    const F twice = 2.0f * (x * series);
+    const F cap = F{} + 0.6f;
+    coeff = 0.6f < twice ? cap : twice;
+    return ok;
+}
+
+// Four moving controls' coefficients. False, with nothing written, where a
+// control lies outside [0, 1] or the rate puts an argument past 0.36.
+inline bool moving_filter_coeffs4(const float* cc, float* out, float sample_rate) {
+    Floats4 c, coeff;
+    __builtin_memcpy(&c, cc, sizeof c);
+    const Ints4 ok = moving_filter_coeff_lanes<Floats4, Bits4, Ints4>(c, sample_rate, coeff);
+    if (!(ok[0] & ok[1] & ok[2] & ok[3])) return false;
     __builtin_memcpy(out, &coeff, sizeof coeff);
     return true;
 }
