@@ -842,6 +842,23 @@ TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
     }
 }
 
+TEST(SynthX, NoiseSkipIsTheDrawsOneByOne) {
+    // The generator moved on by a count at once against that many draws,
+    // for every count up to past the table's reach and a few far beyond.
+    namespace sx = synth_x_detail;
+    for (const std::uint32_t start : {7u, 1u, 0x80000000u, 0xdeadbeefu, 0xffffffffu}) {
+        std::uint32_t plain = start;
+        for (std::size_t n = 0; n <= 9000; ++n) {
+            ASSERT_EQ(sx::noise_skip(start, n), plain) << start << " " << n;
+            sx::noise_draw(plain);
+        }
+        std::uint32_t far = start;
+        for (std::size_t n = 0; n < 100000; ++n) sx::noise_draw(far);
+        EXPECT_EQ(sx::noise_skip(start, 100000), far) << start;
+    }
+    EXPECT_EQ(sx::noise_skip(0u, 12345), 0u);  // the generator's fixed point stays
+}
+
 TEST(SynthX, PluckRunIsTheFrameByFrameString) {
     // The plucked string over a chunk against its frame-by-frame formula
     // (delay, wrap of the read and write positions by the line's length,

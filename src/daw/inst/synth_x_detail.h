@@ -405,6 +405,56 @@ inline float noise_draw(std::uint32_t& state) {
     return static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0));
 }
 
+// xorshift32 is linear over the bits: n steps are one 32 x 32 bit matrix.
+// The matrices of 2^j steps are tabled by the images of the sixteen values
+// of each four-bit slice of a state, so that draws nobody hears are skipped
+// with eight lookups and XORs per set bit of n.
+struct NoiseJumps {
+    static constexpr int kPowers = 12;
+    // [power][slice][value of the slice's four bits]: the slice's part of
+    // the state after 2^power steps.
+    std::array<std::array<std::array<std::uint32_t, 16>, 8>, kPowers> slice{};
+    NoiseJumps() {
+        std::array<std::uint32_t, 32> unit{};  // the 32 unit states after 2^j steps
+        for (int b = 0; b < 32; ++b) {
+            std::uint32_t x = 1u << b;
+            noise_draw(x);
+            unit[static_cast<std::size_t>(b)] = x;
+        }
+        for (int j = 0; j < kPowers; ++j) {
+            for (std::size_t q = 0; q < 8; ++q)
+                for (std::uint32_t v = 0; v < 16; ++v) {
+                    std::uint32_t out = 0;
+                    for (std::size_t i = 0; i < 4; ++i)
+                        if ((v >> i) & 1u) out ^= unit[4 * q + i];
+                    slice[static_cast<std::size_t>(j)][q][v] = out;
+                }
+            // 2^(j + 1) steps are 2^j steps twice.
+            if (j + 1 < kPowers)
+                for (std::uint32_t& u : unit) u = apply(j, u);
+        }
+    }
+    std::uint32_t apply(int j, std::uint32_t st) const {
+        const auto& t = slice[static_cast<std::size_t>(j)];
+        std::uint32_t out = 0;
+        for (std::size_t q = 0; q < 8; ++q) out ^= t[q][(st >> (4 * q)) & 15u];
+        return out;
+    }
+};
+
+// The generator's state after `steps` draws.
+inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
+    static const NoiseJumps jumps;
+    for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
+        if (steps & 1u) st = jumps.apply(j, st);
+    // Beyond the table (never within one chunk): 2^kPowers steps at a time.
+    for (std::size_t big = steps; big > 0; --big) {
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+    }
+    return st;
+}
+
 // What a chunk's voices draw from the shared noise generator, per voice and
 // frame in this order: a waveform value when the waveform pair sounds, a
 // click value while the voice's click is above its floor, a breath value.

@@ -180,43 +180,6 @@ std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const synth_x_
     return fr;
 }
 
-inline std::uint32_t xorshift32(std::uint32_t st) {
-    st ^= st << 13;
-    st ^= st >> 17;
-    st ^= st << 5;
-    return st;
-}
-
-// xorshift32 is linear over the bits: n steps are one 32 x 32 bit matrix.
-// The matrices of 2^j steps are tabled (as the images of the 32 unit states)
-// so that draws nobody hears are skipped with a few XORs per set bit of n.
-struct NoiseJumps {
-    static constexpr int kPowers = 12;
-    std::array<std::array<std::uint32_t, 32>, kPowers> image;
-    NoiseJumps() {
-        for (int b = 0; b < 32; ++b) image[0][b] = xorshift32(1u << b);
-        for (int j = 1; j < kPowers; ++j)
-            for (int b = 0; b < 32; ++b) image[j][b] = apply(j - 1, image[j - 1][b]);
-    }
-    std::uint32_t apply(int j, std::uint32_t st) const {
-        std::uint32_t out = 0;
-        for (int b = 0; b < 32; ++b) out ^= image[j][b] & (0u - ((st >> b) & 1u));
-        return out;
-    }
-};
-
-std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
-    static const NoiseJumps jumps;
-    for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
-        if (steps & 1u) st = jumps.apply(j, st);
-    // Beyond the table (never within one chunk): 2^kPowers steps at a time.
-    for (std::size_t big = steps; big > 0; --big) {
-        st = jumps.apply(NoiseJumps::kPowers - 1, st);
-        st = jumps.apply(NoiseJumps::kPowers - 1, st);
-    }
-    return st;
-}
-
 typedef float v2f __attribute__((vector_size(8)));
 
 // Four frames' left and right values from rows of lanes (a frame's pair at
@@ -416,7 +379,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
                                               p_[synth_x_detail::kClick]};
         const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
-        if (unheard > 0) noise_state_ = noise_skip(noise_state_, unheard);
+        if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
     }
 
     for (int i = 0; i < kVoices; ++i) {
