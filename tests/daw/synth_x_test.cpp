@@ -622,13 +622,13 @@ TEST(SynthX, EightLaneMapsAreTheFourLaneMapsToTheBit) {
         }
 }
 
-TEST(SynthX, AgeRunIsTheFrameByFrameSum) {
-    // A voice's age over runs of frames against one rounded sum a frame,
-    // every age to the bit: the steps of the common rates and odd ones,
-    // steps that tie with half a unit in some binade (powers of two and
-    // their neighbours), a step below a quarter of the unit, ages from 0
-    // across many binade edges and near the top of a binade, runs of 0 to
-    // 64 frames carried from run to run.
+TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
+    // A voice's age (and below, a wrapped phase) over runs of frames
+    // against one rounded sum a frame, every value to the bit: the steps of
+    // the common rates and odd ones, steps that tie with half a unit in some
+    // binade (powers of two and their neighbours), a step below a quarter of
+    // the unit, ages from 0 across many binade edges and near the top of a
+    // binade, runs of 0 to 64 frames carried from run to run.
     namespace sx = synth_x_detail;
     const std::vector<float> steps = {1.0f / 48000.0f, 1.0f / 44100.0f, 1.0f / 96000.0f, 1.0f / 22050.0f,
                                       1.0f / 8000.0f,  1.0f / 3.0f,     0.0009765625f,  std::nextafter(0.0009765625f, 1.0f),
@@ -649,6 +649,29 @@ TEST(SynthX, AgeRunIsTheFrameByFrameSum) {
                 for (std::size_t fr = 0; fr < m; ++fr)
                     ASSERT_EQ(bits(got[fr]), bits(want[fr]))
                         << "step " << step << " from " << start << " chunk " << chunk << " frame " << fr;
+                ASSERT_EQ(bits(run), bits(plain)) << step << " " << start << " " << chunk;
+                frames_checked += m;
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
+    // Phases wrapped into [0, 1): audio and LFO steps, steps that tie,
+    // phases from 0, just below 1 and (taking the plain form) above 1.
+    const std::vector<float> phase_steps = {440.0f / 48000.0f, 3.7f / 48000.0f, 0.3f, 0.999f, 1e-6f, 0.5f,
+                                            0.25f, 0.0009765625f, 1.0f / 3.0f, 27.5f / 44100.0f, 4186.0f / 96000.0f};
+    const std::vector<float> phase_starts = {0.0f, 0.1f, 0.5f, std::nextafter(1.0f, 0.0f), 0.99f, 1e-7f, 1.5f};
+    frames_checked = 0;
+    for (const float step : phase_steps)
+        for (const float start : phase_starts) {
+            float plain = start, run = start;
+            for (int chunk = 0; chunk < 400; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t m = chunk % 7 == 3 ? 0 : (chunk % 5 == 0 ? 64 : (seed >> 8) % 65);
+                float want[64], got[64];
+                for (std::size_t fr = 0; fr < m; ++fr) want[fr] = plain = sx::wrap_unit(plain + step);
+                run = sx::unit_phase_run(run, step, m, got);
+                for (std::size_t fr = 0; fr < m; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr]))
+                        << "phase step " << step << " from " << start << " chunk " << chunk << " frame " << fr;
                 ASSERT_EQ(bits(run), bits(plain)) << step << " " << start << " " << chunk;
                 frames_checked += m;
             }

@@ -59,51 +59,26 @@ inline Floats4 fastsin4(Floats4 p) {
 inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
 inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 
-// The shared LFO over n frames (n <= 64) from `phase`: each frame's phase
-// moves on by `inc` (wrapped the short way where every step is `unit`),
-// and its sine gives the vibrato (depth_pitch l 0.05), cutoff (depth_cut l
-// 0.3) and tremolo (1 - (l + 1) 0.5 depth_amp, or 1) rows, four frames at a
-// time with the frame-by-frame operations; rows are written for the whole
-// 64 frames, frames past n at the last phase. Returns the last phase.
-inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float depth_cut, float depth_amp,
-                     std::size_t n, float* vib, float* cutmod, float* tremolo) {
-    alignas(16) float at[64];
-    if (unit)
-        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap_unit(phase + inc);
-    else
-        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
-    for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
-    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (std::size_t fr = 0; fr < 64; fr += 4) {
-        Floats4 p;
-        __builtin_memcpy(&p, at + fr, sizeof p);
-        const Floats4 l = fastsin4(p);
-        const Floats4 v = depth_pitch * l * 0.05f, c = depth_cut * l * 0.3f;
-        const Floats4 t = depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * depth_amp : one;
-        __builtin_memcpy(vib + fr, &v, sizeof v);
-        __builtin_memcpy(cutmod + fr, &c, sizeof c);
-        __builtin_memcpy(tremolo + fr, &t, sizeof t);
-    }
-    return phase;
-}
-
-// A voice's age over m frames (m <= 64): each frame it moves on by `step`
-// (one rounded float sum a frame) and frame fr's age goes to ages[fr], as
-// the frame-by-frame sums give it, to the bit, without their chain. While
-// an age a lies in one binade [top / 2, top) of unit u (its last place),
-// a + step rounds to a plus the step rounded to a whole number of units,
-// the same d every frame, unless the step's remainder is exactly half a
-// unit (a tie, which goes to the even neighbour). So while the sums stay
-// below top - u, frame j's age is age + (j + 1) d: exact in floats (a
-// whole number of units below top). A step below a quarter of the unit
-// leaves the age where it is. Anything else (an age below the step, a tie, the
-// frame that crosses a binade, a step that is not a positive finite float)
-// takes the plain sum. Returns the last age.
-inline float age_run(float age, float step, std::size_t m, float* ages) {
+// A value moved on by `step` each frame, over m frames (m <= 64): one
+// rounded float sum a frame (for a phase, wrapped by wrap_unit), frame fr's
+// value to out[fr], as the frame-by-frame sums give it, to the bit, without
+// their chain. While a value x lies in one binade [top / 2, top) of unit u
+// (its last place), x + step rounds to x plus the step rounded to a whole
+// number of units, the same d every frame, unless the step's remainder is
+// exactly half a unit (a tie, which goes to the even neighbour). So while
+// the sums stay below top - u, frame j's value is x + (j + 1) d: exact in
+// floats (a whole number of units below top), and for a phase below 1, so
+// no wrap falls inside. A step below a quarter of the unit leaves the value
+// where it is. Anything else (a value below the step, a tie, the frame that
+// crosses a binade or wraps, a step that is not a positive finite float)
+// takes the plain sum. Returns the last value.
+template <bool Wrap>
+inline float stepped_run(float age, float step, std::size_t m, float* ages) {
     std::size_t fr = 0;
     while (fr < m) {
-        if (!(step > 0.0f && age >= step && age >= 1e-30f && age <= 1e37f)) {
-            ages[fr++] = age += step;
+        if (!(step > 0.0f && age >= step && age >= 1e-30f && (Wrap ? age < 1.0f : age <= 1e37f))) {
+            age = Wrap ? wrap_unit(age + step) : age + step;
+            ages[fr++] = age;
             continue;
         }
         // age in [top / 2, top): the binade's powers of two from its
@@ -120,14 +95,16 @@ inline float age_run(float age, float step, std::size_t m, float* ages) {
             // to top, so it is exact (st / unit is below 2^24: age >= st).
             const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
             if (r == 0.5 * unit) {
-                ages[fr++] = age += step;
+                age = Wrap ? wrap_unit(age + step) : age + step;
+                ages[fr++] = age;
                 continue;
             }
             d = (r < 0.5 * unit ? q : q + 1.0) * unit;
             // Frame j (from 0) is in the stretch while age + j d + st < top - unit.
             const double lim = top - unit - st - static_cast<double>(age);
             if (!(lim > 0.0)) {
-                ages[fr++] = age += step;
+                age = Wrap ? wrap_unit(age + step) : age + step;
+                ages[fr++] = age;
                 continue;
             }
             if (static_cast<double>(k - 1) * d >= lim) {
@@ -145,6 +122,45 @@ inline float age_run(float age, float step, std::size_t m, float* ages) {
         age = ages[fr - 1];
     }
     return age;
+}
+
+// A voice's age over m frames: stepped_run's plain sums.
+inline float age_run(float age, float step, std::size_t m, float* ages) {
+    return stepped_run<false>(age, step, m, ages);
+}
+
+// A phase in [0, 1) moved on by a step in [0, 1) over m frames:
+// wrap_unit(phase + step) a frame, through stepped_run.
+inline float unit_phase_run(float phase, float step, std::size_t m, float* phases) {
+    return stepped_run<true>(phase, step, m, phases);
+}
+
+// The shared LFO over n frames (n <= 64) from `phase`: each frame's phase
+// moves on by `inc` (wrapped the short way where every step is `unit`),
+// and its sine gives the vibrato (depth_pitch l 0.05), cutoff (depth_cut l
+// 0.3) and tremolo (1 - (l + 1) 0.5 depth_amp, or 1) rows, four frames at a
+// time with the frame-by-frame operations; rows are written for the whole
+// 64 frames, frames past n at the last phase. Returns the last phase.
+inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float depth_cut, float depth_amp,
+                     std::size_t n, float* vib, float* cutmod, float* tremolo) {
+    alignas(16) float at[64];
+    if (unit)
+        phase = unit_phase_run(phase, inc, n, at);
+    else
+        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
+    for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = 0; fr < 64; fr += 4) {
+        Floats4 p;
+        __builtin_memcpy(&p, at + fr, sizeof p);
+        const Floats4 l = fastsin4(p);
+        const Floats4 v = depth_pitch * l * 0.05f, c = depth_cut * l * 0.3f;
+        const Floats4 t = depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * depth_amp : one;
+        __builtin_memcpy(vib + fr, &v, sizeof v);
+        __builtin_memcpy(cutmod + fr, &c, sizeof c);
+        __builtin_memcpy(tremolo + fr, &t, sizeof t);
+    }
+    return phase;
 }
 
 // A pitch that vibrato alone moves, over m frames (m <= 64): each frame the

@@ -340,7 +340,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
-        for (std::size_t fr = 0; fr < n; ++fr) lfo_phase_ = wrap_unit(lfo_phase_ + k.lfo_inc);
+        lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
         for (std::size_t fr = 0; fr < kChunk; ++fr) {
             s.vib[fr] = 0.0f;
             s.cutmod[fr] = 0.0f;
@@ -480,13 +480,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (sub_on) {
             float pa = v.phase_main, pb = v.phase_detuned;
             if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
-                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = wrap_unit(pa + ia);
-                    pb = wrap_unit(pb + ib);
-                    s.phase_a[fr] = pa;
-                    s.phase_b[fr] = pb;
-                }
+                pa = synth_x_detail::unit_phase_run(pa, f0 / sr, m, s.phase_a);
+                pb = synth_x_detail::unit_phase_run(pb, f0 * k.detune_ratio / sr, m, s.phase_b);
             } else if (steady) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -614,13 +609,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (p_[synth_x_detail::kFm] > 0.0f) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
             if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
-                const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    pm = wrap_unit(pm + im);
-                    pc = wrap_unit(pc + ic);
-                    s.phase_a[fr] = pm;
-                    s.phase_b[fr] = pc;
-                }
+                pm = synth_x_detail::unit_phase_run(pm, k.fm_ratio * f0 / sr, m, s.phase_a);
+                pc = synth_x_detail::unit_phase_run(pc, f0 / sr, m, s.phase_b);
             } else if (steady) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
