@@ -677,6 +677,26 @@ TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
             }
         }
     EXPECT_GT(frames_checked, 100000u);
+    // Values moved down (an envelope's decay), through zero and below.
+    frames_checked = 0;
+    for (const float step : {1.0f / 48000.0f, 0.3f / 44100.0f, 0.9f / (48000.0f * 0.3f), 0.0009765625f,
+                             std::nextafter(0.0009765625f, 1.0f), 0.75f, 1e-9f})
+        for (const float start : {1.0f, 0.5f, std::nextafter(1.0f, 0.0f), 2.0f, 0.3f, 1e-3f, 65535.9f}) {
+            float plain = start, run = start;
+            for (int chunk = 0; chunk < 400; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t m = chunk % 7 == 3 ? 0 : (chunk % 5 == 0 ? 64 : (seed >> 8) % 65);
+                float want[64], got[64];
+                for (std::size_t fr = 0; fr < m; ++fr) want[fr] = plain -= step;
+                run = sx::stepped_down_run(run, step, m, got);
+                for (std::size_t fr = 0; fr < m; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr]))
+                        << "down step " << step << " from " << start << " chunk " << chunk << " frame " << fr;
+                ASSERT_EQ(bits(run), bits(plain)) << step << " " << start << " " << chunk;
+                frames_checked += m;
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
     // Not a positive finite step: each frame's plain sum.
     for (const float step : {0.0f, -0.25f, std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN()}) {
@@ -686,6 +706,54 @@ TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
         for (int fr = 0; fr < 9; ++fr) EXPECT_EQ(bits(got[fr]), bits(want[fr])) << step;
         EXPECT_EQ(bits(last), bits(plain)) << step;
     }
+}
+
+TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
+    // An envelope over runs of frames against env_step a frame: levels,
+    // stages and the frames stepped (a release ends the run at idle), to
+    // the bit, from every stage, at the presets' times and at extremes
+    // (a step past 1 in one frame, a sustain of 0 and of 1).
+    namespace sx = synth_x_detail;
+    struct Times {
+        float a, d, s, r;
+    };
+    const std::vector<Times> times = {{0.045f, 0.316f, 0.8f, 0.194f}, {0.032f, 0.816f, 0.0f, 0.274f},
+                                      {0.0f, 0.0f, 1.0f, 0.0f},       {0.274f, 0.707f, 0.3f, 0.632f},
+                                      {2.0f, 5.0f, 0.15f, 3.0f},      {0.001f, 0.01f, 0.999f, 0.01f}};
+    std::uint32_t seed = 9;
+    std::size_t frames_checked = 0;
+    for (const float rate : {48000.0f, 44100.0f, 8000.0f})
+        for (const Times& t : times) {
+            const sx::EnvRates rates = sx::env_rates(t.a, t.d, t.s, t.r, rate);
+            for (const EnvStage first : {EnvStage::Attack, EnvStage::Decay, EnvStage::Sustain, EnvStage::Release}) {
+                float level = first == EnvStage::Attack ? 0.0f : 0.9f, plain_level = level;
+                EnvStage stage = first, plain_stage = first;
+                for (int chunk = 0; chunk < 2000 && stage != EnvStage::Idle; ++chunk) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const std::size_t n = 1 + (seed >> 8) % 64;
+                    if (chunk == 300 && stage != EnvStage::Release) stage = plain_stage = EnvStage::Release;
+                    float got[64], want[64];
+                    const std::size_t ran = sx::run_envelope(level, stage, rates, got, n);
+                    std::size_t plain_ran = n;
+                    for (std::size_t fr = 0; fr < n; ++fr) {
+                        const bool releasing = plain_stage == EnvStage::Release;
+                        sx::env_step(plain_level, plain_stage, rates);
+                        want[fr] = plain_level;
+                        if (releasing && plain_stage == EnvStage::Idle) {
+                            plain_ran = fr + 1;
+                            break;
+                        }
+                    }
+                    ASSERT_EQ(ran, plain_ran) << rate << " " << t.a << " chunk " << chunk;
+                    for (std::size_t fr = 0; fr < ran; ++fr)
+                        ASSERT_EQ(bits(got[fr]), bits(want[fr])) << rate << " " << t.a << " chunk " << chunk << " " << fr;
+                    ASSERT_EQ(bits(level), bits(plain_level));
+                    ASSERT_EQ(stage, plain_stage);
+                    frames_checked += ran;
+                }
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
 }
 
 TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {

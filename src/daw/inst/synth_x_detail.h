@@ -124,6 +124,55 @@ inline float stepped_run(float age, float step, std::size_t m, float* ages) {
     return age;
 }
 
+// A value moved down by `step` each frame over m frames (x - step a frame,
+// rounded), as stepped_run moves one up: within a binade [top / 2, top),
+// while the differences stay above top / 2 + u, each frame takes off the
+// same whole number of units. Returns the last value.
+inline float stepped_down_run(float x, float step, std::size_t m, float* out) {
+    std::size_t fr = 0;
+    while (fr < m) {
+        if (!(step > 0.0f && x >= 1e-30f && x <= 1e37f)) {
+            out[fr++] = x -= step;
+            continue;
+        }
+        const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;  // 1 .. 254 here
+        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
+        const double bottom = std::bit_cast<double>((e + 1023 - 127) << 52);  // the binade's floor
+        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const double st = step;
+        // Frame j (from 0) is in the stretch while x - j d - st > bottom + unit.
+        const double lim = static_cast<double>(x) - st - bottom - unit;
+        if (!(lim > 0.0) || st >= bottom) {
+            out[fr++] = x -= step;
+            continue;
+        }
+        std::size_t k = m - fr;
+        double d = 0.0;
+        if (st >= unit / 4.0) {
+            // As in stepped_run: every value spans at most 51 bits, so it is exact.
+            const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
+            if (r == 0.5 * unit) {
+                out[fr++] = x -= step;
+                continue;
+            }
+            d = (r < 0.5 * unit ? q : q + 1.0) * unit;
+            if (static_cast<double>(k - 1) * d >= lim) {
+                std::size_t j = static_cast<std::size_t>(lim / d);
+                while (j > 0 && static_cast<double>(j) * d >= lim) --j;
+                while (static_cast<double>(j + 1) * d < lim) ++j;
+                k = j + 1;
+            }
+        }
+        const float df = static_cast<float>(d);
+        const int count = static_cast<int>(k);
+        float* row = out + fr;
+        for (int j = 0; j < count; ++j) row[j] = x - static_cast<float>(j + 1) * df;
+        fr += k;
+        x = out[fr - 1];
+    }
+    return x;
+}
+
 // A voice's age over m frames: stepped_run's plain sums.
 inline float age_run(float age, float step, std::size_t m, float* ages) {
     return stepped_run<false>(age, step, m, ages);
@@ -272,6 +321,78 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
             break;
         case EnvStage::Idle: break;
     }
+}
+
+// Steps an envelope through up to n frames, storing each frame's level, as
+// env_step does frame by frame but one stage at a time (the linear stages'
+// sums by stretches, to the bit). Stops after the
+// frame in which the level reaches idle; returns the frames stepped.
+inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const EnvRates& rates, float* out,
+                                std::size_t n) {
+    // Stepped in locals: `out` is a float array, which the compiler must
+    // otherwise assume may alias the level and the rates, reloading and
+    // storing them every frame.
+    float level = level_kept;
+    EnvStage stage = stage_kept;
+    const EnvRates r = rates;
+    std::size_t fr = 0;
+    while (fr < n) {
+        switch (stage) {
+            case EnvStage::Attack: {
+                // The rest of the run's sums, then the frame that reaches 1.
+                const std::size_t left = n - fr;
+                level = stepped_run<false>(level, r.attack_step, left, out + fr);
+                std::size_t j = 0;
+                while (j < left && !(out[fr + j] >= 1.0f)) ++j;
+                if (j < left) {
+                    out[fr + j] = level = 1.0f;
+                    stage = EnvStage::Decay;
+                    fr += j + 1;
+                } else {
+                    fr = n;
+                }
+                break;
+            }
+            case EnvStage::Decay: {
+                const std::size_t left = n - fr;
+                level = stepped_down_run(level, r.decay_step, left, out + fr);
+                std::size_t j = 0;
+                while (j < left && !(out[fr + j] <= r.sustain)) ++j;
+                if (j < left) {
+                    out[fr + j] = level = r.sustain;
+                    stage = EnvStage::Sustain;
+                    fr += j + 1;
+                } else {
+                    fr = n;
+                }
+                break;
+            }
+            case EnvStage::Sustain:
+                level = r.sustain;
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+            case EnvStage::Release:
+                while (fr < n) {
+                    level *= r.release_coeff;
+                    if (level <= 0.0005f) {
+                        level = 0.0f;
+                        stage = EnvStage::Idle;
+                        out[fr++] = level;
+                        level_kept = level;
+                        stage_kept = stage;
+                        return fr;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Idle:
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+        }
+    }
+    level_kept = level;
+    stage_kept = stage;
+    return fr;
 }
 
 inline EnvRates env_rates(float a, float d, float s, float rl, float sr) {

@@ -114,72 +114,6 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
     return saw + (sq - saw) * (w3 - 2.0f);
 }
 
-// Steps an envelope through up to n frames, storing each frame's level, as
-// env_step does frame by frame but one stage at a time. Stops after the
-// frame in which the level reaches idle; returns the frames stepped.
-std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const synth_x_detail::EnvRates& rates, float* out,
-                         std::size_t n) {
-    // Stepped in locals: `out` is a float array, which the compiler must
-    // otherwise assume may alias the level and the rates, reloading and
-    // storing them every frame.
-    float level = level_kept;
-    EnvStage stage = stage_kept;
-    const synth_x_detail::EnvRates r = rates;
-    std::size_t fr = 0;
-    while (fr < n) {
-        switch (stage) {
-            case EnvStage::Attack:
-                while (fr < n) {
-                    level += r.attack_step;
-                    if (level >= 1.0f) {
-                        level = 1.0f;
-                        stage = EnvStage::Decay;
-                        out[fr++] = level;
-                        break;
-                    }
-                    out[fr++] = level;
-                }
-                break;
-            case EnvStage::Decay:
-                while (fr < n) {
-                    level -= r.decay_step;
-                    if (level <= r.sustain) {
-                        level = r.sustain;
-                        stage = EnvStage::Sustain;
-                        out[fr++] = level;
-                        break;
-                    }
-                    out[fr++] = level;
-                }
-                break;
-            case EnvStage::Sustain:
-                level = r.sustain;
-                for (; fr < n; ++fr) out[fr] = level;
-                break;
-            case EnvStage::Release:
-                while (fr < n) {
-                    level *= r.release_coeff;
-                    if (level <= 0.0005f) {
-                        level = 0.0f;
-                        stage = EnvStage::Idle;
-                        out[fr++] = level;
-                        level_kept = level;
-                        stage_kept = stage;
-                        return fr;
-                    }
-                    out[fr++] = level;
-                }
-                break;
-            case EnvStage::Idle:
-                for (; fr < n; ++fr) out[fr] = level;
-                break;
-        }
-    }
-    level_kept = level;
-    stage_kept = stage;
-    return fr;
-}
-
 typedef float v2f __attribute__((vector_size(8)));
 
 // Four frames' left and right values from rows of lanes (a frame's pair at
@@ -360,9 +294,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
         if (v.amp_stage == EnvStage::Idle) continue;
-        const std::size_t m = run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
+        const std::size_t m = synth_x_detail::run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
         // The filter envelope may go idle first; it then holds its level.
-        for (std::size_t fr = run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
+        for (std::size_t fr = synth_x_detail::run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
             s.fenv[i][fr] = v.fenv_level;
         s.frames[i] = m;
     }
