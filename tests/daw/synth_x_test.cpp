@@ -720,39 +720,43 @@ TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
     const std::vector<Times> times = {{0.045f, 0.316f, 0.8f, 0.194f}, {0.032f, 0.816f, 0.0f, 0.274f},
                                       {0.0f, 0.0f, 1.0f, 0.0f},       {0.274f, 0.707f, 0.3f, 0.632f},
                                       {2.0f, 5.0f, 0.15f, 3.0f},      {0.001f, 0.01f, 0.999f, 0.01f}};
+    std::vector<sx::EnvRates> all;
+    for (const float rate : {48000.0f, 44100.0f, 8000.0f})
+        for (const Times& t : times) all.push_back(sx::env_rates(t.a, t.d, t.s, t.r, rate));
+    // Steps whose sums land on 1 and on the sustain exactly.
+    all.push_back({0.015625f, 0.0009765625f, 0.5f, 0.999f});
+    all.push_back({0.25f, 0.0625f, 0.0f, 0.5f});
     std::uint32_t seed = 9;
     std::size_t frames_checked = 0;
-    for (const float rate : {48000.0f, 44100.0f, 8000.0f})
-        for (const Times& t : times) {
-            const sx::EnvRates rates = sx::env_rates(t.a, t.d, t.s, t.r, rate);
-            for (const EnvStage first : {EnvStage::Attack, EnvStage::Decay, EnvStage::Sustain, EnvStage::Release}) {
-                float level = first == EnvStage::Attack ? 0.0f : 0.9f, plain_level = level;
-                EnvStage stage = first, plain_stage = first;
-                for (int chunk = 0; chunk < 2000 && stage != EnvStage::Idle; ++chunk) {
-                    seed = seed * 1664525u + 1013904223u;
-                    const std::size_t n = 1 + (seed >> 8) % 64;
-                    if (chunk == 300 && stage != EnvStage::Release) stage = plain_stage = EnvStage::Release;
-                    float got[64], want[64];
-                    const std::size_t ran = sx::run_envelope(level, stage, rates, got, n);
-                    std::size_t plain_ran = n;
-                    for (std::size_t fr = 0; fr < n; ++fr) {
-                        const bool releasing = plain_stage == EnvStage::Release;
-                        sx::env_step(plain_level, plain_stage, rates);
-                        want[fr] = plain_level;
-                        if (releasing && plain_stage == EnvStage::Idle) {
-                            plain_ran = fr + 1;
-                            break;
-                        }
+    for (const sx::EnvRates& rates : all) {
+        for (const EnvStage first : {EnvStage::Attack, EnvStage::Decay, EnvStage::Sustain, EnvStage::Release}) {
+            float level = first == EnvStage::Attack ? 0.0f : 0.9f, plain_level = level;
+            EnvStage stage = first, plain_stage = first;
+            for (int chunk = 0; chunk < 2000 && stage != EnvStage::Idle; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t n = 1 + (seed >> 8) % 64;
+                if (chunk == 300 && stage != EnvStage::Release) stage = plain_stage = EnvStage::Release;
+                float got[64], want[64];
+                const std::size_t ran = sx::run_envelope(level, stage, rates, got, n);
+                std::size_t plain_ran = n;
+                for (std::size_t fr = 0; fr < n; ++fr) {
+                    const bool releasing = plain_stage == EnvStage::Release;
+                    sx::env_step(plain_level, plain_stage, rates);
+                    want[fr] = plain_level;
+                    if (releasing && plain_stage == EnvStage::Idle) {
+                        plain_ran = fr + 1;
+                        break;
                     }
-                    ASSERT_EQ(ran, plain_ran) << rate << " " << t.a << " chunk " << chunk;
-                    for (std::size_t fr = 0; fr < ran; ++fr)
-                        ASSERT_EQ(bits(got[fr]), bits(want[fr])) << rate << " " << t.a << " chunk " << chunk << " " << fr;
-                    ASSERT_EQ(bits(level), bits(plain_level));
-                    ASSERT_EQ(stage, plain_stage);
-                    frames_checked += ran;
                 }
+                ASSERT_EQ(ran, plain_ran) << rates.attack_step << " chunk " << chunk;
+                for (std::size_t fr = 0; fr < ran; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr])) << rates.attack_step << " chunk " << chunk << " " << fr;
+                ASSERT_EQ(bits(level), bits(plain_level));
+                ASSERT_EQ(stage, plain_stage);
+                frames_checked += ran;
             }
         }
+    }
     EXPECT_GT(frames_checked, 100000u);
 }
 
