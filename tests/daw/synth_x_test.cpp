@@ -734,7 +734,9 @@ TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
             EnvStage stage = first, plain_stage = first;
             for (int chunk = 0; chunk < 2000 && stage != EnvStage::Idle; ++chunk) {
                 seed = seed * 1664525u + 1013904223u;
-                const std::size_t n = 1 + (seed >> 8) % 64;
+                // Whole chunks first, so that a stage that ends on a sum
+                // landing exactly ends with a chunk too.
+                const std::size_t n = chunk < 20 ? 64 : 1 + (seed >> 8) % 64;
                 if (chunk == 300 && stage != EnvStage::Release) stage = plain_stage = EnvStage::Release;
                 float got[64], want[64];
                 const std::size_t ran = sx::run_envelope(level, stage, rates, got, n);
