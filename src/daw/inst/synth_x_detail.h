@@ -179,7 +179,9 @@ inline float age_run(float age, float step, std::size_t m, float* ages) {
 }
 
 // A phase in [0, 1) moved on by a step in [0, 1) over m frames:
-// wrap_unit(phase + step) a frame, through stepped_run.
+// wrap_unit(phase + step) a frame, through stepped_run. Worth it for slow
+// phases (an LFO's): an audio rate's phase crosses a binade every few frames,
+// where the plain loop is quicker.
 inline float unit_phase_run(float phase, float step, std::size_t m, float* phases) {
     return stepped_run<true>(phase, step, m, phases);
 }

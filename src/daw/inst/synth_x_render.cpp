@@ -414,8 +414,13 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (sub_on) {
             float pa = v.phase_main, pb = v.phase_detuned;
             if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
-                pa = synth_x_detail::unit_phase_run(pa, f0 / sr, m, s.phase_a);
-                pb = synth_x_detail::unit_phase_run(pb, f0 * k.detune_ratio / sr, m, s.phase_b);
+                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pa = wrap_unit(pa + ia);
+                    pb = wrap_unit(pb + ib);
+                    s.phase_a[fr] = pa;
+                    s.phase_b[fr] = pb;
+                }
             } else if (steady) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -543,8 +548,13 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (p_[synth_x_detail::kFm] > 0.0f) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
             if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
-                pm = synth_x_detail::unit_phase_run(pm, k.fm_ratio * f0 / sr, m, s.phase_a);
-                pc = synth_x_detail::unit_phase_run(pc, f0 / sr, m, s.phase_b);
+                const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm = wrap_unit(pm + im);
+                    pc = wrap_unit(pc + ic);
+                    s.phase_a[fr] = pm;
+                    s.phase_b[fr] = pc;
+                }
             } else if (steady) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
