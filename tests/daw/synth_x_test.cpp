@@ -630,9 +630,18 @@ TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
     // the unit, ages from 0 across many binade edges and near the top of a
     // binade, runs of 0 to 64 frames carried from run to run.
     namespace sx = synth_x_detail;
-    const std::vector<float> steps = {1.0f / 48000.0f, 1.0f / 44100.0f, 1.0f / 96000.0f, 1.0f / 22050.0f,
-                                      1.0f / 8000.0f,  1.0f / 3.0f,     0.0009765625f,  std::nextafter(0.0009765625f, 1.0f),
-                                      std::nextafter(0.0009765625f, 0.0f), 3.0f * 0.0009765625f, 1e-9f, 0.75f};
+    const std::vector<float> steps = {1.0f / 48000.0f,
+                                      1.0f / 44100.0f,
+                                      1.0f / 96000.0f,
+                                      1.0f / 22050.0f,
+                                      1.0f / 8000.0f,
+                                      1.0f / 3.0f,
+                                      0.0009765625f,
+                                      std::nextafter(0.0009765625f, 1.0f),
+                                      std::nextafter(0.0009765625f, 0.0f),
+                                      3.0f * 0.0009765625f,
+                                      1e-9f,
+                                      0.75f};
     const std::vector<float> starts = {0.0f, 1e-7f, 0.5f, std::nextafter(1.0f, 0.0f), 1.9999f, 255.9f,
                                        4095.99f, 65535.9f, 300.123f, 1e6f};
     std::uint32_t seed = 5;

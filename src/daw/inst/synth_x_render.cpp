@@ -296,8 +296,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (v.amp_stage == EnvStage::Idle) continue;
         const std::size_t m = synth_x_detail::run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
         // The filter envelope may go idle first; it then holds its level.
-        for (std::size_t fr = synth_x_detail::run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
-            s.fenv[i][fr] = v.fenv_level;
+        const std::size_t fenv_frames =
+            synth_x_detail::run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m);
+        for (std::size_t fr = fenv_frames; fr < m; ++fr) s.fenv[i][fr] = v.fenv_level;
         s.frames[i] = m;
     }
 
