@@ -557,6 +557,220 @@ TEST(SynthX, MainFilterMapsFollowTheFourStepsOfEachLane) {
     }
 }
 
+TEST(SynthX, EightLaneMapsAreTheFourLaneMapsToTheBit) {
+    // A moving cutoff's maps eight frames at a time (processors with AVX)
+    // against the four-lane coefficients and maps, entry by entry and bit
+    // by bit, for controls sweeping, jumping and at both ends, at rates
+    // that hold the cutoff at its floor or its ceiling, every damping, with
+    // and without the high-pass factors; a control out of range refuses the
+    // eight frames and writes nothing.
+    namespace sx = synth_x_detail;
+    if (!sx::filter_maps_eight_lanes()) GTEST_SKIP() << "no AVX";
+    constexpr std::size_t kStride = 12;  // voices' entries of one frame apart
+    std::uint32_t seed = 77;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    std::size_t compared = 0;
+    for (const float rate : {48000.0f, 44100.0f, 96000.0f, 22050.0f, 2000.0f}) {
+        for (const float damping : {0.1f, 0.9f, 2.0f}) {
+            for (int pattern = 0; pattern < 4; ++pattern) {
+                for (int trial = 0; trial < 64; ++trial) {
+                    float cc[8];
+                    for (int j = 0; j < 8; ++j) {
+                        const float sweep = 0.015625f * static_cast<float>(trial) + 0.001f * static_cast<float>(j);
+                        cc[j] = pattern == 0   ? std::min(sweep, 1.0f)
+                                : pattern == 1 ? uniform()
+                                : pattern == 2 ? static_cast<float>((trial + j) % 2)
+                                               : 1.0f - 1e-4f * static_cast<float>(j + trial);
+                    }
+                    for (const bool high : {false, true}) {
+                        std::vector<float> want(8 * kStride, -7.0f), got(8 * kStride, -7.0f);
+                        std::vector<float> want_high(8 * kStride, -7.0f), got_high(8 * kStride, -7.0f);
+                        for (int half = 0; half < 2; ++half) {
+                            float coeff[4];
+                            ASSERT_TRUE(sx::moving_filter_coeffs4(cc + 4 * half, coeff, rate));
+                            Floats4 c;
+                            __builtin_memcpy(&c, coeff, sizeof c);
+                            sx::filter_maps4(c, damping, want.data() + 4 * half * kStride, kStride,
+                                             high ? want_high.data() + 4 * half * kStride : nullptr);
+                        }
+                        ASSERT_TRUE(sx::moving_filter_maps8(cc, rate, damping, got.data(), kStride,
+                                                            high ? got_high.data() : nullptr));
+                        for (std::size_t e = 0; e < got.size(); ++e) {
+                            ASSERT_EQ(bits(got[e]), bits(want[e])) << rate << " " << damping << " " << e;
+                            ASSERT_EQ(bits(got_high[e]), bits(want_high[e])) << rate << " " << damping << " " << e;
+                        }
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 5u * 3u * 4u * 64u * 2u);
+    for (const float bad : {-0.01f, 1.01f, std::numeric_limits<float>::quiet_NaN()})
+        for (int at = 0; at < 8; ++at) {
+            float cc[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+            cc[at] = bad;
+            std::vector<float> map(8 * kStride, 7.0f), high(8 * kStride, 7.0f);
+            EXPECT_FALSE(sx::moving_filter_maps8(cc, 48000.0f, 1.0f, map.data(), kStride, high.data())) << at;
+            EXPECT_TRUE(std::all_of(map.begin(), map.end(), [](float v) { return v == 7.0f; }));
+            EXPECT_TRUE(std::all_of(high.begin(), high.end(), [](float v) { return v == 7.0f; }));
+        }
+}
+
+TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
+    // A voice's age (and below, a wrapped phase) over runs of frames
+    // against one rounded sum a frame, every value to the bit: the steps of
+    // the common rates and odd ones, steps that tie with half a unit in some
+    // binade (powers of two and their neighbours), a step below a quarter of
+    // the unit, ages from 0 across many binade edges and near the top of a
+    // binade, runs of 0 to 64 frames carried from run to run.
+    namespace sx = synth_x_detail;
+    const std::vector<float> steps = {1.0f / 48000.0f,
+                                      1.0f / 44100.0f,
+                                      1.0f / 96000.0f,
+                                      1.0f / 22050.0f,
+                                      1.0f / 8000.0f,
+                                      1.0f / 3.0f,
+                                      0.0009765625f,
+                                      std::nextafter(0.0009765625f, 1.0f),
+                                      std::nextafter(0.0009765625f, 0.0f),
+                                      3.0f * 0.0009765625f,
+                                      1e-9f,
+                                      0.75f};
+    const std::vector<float> starts = {0.0f, 1e-7f, 0.5f, std::nextafter(1.0f, 0.0f), 1.9999f, 255.9f,
+                                       4095.99f, 65535.9f, 300.123f, 1e6f};
+    std::uint32_t seed = 5;
+    std::size_t frames_checked = 0;
+    for (const float step : steps)
+        for (const float start : starts) {
+            float plain = start, run = start;
+            for (int chunk = 0; chunk < 400; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t m = chunk % 7 == 3 ? 0 : (chunk % 5 == 0 ? 64 : (seed >> 8) % 65);
+                float want[64], got[64];
+                for (std::size_t fr = 0; fr < m; ++fr) want[fr] = plain += step;
+                run = sx::age_run(run, step, m, got);
+                for (std::size_t fr = 0; fr < m; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr]))
+                        << "step " << step << " from " << start << " chunk " << chunk << " frame " << fr;
+                ASSERT_EQ(bits(run), bits(plain)) << step << " " << start << " " << chunk;
+                frames_checked += m;
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
+    // Phases wrapped into [0, 1): audio and LFO steps, steps that tie,
+    // phases from 0, just below 1 and (taking the plain form) above 1.
+    const std::vector<float> phase_steps = {440.0f / 48000.0f, 3.7f / 48000.0f, 0.3f, 0.999f, 1e-6f, 0.5f,
+                                            0.25f, 0.0009765625f, 1.0f / 3.0f, 27.5f / 44100.0f, 4186.0f / 96000.0f};
+    const std::vector<float> phase_starts = {0.0f, 0.1f, 0.5f, std::nextafter(1.0f, 0.0f), 0.99f, 1e-7f, 1.5f};
+    frames_checked = 0;
+    for (const float step : phase_steps)
+        for (const float start : phase_starts) {
+            float plain = start, run = start;
+            for (int chunk = 0; chunk < 400; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t m = chunk % 7 == 3 ? 0 : (chunk % 5 == 0 ? 64 : (seed >> 8) % 65);
+                float want[64], got[64];
+                for (std::size_t fr = 0; fr < m; ++fr) want[fr] = plain = sx::wrap_unit(plain + step);
+                run = sx::unit_phase_run(run, step, m, got);
+                for (std::size_t fr = 0; fr < m; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr]))
+                        << "phase step " << step << " from " << start << " chunk " << chunk << " frame " << fr;
+                ASSERT_EQ(bits(run), bits(plain)) << step << " " << start << " " << chunk;
+                frames_checked += m;
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
+    // Values moved down (an envelope's decay), through zero and below.
+    frames_checked = 0;
+    for (const float step : {1.0f / 48000.0f, 0.3f / 44100.0f, 0.9f / (48000.0f * 0.3f), 0.0009765625f,
+                             std::nextafter(0.0009765625f, 1.0f), 0.75f, 1e-9f})
+        for (const float start : {1.0f, 0.5f, std::nextafter(1.0f, 0.0f), 2.0f, 0.3f, 1e-3f, 65535.9f}) {
+            float plain = start, run = start;
+            for (int chunk = 0; chunk < 400; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t m = chunk % 7 == 3 ? 0 : (chunk % 5 == 0 ? 64 : (seed >> 8) % 65);
+                float want[64], got[64];
+                for (std::size_t fr = 0; fr < m; ++fr) want[fr] = plain -= step;
+                run = sx::stepped_down_run(run, step, m, got);
+                for (std::size_t fr = 0; fr < m; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr]))
+                        << "down step " << step << " from " << start << " chunk " << chunk << " frame " << fr;
+                ASSERT_EQ(bits(run), bits(plain)) << step << " " << start << " " << chunk;
+                frames_checked += m;
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
+    // Not a positive finite step: each frame's plain sum.
+    for (const float step : {0.0f, -0.25f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()}) {
+        float want[9], got[9], plain = 2.0f;
+        for (float& w : want) w = plain += step;
+        const float last = sx::age_run(2.0f, step, 9, got);
+        for (int fr = 0; fr < 9; ++fr) EXPECT_EQ(bits(got[fr]), bits(want[fr])) << step;
+        EXPECT_EQ(bits(last), bits(plain)) << step;
+    }
+}
+
+TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
+    // An envelope over runs of frames against env_step a frame: levels,
+    // stages and the frames stepped (a release ends the run at idle), to
+    // the bit, from every stage, at the presets' times and at extremes
+    // (a step past 1 in one frame, a sustain of 0 and of 1).
+    namespace sx = synth_x_detail;
+    struct Times {
+        float a, d, s, r;
+    };
+    const std::vector<Times> times = {{0.045f, 0.316f, 0.8f, 0.194f}, {0.032f, 0.816f, 0.0f, 0.274f},
+                                      {0.0f, 0.0f, 1.0f, 0.0f},       {0.274f, 0.707f, 0.3f, 0.632f},
+                                      {2.0f, 5.0f, 0.15f, 3.0f},      {0.001f, 0.01f, 0.999f, 0.01f}};
+    std::vector<sx::EnvRates> all;
+    for (const float rate : {48000.0f, 44100.0f, 8000.0f})
+        for (const Times& t : times) all.push_back(sx::env_rates(t.a, t.d, t.s, t.r, rate));
+    // Steps whose sums land on 1 and on the sustain exactly.
+    all.push_back({0.015625f, 0.0009765625f, 0.5f, 0.999f});
+    all.push_back({0.25f, 0.0625f, 0.0f, 0.5f});
+    std::uint32_t seed = 9;
+    std::size_t frames_checked = 0;
+    for (const sx::EnvRates& rates : all) {
+        for (const EnvStage first : {EnvStage::Attack, EnvStage::Decay, EnvStage::Sustain, EnvStage::Release}) {
+            float level = first == EnvStage::Attack ? 0.0f : 0.9f, plain_level = level;
+            EnvStage stage = first, plain_stage = first;
+            for (int chunk = 0; chunk < 2000 && stage != EnvStage::Idle; ++chunk) {
+                seed = seed * 1664525u + 1013904223u;
+                // Whole chunks first, so that a stage that ends on a sum
+                // landing exactly ends with a chunk too.
+                const std::size_t n = chunk < 20 ? 64 : 1 + (seed >> 8) % 64;
+                if (chunk == 300 && stage != EnvStage::Release) stage = plain_stage = EnvStage::Release;
+                float got[64], want[64];
+                const std::size_t ran = sx::run_envelope(level, stage, rates, got, n);
+                std::size_t plain_ran = n;
+                for (std::size_t fr = 0; fr < n; ++fr) {
+                    const bool releasing = plain_stage == EnvStage::Release;
+                    sx::env_step(plain_level, plain_stage, rates);
+                    want[fr] = plain_level;
+                    if (releasing && plain_stage == EnvStage::Idle) {
+                        plain_ran = fr + 1;
+                        break;
+                    }
+                }
+                ASSERT_EQ(ran, plain_ran) << rates.attack_step << " chunk " << chunk;
+                for (std::size_t fr = 0; fr < ran; ++fr)
+                    ASSERT_EQ(bits(got[fr]), bits(want[fr])) << rates.attack_step << " chunk " << chunk << " " << fr;
+                ASSERT_EQ(bits(level), bits(plain_level));
+                ASSERT_EQ(stage, plain_stage);
+                frames_checked += ran;
+            }
+        }
+    }
+    EXPECT_GT(frames_checked, 100000u);
+}
+
 TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
     // The shared LFO's rows and a vibrato-only pitch, worked four frames at
     // a time, against the frame-by-frame formulas, to the bit: short and
@@ -732,6 +946,23 @@ TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
             }
         }
     }
+}
+
+TEST(SynthX, NoiseSkipIsTheDrawsOneByOne) {
+    // The generator moved on by a count at once against that many draws,
+    // for every count up to past the table's reach and a few far beyond.
+    namespace sx = synth_x_detail;
+    for (const std::uint32_t start : {7u, 1u, 0x80000000u, 0xdeadbeefu, 0xffffffffu}) {
+        std::uint32_t plain = start;
+        for (std::size_t n = 0; n <= 9000; ++n) {
+            ASSERT_EQ(sx::noise_skip(start, n), plain) << start << " " << n;
+            sx::noise_draw(plain);
+        }
+        std::uint32_t far = start;
+        for (std::size_t n = 0; n < 100000; ++n) sx::noise_draw(far);
+        EXPECT_EQ(sx::noise_skip(start, 100000), far) << start;
+    }
+    EXPECT_EQ(sx::noise_skip(0u, 12345), 0u);  // the generator's fixed point stays
 }
 
 TEST(SynthX, PluckRunIsTheFrameByFrameString) {

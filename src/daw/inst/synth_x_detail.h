@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 
 #include "daw/dsp/floats4.h"
@@ -57,6 +59,133 @@ inline Floats4 fastsin4(Floats4 p) {
 inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
 inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 
+// A value moved on by `step` each frame, over m frames (m <= 64): one
+// rounded float sum a frame (for a phase, wrapped by wrap_unit), frame fr's
+// value to out[fr], as the frame-by-frame sums give it, to the bit, without
+// their chain. While a value x lies in one binade [top / 2, top) of unit u
+// (its last place), x + step rounds to x plus the step rounded to a whole
+// number of units, the same d every frame, unless the step's remainder is
+// exactly half a unit (a tie, which goes to the even neighbour). So while
+// the sums stay below top - u, frame j's value is x + (j + 1) d: exact in
+// floats (a whole number of units below top), and for a phase below 1, so
+// no wrap falls inside. A step below a quarter of the unit leaves the value
+// where it is. Anything else (a value below the step, a tie, the frame that
+// crosses a binade or wraps, a step that is not a positive finite float)
+// takes the plain sum. Returns the last value.
+template <bool Wrap>
+inline float stepped_run(float age, float step, std::size_t m, float* ages) {
+    std::size_t fr = 0;
+    while (fr < m) {
+        if (!(step > 0.0f && age >= step && age >= 1e-30f && (Wrap ? age < 1.0f : age <= 1e37f))) {
+            age = Wrap ? wrap_unit(age + step) : age + step;
+            ages[fr++] = age;
+            continue;
+        }
+        // age in [top / 2, top): the binade's powers of two from its
+        // exponent bits.
+        const std::uint64_t e = std::bit_cast<std::uint32_t>(age) >> 23;  // 1 .. 254 here
+        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
+        const double top = std::bit_cast<double>((e + 1023 - 127 + 1) << 52);
+        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const double st = step;
+        std::size_t k = m - fr;  // frames the stretch covers
+        double d = 0.0;
+        if (st >= unit / 4.0) {
+            // Every value below spans at most 51 bits from st's last place up
+            // to top, so it is exact (st / unit is below 2^24: age >= st).
+            const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
+            if (r == 0.5 * unit) {
+                age = Wrap ? wrap_unit(age + step) : age + step;
+                ages[fr++] = age;
+                continue;
+            }
+            d = (r < 0.5 * unit ? q : q + 1.0) * unit;
+            // Frame j (from 0) is in the stretch while age + j d + st < top - unit.
+            const double lim = top - unit - st - static_cast<double>(age);
+            if (!(lim > 0.0)) {
+                age = Wrap ? wrap_unit(age + step) : age + step;
+                ages[fr++] = age;
+                continue;
+            }
+            if (static_cast<double>(k - 1) * d >= lim) {
+                std::size_t j = static_cast<std::size_t>(lim / d);
+                while (j > 0 && static_cast<double>(j) * d >= lim) --j;
+                while (static_cast<double>(j + 1) * d < lim) ++j;
+                k = j + 1;
+            }
+        }
+        const float df = static_cast<float>(d);
+        const int count = static_cast<int>(k);
+        float* row = ages + fr;
+        for (int j = 0; j < count; ++j) row[j] = age + static_cast<float>(j + 1) * df;
+        fr += k;
+        age = ages[fr - 1];
+    }
+    return age;
+}
+
+// A value moved down by `step` each frame over m frames (x - step a frame,
+// rounded), as stepped_run moves one up: within a binade [top / 2, top),
+// while the differences stay above top / 2 + u, each frame takes off the
+// same whole number of units. Returns the last value.
+inline float stepped_down_run(float x, float step, std::size_t m, float* out) {
+    std::size_t fr = 0;
+    while (fr < m) {
+        if (!(step > 0.0f && x >= 1e-30f && x <= 1e37f)) {
+            out[fr++] = x -= step;
+            continue;
+        }
+        const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;  // 1 .. 254 here
+        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
+        const double bottom = std::bit_cast<double>((e + 1023 - 127) << 52);  // the binade's floor
+        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const double st = step;
+        // Frame j (from 0) is in the stretch while x - j d - st > bottom + unit.
+        const double lim = static_cast<double>(x) - st - bottom - unit;
+        if (!(lim > 0.0) || st >= bottom) {
+            out[fr++] = x -= step;
+            continue;
+        }
+        std::size_t k = m - fr;
+        double d = 0.0;
+        if (st >= unit / 4.0) {
+            // As in stepped_run: every value spans at most 51 bits, so it is exact.
+            const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
+            if (r == 0.5 * unit) {
+                out[fr++] = x -= step;
+                continue;
+            }
+            d = (r < 0.5 * unit ? q : q + 1.0) * unit;
+            if (static_cast<double>(k - 1) * d >= lim) {
+                std::size_t j = static_cast<std::size_t>(lim / d);
+                while (j > 0 && static_cast<double>(j) * d >= lim) --j;
+                while (static_cast<double>(j + 1) * d < lim) ++j;
+                k = j + 1;
+            }
+        }
+        const float df = static_cast<float>(d);
+        const int count = static_cast<int>(k);
+        float* row = out + fr;
+        for (int j = 0; j < count; ++j) row[j] = x - static_cast<float>(j + 1) * df;
+        fr += k;
+        x = out[fr - 1];
+    }
+    return x;
+}
+
+// A voice's age over m frames: stepped_run's plain sums.
+inline float age_run(float age, float step, std::size_t m, float* ages) {
+    return stepped_run<false>(age, step, m, ages);
+}
+
+// A phase in [0, 1) moved on by a step in [0, 1) over m frames:
+// wrap_unit(phase + step) a frame, through stepped_run. Worth it for slow
+// phases (an LFO's): an audio rate's phase crosses a binade every few frames,
+// where the plain loop is quicker.
+inline float unit_phase_run(float phase, float step, std::size_t m, float* phases) {
+    return stepped_run<true>(phase, step, m, phases);
+}
+
 // The shared LFO over n frames (n <= 64) from `phase`: each frame's phase
 // moves on by `inc` (wrapped the short way where every step is `unit`),
 // and its sine gives the vibrato (depth_pitch l 0.05), cutoff (depth_cut l
@@ -67,7 +196,7 @@ inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float
                      std::size_t n, float* vib, float* cutmod, float* tremolo) {
     alignas(16) float at[64];
     if (unit)
-        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap_unit(phase + inc);
+        phase = unit_phase_run(phase, inc, n, at);
     else
         for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
     for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
@@ -92,7 +221,7 @@ inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float
 // Rows are written to m rounded up to whole fours. Returns the last age.
 inline float vibrato_run(float age, float rate, float base, const float* vib, bool delayed, float delay,
                          std::size_t m, float* ages, float* pitch) {
-    for (std::size_t fr = 0; fr < m; ++fr) ages[fr] = age += 1.0f / rate;
+    age = age_run(age, 1.0f / rate, m, ages);
     const std::size_t m4 = (m + 3) / 4 * 4;
     for (std::size_t fr = m; fr < m4; ++fr) ages[fr] = age;
     const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -196,37 +325,118 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
     }
 }
 
+// Steps an envelope through up to n frames, storing each frame's level, as
+// env_step does frame by frame but one stage at a time (the linear stages'
+// sums by stretches, to the bit). Stops after the
+// frame in which the level reaches idle; returns the frames stepped.
+inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const EnvRates& rates, float* out,
+                                std::size_t n) {
+    // Stepped in locals: `out` is a float array, which the compiler must
+    // otherwise assume may alias the level and the rates, reloading and
+    // storing them every frame.
+    float level = level_kept;
+    EnvStage stage = stage_kept;
+    const EnvRates r = rates;
+    std::size_t fr = 0;
+    while (fr < n) {
+        switch (stage) {
+            case EnvStage::Attack: {
+                // The rest of the run's sums, then the frame that reaches 1.
+                const std::size_t left = n - fr;
+                level = stepped_run<false>(level, r.attack_step, left, out + fr);
+                std::size_t j = 0;
+                while (j < left && !(out[fr + j] >= 1.0f)) ++j;
+                if (j < left) {
+                    out[fr + j] = level = 1.0f;
+                    stage = EnvStage::Decay;
+                    fr += j + 1;
+                } else {
+                    fr = n;
+                }
+                break;
+            }
+            case EnvStage::Decay: {
+                const std::size_t left = n - fr;
+                level = stepped_down_run(level, r.decay_step, left, out + fr);
+                std::size_t j = 0;
+                while (j < left && !(out[fr + j] <= r.sustain)) ++j;
+                if (j < left) {
+                    out[fr + j] = level = r.sustain;
+                    stage = EnvStage::Sustain;
+                    fr += j + 1;
+                } else {
+                    fr = n;
+                }
+                break;
+            }
+            case EnvStage::Sustain:
+                level = r.sustain;
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+            case EnvStage::Release:
+                while (fr < n) {
+                    level *= r.release_coeff;
+                    if (level <= 0.0005f) {
+                        level = 0.0f;
+                        stage = EnvStage::Idle;
+                        out[fr++] = level;
+                        level_kept = level;
+                        stage_kept = stage;
+                        return fr;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Idle:
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+        }
+    }
+    level_kept = level;
+    stage_kept = stage;
+    return fr;
+}
+
 inline EnvRates env_rates(float a, float d, float s, float rl, float sr) {
     return {1.0f / (sr * std::max(a, 0.0001f)), std::max(1.0f - s, 0.01f) / (sr * std::max(d, 0.0001f)),
             s, std::exp(-6.9f / (sr * std::max(rl, 0.001f)))};
 }
 
-// Main filter coefficients of four moving cutoff controls cc in [0, 1]:
-// cutoff 30 * 666.6667^cc held to 20 Hz .. 0.45 * rate, coefficient
-// 2 sin(pi * cutoff / (4 * rate)) held to 0.6, worked in floats four at a
-// time: the power through exp2_poly, the sine (of at most 0.36 here) by its
-// series to x^9. Within a part in a million of the curve (the rounding of
-// the power's argument, up to 9.4, is most of it). False, with nothing written, where a control lies outside [0, 1]
-// or the rate puts an argument past 0.36.
-inline bool moving_filter_coeffs4(const float* cc, float* out, float sample_rate) {
-    Floats4 c;
-    __builtin_memcpy(&c, cc, sizeof c);
-    const Ints4 inside = (c >= 0.0f) & (c <= 1.0f);
-    if (!(inside[0] & inside[1] & inside[2] & inside[3])) return false;
+// Main filter coefficients of moving cutoff controls cc in [0, 1], a lane
+// each: cutoff 30 * 666.6667^cc held to 20 Hz .. 0.45 * rate, coefficient
+// 2 sin(pi * cutoff / (4 * rate)) held to 0.6, worked in floats: the power
+// through exp2_poly, the sine (of at most 0.36 here) by its series to x^9.
+// Within a part in a million of the curve (the rounding of the power's
+// argument, up to 9.4, is most of it). One body for four lanes and for
+// eight: each lane takes the same operations, so a lane's bits do not
+// depend on the width. Returns the lanes whose control lies in [0, 1] and
+// whose argument stays within 0.36 (all ones), the others zero.
+template <class F, class U, class I>
+[[gnu::always_inline]] inline I moving_filter_coeff_lanes(F c, float sample_rate, F& coeff) {
+    I ok = (c >= 0.0f) & (c <= 1.0f);
     constexpr float kLog2Base = 9.38082182796849f;  // log2 of 666.6667
-    const Floats4 cutoff = 30.0f * exp2_poly(c * kLog2Base);
+    const F cutoff = 30.0f * log_exp_detail::exp2_body<F, U, I>(c * kLog2Base);
     const float top = 0.45f * sample_rate;
-    const Floats4 low = {20.0f, 20.0f, 20.0f, 20.0f}, high = {top, top, top, top};
-    const Floats4 held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
-    const Floats4 x = std::numbers::pi_v<float> * held / (4.0f * sample_rate);
-    const Ints4 small = (x >= 0.0f) & (x <= 0.36f);
-    if (!(small[0] & small[1] & small[2] & small[3])) return false;
-    const Floats4 x2 = x * x;
-    const Floats4 series =
+    const F low = F{} + 20.0f, high = F{} + top;
+    const F held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
+    const F x = std::numbers::pi_v<float> * held / (4.0f * sample_rate);
+    ok &= (x >= 0.0f) & (x <= 0.36f);
+    const F x2 = x * x;
+    const F series =
         1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f - x2 * (1.0f / 362880.0f))));
-    const Floats4 twice = 2.0f * (x * series);
-    const Floats4 cap = {0.6f, 0.6f, 0.6f, 0.6f};
-    const Floats4 coeff = 0.6f < twice ? cap : twice;
+    const F twice = 2.0f * (x * series);
+    const F cap = F{} + 0.6f;
+    coeff = 0.6f < twice ? cap : twice;
+    return ok;
+}
+
+// Four moving controls' coefficients. False, with nothing written, where a
+// control lies outside [0, 1] or the rate puts an argument past 0.36.
+inline bool moving_filter_coeffs4(const float* cc, float* out, float sample_rate) {
+    Floats4 c, coeff;
+    __builtin_memcpy(&c, cc, sizeof c);
+    const Ints4 ok = moving_filter_coeff_lanes<Floats4, Bits4, Ints4>(c, sample_rate, coeff);
+    if (!(ok[0] & ok[1] & ok[2] & ok[3])) return false;
     __builtin_memcpy(out, &coeff, sizeof coeff);
     return true;
 }
@@ -332,6 +542,56 @@ inline float noise_draw(std::uint32_t& state) {
     x ^= x << 5;
     state = x;
     return static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0));
+}
+
+// xorshift32 is linear over the bits: n steps are one 32 x 32 bit matrix.
+// The matrices of 2^j steps are tabled by the images of the sixteen values
+// of each four-bit slice of a state, so that draws nobody hears are skipped
+// with eight lookups and XORs per set bit of n.
+struct NoiseJumps {
+    static constexpr int kPowers = 12;
+    // [power][slice][value of the slice's four bits]: the slice's part of
+    // the state after 2^power steps.
+    std::array<std::array<std::array<std::uint32_t, 16>, 8>, kPowers> slice{};
+    NoiseJumps() {
+        std::array<std::uint32_t, 32> unit{};  // the 32 unit states after 2^j steps
+        for (int b = 0; b < 32; ++b) {
+            std::uint32_t x = 1u << b;
+            noise_draw(x);
+            unit[static_cast<std::size_t>(b)] = x;
+        }
+        for (int j = 0; j < kPowers; ++j) {
+            for (std::size_t q = 0; q < 8; ++q)
+                for (std::uint32_t v = 0; v < 16; ++v) {
+                    std::uint32_t out = 0;
+                    for (std::size_t i = 0; i < 4; ++i)
+                        if ((v >> i) & 1u) out ^= unit[4 * q + i];
+                    slice[static_cast<std::size_t>(j)][q][v] = out;
+                }
+            // 2^(j + 1) steps are 2^j steps twice.
+            if (j + 1 < kPowers)
+                for (std::uint32_t& u : unit) u = apply(j, u);
+        }
+    }
+    std::uint32_t apply(int j, std::uint32_t st) const {
+        const auto& t = slice[static_cast<std::size_t>(j)];
+        std::uint32_t out = 0;
+        for (std::size_t q = 0; q < 8; ++q) out ^= t[q][(st >> (4 * q)) & 15u];
+        return out;
+    }
+};
+
+// The generator's state after `steps` draws.
+inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
+    static const NoiseJumps jumps;
+    for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
+        if (steps & 1u) st = jumps.apply(j, st);
+    // Beyond the table (never within one chunk): 2^kPowers steps at a time.
+    for (std::size_t big = steps; big > 0; --big) {
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+    }
+    return st;
 }
 
 // What a chunk's voices draw from the shared noise generator, per voice and

@@ -27,25 +27,40 @@
 
 namespace tovu::daw::synth_x_detail {
 
-// E's four entries for four coefficients c at damping d, lane by lane (and
-// M^2's small parts, for M^3).
-inline void filter_map_rows(Floats4 c, float d, Floats4 (&rows)[4], Floats4* a2_out = nullptr,
-                            Floats4* q2_out = nullptr) {
-    const Floats4 trace = c + d;  // minus K's trace
-    const Floats4 cd = c * d;
-    const Floats4 a2 = -(c * c);
-    const Floats4 q2 = (c + c) + a2 * trace;
-    const Floats4 q2q2 = q2 * q2;
-    const Floats4 a4 = (a2 + a2) + a2 * a2 - q2q2;
-    const Floats4 q4 = (q2 + q2) + (q2 + q2) * a2 - q2q2 * trace;
+// E's four entries for coefficients c at damping d, lane by lane (and M^2's
+// small parts, for M^3); one body for four lanes and for eight.
+template <class F>
+[[gnu::always_inline]] inline void filter_map_rows(F c, float d, F (&rows)[4], F* a2_out = nullptr,
+                                                   F* q2_out = nullptr) {
+    const F trace = c + d;  // minus K's trace
+    const F cd = c * d;
+    const F a2 = -(c * c);
+    const F q2 = (c + c) + a2 * trace;
+    const F q2q2 = q2 * q2;
+    const F a4 = (a2 + a2) + a2 * a2 - q2q2;
+    const F q4 = (q2 + q2) + (q2 + q2) * a2 - q2q2 * trace;
     // E = a4 I + q4 K.
-    const Floats4 k12 = cd - 1.0f;  // K's upper right, -(1 - c d)
+    const F k12 = cd - 1.0f;  // K's upper right, -(1 - c d)
     rows[0] = a4 - q4 * c;
     rows[1] = q4 * k12;
     rows[2] = q4;
     rows[3] = a4 - q4 * d;
     if (a2_out != nullptr) *a2_out = a2;
     if (q2_out != nullptr) *q2_out = q2;
+}
+
+// The high-pass output's two factors (of u and band) from M^3, lane by lane.
+template <class F>
+[[gnu::always_inline]] inline void filter_high_rows(F c, float d, F a2, F q2, F& hu, F& hb) {
+    const F trace = c + d;
+    const F k12 = c * d - 1.0f;
+    // M^3 = M^2 (I + c K): a3 = a2 - c q2, q3 = c (1 + a2) + q2 - c q2 (c + d).
+    const F a3 = a2 - c * q2;
+    const F q3 = (c + c * a2) + q2 - (c * q2) * trace;
+    // u3 - d band3 = (1 + E3_11 - d E3_21) u + (E3_12 - d (1 + E3_22)) band,
+    // E3 = a3 I + q3 K.
+    hu = 1.0f + (a3 - q3 * c) - d * q3;
+    hb = q3 * k12 - d * (1.0f + (a3 - q3 * d));
 }
 
 // The maps of four frames' coefficients c at damping d: the rows of E
@@ -58,20 +73,28 @@ inline void filter_maps4(Floats4 c, float d, float* map, std::size_t stride, flo
     transpose4(rows);
     for (int j = 0; j < 4; ++j) __builtin_memcpy(map + static_cast<std::size_t>(j) * stride, &rows[j], sizeof rows[j]);
     if (high_rows == nullptr) return;
-    const Floats4 trace = c + d;
-    const Floats4 k12 = c * d - 1.0f;
-    // M^3 = M^2 (I + c K): a3 = a2 - c q2, q3 = c (1 + a2) + q2 - c q2 (c + d).
-    const Floats4 a3 = a2 - c * q2;
-    const Floats4 q3 = (c + c * a2) + q2 - (c * q2) * trace;
-    // u3 - d band3 = (1 + E3_11 - d E3_21) u + (E3_12 - d (1 + E3_22)) band,
-    // E3 = a3 I + q3 K.
-    const Floats4 hu = 1.0f + (a3 - q3 * c) - d * q3;
-    const Floats4 hb = q3 * k12 - d * (1.0f + (a3 - q3 * d));
+    Floats4 hu, hb;
+    filter_high_rows(c, d, a2, q2, hu, hb);
     for (int j = 0; j < 4; ++j) {
         high_rows[static_cast<std::size_t>(j) * stride] = hu[j];
         high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];
     }
 }
+
+// Whether the processor has AVX, for the eight-lane maps below.
+inline bool filter_maps_eight_lanes() {
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return avx;
+}
+
+// Eight frames' maps of a moving control at once, for processors with AVX
+// only: each lane takes the operations moving_filter_coeffs4 and
+// filter_maps4 take (no fused multiply-add), so the maps are the four-lane
+// ones to the bit, in the same places. False, with nothing written, where a
+// control or its argument is out of the float path's range (the four-lane
+// path then takes those frames).
+bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map, std::size_t stride,
+                         float* high_rows = nullptr);
 
 // A voice's vowel formants over m frames: band-passes at f1 and f2 (damping
 // 0.28) on each side, the four side by side as lanes (F1 left, F2 left, F1

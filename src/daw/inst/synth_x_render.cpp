@@ -114,107 +114,32 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
     return saw + (sq - saw) * (w3 - 2.0f);
 }
 
-// Steps an envelope through up to n frames, storing each frame's level, as
-// env_step does frame by frame but one stage at a time. Stops after the
-// frame in which the level reaches idle; returns the frames stepped.
-std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const synth_x_detail::EnvRates& rates, float* out,
-                         std::size_t n) {
-    // Stepped in locals: `out` is a float array, which the compiler must
-    // otherwise assume may alias the level and the rates, reloading and
-    // storing them every frame.
-    float level = level_kept;
-    EnvStage stage = stage_kept;
-    const synth_x_detail::EnvRates r = rates;
+typedef float v2f __attribute__((vector_size(8)));
+
+// Four frames' left and right values from rows of lanes (a frame's pair at
+// rows + k stride): the frames' left values in `l`, their right in `r`.
+inline void load_lane_pairs(const float* rows, std::size_t stride, v4f& l, v4f& r) {
+    v2f p[4];
+    for (std::size_t j = 0; j < 4; ++j) __builtin_memcpy(&p[j], rows + j * stride, sizeof p[j]);
+    const v4f a = __builtin_shufflevector(p[0], p[1], 0, 1, 2, 3), b = __builtin_shufflevector(p[2], p[3], 0, 1, 2, 3);
+    l = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+    r = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+
+// Frame fr's left and right values to rows + fr stride, for m frames.
+inline void store_lane_pairs(const float* left, const float* right, std::size_t m, float* rows, std::size_t stride) {
     std::size_t fr = 0;
-    while (fr < n) {
-        switch (stage) {
-            case EnvStage::Attack:
-                while (fr < n) {
-                    level += r.attack_step;
-                    if (level >= 1.0f) {
-                        level = 1.0f;
-                        stage = EnvStage::Decay;
-                        out[fr++] = level;
-                        break;
-                    }
-                    out[fr++] = level;
-                }
-                break;
-            case EnvStage::Decay:
-                while (fr < n) {
-                    level -= r.decay_step;
-                    if (level <= r.sustain) {
-                        level = r.sustain;
-                        stage = EnvStage::Sustain;
-                        out[fr++] = level;
-                        break;
-                    }
-                    out[fr++] = level;
-                }
-                break;
-            case EnvStage::Sustain:
-                level = r.sustain;
-                for (; fr < n; ++fr) out[fr] = level;
-                break;
-            case EnvStage::Release:
-                while (fr < n) {
-                    level *= r.release_coeff;
-                    if (level <= 0.0005f) {
-                        level = 0.0f;
-                        stage = EnvStage::Idle;
-                        out[fr++] = level;
-                        level_kept = level;
-                        stage_kept = stage;
-                        return fr;
-                    }
-                    out[fr++] = level;
-                }
-                break;
-            case EnvStage::Idle:
-                for (; fr < n; ++fr) out[fr] = level;
-                break;
-        }
+    for (; fr + 4 <= m; fr += 4) {
+        const v4f l = load4(left + fr), r = load4(right + fr);
+        const v4f lo = __builtin_shufflevector(l, r, 0, 4, 1, 5), hi = __builtin_shufflevector(l, r, 2, 6, 3, 7);
+        const v2f p[4] = {__builtin_shufflevector(lo, lo, 0, 1), __builtin_shufflevector(lo, lo, 2, 3),
+                          __builtin_shufflevector(hi, hi, 0, 1), __builtin_shufflevector(hi, hi, 2, 3)};
+        for (std::size_t j = 0; j < 4; ++j) __builtin_memcpy(rows + (fr + j) * stride, &p[j], sizeof p[j]);
     }
-    level_kept = level;
-    stage_kept = stage;
-    return fr;
-}
-
-inline std::uint32_t xorshift32(std::uint32_t st) {
-    st ^= st << 13;
-    st ^= st >> 17;
-    st ^= st << 5;
-    return st;
-}
-
-// xorshift32 is linear over the bits: n steps are one 32 x 32 bit matrix.
-// The matrices of 2^j steps are tabled (as the images of the 32 unit states)
-// so that draws nobody hears are skipped with a few XORs per set bit of n.
-struct NoiseJumps {
-    static constexpr int kPowers = 12;
-    std::array<std::array<std::uint32_t, 32>, kPowers> image;
-    NoiseJumps() {
-        for (int b = 0; b < 32; ++b) image[0][b] = xorshift32(1u << b);
-        for (int j = 1; j < kPowers; ++j)
-            for (int b = 0; b < 32; ++b) image[j][b] = apply(j - 1, image[j - 1][b]);
+    for (; fr < m; ++fr) {
+        rows[fr * stride] = left[fr];
+        rows[fr * stride + 1] = right[fr];
     }
-    std::uint32_t apply(int j, std::uint32_t st) const {
-        std::uint32_t out = 0;
-        for (int b = 0; b < 32; ++b) out ^= image[j][b] & (0u - ((st >> b) & 1u));
-        return out;
-    }
-};
-
-std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
-    static const NoiseJumps jumps;
-    for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
-        if (steps & 1u) st = jumps.apply(j, st);
-    // Beyond the table (never within one chunk): 2^kPowers steps at a time.
-    for (std::size_t big = steps; big > 0; --big) {
-        st = jumps.apply(NoiseJumps::kPowers - 1, st);
-        st = jumps.apply(NoiseJumps::kPowers - 1, st);
-    }
-    return st;
 }
 
 // Frame counts rounded up to whole groups of four stay inside the chunk.
@@ -230,6 +155,48 @@ float main_damping_of(float reso_setting, float voice_reso) {
 inline bool takes_high_pass(std::uint8_t mode) { return mode != 0 && mode != 2; }
 
 }  // namespace
+
+namespace synth_x_detail {
+namespace {
+
+using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = std::int32_t __attribute__((vector_size(32)));
+using Bits8 = std::uint32_t __attribute__((vector_size(32)));
+
+}  // namespace
+
+[[gnu::target("avx")]] bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map,
+                                                std::size_t stride, float* high_rows) {
+    Floats8 c, coeff;
+    __builtin_memcpy(&c, cc, sizeof c);
+    const Ints8 ok = moving_filter_coeff_lanes<Floats8, Bits8, Ints8>(c, sample_rate, coeff);
+    int all = -1;
+    for (int j = 0; j < 8; ++j) all &= ok[j];
+    if (all == 0) return false;
+    Floats8 rows[4], a2, q2;
+    filter_map_rows(coeff, d, rows, &a2, &q2);
+    Floats4 first[4], second[4];
+    for (int r = 0; r < 4; ++r) {
+        first[r] = __builtin_shufflevector(rows[r], rows[r], 0, 1, 2, 3);
+        second[r] = __builtin_shufflevector(rows[r], rows[r], 4, 5, 6, 7);
+    }
+    transpose4(first);
+    transpose4(second);
+    for (int j = 0; j < 4; ++j) {
+        __builtin_memcpy(map + static_cast<std::size_t>(j) * stride, &first[j], sizeof first[j]);
+        __builtin_memcpy(map + static_cast<std::size_t>(j + 4) * stride, &second[j], sizeof second[j]);
+    }
+    if (high_rows == nullptr) return true;
+    Floats8 hu, hb;
+    filter_high_rows(coeff, d, a2, q2, hu, hb);
+    for (int j = 0; j < 8; ++j) {
+        high_rows[static_cast<std::size_t>(j) * stride] = hu[j];
+        high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];
+    }
+    return true;
+}
+
+}  // namespace synth_x_detail
 
 void SynthX::update_block_constants() {
     SynthXScratch::Constants& k = scratch_->k;
@@ -307,7 +274,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
-        for (std::size_t fr = 0; fr < n; ++fr) lfo_phase_ = wrap_unit(lfo_phase_ + k.lfo_inc);
+        lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
         for (std::size_t fr = 0; fr < kChunk; ++fr) {
             s.vib[fr] = 0.0f;
             s.cutmod[fr] = 0.0f;
@@ -327,10 +294,11 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
         if (v.amp_stage == EnvStage::Idle) continue;
-        const std::size_t m = run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
+        const std::size_t m = synth_x_detail::run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
         // The filter envelope may go idle first; it then holds its level.
-        for (std::size_t fr = run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
-            s.fenv[i][fr] = v.fenv_level;
+        const std::size_t fenv_frames =
+            synth_x_detail::run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m);
+        for (std::size_t fr = fenv_frames; fr < m; ++fr) s.fenv[i][fr] = v.fenv_level;
         s.frames[i] = m;
     }
 
@@ -340,12 +308,13 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     const bool sub_on = p_[synth_x_detail::kSub] > 0.0f;
     const bool click_on = p_[synth_x_detail::kClick] > 0.0f;
     const bool breath_on = p_[synth_x_detail::kBreath] > 0.0f;
+    const bool eight_lanes = synth_x_detail::filter_maps_eight_lanes();
     const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
     {
         const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
                                               p_[synth_x_detail::kClick]};
         const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
-        if (unheard > 0) noise_state_ = noise_skip(noise_state_, unheard);
+        if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
     }
 
     for (int i = 0; i < kVoices; ++i) {
@@ -369,12 +338,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
             const float pr = synth_x_detail::ramp_value(v.pressure, 0.0f);
             const float tb = synth_x_detail::ramp_value(v.timbre, 0.5f);
-            float age = v.age;
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                age += 1.0f / sr;
-                s.age[fr] = age;
-            }
-            v.age = age;
+            v.age = synth_x_detail::age_run(v.age, 1.0f / sr, m, s.age);
             for (std::size_t fr = 0; fr < m4; ++fr) {
                 pitch[fr] = f;
                 pressure[fr] = pr;
@@ -407,16 +371,16 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             const float vib_delay = k.vib_delay, pitch_depth = k.pitch_depth, pitch_coeff = k.pitch_coeff;
             const bool delayed_vibrato = p_[synth_x_detail::kVibDelay] > 0.0f;
             float first = 0.0f;
+            age = synth_x_detail::age_run(age, 1.0f / sr, m, s.age);
             for (std::size_t fr = 0; fr < m; ++fr) {
-                age += 1.0f / sr;
-                s.age[fr] = age;
+                const float age_now = s.age[fr];
                 if (glide > 0.0f) {
                     glide += (target - glide) * glide_coeff;
                     if (std::abs(glide - target) < target * 0.0001f) glide = 0.0f;
                 }
                 float f = glide > 0.0f ? glide : target;
                 f *= bend_factor;
-                const float fade = delayed_vibrato ? std::min(1.0f, age / vib_delay) : 1.0f;
+                const float fade = delayed_vibrato ? std::min(1.0f, age_now / vib_delay) : 1.0f;
                 f *= 1.0f + s.vib[fr] * fade;
                 const float bend = synth_x_detail::ramp_value(bend_ramp, 0.0f);
                 if (bend != 0.0f) {
@@ -677,17 +641,22 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             } else {
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
                 float* coeff = s.cutoff;
-                for (std::size_t fr = 0; fr < m4; fr += 4) {
+                // Eight frames at a time where the processor has AVX: the
+                // same maps to the bit, so the width never shows in the sound.
+                std::size_t fr = 0;
+                if (eight_lanes)
+                    while (fr + 8 <= m4 && synth_x_detail::moving_filter_maps8(cc + fr, sr, damping, s.map[fr][i],
+                                                                                kStride,
+                                                                                high ? s.high[fr][i] : nullptr))
+                        fr += 8;
+                for (; fr < m4; fr += 4) {
                     filter_coeffs4(cc + fr, coeff + fr, sr);
                     Floats4 c;
                     __builtin_memcpy(&c, coeff + fr, sizeof c);
                     synth_x_detail::filter_maps4(c, damping, s.map[fr][i], kStride, high ? s.high[fr][i] : nullptr);
                 }
             }
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                s.x[fr][lane] = out_l[fr];
-                s.x[fr][lane + 1] = out_r[fr];
-            }
+            store_lane_pairs(out_l, out_r, m, &s.x[0][lane], SynthXScratch::kLanes);
         }
     }
 
@@ -783,9 +752,10 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
                 const v4f pressure = load4(s.pressure[i] + fr);
                 amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
-                const v4f l = v4f{s.y[fr][lane], s.y[fr + 1][lane], s.y[fr + 2][lane], s.y[fr + 3][lane]} * amp;
-                const v4f r =
-                    v4f{s.y[fr][lane + 1], s.y[fr + 1][lane + 1], s.y[fr + 2][lane + 1], s.y[fr + 3][lane + 1]} * amp;
+                v4f l, r;
+                load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
+                l *= amp;
+                r *= amp;
                 store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
                 store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
             }
