@@ -267,6 +267,73 @@ TEST(DrumKit, SweptModesHoldTheAnglesOfTheSweepsPresentPitch) {
     }
 }
 
+TEST(DrumKit, SweptKickFollowsItsAgeExcitationAndRetuningFrameByFrame) {
+    // A kick's excitation drives its modes with exc += amount (1 - exc); every
+    // 16th frame of the hit its sweep's factor 1 + a e^(-t / T), at the age
+    // before that frame, retunes the modes before they step. Followed here
+    // frame by frame over blocks that end on either side of the retunings
+    // and of the ring-out checks.
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    for (const std::uint8_t key : {36, 38, 45}) {
+        auto k = made_kit();
+        for (unsigned part : {0u, 1u, 2u}) {
+            k->select_part(part);
+            k->set_param("hardness", 0.0f);
+        }
+        k->note_on(key, 0.7f);
+        const DrumVoice& v = k->voice(0);
+        ASSERT_GT(v.sweep_a, 0.0f);
+        ASSERT_GT(v.exc_count, 12);
+        DrumModes modes = v.modes;
+        int count = v.exc_count;
+        float exc = v.exc, t = 0.0f, m = v.m;
+        std::uint32_t counter = 0;
+        const float amount = v.exc_amount;
+        int retuned = 0;
+        for (int round = 0; round < 40; ++round)
+            for (const std::size_t block : {5u, 3u, 40u, 64u, 17u, 1u, 31u}) {
+                render(*k, block, block);
+                for (std::size_t i = 0; i < block; ++i) {
+                    ++counter;
+                    float input = 0.0f;
+                    if (count > 0) {
+                        --count;
+                        exc += amount * (1.0f - exc);
+                        input = exc;
+                    }
+                    if (counter % 16 == 0) {
+                        const float next = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
+                        if (next != m) {
+                            m = next;
+                            ++retuned;
+                            for (int j = 0; j < modes.count; ++j) {
+                                const float w = kTwoPi * std::min(modes.ratio[j] * v.f * m, 0.45f * kRate) / kRate;
+                                modes.cos_w[j] = std::cos(w);
+                                modes.sin_w[j] = std::sin(w);
+                            }
+                        }
+                    }
+                    drum_modes_step(modes, input);
+                    if (counter % 32 == 0) flush_tiny_modes(modes);
+                    t += 1.0f / kRate;
+                }
+                if (!v.active) break;
+                ASSERT_EQ(v.counter, counter) << int(key);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.t), std::bit_cast<std::uint32_t>(t)) << int(key) << " " << counter;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.m), std::bit_cast<std::uint32_t>(m)) << int(key) << " " << counter;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.exc), std::bit_cast<std::uint32_t>(exc)) << int(key);
+                for (int j = 0; j < modes.count; ++j) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.re[j]), std::bit_cast<std::uint32_t>(modes.re[j]))
+                        << int(key) << " " << counter << " " << j;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.im[j]), std::bit_cast<std::uint32_t>(modes.im[j]))
+                        << int(key) << " " << counter << " " << j;
+                }
+            }
+        EXPECT_EQ(count, 0) << int(key);
+        EXPECT_GT(retuned, 20) << int(key);
+    }
+}
+
 TEST(DrumKit, MetalExcitationAndRingFollowTheirFormulas) {
     // A hat's excitation takes one noise value a frame, before its filter's,
     // into exc += amount (x - exc), which drives its modes; its ring turns at
@@ -653,15 +720,17 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
         EXPECT_NEAR(std::fabs(static_cast<double>(y)), curve, 4e-7) << x;
         EXPECT_EQ(std::signbit(y), std::signbit(x)) << x;
     }
-    // Every offset and length, so each value meets both the lanes and the tail.
-    for (std::size_t from = 0; from < 4; ++from) {
-        std::vector<float> run(xs.begin() + static_cast<std::ptrdiff_t>(from), xs.end());
-        drum_soft_clip_run(run.data(), run.size());
-        for (std::size_t i = 0; i < run.size(); ++i)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(run[i]),
-                      std::bit_cast<std::uint32_t>(drum_soft_clip(xs[from + i])))
-                << xs[from + i];
-    }
+    // Every offset and length, so each value meets the lanes of eight (where
+    // the processor has them), of four and the tail, in both widths.
+    for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest})
+        for (std::size_t from = 0; from < 8; ++from) {
+            std::vector<float> run(xs.begin() + static_cast<std::ptrdiff_t>(from), xs.end());
+            drum_soft_clip_run(run.data(), run.size(), lanes);
+            for (std::size_t i = 0; i < run.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(run[i]),
+                          std::bit_cast<std::uint32_t>(drum_soft_clip(xs[from + i])))
+                    << xs[from + i] << " " << static_cast<int>(lanes) << " " << from;
+        }
 }
 
 TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {

@@ -81,6 +81,13 @@ struct DrumVoice {
     // The four-step maps of the filters that run ahead: the noise filter's
     // and the cowbell's body filter's.
     HeldFilterMap noise_map, body_map;
+    // What a mode (and an envelope) shrinks to at most over a whole run of
+    // frames without input: its radius (coefficient) to the run's length,
+    // taken once the voice is prepared. A shorter stretch shrinks less, so
+    // the ring-out test may read these for any stretch of a run.
+    std::array<float, DrumModes::kMax> mode_fade{};
+    float fade_body = 0.0f, fade_metal = 0.0f, fade_snare = 0.0f, fade_clap = 0.0f;
+    float fade_011 = 0.0f, fade_007 = 0.0f;
     float t = 0.0f;
     std::uint32_t counter = 0;
 };
