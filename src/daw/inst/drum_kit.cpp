@@ -223,6 +223,14 @@ bool plain_metal(const DrumVoice& v) {
            p[kDrumKitFold] <= 0.0f && (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
 }
 
+// A snare playing nothing but its modes, its filtered noise and its clicks:
+// not the rim, no sub, analog layer, fold or gate, its snap and swell over.
+bool plain_snare(const DrumVoice& v) {
+    const PieceParams& p = v.p;
+    return v.piece == kSnare && v.hit.variant != V::Rim && p[kDrumKitSub] <= 0.0f && p[kAnalog] <= 0.0f &&
+           p[kDrumKitFold] <= 0.0f && (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
+}
+
 // Whether the voice's noise filter can run ahead of its frames: its input
 // is known before the frame's other work, and the frame takes one sample
 // of it.
@@ -554,12 +562,31 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
             held = &v.body_map;
             cutoff = 1500.0f * pf * tf;
             resonance = 0.55f;
-            for (std::size_t k = 0; k < n; ++k) {
-                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
-                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
-                const float square = (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
-                in[j][k] = 0.5f * square;
+            const float step_a = 540.0f * pf / sr, step_b = 800.0f * pf / sr;
+            float ph_a = v.ph_cow_a, ph_b = v.ph_cow_b;
+            if (step_a >= 0.0f && step_b >= 0.0f && step_a < 1.0f && step_b < 1.0f && ph_a >= 0.0f &&
+                ph_b >= 0.0f && ph_a < 1.0f && ph_b < 1.0f) {
+                // A phase in [0, 1) and a step under one: the sum is under
+                // two, and taking its whole part away is taking one away
+                // from a sum of one or more (exactly), which keeps the
+                // phase in [0, 1).
+                for (std::size_t k = 0; k < n; ++k) {
+                    const float sum_a = ph_a + step_a, sum_b = ph_b + step_b;
+                    ph_a = sum_a >= 1.0f ? sum_a - 1.0f : sum_a;
+                    ph_b = sum_b >= 1.0f ? sum_b - 1.0f : sum_b;
+                    const float square = (ph_a < 0.5f ? 1.0f : -1.0f) + (ph_b < 0.5f ? 1.0f : -1.0f);
+                    in[j][k] = 0.5f * square;
+                }
+            } else {
+                for (std::size_t k = 0; k < n; ++k) {
+                    ph_a = drum_kit_wrap(ph_a + step_a);
+                    ph_b = drum_kit_wrap(ph_b + step_b);
+                    const float square = (ph_a < 0.5f ? 1.0f : -1.0f) + (ph_b < 0.5f ? 1.0f : -1.0f);
+                    in[j][k] = 0.5f * square;
+                }
             }
+            v.ph_cow_a = ph_a;
+            v.ph_cow_b = ph_b;
         } else {
             switch (v.piece) {
                 case kSnare:
@@ -758,6 +785,97 @@ void DrumKit::metal_frames(DrumVoice& v, const float* modal, const float* filter
         if ((counter & 31u) == 0) {
             flush_tiny(v, &v.filt_b, cowbell ? &v.filt_c : nullptr);
             metal = v.env_metal;
+            body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+            // A voice rings out only at the last frame of the draws.
+            if (k == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, out[k - 1])) < 1e-5f &&
+                voice_spent(v))
+                v.active = false;
+        }
+        if (!v.active) break;
+    }
+}
+
+void DrumKit::snare_frames(DrumVoice& v, const float* modal, const float* filtered, std::size_t steps,
+                            const float* clicks, float* out, std::size_t last) {
+    // voice_step's operations for what such a hit plays: no rim, sub, snap,
+    // swell, analog layer, gate or fold; the state in locals, written back
+    // where the render's checks read it. As for the kicks: past the clicks
+    // the age and the envelopes frame by frame up to each check, keeping the
+    // snare envelope the outputs read, then the stretch's outputs.
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const float body = p[kDrumKitBody];
+    const float tone = 0.5f + 0.5f * body;
+    const float hiss = v.noise * (0.4f + 1.2f * (1.0f - body));
+    const float swell = v.swell;
+    const float K = v.hit.click_scale * p[kDrumKitClick];
+    const float level = v.vc * p[kDrumKitLevel] * v.hit.gain * 1.0f;
+    const bool driven = p[kDrumKitDrive] > 0.0f;
+    const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
+    const float max_len = kPiece[v.piece].max_len;
+    const float step = 1.0f / sr;
+    const float c_snare = v.c_snare, c_body = v.c_body, c_004 = v.c_004, c_011 = v.c_011, c_007 = v.c_007,
+                c_60 = v.c_60;
+    float t = v.t;
+    float snare = v.env_snare;
+    float body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+    std::uint32_t counter = v.counter;
+    alignas(16) float snare_at[kRun];  // each frame's snare envelope, after its step
+    for (std::size_t k = 0; k < steps;) {
+        const std::size_t end = k + frames_to_check(counter, steps - k);
+        std::size_t j = k;
+        bool ends = false;
+        if (t < 0.003f) {
+            for (; j < end;) {
+                snare *= c_snare;
+                float sig = tone * modal[j] + hiss * filtered[j] * snare * swell;
+                if (t < 0.003f) sig += *clicks++ * 0.55f * K * (1.0f - t / 0.003f);
+                t += step;
+                body_env *= c_body;
+                e004 *= c_004;
+                e011 *= c_011;
+                e007 *= c_007;
+                e60 *= c_60;
+                float y = 0.0f + sig;
+                y *= level;
+                out[j++] = driven ? y * drive : y;
+                if (t > max_len) {
+                    ends = true;
+                    break;
+                }
+            }
+        } else {
+            for (; j < end;) {
+                snare *= c_snare;
+                snare_at[j] = snare;
+                t += step;
+                body_env *= c_body;
+                e004 *= c_004;
+                e011 *= c_011;
+                e007 *= c_007;
+                e60 *= c_60;
+                ++j;
+                if (t > max_len) {
+                    ends = true;
+                    break;
+                }
+            }
+            for (std::size_t i = k; i < j; ++i) out[i] = tone * modal[i] + hiss * filtered[i] * snare_at[i] * swell;
+            if (driven)
+                for (std::size_t i = k; i < j; ++i) out[i] = ((0.0f + out[i]) * level) * drive;
+            else
+                for (std::size_t i = k; i < j; ++i) out[i] = (0.0f + out[i]) * level;
+        }
+        counter += static_cast<std::uint32_t>(j - k);
+        k = j;
+        v.t = t;
+        v.env_snare = snare;
+        v.env_body = body_env, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+        v.counter = counter;
+        if (ends) v.active = false;
+        if ((counter & 31u) == 0) {
+            flush_tiny(v, &v.filt_a, nullptr);
+            snare = v.env_snare;
             body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
             // A voice rings out only at the last frame of the draws.
             if (k == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, out[k - 1])) < 1e-5f &&
@@ -1202,6 +1320,11 @@ void DrumKit::render(std::span<float> block) {
                 const float* clicks = noise.clicks[i];
                 if (plain_membrane(v)) {
                     membrane_frames(v, modal[i], steps, clicks, rows[i] + from, to - from);
+                    used[i] = from + steps;
+                    continue;
+                }
+                if (plain_snare(v)) {
+                    snare_frames(v, modal[i], filtered[i], steps, clicks, rows[i] + from, to - from);
                     used[i] = from + steps;
                     continue;
                 }

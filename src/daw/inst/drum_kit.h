@@ -174,6 +174,10 @@ private:
     // (plain_metal), both filters run ahead.
     void metal_frames(DrumVoice& v, const float* modal, const float* filtered, const float* bell_body,
                       std::size_t steps, float* out, std::size_t last);
+    // The same for a snare that plays its modes, its noise filter and its
+    // clicks only (plain_snare), its filter run ahead.
+    void snare_frames(DrumVoice& v, const float* modal, const float* filtered, std::size_t steps,
+                      const float* clicks, float* out, std::size_t last);
     // The rest of one frame of the voice up to its soft clip: the clip's
     // input (with the drive's gain in it); drum_voice_output finishes the
     // frame. `filtered` is its noise filter's output where that ran ahead,
