@@ -1351,7 +1351,14 @@ void DrumKit::render(std::span<float> block) {
             }
             from = to;
         }
-        std::memset(sums_run, 0, sizeof sums_run);
+        // The pieces' sums that anything reads: those with a voice in the
+        // run, those whose inserts run, and every one where the bus does.
+        std::array<bool, 8> summed{};
+        for (int i = 0; i < 8; ++i) summed[i] = !bus_neutral || !neutral[i];
+        for (int i = 0; i < kVoices; ++i)
+            if (used[i] > 0) summed[voices_[i].piece] = true;
+        for (int i = 0; i < 8; ++i)
+            if (summed[i]) std::memset(sums_run[i], 0, sizeof sums_run[i]);
         for (int i = 0; i < kVoices; ++i) {
             const std::size_t m = used[i];
             if (m == 0) continue;
@@ -1381,11 +1388,15 @@ void DrumKit::render(std::span<float> block) {
         }
         float* const out = block.data() + 2 * run;
         if (bus_neutral) {
-            // The pieces added in order, as one frame at a time adds them.
+            // The pieces added in order, as one frame at a time adds them. A
+            // piece without a sum would add +0, which changes no sum that
+            // starts at +0 (none of them can be -0).
             alignas(16) float mix[2][kRun] = {};
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 8; ++i)
+                for (int i = 0; i < 8; ++i) {
+                    if (!summed[i]) continue;
                     for (std::size_t k = 0; k < n; ++k) mix[c][k] += sums_run[i][c][k];
+                }
             for (std::size_t k = 0; k < n; ++k) {
                 out[2 * k] += 0.7f * mix[0][k];
                 out[2 * k + 1] += 0.7f * mix[1][k];
