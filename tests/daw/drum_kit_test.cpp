@@ -290,7 +290,8 @@ TEST(DrumKit, SweptKickFollowsItsAgeExcitationAndRetuningFrameByFrame) {
         std::uint32_t counter = 0;
         const float amount = v.exc_amount;
         int retuned = 0;
-        for (int round = 0; round < 40; ++round)
+        // Past the sweep's settling (its factor exactly 1), to the hit's end.
+        for (int round = 0; round < 320; ++round)
             for (const std::size_t block : {5u, 3u, 40u, 64u, 17u, 1u, 31u}) {
                 render(*k, block, block);
                 for (std::size_t i = 0; i < block; ++i) {
@@ -331,6 +332,7 @@ TEST(DrumKit, SweptKickFollowsItsAgeExcitationAndRetuningFrameByFrame) {
             }
         EXPECT_EQ(count, 0) << int(key);
         EXPECT_GT(retuned, 20) << int(key);
+        EXPECT_EQ(m, 1.0f) << int(key);
     }
 }
 

@@ -501,6 +501,17 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         v.exc = exc;
     }
     std::fill(input + k, input + steps, 0.0f);
+    // Once the factor has rounded to 1 it stays there: from one retuning to
+    // the next the age grows by 16 frames (less 16 half-units of its last
+    // place, far under a frame at any age a hit reaches), so the sweep's
+    // term a e^(-t / T) shrinks by a factor under e^(-16 / (rate T)), below
+    // 1 - 1e-4 at rates up to 384 kHz (T is at most 0.108 s): far more than
+    // the power's and the product's rounding, so no later term lifts
+    // 1 + term above 1, and no retuning is taken.
+    if (v.m == 1.0f && sr <= 384000.0f) {
+        std::fill(sweep_out, sweep_out + steps, 1.0f);
+        return 0;
+    }
     // The retunings fall on the frames after which the step count is a
     // multiple of 16, each at the age before that frame's step; the age is
     // stepped frame by frame to there and the pitch factor held between.
