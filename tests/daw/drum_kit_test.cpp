@@ -267,6 +267,108 @@ TEST(DrumKit, SweptModesHoldTheAnglesOfTheSweepsPresentPitch) {
     }
 }
 
+TEST(DrumKit, SweptKickFollowsItsAgeExcitationAndRetuningFrameByFrame) {
+    // A kick's excitation drives its modes with exc += amount (1 - exc); every
+    // 16th frame of the hit its sweep's factor 1 + a e^(-t / T), at the age
+    // before that frame, retunes the modes before they step. Followed here
+    // frame by frame over blocks that end on either side of the retunings
+    // and of the ring-out checks.
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    for (const std::uint8_t key : {36, 38, 45}) {
+        auto k = made_kit();
+        for (unsigned part : {0u, 1u, 2u}) {
+            k->select_part(part);
+            k->set_param("hardness", 0.0f);
+        }
+        k->note_on(key, 0.7f);
+        const DrumVoice& v = k->voice(0);
+        ASSERT_GT(v.sweep_a, 0.0f);
+        ASSERT_GT(v.exc_count, 12);
+        DrumModes modes = v.modes;
+        int count = v.exc_count;
+        float exc = v.exc, t = 0.0f, m = v.m;
+        std::uint32_t counter = 0;
+        const float amount = v.exc_amount;
+        int retuned = 0;
+        // Past the sweep's settling (its factor exactly 1), to the hit's end.
+        for (int round = 0; round < 320; ++round)
+            for (const std::size_t block : {5u, 3u, 40u, 64u, 17u, 1u, 31u}) {
+                render(*k, block, block);
+                for (std::size_t i = 0; i < block; ++i) {
+                    ++counter;
+                    float input = 0.0f;
+                    if (count > 0) {
+                        --count;
+                        exc += amount * (1.0f - exc);
+                        input = exc;
+                    }
+                    if (counter % 16 == 0) {
+                        const float next = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
+                        if (next != m) {
+                            m = next;
+                            ++retuned;
+                            for (int j = 0; j < modes.count; ++j) {
+                                const float w = kTwoPi * std::min(modes.ratio[j] * v.f * m, 0.45f * kRate) / kRate;
+                                modes.cos_w[j] = std::cos(w);
+                                modes.sin_w[j] = std::sin(w);
+                            }
+                        }
+                    }
+                    drum_modes_step(modes, input);
+                    if (counter % 32 == 0) flush_tiny_modes(modes);
+                    t += 1.0f / kRate;
+                }
+                if (!v.active) break;
+                ASSERT_EQ(v.counter, counter) << int(key);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.t), std::bit_cast<std::uint32_t>(t)) << int(key) << " " << counter;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.m), std::bit_cast<std::uint32_t>(m)) << int(key) << " " << counter;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.exc), std::bit_cast<std::uint32_t>(exc)) << int(key);
+                for (int j = 0; j < modes.count; ++j) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.re[j]), std::bit_cast<std::uint32_t>(modes.re[j]))
+                        << int(key) << " " << counter << " " << j;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(v.modes.im[j]), std::bit_cast<std::uint32_t>(modes.im[j]))
+                        << int(key) << " " << counter << " " << j;
+                }
+            }
+        EXPECT_EQ(count, 0) << int(key);
+        EXPECT_GT(retuned, 20) << int(key);
+        EXPECT_EQ(m, 1.0f) << int(key);
+    }
+}
+
+TEST(DrumKit, CowbellSquaresTurnAtTheirRates) {
+    // A cowbell's two squares turn at 540 and 800 Hz times its pitch factor,
+    // each phase wrapped to its fraction every frame; followed here frame by
+    // frame at rates where a step is under a whole turn, and at a rate so
+    // low that it is several.
+    for (const float rate : {48000.0f, 22050.0f, 200.0f, 45.0f})
+        for (const std::uint8_t key : {56, 67, 68}) {
+            auto k = made_kit(rate);
+            k->select_part(3);
+            k->set_param("tune", 1.0f);
+            k->note_on(key, 0.8f);
+            const DrumVoice& v = k->voice(0);
+            ASSERT_EQ(v.hit.variant, KitVariant::Cowbell);
+            float a = 0.0f, b = 0.0f;
+            std::size_t done = 0;
+            for (const std::size_t block : {7u, 64u, 1u, 33u, 64u, 64u, 5u}) {
+                render(*k, block, block);
+                if (!v.active) break;
+                for (std::size_t i = 0; i < block; ++i, ++done) {
+                    a += 540.0f * v.pitch_factor / rate;
+                    a -= std::trunc(a);
+                    b += 800.0f * v.pitch_factor / rate;
+                    b -= std::trunc(b);
+                }
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.ph_cow_a), std::bit_cast<std::uint32_t>(a))
+                    << rate << " " << int(key) << " " << done;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v.ph_cow_b), std::bit_cast<std::uint32_t>(b))
+                    << rate << " " << int(key) << " " << done;
+            }
+            EXPECT_GE(done, rate > 1000.0f ? 200u : 7u) << rate << " " << int(key);
+        }
+}
+
 TEST(DrumKit, MetalExcitationAndRingFollowTheirFormulas) {
     // A hat's excitation takes one noise value a frame, before its filter's,
     // into exc += amount (x - exc), which drives its modes; its ring turns at
@@ -653,15 +755,17 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
         EXPECT_NEAR(std::fabs(static_cast<double>(y)), curve, 4e-7) << x;
         EXPECT_EQ(std::signbit(y), std::signbit(x)) << x;
     }
-    // Every offset and length, so each value meets both the lanes and the tail.
-    for (std::size_t from = 0; from < 4; ++from) {
-        std::vector<float> run(xs.begin() + static_cast<std::ptrdiff_t>(from), xs.end());
-        drum_soft_clip_run(run.data(), run.size());
-        for (std::size_t i = 0; i < run.size(); ++i)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(run[i]),
-                      std::bit_cast<std::uint32_t>(drum_soft_clip(xs[from + i])))
-                << xs[from + i];
-    }
+    // Every offset and length, so each value meets the lanes of eight (where
+    // the processor has them), of four and the tail, in both widths.
+    for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest})
+        for (std::size_t from = 0; from < 8; ++from) {
+            std::vector<float> run(xs.begin() + static_cast<std::ptrdiff_t>(from), xs.end());
+            drum_soft_clip_run(run.data(), run.size(), lanes);
+            for (std::size_t i = 0; i < run.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(run[i]),
+                          std::bit_cast<std::uint32_t>(drum_soft_clip(xs[from + i])))
+                    << xs[from + i] << " " << static_cast<int>(lanes) << " " << from;
+        }
 }
 
 TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {
@@ -719,21 +823,23 @@ TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {
     EXPECT_FALSE(c->voice(0).active);
 }
 
-TEST(DrumKit, PlainKicksAndTomsRenderAsTheFullFrame) {
-    // A kick or tom that plays only its modes and click takes a shorter
-    // loop. A gate far in the hit's future sends it through the full frame
-    // while changing nothing before it closes, so the two must agree to the
-    // bit up to there, with a snap that ends inside the render, a ring,
-    // drive, and voices ringing out.
+TEST(DrumKit, PlainKicksTomsAndSnaresRenderAsTheFullFrame) {
+    // A kick, tom or snare that plays only its modes and clicks (and a
+    // snare's filtered noise) takes a shorter loop. A gate far in the hit's
+    // future sends it through the full frame while changing nothing before
+    // it closes, so the two must agree to the bit up to there, with a snap
+    // and a swell that end inside the render, a ring, drive, bodies on
+    // either side, and voices ringing out.
     struct Case {
         const char* name;
         float value;
     };
     for (const Case c : {Case{"tune", 0.45f}, Case{"snap", 0.6f}, Case{"ring", 0.5f}, Case{"drive", 0.7f},
-                         Case{"decay", 0.0f}}) {
+                         Case{"decay", 0.0f}, Case{"swell", 0.3f}, Case{"body", 0.1f}, Case{"body", 0.9f},
+                         Case{"wires", 0.9f}}) {
         auto make = [&c](bool gated) {
             auto k = made_kit();
-            for (unsigned part : {0u, 2u}) {
+            for (unsigned part : {0u, 1u, 2u}) {
                 k->select_part(part);
                 k->set_param(c.name, c.value);
                 if (gated) k->set_param("gate", 1.0f);  // closes after 0.43 s
@@ -744,8 +850,11 @@ TEST(DrumKit, PlainKicksAndTomsRenderAsTheFullFrame) {
         std::vector<float> a, b;
         for (int step = 0; step < 6; ++step) {
             for (DrumKit* k : {plain.get(), full.get()}) {
-                k->note_on(static_cast<std::uint8_t>(step % 2 ? 45 : 36), 0.4f + 0.1f * static_cast<float>(step));
+                const std::uint8_t keys[] = {36, 45, 38, 40};
+                k->note_on(keys[step % 4], 0.4f + 0.1f * static_cast<float>(step));
                 if (step == 3) k->note_on(50, 0.9f);
+                if (step == 4) k->note_on(37, 0.8f);  // the rim takes the full frame either way
+                if (step % 2 == 1) k->note_on(38, 0.5f);
             }
             const auto pa = render(*plain, 3000, 64), pb = render(*full, 3000, 64);
             a.insert(a.end(), pa.begin(), pa.end());
@@ -758,6 +867,7 @@ TEST(DrumKit, PlainKicksAndTomsRenderAsTheFullFrame) {
         for (int i = 0; i < DrumKit::kVoices; ++i) {
             EXPECT_EQ(plain->voice(i).active, full->voice(i).active) << c.name << " " << i;
             EXPECT_EQ(plain->voice(i).env_body, full->voice(i).env_body) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).env_snare, full->voice(i).env_snare) << c.name << " " << i;
             EXPECT_EQ(plain->voice(i).counter, full->voice(i).counter) << c.name << " " << i;
         }
     }

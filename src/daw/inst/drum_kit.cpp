@@ -154,12 +154,16 @@ bool voice_spent(const DrumVoice& v) {
     }
 }
 
+// The longest stretch the ring-out test looks over: a run of frames.
+constexpr float kFadeFrames = 64.0f;
+
 // False when the voice surely does not ring out at any of its checks in the
-// next `frames` frames: it is still too young, or a mode or an envelope that
-// voice_spent reads stays above its threshold. A mode without input shrinks
-// by its radius per frame and an envelope by its coefficient at most; both
-// bounds are halved against rounding. True otherwise, which only means that
-// the render has to look.
+// next `frames` frames (at most kFadeFrames): it is still too young, or a
+// mode or an envelope that voice_spent reads stays above its threshold. A
+// mode without input shrinks by its radius per frame and an envelope by its
+// coefficient at most, so over the stretch by no more than their fades over
+// a whole run; both bounds are halved against rounding. True otherwise,
+// which only means that the render has to look.
 bool may_ring_out(const DrumVoice& v, std::size_t frames, float sr) {
     const float ahead = static_cast<float>(frames);
     if (v.t + (ahead + 1.0f) / sr < 0.0499f) return false;
@@ -168,21 +172,19 @@ bool may_ring_out(const DrumVoice& v, std::size_t frames, float sr) {
     const DrumModes& m = v.modes;
     for (int i = 0; i < m.count; ++i) {
         const float mag = std::sqrt(m.re[i] * m.re[i] + m.im[i] * m.im[i]);
-        if (0.5f * mag * std::pow(m.r[i], ahead) >= 0.1f * kTiny) return false;
+        if (0.5f * mag * v.mode_fade[i] >= 0.1f * kTiny) return false;
     }
-    const auto stays = [ahead](float env, float coeff) {
-        return 0.5f * env * std::pow(coeff, ahead) >= kTiny;
-    };
+    const auto stays = [](float env, float fade) { return 0.5f * env * fade >= kTiny; };
     const PieceParams& p = v.p;
     switch (v.piece) {
         case kKick:
-        case kTom: return p[kDrumKitSub] <= 0.0f || !stays(v.env_body, v.c_body);
+        case kTom: return p[kDrumKitSub] <= 0.0f || !stays(v.env_body, v.fade_body);
         case kSnare:
-            return !stays(v.env_snare, v.c_snare) &&
-                   (p[kDrumKitSub] <= 0.0f || !stays(v.env_body, v.c_body)) &&
-                   (p[kAnalog] <= 0.0f || (!stays(v.env_011, v.c_011) && !stays(v.env_007, v.c_007)));
-        case kClap: return !stays(v.env_clap, v.c_clap);
-        default: return !stays(v.env_metal, v.c_metal);
+            return !stays(v.env_snare, v.fade_snare) &&
+                   (p[kDrumKitSub] <= 0.0f || !stays(v.env_body, v.fade_body)) &&
+                   (p[kAnalog] <= 0.0f || (!stays(v.env_011, v.fade_011) && !stays(v.env_007, v.fade_007)));
+        case kClap: return !stays(v.env_clap, v.fade_clap);
+        default: return !stays(v.env_metal, v.fade_metal);
     }
 }
 
@@ -218,6 +220,14 @@ bool plain_membrane(const DrumVoice& v) {
 bool plain_metal(const DrumVoice& v) {
     const PieceParams& p = v.p;
     return is_metal(v.piece) && v.hit.variant != V::Bell && (v.hit.variant == V::Cowbell || p[kAnalog] <= 0.0f) &&
+           p[kDrumKitFold] <= 0.0f && (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
+}
+
+// A snare playing nothing but its modes, its filtered noise and its clicks:
+// not the rim, no sub, analog layer, fold or gate, its snap and swell over.
+bool plain_snare(const DrumVoice& v) {
+    const PieceParams& p = v.p;
+    return v.piece == kSnare && v.hit.variant != V::Rim && p[kDrumKitSub] <= 0.0f && p[kAnalog] <= 0.0f &&
            p[kDrumKitFold] <= 0.0f && (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
 }
 
@@ -444,6 +454,15 @@ void DrumKit::prepare(DrumVoice& v) {
     const float a = (v.pan_pos + 1.0f) * std::numbers::pi_v<float> / 4.0f;
     v.gain_l = std::cos(a);
     v.gain_r = std::sin(a);
+    static_assert(static_cast<float>(kRun) <= kFadeFrames);
+    const DrumModes& m = v.modes;
+    for (int i = 0; i < m.count; ++i) v.mode_fade[i] = std::pow(m.r[i], kFadeFrames);
+    v.fade_body = std::pow(v.c_body, kFadeFrames);
+    v.fade_metal = std::pow(v.c_metal, kFadeFrames);
+    v.fade_snare = std::pow(v.c_snare, kFadeFrames);
+    v.fade_clap = std::pow(v.c_clap, kFadeFrames);
+    v.fade_011 = std::pow(v.c_011, kFadeFrames);
+    v.fade_007 = std::pow(v.c_007, kFadeFrames);
     v.prepared = true;
 }
 
@@ -468,31 +487,53 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         std::fill(sweep_out, sweep_out + steps, 1.0f);
         return 0;
     }
-    float t = v.t;
-    std::uint32_t counter = v.counter;
-    for (std::size_t k = 0; k < steps; ++k) {
-        input[k] = 0.0f;
-        if (v.exc_count > 0) {
+    // The excitation's frames, then none.
+    std::size_t k = 0;
+    {
+        const float amount = v.exc_amount;
+        float exc = v.exc;
+        for (; k < steps && v.exc_count > 0; ++k) {
             --v.exc_count;
             const float x = is_membrane(piece) ? 1.0f : *excitation++;
-            v.exc += v.exc_amount * (x - v.exc);
-            input[k] = v.exc;
+            exc += amount * (x - exc);
+            input[k] = exc;
         }
-        ++counter;
-        if (counter % 16 == 0 && v.sweep_a > 0.0f) {
-            const float m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
-            // A sweep that has settled (its factor rounds to the one the
-            // modes were tuned for) would give them the angles they hold.
-            if (std::bit_cast<std::uint32_t>(m) != std::bit_cast<std::uint32_t>(v.m)) {
-                v.m = m;
-                DrumModeTuning& at = tunings[tuning_count++];
-                at.frame = k;
-                mode_angles(v, at.cos_w.data(), at.sin_w.data());
-            }
-        }
-        sweep_out[k] = v.sweep_a > 0.0f ? v.m : 1.0f;
-        t += 1.0f / sr;
+        v.exc = exc;
     }
+    std::fill(input + k, input + steps, 0.0f);
+    // Once the factor has rounded to 1 it stays there: from one retuning to
+    // the next the age grows by 16 frames (less 16 half-units of its last
+    // place, far under a frame at any age a hit reaches), so the sweep's
+    // term a e^(-t / T) shrinks by a factor under e^(-16 / (rate T)), below
+    // 1 - 1e-4 at rates up to 384 kHz (T is at most 0.108 s): far more than
+    // the power's and the product's rounding, so no later term lifts
+    // 1 + term above 1, and no retuning is taken.
+    if (v.m == 1.0f && sr <= 384000.0f) {
+        std::fill(sweep_out, sweep_out + steps, 1.0f);
+        return 0;
+    }
+    // The retunings fall on the frames after which the step count is a
+    // multiple of 16, each at the age before that frame's step; the age is
+    // stepped frame by frame to there and the pitch factor held between.
+    const float step = 1.0f / sr;
+    float t = v.t;
+    std::size_t at = (16u - (v.counter + 1u) % 16u) % 16u;  // the first such frame
+    std::size_t aged = 0, held_from = 0;
+    for (; at < steps; at += 16) {
+        for (; aged < at; ++aged) t += step;
+        const float m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
+        // A sweep that has settled (its factor rounds to the one the modes
+        // were tuned for) would give them the angles they hold.
+        if (std::bit_cast<std::uint32_t>(m) != std::bit_cast<std::uint32_t>(v.m)) {
+            std::fill(sweep_out + held_from, sweep_out + at, v.m);
+            held_from = at;
+            v.m = m;
+            DrumModeTuning& tuning = tunings[tuning_count++];
+            tuning.frame = at;
+            mode_angles(v, tuning.cos_w.data(), tuning.sin_w.data());
+        }
+    }
+    std::fill(sweep_out + held_from, sweep_out + steps, v.m);
     return tuning_count;
 }
 
@@ -532,12 +573,31 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
             held = &v.body_map;
             cutoff = 1500.0f * pf * tf;
             resonance = 0.55f;
-            for (std::size_t k = 0; k < n; ++k) {
-                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
-                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
-                const float square = (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
-                in[j][k] = 0.5f * square;
+            const float step_a = 540.0f * pf / sr, step_b = 800.0f * pf / sr;
+            float ph_a = v.ph_cow_a, ph_b = v.ph_cow_b;
+            if (step_a >= 0.0f && step_b >= 0.0f && step_a < 1.0f && step_b < 1.0f && ph_a >= 0.0f &&
+                ph_b >= 0.0f && ph_a < 1.0f && ph_b < 1.0f) {
+                // A phase in [0, 1) and a step under one: the sum is under
+                // two, and taking its whole part away is taking one away
+                // from a sum of one or more (exactly), which keeps the
+                // phase in [0, 1).
+                for (std::size_t k = 0; k < n; ++k) {
+                    const float sum_a = ph_a + step_a, sum_b = ph_b + step_b;
+                    ph_a = sum_a >= 1.0f ? sum_a - 1.0f : sum_a;
+                    ph_b = sum_b >= 1.0f ? sum_b - 1.0f : sum_b;
+                    const float square = (ph_a < 0.5f ? 1.0f : -1.0f) + (ph_b < 0.5f ? 1.0f : -1.0f);
+                    in[j][k] = 0.5f * square;
+                }
+            } else {
+                for (std::size_t k = 0; k < n; ++k) {
+                    ph_a = drum_kit_wrap(ph_a + step_a);
+                    ph_b = drum_kit_wrap(ph_b + step_b);
+                    const float square = (ph_a < 0.5f ? 1.0f : -1.0f) + (ph_b < 0.5f ? 1.0f : -1.0f);
+                    in[j][k] = 0.5f * square;
+                }
             }
+            v.ph_cow_a = ph_a;
+            v.ph_cow_b = ph_b;
         } else {
             switch (v.piece) {
                 case kSnare:
@@ -578,11 +638,24 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
     drum_filter_lanes(lanes);
 }
 
+namespace {
+
+// The frames to the next at which a voice's step count, counted on from
+// `counter`, is a multiple of 32 (that frame included), at most `left`.
+std::size_t frames_to_check(std::uint32_t counter, std::size_t left) {
+    return std::min<std::size_t>(left, ((31u - (counter & 31u)) & 31u) + 1u);
+}
+
+}  // namespace
+
 void DrumKit::membrane_frames(DrumVoice& v, const float* modal, std::size_t steps, const float* clicks,
                               float* out, std::size_t last) {
     // voice_step's operations for what such a hit plays: no sub, snap,
     // swell, gate or fold; the state in locals, written back where the
-    // render's checks read it.
+    // render's checks read it. The frames go in stretches up to each
+    // check: past the clicks the age and the envelopes step frame by frame
+    // on their own (each a chain of its own), and the outputs of the
+    // stretch, which read neither, after them.
     const float sr = sample_rate_;
     const PieceParams& p = v.p;
     const float scale = 0.6f + 0.6f * p[kDrumKitBody];
@@ -591,37 +664,65 @@ void DrumKit::membrane_frames(DrumVoice& v, const float* modal, std::size_t step
     const bool driven = p[kDrumKitDrive] > 0.0f;
     const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
     const float max_len = kPiece[v.piece].max_len;
+    const float step = 1.0f / sr;
+    const float c_body = v.c_body, c_004 = v.c_004, c_011 = v.c_011, c_007 = v.c_007, c_60 = v.c_60;
     float t = v.t;
     float body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
     std::uint32_t counter = v.counter;
-    for (std::size_t k = 0; k < steps; ++k) {
-        ++counter;
-        float sig = modal[k] * scale;
-        if (t < 0.004f) sig += *clicks++ * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
-        t += 1.0f / sr;
-        body *= v.c_body;
-        e004 *= v.c_004;
-        e011 *= v.c_011;
-        e007 *= v.c_007;
-        e60 *= v.c_60;
-        const bool ends = t > max_len;
-        float y = 0.0f + sig;
-        y *= level;
-        const float x = driven ? y * drive : y;
-        out[k] = x;
-        if ((counter & 31u) == 0 || ends || k + 1 == steps) {
-            v.t = t;
-            v.env_body = body, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
-            v.counter = counter;
-            if (ends) v.active = false;
-            if ((counter & 31u) == 0) {
-                flush_tiny(v, nullptr, nullptr);
-                body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
-                // A voice rings out only at the last frame of the draws.
-                if (k + 1 == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
-                    voice_spent(v))
-                    v.active = false;
+    for (std::size_t k = 0; k < steps;) {
+        const std::size_t end = k + frames_to_check(counter, steps - k);
+        std::size_t j = k;
+        bool ends = false;
+        if (t < 0.004f) {
+            for (; j < end;) {
+                float sig = modal[j] * scale;
+                if (t < 0.004f) sig += *clicks++ * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
+                t += step;
+                body *= c_body;
+                e004 *= c_004;
+                e011 *= c_011;
+                e007 *= c_007;
+                e60 *= c_60;
+                float y = 0.0f + sig;
+                y *= level;
+                out[j++] = driven ? y * drive : y;
+                if (t > max_len) {
+                    ends = true;
+                    break;
+                }
             }
+        } else {
+            for (; j < end;) {
+                t += step;
+                body *= c_body;
+                e004 *= c_004;
+                e011 *= c_011;
+                e007 *= c_007;
+                e60 *= c_60;
+                ++j;
+                if (t > max_len) {
+                    ends = true;
+                    break;
+                }
+            }
+            if (driven)
+                for (std::size_t i = k; i < j; ++i) out[i] = ((0.0f + modal[i] * scale) * level) * drive;
+            else
+                for (std::size_t i = k; i < j; ++i) out[i] = (0.0f + modal[i] * scale) * level;
+        }
+        counter += static_cast<std::uint32_t>(j - k);
+        k = j;
+        v.t = t;
+        v.env_body = body, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+        v.counter = counter;
+        if (ends) v.active = false;
+        if ((counter & 31u) == 0) {
+            flush_tiny(v, nullptr, nullptr);
+            body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+            // A voice rings out only at the last frame of the draws.
+            if (k == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, out[k - 1])) < 1e-5f &&
+                voice_spent(v))
+                v.active = false;
         }
         if (!v.active) break;
     }
@@ -631,7 +732,9 @@ void DrumKit::metal_frames(DrumVoice& v, const float* modal, const float* filter
                            std::size_t steps, float* out, std::size_t last) {
     // voice_step's operations for what such a hit plays: no analog layer,
     // snap, swell, gate or fold; the state in locals, written back where the
-    // render's checks read it.
+    // render's checks read it. As for the kicks: the age and the envelopes
+    // frame by frame up to each check, keeping the two envelopes the
+    // outputs read, then the stretch's outputs.
     const float sr = sample_rate_;
     const PieceParams& p = v.p;
     const float body = p[kDrumKitBody];
@@ -643,44 +746,152 @@ void DrumKit::metal_frames(DrumVoice& v, const float* modal, const float* filter
     const bool driven = p[kDrumKitDrive] > 0.0f;
     const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
     const float max_len = kPiece[v.piece].max_len;
+    const float step = 1.0f / sr;
     const float c_metal = v.c_metal, c_body = v.c_body, c_004 = v.c_004, c_011 = v.c_011, c_007 = v.c_007,
                 c_60 = v.c_60;
     float t = v.t;
     float metal = v.env_metal;
     float body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
     std::uint32_t counter = v.counter;
-    for (std::size_t k = 0; k < steps; ++k) {
-        ++counter;
-        metal *= c_metal;
-        const float s = cowbell ? 0.15f * modal[k] + 2.4f * bell_body[k] * (0.35f + 0.65f * e004)
-                                : hiss * filtered[k] * hiss_scale + 0.9f * modal[k] * tone_scale;
-        const float sig = s * metal;
-        t += 1.0f / sr;
-        body_env *= c_body;
-        e004 *= c_004;
-        e011 *= c_011;
-        e007 *= c_007;
-        e60 *= c_60;
-        const bool ends = t > max_len;
-        float y = 0.0f + sig;
-        y *= level;
-        const float x = driven ? y * drive : y;
-        out[k] = x;
-        if ((counter & 31u) == 0 || ends || k + 1 == steps) {
-            v.t = t;
-            v.env_metal = metal;
-            v.env_body = body_env, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
-            v.counter = counter;
-            if (ends) v.active = false;
-            if ((counter & 31u) == 0) {
-                flush_tiny(v, &v.filt_b, cowbell ? &v.filt_c : nullptr);
-                metal = v.env_metal;
-                body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
-                // A voice rings out only at the last frame of the draws.
-                if (k + 1 == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
-                    voice_spent(v))
-                    v.active = false;
+    // Each frame's metal envelope (after its step) and, for a cowbell, its
+    // 4 ms envelope (before its step).
+    alignas(16) float metal_at[kRun], e004_at[kRun];
+    for (std::size_t k = 0; k < steps;) {
+        const std::size_t end = k + frames_to_check(counter, steps - k);
+        std::size_t j = k;
+        bool ends = false;
+        for (; j < end;) {
+            metal *= c_metal;
+            metal_at[j] = metal;
+            e004_at[j] = e004;
+            t += step;
+            body_env *= c_body;
+            e004 *= c_004;
+            e011 *= c_011;
+            e007 *= c_007;
+            e60 *= c_60;
+            ++j;
+            if (t > max_len) {
+                ends = true;
+                break;
             }
+        }
+        if (cowbell)
+            for (std::size_t i = k; i < j; ++i)
+                out[i] = 0.15f * modal[i] + 2.4f * bell_body[i] * (0.35f + 0.65f * e004_at[i]);
+        else
+            for (std::size_t i = k; i < j; ++i)
+                out[i] = hiss * filtered[i] * hiss_scale + 0.9f * modal[i] * tone_scale;
+        if (driven)
+            for (std::size_t i = k; i < j; ++i) out[i] = ((0.0f + out[i] * metal_at[i]) * level) * drive;
+        else
+            for (std::size_t i = k; i < j; ++i) out[i] = (0.0f + out[i] * metal_at[i]) * level;
+        counter += static_cast<std::uint32_t>(j - k);
+        k = j;
+        v.t = t;
+        v.env_metal = metal;
+        v.env_body = body_env, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+        v.counter = counter;
+        if (ends) v.active = false;
+        if ((counter & 31u) == 0) {
+            flush_tiny(v, &v.filt_b, cowbell ? &v.filt_c : nullptr);
+            metal = v.env_metal;
+            body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+            // A voice rings out only at the last frame of the draws.
+            if (k == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, out[k - 1])) < 1e-5f &&
+                voice_spent(v))
+                v.active = false;
+        }
+        if (!v.active) break;
+    }
+}
+
+void DrumKit::snare_frames(DrumVoice& v, const float* modal, const float* filtered, std::size_t steps,
+                            const float* clicks, float* out, std::size_t last) {
+    // voice_step's operations for what such a hit plays: no rim, sub, snap,
+    // swell, analog layer, gate or fold; the state in locals, written back
+    // where the render's checks read it. As for the kicks: past the clicks
+    // the age and the envelopes frame by frame up to each check, keeping the
+    // snare envelope the outputs read, then the stretch's outputs.
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const float body = p[kDrumKitBody];
+    const float tone = 0.5f + 0.5f * body;
+    const float hiss = v.noise * (0.4f + 1.2f * (1.0f - body));
+    const float swell = v.swell;
+    const float K = v.hit.click_scale * p[kDrumKitClick];
+    const float level = v.vc * p[kDrumKitLevel] * v.hit.gain * 1.0f;
+    const bool driven = p[kDrumKitDrive] > 0.0f;
+    const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
+    const float max_len = kPiece[v.piece].max_len;
+    const float step = 1.0f / sr;
+    const float c_snare = v.c_snare, c_body = v.c_body, c_004 = v.c_004, c_011 = v.c_011, c_007 = v.c_007,
+                c_60 = v.c_60;
+    float t = v.t;
+    float snare = v.env_snare;
+    float body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+    std::uint32_t counter = v.counter;
+    alignas(16) float snare_at[kRun];  // each frame's snare envelope, after its step
+    for (std::size_t k = 0; k < steps;) {
+        const std::size_t end = k + frames_to_check(counter, steps - k);
+        std::size_t j = k;
+        bool ends = false;
+        if (t < 0.003f) {
+            for (; j < end;) {
+                snare *= c_snare;
+                float sig = tone * modal[j] + hiss * filtered[j] * snare * swell;
+                if (t < 0.003f) sig += *clicks++ * 0.55f * K * (1.0f - t / 0.003f);
+                t += step;
+                body_env *= c_body;
+                e004 *= c_004;
+                e011 *= c_011;
+                e007 *= c_007;
+                e60 *= c_60;
+                float y = 0.0f + sig;
+                y *= level;
+                out[j++] = driven ? y * drive : y;
+                if (t > max_len) {
+                    ends = true;
+                    break;
+                }
+            }
+        } else {
+            for (; j < end;) {
+                snare *= c_snare;
+                snare_at[j] = snare;
+                t += step;
+                body_env *= c_body;
+                e004 *= c_004;
+                e011 *= c_011;
+                e007 *= c_007;
+                e60 *= c_60;
+                ++j;
+                if (t > max_len) {
+                    ends = true;
+                    break;
+                }
+            }
+            for (std::size_t i = k; i < j; ++i) out[i] = tone * modal[i] + hiss * filtered[i] * snare_at[i] * swell;
+            if (driven)
+                for (std::size_t i = k; i < j; ++i) out[i] = ((0.0f + out[i]) * level) * drive;
+            else
+                for (std::size_t i = k; i < j; ++i) out[i] = (0.0f + out[i]) * level;
+        }
+        counter += static_cast<std::uint32_t>(j - k);
+        k = j;
+        v.t = t;
+        v.env_snare = snare;
+        v.env_body = body_env, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+        v.counter = counter;
+        if (ends) v.active = false;
+        if ((counter & 31u) == 0) {
+            flush_tiny(v, &v.filt_a, nullptr);
+            snare = v.env_snare;
+            body_env = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+            // A voice rings out only at the last frame of the draws.
+            if (k == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, out[k - 1])) < 1e-5f &&
+                voice_spent(v))
+                v.active = false;
         }
         if (!v.active) break;
     }
@@ -1123,6 +1334,11 @@ void DrumKit::render(std::span<float> block) {
                     used[i] = from + steps;
                     continue;
                 }
+                if (plain_snare(v)) {
+                    snare_frames(v, modal[i], filtered[i], steps, clicks, rows[i] + from, to - from);
+                    used[i] = from + steps;
+                    continue;
+                }
                 if (plain_metal(v)) {
                     metal_frames(v, modal[i], filtered[i], body_filtered[i], steps, rows[i] + from, to - from);
                     used[i] = from + steps;
@@ -1146,7 +1362,14 @@ void DrumKit::render(std::span<float> block) {
             }
             from = to;
         }
-        std::memset(sums_run, 0, sizeof sums_run);
+        // The pieces' sums that anything reads: those with a voice in the
+        // run, those whose inserts run, and every one where the bus does.
+        std::array<bool, 8> summed{};
+        for (int i = 0; i < 8; ++i) summed[i] = !bus_neutral || !neutral[i];
+        for (int i = 0; i < kVoices; ++i)
+            if (used[i] > 0) summed[voices_[i].piece] = true;
+        for (int i = 0; i < 8; ++i)
+            if (summed[i]) std::memset(sums_run[i], 0, sizeof sums_run[i]);
         for (int i = 0; i < kVoices; ++i) {
             const std::size_t m = used[i];
             if (m == 0) continue;
@@ -1176,11 +1399,15 @@ void DrumKit::render(std::span<float> block) {
         }
         float* const out = block.data() + 2 * run;
         if (bus_neutral) {
-            // The pieces added in order, as one frame at a time adds them.
+            // The pieces added in order, as one frame at a time adds them. A
+            // piece without a sum would add +0, which changes no sum that
+            // starts at +0 (none of them can be -0).
             alignas(16) float mix[2][kRun] = {};
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 8; ++i)
+                for (int i = 0; i < 8; ++i) {
+                    if (!summed[i]) continue;
                     for (std::size_t k = 0; k < n; ++k) mix[c][k] += sums_run[i][c][k];
+                }
             for (std::size_t k = 0; k < n; ++k) {
                 out[2 * k] += 0.7f * mix[0][k];
                 out[2 * k + 1] += 0.7f * mix[1][k];

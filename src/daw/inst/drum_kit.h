@@ -81,6 +81,13 @@ struct DrumVoice {
     // The four-step maps of the filters that run ahead: the noise filter's
     // and the cowbell's body filter's.
     HeldFilterMap noise_map, body_map;
+    // What a mode (and an envelope) shrinks to at most over a whole run of
+    // frames without input: its radius (coefficient) to the run's length,
+    // taken once the voice is prepared. A shorter stretch shrinks less, so
+    // the ring-out test may read these for any stretch of a run.
+    std::array<float, DrumModes::kMax> mode_fade{};
+    float fade_body = 0.0f, fade_metal = 0.0f, fade_snare = 0.0f, fade_clap = 0.0f;
+    float fade_011 = 0.0f, fade_007 = 0.0f;
     float t = 0.0f;
     std::uint32_t counter = 0;
 };
@@ -167,6 +174,10 @@ private:
     // (plain_metal), both filters run ahead.
     void metal_frames(DrumVoice& v, const float* modal, const float* filtered, const float* bell_body,
                       std::size_t steps, float* out, std::size_t last);
+    // The same for a snare that plays its modes, its noise filter and its
+    // clicks only (plain_snare), its filter run ahead.
+    void snare_frames(DrumVoice& v, const float* modal, const float* filtered, std::size_t steps,
+                      const float* clicks, float* out, std::size_t last);
     // The rest of one frame of the voice up to its soft clip: the clip's
     // input (with the drive's gain in it); drum_voice_output finishes the
     // frame. `filtered` is its noise filter's output where that ran ahead,

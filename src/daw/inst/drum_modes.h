@@ -601,13 +601,50 @@ inline float drum_soft_clip(float y) {
     return std::copysign(1.0f - 2.0f / (e + 1.0f), y);
 }
 
-// The soft clip over a run, four values at a time: each lane gives the bits
-// drum_soft_clip gives its value.
-inline void drum_soft_clip_run(float* x, std::size_t n) {
+namespace drum_modes_detail {
+// The soft clip of eight values, for processors with AVX: drum_soft_clip's
+// operations in each lane (no fused multiply-add), so each lane gives the
+// bits the single value does. Eight values that all pass as they are take
+// no power.
+[[gnu::target("avx")]] inline void soft_clip_run8(float* x, std::size_t n, std::size_t& done) {
+    using Bits8 = std::uint32_t __attribute__((vector_size(32)));
+    using Ints8 = std::int32_t __attribute__((vector_size(32)));
+    constexpr float kTwoOverLn2 = 2.8853900817779268f;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Floats8 y;
+        std::memcpy(&y, x + i, sizeof y);
+        const Bits8 bits = reinterpret_cast<Bits8>(y);
+        const Bits8 sign = bits & 0x80000000u;
+        const Floats8 a = reinterpret_cast<Floats8>(bits & 0x7FFFFFFFu);
+        const Ints8 clips = a >= 1e-4f;
+        std::uint64_t quarters[4];
+        std::memcpy(quarters, &clips, sizeof quarters);
+        if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0) continue;
+        const Floats8 ex = kTwoOverLn2 * a;
+        const Floats8 power = ex < 126.0f ? ex : Floats8{} + 126.0f;
+        // The power four lanes at a time, as drum_soft_clip_run takes it.
+        const Floats4 e_low = exp2_poly(Floats4(__builtin_shufflevector(power, power, 0, 1, 2, 3)));
+        const Floats4 e_high = exp2_poly(Floats4(__builtin_shufflevector(power, power, 4, 5, 6, 7)));
+        const Floats8 e = __builtin_shufflevector(e_low, e_high, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Floats8 mag = 1.0f - 2.0f / (e + 1.0f);
+        const Floats8 clipped = reinterpret_cast<Floats8>(reinterpret_cast<Bits8>(mag) | sign);
+        const Floats8 out = clips ? clipped : y;
+        std::memcpy(x + i, &out, sizeof out);
+    }
+    done = i;
+}
+}  // namespace drum_modes_detail
+
+// The soft clip over a run, four values at a time (eight where the
+// processor has AVX): each lane gives the bits drum_soft_clip gives its
+// value.
+inline void drum_soft_clip_run(float* x, std::size_t n, DrumModeLanes lanes = DrumModeLanes::Widest) {
     using drum_modes_detail::load4;
     using drum_modes_detail::store4;
     constexpr float kTwoOverLn2 = 2.8853900817779268f;
     std::size_t i = 0;
+    if (lanes == DrumModeLanes::Widest && drum_modes_eight_lanes()) drum_modes_detail::soft_clip_run8(x, n, i);
     for (; i + 4 <= n; i += 4) {
         const Floats4 y = load4(x + i);
         const Bits4 bits = reinterpret_cast<Bits4>(y);
