@@ -404,20 +404,25 @@ TEST(Limiter, BlocksAreItsFrameStepsToTheBit) {
     audio[2 * 29000] = std::numeric_limits<float>::quiet_NaN();
     audio[2 * 30000 + 1] = 3.0f;  // a lone spike
     for (std::size_t f = 0; f < 2000; ++f) audio[2 * (31000 + f)] *= 1.0f + static_cast<float>(f % 7) * 0.3f;
-    for (std::size_t block : {1, 37, 64, 500}) {
-        SCOPED_TRACE(block);
-        Limiter l(48000.0f);
-        l.set_param("release", 0.39f);
-        l.set_ceiling_db(-2.0f);
-        const std::vector<float> want = limiter_frame_steps(audio, l.lookahead_frames(), l.release_s(), -2.0f);
-        std::vector<float> b = audio;
-        for (std::size_t at = 0; at < b.size(); at += 2 * block)
-            l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
-        std::size_t differ = 0, first = b.size();
-        for (std::size_t i = 0; i < b.size(); ++i)
-            if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
-                first = std::min(first, i), ++differ;
-        EXPECT_EQ(differ, 0u) << "first at sample " << first;
+    // Look-aheads of the default, of 24 frames (several windows to a run of
+    // 64) and of the longest, 288 frames.
+    for (float lookahead : {-1.0f, 0.0f, 1.0f}) {
+        for (std::size_t block : {1, 37, 64, 500}) {
+            SCOPED_TRACE(::testing::Message() << "look-ahead " << lookahead << ", block " << block);
+            Limiter l(48000.0f);
+            l.set_param("release", 0.39f);
+            l.set_ceiling_db(-2.0f);
+            if (lookahead >= 0.0f) l.set_param("lookahead", lookahead);
+            const std::vector<float> want = limiter_frame_steps(audio, l.lookahead_frames(), l.release_s(), -2.0f);
+            std::vector<float> b = audio;
+            for (std::size_t at = 0; at < b.size(); at += 2 * block)
+                l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
+            std::size_t differ = 0, first = b.size();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                    first = std::min(first, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
@@ -27,7 +28,10 @@ Limiter::Limiter(float sample_rate)
     d_ = dd > 0.0f ? static_cast<unsigned>(std::min(dd, 1e8f)) : 0u;
     delay_l_.assign(d_ + 16, 0.0f);
     delay_r_.assign(d_ + 16, 0.0f);
-    queue_.resize(d_ + 6);
+    history_.assign(d_ + 2 + kRun, 1.0f);
+    to_block_end_.assign(history_.size(), 1.0f);
+    from_block_start_.assign(history_.size(), 1.0f);
+    least_.assign(kRun, 1.0f);
     window_.assign(d_ + 4, 1.0f);
     const float m = std::floor(0.00185f * sample_rate);
     const unsigned mi = m > 0.0f ? static_cast<unsigned>(std::min(m, 1e8f)) : 0u;
@@ -35,8 +39,9 @@ Limiter::Limiter(float sample_rate)
 }
 
 bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshold) const {
-    if (!quick_runs_ || settled_ < n_ || smoothed_ != 1.0f || q_size_ > 1) return false;
-    if (q_size_ == 1 && queue_[q_head_].gain != 1.0f) return false;
+    // Every wanted gain in the window so far is 1 and the smoothed gain has
+    // been 1 for a whole window.
+    if (!quick_runs_ || settled_ < n_ || smoothed_ != 1.0f || wanted_ones_ + 1 < n_) return false;
     // The frame's peak as the frame-by-frame steps take it, against the
     // threshold above which a gain falls below 1; no early exit, so it
     // vectorises.
@@ -57,19 +62,32 @@ void Limiter::restart_window(unsigned n) {
     std::fill(window_.begin(), window_.end(), 1.0f);
     window_sum_ = n;
     window_index_ = 0;
-    q_head_ = q_size_ = 0;
+    std::fill(history_.begin(), history_.end(), 1.0f);
+    wanted_ones_ = kSettledCap;
 }
 
-void Limiter::queue_push_back(QueueEntry e) {
-    if (q_size_ == queue_.size()) {
-        std::vector<QueueEntry> bigger(queue_.size() * 2 + 8);
-        for (std::size_t i = 0; i < q_size_; ++i)
-            bigger[i] = queue_[ring_index(q_head_ + i, queue_.size())];
-        queue_.swap(bigger);
-        q_head_ = 0;
+// A frame's window is its own wanted gain and those of the n - 1 frames
+// before it. Over history_ cut into blocks of n from its start, a window
+// reaches from inside one block into the next: its least value is the least
+// of the first block's from the window's start to the block's end, and of
+// the second's from its start to the window's end (van Herk and Gil and
+// Werman's two passes), with no comparison that the signal makes
+// unpredictable. Minima of numbers (the wanted gains are never NaN) are the
+// same whatever the order.
+void Limiter::window_minima(std::size_t frames) {
+    const std::size_t n = n_;
+    const std::size_t length = n - 1 + frames;
+    const float* u = history_.data();
+    float* to_end = to_block_end_.data();
+    float* from_start = from_block_start_.data();
+    for (std::size_t block = 0; block < length; block += n) {
+        const std::size_t end = std::min(block + n, length);
+        float least = u[block];
+        for (std::size_t i = block; i < end; ++i) from_start[i] = least = std::min(least, u[i]);
+        least = u[end - 1];
+        for (std::size_t i = end; i-- > block;) to_end[i] = least = std::min(least, u[i]);
     }
-    queue_[ring_index(q_head_ + q_size_, queue_.size())] = e;
-    ++q_size_;
+    for (std::size_t k = 0; k < frames; ++k) least_[k] = std::min(to_end[k], from_start[k + n - 1]);
 }
 
 void Limiter::set_param(std::string_view name, float value) {
@@ -104,7 +122,6 @@ void Limiter::process(std::span<float> block) {
     // In runs: the true peaks of a run's input are found before its frames
     // are limited, and its output's peaks and loudness after, as the same
     // frame-by-frame sequence of values.
-    constexpr std::size_t kRun = 64;
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
         float* io = block.data() + 2 * run;
@@ -130,77 +147,78 @@ void Limiter::process(std::span<float> block) {
             }
             prev_peak_ = peaks[n - 1];
             frame_counter_ += n;
-            queue_[q_head_] = {frame_counter_ - 1, 1.0f};
-            q_size_ = 1;
+            // Each frame wanted gain 1.
+            std::fill(history_.begin() + (n_ - 1), history_.begin() + (n_ - 1 + n), 1.0f);
+            std::copy(history_.begin() + n, history_.begin() + (n_ - 1 + n), history_.begin());
+            wanted_ones_ = std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap);
             window_index_ = static_cast<unsigned>((window_index_ + n) % n_);
             settled_ = std::min<std::uint64_t>(settled_ + n, kSettledCap);
             least_q = std::min(least_q, q);
         } else {
-            // The gains first, one chain from frame to frame kept in
+            // The frames' wanted gains, then the least of each one's window,
+            // then the smoothed gains, one chain from frame to frame kept in
             // locals (the block and the rings may alias the members as far
             // as the compiler knows), then the delay line read at them.
-            float gains[kRun];
-            double sums[kRun];
-            float smoothed = smoothed_, prev_peak = prev_peak_;
-            double window_sum = window_sum_;
-            unsigned window_index = window_index_;
-            std::uint64_t frame = frame_counter_, settled = settled_;
-            std::size_t q_head = q_head_, q_size = q_size_;
-            QueueEntry* queue = queue_.data();
-            std::size_t queue_length = queue_.size();
-            float* window = window_.data();
             const unsigned look = n_;
-            const double look_d = look;
+            float* wanted = history_.data() + (look - 1);
+            float prev_peak = prev_peak_;
+            std::size_t ones = 0;
             for (std::size_t k = 0; k < n; ++k) {
                 const float tp = peaks[k];
                 const float peak = std::isnan(prev_peak) ? tp : std::max(tp, prev_peak);
                 prev_peak = tp;
-                const float u = peak > f ? f / peak : 1.0f;
-
-                while (q_size > 0 && queue[ring_index(q_head + q_size - 1, queue_length)].gain >= u) --q_size;
-                if (q_size == queue_length) {
-                    q_head_ = q_head;
-                    q_size_ = q_size;
-                    queue_push_back({frame, u});
-                    q_head = q_head_;
-                    q_size = q_size_;
-                    queue = queue_.data();
-                    queue_length = queue_.size();
-                } else {
-                    queue[ring_index(q_head + q_size, queue_length)] = {frame, u};
-                    ++q_size;
-                }
-                while (q_size > 0 && queue[q_head].frame + look <= frame) {
-                    q_head = ring_index(q_head + 1, queue_length);
-                    --q_size;
-                }
-                const float target = queue[q_head].gain;
-
-                if (target < smoothed)
-                    smoothed = target;
-                else
-                    smoothed += (target - smoothed) * rc;
-
-                settled = smoothed == 1.0f ? std::min<std::uint64_t>(settled + 1, kSettledCap) : 0;
+                wanted[k] = peak > f ? f / peak : 1.0f;
+                // Counted without a branch: whether a gain is 1 comes and
+                // goes with the signal.
+                ones = (ones + 1) * static_cast<std::size_t>(wanted[k] == 1.0f);
+            }
+            wanted_ones_ = ones == n ? std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap) : ones;
+            window_minima(n);
+            std::copy(history_.begin() + n, history_.begin() + (look - 1 + n), history_.begin());
+            float gains[kRun];
+            double sums[kRun];
+            float smoothed = smoothed_;
+            double window_sum = window_sum_;
+            unsigned window_index = window_index_;
+            float* window = window_.data();
+            const float* least = least_.data();
+            const double look_d = look;
+            std::size_t still = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const float target = least[k];
+                const float released = smoothed + (target - smoothed) * rc;
+                smoothed = target < smoothed ? target : released;
+                still = (still + 1) * static_cast<std::size_t>(smoothed == 1.0f);
                 window_sum += static_cast<double>(smoothed) - window[window_index];
                 window[window_index] = smoothed;
                 window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
                 sums[k] = window_sum;
-                ++frame;
             }
+            const std::uint64_t settled = still == n ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
             // The gains from the window's sums, a division each that no
             // frame's steps wait for: apart from the chain above, they go
             // two to a register.
-            for (std::size_t k = 0; k < n; ++k) gains[k] = static_cast<float>(std::min(sums[k] / look_d, 1.0));
+            using Doubles2 = double __attribute__((vector_size(16)));
+            std::size_t k = 0;
+            for (; k + 2 <= n; k += 2) {
+                Doubles2 q;
+                std::memcpy(&q, sums + k, sizeof q);
+                q /= look_d;
+                q = 1.0 < q ? Doubles2{} + 1.0 : q;
+                gains[k] = static_cast<float>(q[0]);
+                gains[k + 1] = static_cast<float>(q[1]);
+            }
+            for (; k < n; ++k) {
+                const double q = sums[k] / look_d;
+                gains[k] = static_cast<float>(1.0 < q ? 1.0 : q);
+            }
             for (std::size_t k = 0; k < n; ++k) least_q = std::min(least_q, gains[k]);
             smoothed_ = smoothed;
             prev_peak_ = prev_peak;
             window_sum_ = window_sum;
             window_index_ = window_index;
-            frame_counter_ = frame;
+            frame_counter_ += n;
             settled_ = settled;
-            q_head_ = q_head;
-            q_size_ = q_size;
             float* dl = delay_l_.data();
             float* dr = delay_r_.data();
             std::size_t write = write_;

@@ -54,22 +54,28 @@ public:
     void set_quick_runs(bool on) { quick_runs_ = on; }
 
 private:
-    struct QueueEntry {
-        std::uint64_t frame;
-        float gain;
-    };
+    // Frames a run of process takes at a time.
+    static constexpr std::size_t kRun = 64;
     void restart_window(unsigned n);
     // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
     bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
     static constexpr std::uint64_t kSettledCap = std::uint64_t{1} << 40;
-    // A double-ended queue on a ring that grows only when full.
-    void queue_push_back(QueueEntry e);
+    // The least wanted gain of each frame's look-ahead window (the last n
+    // frames' wanted gains, history_[0, n - 1) and then the run's) into
+    // least_.
+    void window_minima(std::size_t frames);
 
     unsigned d_;                   // largest look-ahead in frames
     std::vector<float> delay_l_;   // d + 16
     std::vector<float> delay_r_;
-    std::vector<QueueEntry> queue_;  // ring storage
-    std::size_t q_head_ = 0, q_size_ = 0;
+    // The wanted gains of the last n - 1 frames, then room for a run's;
+    // before the first frame or after a restart, 1 (no frame asks for less).
+    std::vector<float> history_;
+    // Scratch of window_minima: the minima from each frame to the end of
+    // its block of n and from its block's start to it.
+    std::vector<float> to_block_end_;
+    std::vector<float> from_block_start_;
+    std::vector<float> least_;
     std::vector<float> window_;  // d + 4 gains
     LoudnessMeter meter_;
     unsigned n_ = 1;
@@ -93,6 +99,8 @@ private:
     bool quick_runs_ = true;
     // Frames in a row whose smoothed gain was exactly 1 (capped).
     std::uint64_t settled_ = kSettledCap;
+    // Frames in a row whose wanted gain was exactly 1 (capped).
+    std::uint64_t wanted_ones_ = kSettledCap;
 };
 
 }  // namespace tovu::daw
