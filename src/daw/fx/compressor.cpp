@@ -43,14 +43,29 @@ bool fall_leaves_no_trace(float env, float r, std::uint64_t frames, float detect
     return fallen * 0x1p26 <= static_cast<double>(detector);
 }
 
-// True when every lane of a comparison's mask is set.
-template <class I>
-[[gnu::always_inline]] inline bool all_lanes(I mask) {
-    constexpr std::size_t kLanes = sizeof(I) / sizeof(std::int32_t);
-    std::int32_t all = -1;
-    for (std::size_t j = 0; j < kLanes; ++j) all &= mask[j];
-    return all != 0;
+#if defined(__x86_64__)
+// Eight frames a register where the processor has AVX2 (see
+// envelopes_and_gains_by_eight).
+using CompFloats8 = float __attribute__((vector_size(32)));
+using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
+using CompInts8 = std::int32_t __attribute__((vector_size(32)));
+#endif
+
+// True when every lane of a comparison's mask is set: the lanes' sign bits
+// at once where the processor gathers them.
+inline bool all_lanes(Ints4 mask) {
+#if defined(__x86_64__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Floats4>(mask)) == 0xF;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
 }
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline bool all_lanes(CompInts8 mask) {
+    return __builtin_ia32_movmskps256(reinterpret_cast<CompFloats8>(mask)) == 0xFF;
+}
+#endif
 
 // What the envelopes and gains of a run take.
 struct GainSteps {
@@ -140,9 +155,6 @@ std::size_t envelopes_and_gains_by_four(const float* detectors, std::size_t run,
 // Eight frames' gains a register where the processor has AVX2 (the build
 // itself targets SSE2; AVX2 for the polynomials' whole-number steps); no
 // fused multiply-add, so the same bits.
-using CompFloats8 = float __attribute__((vector_size(32)));
-using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
-using CompInts8 = std::int32_t __attribute__((vector_size(32)));
 
 [[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
                                                                 const GainSteps& k, float& env, bool& finite,
