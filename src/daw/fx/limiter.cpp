@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "daw/dsp/floats4.h"
 #include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
 
@@ -28,10 +29,8 @@ Limiter::Limiter(float sample_rate)
     d_ = dd > 0.0f ? static_cast<unsigned>(std::min(dd, 1e8f)) : 0u;
     delay_l_.assign(d_ + 16, 0.0f);
     delay_r_.assign(d_ + 16, 0.0f);
-    history_.assign(d_ + 2 + kRun, 1.0f);
-    to_block_end_.assign(history_.size(), 1.0f);
-    from_block_start_.assign(history_.size(), 1.0f);
-    least_.assign(kRun, 1.0f);
+    block_.assign(d_ + 3, 1.0f);
+    after_.assign(d_ + 3, 1.0f);
     window_.assign(d_ + 4, 1.0f);
     const float m = std::floor(0.00185f * sample_rate);
     const unsigned mi = m > 0.0f ? static_cast<unsigned>(std::min(m, 1e8f)) : 0u;
@@ -62,32 +61,17 @@ void Limiter::restart_window(unsigned n) {
     std::fill(window_.begin(), window_.end(), 1.0f);
     window_sum_ = n;
     window_index_ = 0;
-    std::fill(history_.begin(), history_.end(), 1.0f);
+    std::fill(after_.begin(), after_.end(), 1.0f);
+    block_place_ = 0;
+    block_least_ = 1.0f;
     wanted_ones_ = kSettledCap;
 }
 
-// A frame's window is its own wanted gain and those of the n - 1 frames
-// before it. Over history_ cut into blocks of n from its start, a window
-// reaches from inside one block into the next: its least value is the least
-// of the first block's from the window's start to the block's end, and of
-// the second's from its start to the window's end (van Herk and Gil and
-// Werman's two passes), with no comparison that the signal makes
-// unpredictable. Minima of numbers (the wanted gains are never NaN) are the
-// same whatever the order.
-void Limiter::window_minima(std::size_t frames) {
-    const std::size_t n = n_;
-    const std::size_t length = n - 1 + frames;
-    const float* u = history_.data();
-    float* to_end = to_block_end_.data();
-    float* from_start = from_block_start_.data();
-    for (std::size_t block = 0; block < length; block += n) {
-        const std::size_t end = std::min(block + n, length);
-        float least = u[block];
-        for (std::size_t i = block; i < end; ++i) from_start[i] = least = std::min(least, u[i]);
-        least = u[end - 1];
-        for (std::size_t i = end; i-- > block;) to_end[i] = least = std::min(least, u[i]);
-    }
-    for (std::size_t k = 0; k < frames; ++k) least_[k] = std::min(to_end[k], from_start[k + n - 1]);
+void Limiter::close_block() {
+    float least = 1.0f;
+    for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
+    block_place_ = 0;
+    block_least_ = 1.0f;
 }
 
 void Limiter::set_param(std::string_view name, float value) {
@@ -131,7 +115,34 @@ void Limiter::process(std::span<float> block) {
             in[2 * k] = safe_sample(io[2 * k]) * e;
             in[2 * k + 1] = safe_sample(io[2 * k + 1]) * e;
         }
-        lookahead_ring_push_block(in_fir_, in, n, peaks);
+        // A run whose samples, and the ring's that its first estimates
+        // read, are so quiet that no estimate can pass f: zeros stand for
+        // the estimates. A frame's wanted gain reads its estimate and the
+        // one before only as `peak > f` and f / peak of the louder, so any
+        // estimates at or under f, zeros among them, want what these would.
+        // The input is finite (safe samples times a finite gain), so the
+        // largest magnitude is taken four lanes at a time in any order.
+        bool quiet = std::isfinite(e);
+        if (quiet) {
+            const Floats4 magnitude = reinterpret_cast<Floats4>(Bits4{} + 0x7FFFFFFFu);
+            Floats4 loudest = Floats4{} + lookahead_ring_loudest(in_fir_);
+            std::size_t k = 0;
+            for (; k + 4 <= 2 * n; k += 4) {
+                Floats4 v;
+                std::memcpy(&v, in + k, sizeof v);
+                v = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
+                loudest = loudest < v ? v : loudest;
+            }
+            float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+            for (; k < 2 * n; ++k) most = std::max(most, std::abs(in[k]));
+            quiet = most * in_fir_.gain_bound <= f;
+        }
+        if (quiet) {
+            lookahead_ring_push_only(in_fir_, in, n);
+            std::fill(peaks, peaks + n, 0.0f);
+        } else {
+            lookahead_ring_push_block(in_fir_, in, n, peaks);
+        }
         if (settled_run(peaks, n, f)) {
             // Every frame's gain is 1: the queue's one entry gives way to
             // the frame's own, the smoothed gain and the window's sum stay,
@@ -148,8 +159,13 @@ void Limiter::process(std::span<float> block) {
             prev_peak_ = peaks[n - 1];
             frame_counter_ += n;
             // Each frame wanted gain 1.
-            std::fill(history_.begin() + (n_ - 1), history_.begin() + (n_ - 1 + n), 1.0f);
-            std::copy(history_.begin() + n, history_.begin() + (n_ - 1 + n), history_.begin());
+            for (std::size_t left = n; left > 0;) {
+                const std::size_t take = std::min<std::size_t>(left, n_ - block_place_);
+                std::fill(block_.begin() + block_place_, block_.begin() + (block_place_ + take), 1.0f);
+                block_place_ += static_cast<unsigned>(take);
+                left -= take;
+                if (block_place_ == n_) close_block();
+            }
             wanted_ones_ = std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap);
             window_index_ = static_cast<unsigned>((window_index_ + n) % n_);
             settled_ = std::min<std::uint64_t>(settled_ + n, kSettledCap);
@@ -160,40 +176,52 @@ void Limiter::process(std::span<float> block) {
             // locals (the block and the rings may alias the members as far
             // as the compiler knows), then the delay line read at them.
             const unsigned look = n_;
-            float* wanted = history_.data() + (look - 1);
+            float wanted[kRun];
             float prev_peak = prev_peak_;
-            std::size_t ones = 0;
             for (std::size_t k = 0; k < n; ++k) {
                 const float tp = peaks[k];
                 const float peak = std::isnan(prev_peak) ? tp : std::max(tp, prev_peak);
                 prev_peak = tp;
                 wanted[k] = peak > f ? f / peak : 1.0f;
-                // Counted without a branch: whether a gain is 1 comes and
-                // goes with the signal.
-                ones = (ones + 1) * static_cast<std::size_t>(wanted[k] == 1.0f);
             }
+            std::size_t ones = 0;
+            while (ones < n && wanted[n - 1 - ones] == 1.0f) ++ones;
             wanted_ones_ = ones == n ? std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap) : ones;
-            window_minima(n);
-            std::copy(history_.begin() + n, history_.begin() + (look - 1 + n), history_.begin());
             float gains[kRun];
             double sums[kRun];
             float smoothed = smoothed_;
             double window_sum = window_sum_;
             unsigned window_index = window_index_;
             float* window = window_.data();
-            const float* least = least_.data();
+            float* block = block_.data();
+            const float* after = after_.data();
+            unsigned place = block_place_;
+            float block_least = block_least_;
             const double look_d = look;
             std::size_t still = 0;
             for (std::size_t k = 0; k < n; ++k) {
-                const float target = least[k];
+                const float u = wanted[k];
+                block[place] = u;
+                block_least = std::min(block_least, u);
+                const float target = std::min(after[place + 1], block_least);
+                if (++place == look) {
+                    block_place_ = place;
+                    close_block();
+                    place = 0;
+                    block_least = 1.0f;
+                }
                 const float released = smoothed + (target - smoothed) * rc;
                 smoothed = target < smoothed ? target : released;
+                // Counted without a branch: whether the gain is 1 comes and
+                // goes with the signal.
                 still = (still + 1) * static_cast<std::size_t>(smoothed == 1.0f);
                 window_sum += static_cast<double>(smoothed) - window[window_index];
                 window[window_index] = smoothed;
                 window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
                 sums[k] = window_sum;
             }
+            block_place_ = place;
+            block_least_ = block_least;
             const std::uint64_t settled = still == n ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
             // The gains from the window's sums, a division each that no
             // frame's steps wait for: apart from the chain above, they go

@@ -60,22 +60,26 @@ private:
     // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
     bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
     static constexpr std::uint64_t kSettledCap = std::uint64_t{1} << 40;
-    // The least wanted gain of each frame's look-ahead window (the last n
-    // frames' wanted gains, history_[0, n - 1) and then the run's) into
-    // least_.
-    void window_minima(std::size_t frames);
+    // The block of wanted gains is full: the least from each of its places
+    // to its end, for the next block's frames.
+    void close_block();
 
     unsigned d_;                   // largest look-ahead in frames
     std::vector<float> delay_l_;   // d + 16
     std::vector<float> delay_r_;
-    // The wanted gains of the last n - 1 frames, then room for a run's;
-    // before the first frame or after a restart, 1 (no frame asks for less).
-    std::vector<float> history_;
-    // Scratch of window_minima: the minima from each frame to the end of
-    // its block of n and from its block's start to it.
-    std::vector<float> to_block_end_;
-    std::vector<float> from_block_start_;
-    std::vector<float> least_;
+    // A frame's look-ahead window is its own wanted gain and those of the
+    // n - 1 frames before it. The frames are cut into blocks of n: a window
+    // holds the end of the block before from the place after the frame's
+    // own, and the start of its own block up to it (van Herk's and Gil and
+    // Werman's minima). block_ holds the current block's wanted gains,
+    // after_[i] the least of the block before from place i on (after_[n]
+    // and, before the first block or after a restart, every place: 1, as no
+    // frame asks for more than 1), block_least_ the least of the current
+    // block so far.
+    std::vector<float> block_;
+    std::vector<float> after_;
+    unsigned block_place_ = 0;
+    float block_least_ = 1.0f;
     std::vector<float> window_;  // d + 4 gains
     LoudnessMeter meter_;
     unsigned n_ = 1;
