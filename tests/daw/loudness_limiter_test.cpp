@@ -234,8 +234,11 @@ TEST(TruePeak, FramesTakenWithoutEstimatesLeaveTheSameRing) {
             std::vector<float> a(100), b(100);
             lookahead_ring_push_block(estimated, stereo.data() + 2 * (lead + run), 100, a.data());
             lookahead_ring_push_block(taken, stereo.data() + 2 * (lead + run), 100, b.data());
-            for (std::size_t k = 0; k < a.size(); ++k)
-                if (!(std::isnan(a[k]) && std::isnan(b[k]))) ASSERT_EQ(a[k], b[k]) << k;
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                if (!(std::isnan(a[k]) && std::isnan(b[k]))) {
+                    ASSERT_EQ(a[k], b[k]) << k;
+                }
+            }
         }
     }
 }
