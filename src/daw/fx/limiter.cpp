@@ -67,6 +67,32 @@ void Limiter::restart_window(unsigned n) {
     wanted_ones_ = kSettledCap;
 }
 
+// Each frame goes into the delay line and the one look + 5 frames back
+// comes out at its gain, clamped to the ceiling, frame after frame (a frame
+// may read what an earlier one of the run wrote). Between the places where
+// the write or the read wraps round the ring both move on by one: no ring
+// index to take on every frame.
+std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
+                                  float c) {
+    float* dl = delay_l_.data();
+    float* dr = delay_r_.data();
+    const std::size_t length = delay_l_.size();
+    std::size_t write = write_;
+    std::size_t read = ring_index(write + length - look - 5, length);
+    for (std::size_t k = 0; k < frames;) {
+        const std::size_t stretch = std::min({frames - k, length - write, length - read});
+        for (std::size_t j = 0; j < stretch; ++j, ++k) {
+            dl[write + j] = in[2 * k];
+            dr[write + j] = in[2 * k + 1];
+            io[2 * k] = std::clamp(dl[read + j] * gains[k], -c, c);
+            io[2 * k + 1] = std::clamp(dr[read + j] * gains[k], -c, c);
+        }
+        write = ring_index(write + stretch, length);
+        read = ring_index(read + stretch, length);
+    }
+    return write;
+}
+
 void Limiter::close_block() {
     float least = 1.0f;
     for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
@@ -100,7 +126,6 @@ void Limiter::process(std::span<float> block) {
     const float f = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
     const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
     const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
-    const std::size_t length = delay_l_.size();
     float block_reduction = 0.0f;
     float least_q = 1.0f;
     // In runs: the true peaks of a run's input are found before its frames
@@ -148,14 +173,9 @@ void Limiter::process(std::span<float> block) {
             // the frame's own, the smoothed gain and the window's sum stay,
             // and each frame is read from the delay at the same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
-            for (std::size_t k = 0; k < n; ++k) {
-                delay_l_[write_] = in[2 * k];
-                delay_r_[write_] = in[2 * k + 1];
-                const std::size_t read = ring_index(write_ + length - n_ - 5, length);
-                io[2 * k] = std::clamp(delay_l_[read] * q, -c, c);
-                io[2 * k + 1] = std::clamp(delay_r_[read] * q, -c, c);
-                write_ = ring_index(write_ + 1, length);
-            }
+            float gains[kRun];
+            std::fill(gains, gains + n, q);
+            write_ = delay_frames(io, in, gains, n, n_, c);
             prev_peak_ = peaks[n - 1];
             frame_counter_ += n;
             // Each frame wanted gain 1.
@@ -247,18 +267,7 @@ void Limiter::process(std::span<float> block) {
             window_index_ = window_index;
             frame_counter_ += n;
             settled_ = settled;
-            float* dl = delay_l_.data();
-            float* dr = delay_r_.data();
-            std::size_t write = write_;
-            for (std::size_t k = 0; k < n; ++k) {
-                dl[write] = in[2 * k];
-                dr[write] = in[2 * k + 1];
-                const std::size_t read = ring_index(write + length - look - 5, length);
-                io[2 * k] = std::clamp(dl[read] * gains[k], -c, c);
-                io[2 * k + 1] = std::clamp(dr[read] * gains[k], -c, c);
-                write = ring_index(write + 1, length);
-            }
-            write_ = write;
+            write_ = delay_frames(io, in, gains, n, look, c);
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);

@@ -63,6 +63,10 @@ private:
     // The block of wanted gains is full: the least from each of its places
     // to its end, for the next block's frames.
     void close_block();
+    // The run's frames through the delay line at their gains; returns the
+    // next place to write.
+    std::size_t delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
+                             float c);
 
     unsigned d_;                   // largest look-ahead in frames
     std::vector<float> delay_l_;   // d + 16
