@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -484,14 +486,16 @@ TEST(BasicEffects, CompressorBlocksGiveTheFrameByFrameBits) {
 // the polynomial log2 and exp2, each a float operation in this order. The
 // block path (envelopes and gains of four frames together, runs of 64)
 // gives these bits for finite input.
-std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor& c, float trigger) {
+// With `env_io` the envelope starts from *env_io and is left there.
+std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor& c, float trigger,
+                                          float* env_io = nullptr) {
     const float a = std::exp(-1.0f / (c.attack() * 48000.0f));
     const float r = std::exp(-1.0f / (48000.0f * c.release()));
     const float g = std::pow(10.0f, c.makeup_db() / 20.0f);
     const float quiet_below = std::pow(10.0f, (c.threshold_db() - 0.01f) / 20.0f);
     const float h = 1.0f - 1.0f / c.ratio();
     const float threshold_log2 = c.threshold_db() / 6.0205999132796239f;
-    float env = 0.0f;
+    float env = env_io ? *env_io : 0.0f;
     for (std::size_t f = 0; f + 1 < b.size(); f += 2) {
         float detector = trigger;
         if (trigger < 0) {
@@ -508,6 +512,7 @@ std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor
         b[f] *= gain;
         b[f + 1] *= gain;
     }
+    if (env_io) *env_io = env;
     return b;
 }
 
@@ -565,6 +570,122 @@ TEST(BasicEffects, CompressorBlocksAreItsFrameStepsToTheBit) {
                     !(std::isnan(b[i]) && std::isnan(want[i])))
                     first = std::min(first, i), ++differ;
             EXPECT_EQ(differ, 0u) << "first at sample " << first;
+        }
+    }
+}
+
+// A silence's fall is taken when the envelope is next needed, and not at
+// all where the next sound makes the fallen value irrelevant: the same bits
+// as the frame steps whatever the next sound's level against the fallen
+// envelope (far above it, just where a zero would first differ, below it),
+// however the silence came (passed over, or processed in blocks) and when
+// the release changes during it.
+TEST(BasicEffects, CompressorSilencesFallAsTheirFrameSteps) {
+    constexpr std::size_t kBurst = 3000, kSilence = 120013, kSound = 2000;
+    const auto set = [](Compressor& c, float release) {
+        c.set_param("threshold", 0.767f);
+        c.set_param("ratio", 0.079f);
+        c.set_param("attack", 0.06f);
+        c.set_param("release", release);
+        c.set_param("makeup", 0.5417f);
+    };
+    std::vector<float> burst(2 * kBurst);
+    for (std::size_t f = 0; f < kBurst; ++f) burst[2 * f] = burst[2 * f + 1] = 0.8f * std::sin(0.03f * static_cast<float>(f));
+    const std::vector<float> silence(2 * kSilence, 0.0f);
+    // The envelope after the burst and the silence, frame by frame; the
+    // release changed halfway through the silence, or not.
+    const auto fallen_by_steps = [&](bool changed) {
+        Compressor before(48000.0f), after(48000.0f);
+        set(before, 0.13f);
+        set(after, changed ? 0.3f : 0.13f);
+        float env = 0.0f;
+        compressor_frame_steps(burst, before, -1.0f, &env);
+        const std::vector<float> first(silence.begin(), silence.begin() + 2 * (kSilence / 2));
+        const std::vector<float> second(silence.begin() + 2 * (kSilence / 2), silence.end());
+        compressor_frame_steps(first, before, -1.0f, &env);
+        compressor_frame_steps(second, after, -1.0f, &env);
+        return env;
+    };
+    enum class Way { Passed, Blocks64, Blocks37, PassedThenBlocks, ReleaseChanged };
+    const Way ways[] = {Way::Passed, Way::Blocks64, Way::Blocks37, Way::PassedThenBlocks, Way::ReleaseChanged};
+    // The next sound's level as the fallen envelope times 2^shift; the first
+    // sounding frame comes 13 frames into a block of 64.
+    struct Case {
+        const char* what;
+        int shift;
+        float first;  // the first sounding frame's value, when not the level
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"far above", 60, 0.0f},      {"well above", 30, 0.0f},        {"just above", 28, 0.0f},
+        {"where zero first differs", 26, 0.0f}, {"where zero differs", 24, 0.0f}, {"a little above", 18, 0.0f},
+        {"above", 8, 0.0f},           {"level with it", 0, 0.0f},      {"below it", -3, 0.0f},
+        {"a NaN first", 30, nan},     {"an infinite first", 30, inf},
+    };
+    for (Way way : ways) {
+        const bool changed = way == Way::ReleaseChanged;
+        const float fallen = fallen_by_steps(changed);
+        // Where a zero would first differ the sound is over the threshold.
+        ASSERT_GT(fallen, 1e-10f);
+        ASSERT_LT(fallen, 1e-5f);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", way " << static_cast<int>(way));
+            const float level = std::ldexp(fallen, c.shift);
+            std::vector<float> sound(2 * kSound);
+            for (std::size_t f = 0; f < kSound; ++f)
+                sound[2 * f] = sound[2 * f + 1] = f < 13 ? 0.0f : level * (1.0f + 0.5f * std::sin(0.01f * static_cast<float>(f)));
+            // Frames 0-12 are silence too; frame 13 reads exactly the level.
+            sound[2 * 13] = sound[2 * 13 + 1] = c.first != 0.0f ? c.first : level;
+            Compressor after(48000.0f);
+            set(after, changed ? 0.3f : 0.13f);
+            float env = fallen;
+            const std::vector<float> want = compressor_frame_steps(sound, after, -1.0f, &env);
+
+            Compressor comp(48000.0f);
+            set(comp, 0.13f);
+            std::vector<float> b = burst;
+            comp.process(b);
+            std::vector<float> quiet = silence;
+            const auto blocks = [&](std::size_t from, std::size_t to, std::size_t block) {
+                for (std::size_t at = from; at < to; at += block)
+                    comp.process(std::span<float>(quiet).subspan(2 * at, 2 * std::min(block, to - at)));
+            };
+            const auto passed = [&](std::size_t from, std::size_t to) {
+                for (std::size_t at = from; at < to; at += 64) ASSERT_TRUE(comp.pass_silence(std::min<std::size_t>(64, to - at)));
+            };
+            switch (way) {
+                case Way::Passed: passed(0, kSilence); break;
+                case Way::Blocks64: blocks(0, kSilence, 64); break;
+                case Way::Blocks37: blocks(0, kSilence, 37); break;
+                case Way::PassedThenBlocks:
+                    passed(0, kSilence / 2);
+                    blocks(kSilence / 2, kSilence, 64);
+                    break;
+                case Way::ReleaseChanged:
+                    passed(0, kSilence / 2);
+                    comp.set_param("release", 0.3f);
+                    passed(kSilence / 2, kSilence);
+                    break;
+            }
+            EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; }));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(fallen));
+            for (std::size_t at = 0; at < sound.size(); at += 128)
+                comp.process(std::span<float>(sound).subspan(at, std::min<std::size_t>(128, sound.size() - at)));
+            if (!std::isfinite(c.first)) {
+                // The envelope is not a number from the first sound on, and
+                // so is every sample (the frame steps above are for finite
+                // envelopes).
+                EXPECT_TRUE(std::all_of(sound.begin(), sound.begin() + 26, [](float x) { return x == 0.0f; }));
+                EXPECT_TRUE(std::all_of(sound.begin() + 26, sound.end(), [](float x) { return std::isnan(x); }));
+                EXPECT_TRUE(std::isnan(comp.envelope()));
+                continue;
+            }
+            std::size_t differ = 0, first = sound.size();
+            for (std::size_t i = 0; i < sound.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(sound[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                    first = std::min(first, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(env));
         }
     }
 }

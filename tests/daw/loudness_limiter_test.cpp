@@ -208,6 +208,74 @@ TEST(TruePeak, ARunOfFramesReadsAsTheFramesOneByOne) {
     }
 }
 
+// The ring taken on without estimates is the ring the estimates leave, and
+// its loudest sample is that of the frames the next estimate reads.
+TEST(TruePeak, FramesTakenWithoutEstimatesLeaveTheSameRing) {
+    std::vector<float> stereo;
+    for (int i = 0; i < 400; ++i) {
+        stereo.push_back(i == 77 ? std::numeric_limits<float>::quiet_NaN() : std::sin(0.37f * i) * (0.2f + 0.002f * i));
+        stereo.push_back(std::cos(2.1f * i) * 0.6f);
+    }
+    for (std::size_t lead : {0, 5, 30}) {
+        for (std::size_t run : {1, 2, 5, 11, 12, 13, 64, 100}) {
+            SCOPED_TRACE(::testing::Message() << "lead " << lead << ", run " << run);
+            TruePeakFir estimated = oversample_fir_new(), taken = oversample_fir_new();
+            std::vector<float> peaks(400);
+            lookahead_ring_push_block(estimated, stereo.data(), lead, peaks.data());
+            lookahead_ring_push_block(taken, stereo.data(), lead, peaks.data());
+            lookahead_ring_push_block(estimated, stereo.data() + 2 * lead, run, peaks.data());
+            lookahead_ring_push_only(taken, stereo.data() + 2 * lead, run);
+            // The last 11 frames' loudest sample, NaN as infinite.
+            float loudest = 0.0f;
+            for (std::size_t k = lead + run > 11 ? lead + run - 11 : 0; k < lead + run; ++k)
+                for (float x : {stereo[2 * k], stereo[2 * k + 1]})
+                    loudest = std::max(loudest, std::isnan(x) ? std::numeric_limits<float>::infinity() : std::abs(x));
+            EXPECT_EQ(lookahead_ring_loudest(taken), loudest);
+            std::vector<float> a(100), b(100);
+            lookahead_ring_push_block(estimated, stereo.data() + 2 * (lead + run), 100, a.data());
+            lookahead_ring_push_block(taken, stereo.data() + 2 * (lead + run), 100, b.data());
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                if (!(std::isnan(a[k]) && std::isnan(b[k]))) {
+                    ASSERT_EQ(a[k], b[k]) << k;
+                }
+            }
+        }
+    }
+}
+
+// No estimate passes the loudest sample it reads times gain_bound, and the
+// bound is not loose: samples of each row's signs reach it.
+TEST(TruePeak, NoEstimatePassesTheLoudestSampleTimesTheBound) {
+    const TruePeakFir proto = oversample_fir_new();
+    float reached = 0.0f;
+    for (int p = 0; p < 3; ++p) {
+        for (float level : {1.0f, 0.37f, 3.0f}) {
+            TruePeakFir fir = proto;
+            float best = 0.0f;
+            for (int i = 0; i < 12; ++i) {
+                const float v = proto.taps[p][i] < 0.0f ? -level : level;
+                best = lookahead_ring_push(fir, v, -v);
+            }
+            // The estimate after the twelfth sample reads all twelve.
+            EXPECT_LE(best, level * proto.gain_bound);
+            reached = std::max(reached, best / level);
+        }
+    }
+    EXPECT_GT(reached, proto.gain_bound * 0.999f);
+    // Noise of every kind stays under it too.
+    TruePeakFir fir = oversample_fir_new();
+    std::vector<float> line;
+    for (int i = 0; i < 5000; ++i) {
+        const float v = std::sin(1.7f * i * i) * (i % 3 == 0 ? 1.0f : 0.01f);
+        line.push_back(v);
+        const float tp = lookahead_ring_push(fir, v, 0.5f * v);
+        float loudest = 0.0f;
+        for (std::size_t k = line.size() > 12 ? line.size() - 12 : 0; k < line.size(); ++k)
+            loudest = std::max(loudest, std::abs(line[k]));
+        ASSERT_LE(tp, loudest * fir.gain_bound) << i;
+    }
+}
+
 TEST(TruePeak, FindsTheInterSamplePeakOfAQuarterRateSine) {
     // fs/4 sine at 45 degrees: every sample is +-0.7071, the true peak is 1.
     TruePeakFir fir = oversample_fir_new();
@@ -401,23 +469,36 @@ TEST(Limiter, BlocksAreItsFrameStepsToTheBit) {
     add(stereo_sine(330.0, 0.2, 48000.0f, 12000));  // the gain recovers, then settles
     add(std::vector<float>(2 * 3000, 0.0f));
     add(stereo_sine(97.0, 1.1, 48000.0f, 5000));
+    // A quarter-rate sine at 45 degrees: every sample at 0.707, under the
+    // threshold, its true peak of 1 over it.
+    for (int i = 0; i < 3000; ++i) {
+        const float v = static_cast<float>(std::sin(M_PI / 2 * i + M_PI / 4));
+        audio.push_back(v);
+        audio.push_back(-v);
+    }
+    add(stereo_sine(330.0, 0.2, 48000.0f, 3000));
     audio[2 * 29000] = std::numeric_limits<float>::quiet_NaN();
     audio[2 * 30000 + 1] = 3.0f;  // a lone spike
     for (std::size_t f = 0; f < 2000; ++f) audio[2 * (31000 + f)] *= 1.0f + static_cast<float>(f % 7) * 0.3f;
-    for (std::size_t block : {1, 37, 64, 500}) {
-        SCOPED_TRACE(block);
-        Limiter l(48000.0f);
-        l.set_param("release", 0.39f);
-        l.set_ceiling_db(-2.0f);
-        const std::vector<float> want = limiter_frame_steps(audio, l.lookahead_frames(), l.release_s(), -2.0f);
-        std::vector<float> b = audio;
-        for (std::size_t at = 0; at < b.size(); at += 2 * block)
-            l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
-        std::size_t differ = 0, first = b.size();
-        for (std::size_t i = 0; i < b.size(); ++i)
-            if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
-                first = std::min(first, i), ++differ;
-        EXPECT_EQ(differ, 0u) << "first at sample " << first;
+    // Look-aheads of the default, of 24 frames (several windows to a run of
+    // 64) and of the longest, 288 frames.
+    for (float lookahead : {-1.0f, 0.0f, 1.0f}) {
+        for (std::size_t block : {1, 37, 64, 500}) {
+            SCOPED_TRACE(::testing::Message() << "look-ahead " << lookahead << ", block " << block);
+            Limiter l(48000.0f);
+            l.set_param("release", 0.39f);
+            l.set_ceiling_db(-2.0f);
+            if (lookahead >= 0.0f) l.set_param("lookahead", lookahead);
+            const std::vector<float> want = limiter_frame_steps(audio, l.lookahead_frames(), l.release_s(), -2.0f);
+            std::vector<float> b = audio;
+            for (std::size_t at = 0; at < b.size(); at += 2 * block)
+                l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
+            std::size_t differ = 0, first = b.size();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                    first = std::min(first, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first;
+        }
     }
 }
 

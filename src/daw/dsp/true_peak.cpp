@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 
 namespace tovu::daw {
@@ -115,7 +117,44 @@ TruePeakFir oversample_fir_new() {
     fir.taps = kTaps;
     for (int i = 0; i < 12; ++i)
         fir.columns[i] = {kTaps[0][i], kTaps[1][i], kTaps[2][i], kTaps[0][i], kTaps[1][i], kTaps[2][i], 0.0f, 0.0f};
+    // A sum of twelve rounded products is within 12 u / (1 - 12 u) of the
+    // sum of their magnitudes (u = 2^-24); 2^-16 is far more room.
+    double largest = 1.0;
+    for (const auto& row : kTaps) {
+        double sum = 0.0;
+        for (float t : row) sum += std::abs(static_cast<double>(t));
+        largest = std::max(largest, sum);
+    }
+    fir.gain_bound = static_cast<float>(largest * (1.0 + 0x1p-16));
     return fir;
+}
+
+void lookahead_ring_push_only(TruePeakFir& fir, const float* stereo, std::size_t frames) {
+    if (frames == 0) return;
+    // The last 12 of the ring's 11 frames and the new ones, as the block's
+    // line would end.
+    float left[12], right[12];
+    for (std::size_t j = 0; j < 12; ++j) {
+        const std::size_t at = frames - 1 + j;  // in the line: 11 from the ring, then the new
+        left[j] = at < 11 ? fir.left[fir.position + 1 + at] : stereo[2 * (at - 11)];
+        right[j] = at < 11 ? fir.right[fir.position + 1 + at] : stereo[2 * (at - 11) + 1];
+    }
+    for (int j = 0; j < 12; ++j) {
+        fir.left[j] = fir.left[j + 12] = left[j];
+        fir.right[j] = fir.right[j + 12] = right[j];
+    }
+    fir.position = 0;
+}
+
+float lookahead_ring_loudest(const TruePeakFir& fir) {
+    float loudest = 0.0f;
+    for (int j = 0; j < 11; ++j) {
+        for (float x : {fir.left[fir.position + 1 + j], fir.right[fir.position + 1 + j]}) {
+            const float v = std::isnan(x) ? std::numeric_limits<float>::infinity() : std::abs(x);
+            loudest = std::max(loudest, v);
+        }
+    }
+    return loudest;
 }
 
 float lookahead_ring_push(TruePeakFir& fir, float left, float right) {

@@ -20,6 +20,11 @@ struct TruePeakFir {
     // 1 and 2, [i][6..7] zero.
     alignas(16) std::array<std::array<float, 8>, 12> columns{};
     unsigned position = 0;  // the slot the next sample overwrites
+    // No estimate exceeds the largest magnitude among the samples it reads
+    // times this: the largest sum of a row's tap magnitudes (at least 1, for
+    // the two samples read as they are), with room for the rounding of the
+    // twelve products and their sum.
+    float gain_bound = 1.0f;
 };
 
 TruePeakFir oversample_fir_new();
@@ -32,5 +37,13 @@ float lookahead_ring_push(TruePeakFir& fir, float left, float right);
 // `peaks`: what lookahead_ring_push gives frame by frame, to the bit, with
 // four frames' interpolators computed side by side.
 void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_t frames, float* peaks);
+
+// Adds `frames` interleaved stereo frames as lookahead_ring_push_block does,
+// without estimating their peaks.
+void lookahead_ring_push_only(TruePeakFir& fir, const float* stereo, std::size_t frames);
+
+// The largest magnitude among the samples of the ring that the next frame's
+// estimate reads (the last 11 frames); infinite when one is NaN.
+float lookahead_ring_loudest(const TruePeakFir& fir);
 
 }  // namespace tovu::daw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -12,17 +13,59 @@
 namespace tovu::daw {
 namespace {
 
-// The envelope over silence: env r on every frame. Once it is zero it stays
-// zero (0 r = 0), so it is looked at every eight frames rather than on every
-// frame, and the multiplications of eight frames follow one another with
-// nothing between them.
-inline float fall_over_silence(float env, float r, std::size_t frames) {
-    std::size_t f = 0;
-    for (; f + 8 <= frames && env != 0.0f; f += 8)
+// The envelope over silence: env r on every frame. Once env r is env again
+// (zero, or a subnormal that r no longer moves) it stays there, so that is
+// looked at every eight frames rather than on every frame, and the
+// multiplications of eight frames follow one another with nothing between
+// them.
+inline float fall_over_silence(float env, float r, std::uint64_t frames) {
+    std::uint64_t f = 0;
+    for (; f + 8 <= frames && env * r != env; f += 8)
         for (int j = 0; j < 8; ++j) env *= r;
-    for (; f < frames && env != 0.0f; ++f) env *= r;
+    for (; f < frames && env * r != env; ++f) env *= r;
     return env;
 }
+
+// True when an envelope that has fallen from `env` over `frames` frames of
+// silence (env r each, rounded) meets a detector reading `detector` as an
+// envelope of zero would: (fallen - detector) a + detector is then the same
+// float. Each rounded step is at most (1 + 2^-24) times the exact product
+// while it is normal, and a subnormal is below 2^-126, so the fallen
+// envelope is below 2 env (r (1 + 2^-23))^frames + 2^-126. At or below
+// detector 2^-26, under half the gap between detector and the float below
+// it, fallen - detector rounds to -detector, and fallen < detector takes the
+// attack as 0 < detector does.
+bool fall_leaves_no_trace(float env, float r, std::uint64_t frames, float detector) {
+    if (!(detector > 0.0f) || !(detector <= std::numeric_limits<float>::max())) return false;
+    const double fallen =
+        2.0 * static_cast<double>(env) * std::pow(static_cast<double>(r) * (1.0 + 0x1p-23), static_cast<double>(frames)) +
+        0x1p-126;
+    return fallen * 0x1p26 <= static_cast<double>(detector);
+}
+
+#if defined(__x86_64__)
+// Eight frames a register where the processor has AVX2 (see
+// envelopes_and_gains_by_eight).
+using CompFloats8 = float __attribute__((vector_size(32)));
+using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
+using CompInts8 = std::int32_t __attribute__((vector_size(32)));
+#endif
+
+// True when every lane of a comparison's mask is set: the lanes' sign bits
+// at once where the processor gathers them.
+inline bool all_lanes(Ints4 mask) {
+#if defined(__x86_64__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Floats4>(mask)) == 0xF;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline bool all_lanes(CompInts8 mask) {
+    return __builtin_ia32_movmskps256(reinterpret_cast<CompFloats8>(mask)) == 0xFF;
+}
+#endif
 
 // What the envelopes and gains of a run take.
 struct GainSteps {
@@ -80,11 +123,19 @@ template <class F, class U, class I>
         loudest_lanes = loudest_lanes < e_run ? e_run : loudest_lanes;
         // The gains as a run of finite envelopes takes them (see process).
         const F e = e_run < floor ? floor : e_run;
+        const I under = e < k.quiet_below;
+        // A group wholly under the threshold takes the makeup alone, as each
+        // of its lanes would.
+        if (all_lanes(under)) {
+            const F gain = F{} + k.makeup;
+            std::memcpy(gains + f, &gain, sizeof gain);
+            continue;
+        }
         F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
         over = over < 0.0f ? F{} : over;
         F power = -over * k.slope;
         power = power < -126.0f ? F{} - 126.0f : power;
-        const F gain = e < k.quiet_below ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
+        const F gain = under ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
         std::memcpy(gains + f, &gain, sizeof gain);
     }
     for (std::size_t j = 0; j < kLanes; ++j) {
@@ -104,9 +155,6 @@ std::size_t envelopes_and_gains_by_four(const float* detectors, std::size_t run,
 // Eight frames' gains a register where the processor has AVX2 (the build
 // itself targets SSE2; AVX2 for the polynomials' whole-number steps); no
 // fused multiply-add, so the same bits.
-using CompFloats8 = float __attribute__((vector_size(32)));
-using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
-using CompInts8 = std::int32_t __attribute__((vector_size(32)));
 
 [[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
                                                                 const GainSteps& k, float& env, bool& finite,
@@ -142,6 +190,8 @@ void Compressor::set_param(std::string_view name, float x) {
 void Compressor::take_coefficients() {
     const std::array<float, 6> settings = {attack_, release_, makeup_, ratio_, threshold_, sample_rate_};
     if (coefficients_ready_ && settings == coefficients_for_) return;
+    // A fall still owed is by the release it was owed under.
+    if (coefficients_ready_) settle_falls();
     coefficients_ready_ = true;
     coefficients_for_ = settings;
     attack_coefficient_ = std::exp(-1.0f / (attack_ * sample_rate_));
@@ -152,15 +202,25 @@ void Compressor::take_coefficients() {
     quiet_below_ = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
 }
 
+float Compressor::envelope() const {
+    return falls_ == 0 ? envelope_ : fall_over_silence(envelope_, release_coefficient_, falls_);
+}
+
+void Compressor::settle_falls() {
+    if (falls_ == 0) return;
+    envelope_ = fall_over_silence(envelope_, release_coefficient_, falls_);
+    falls_ = 0;
+}
+
 // What process does with a silent run: the detector reads zero on every
 // frame (its own signal, or a trigger level of zero), the envelope only
-// falls and the samples are left alone.
+// falls and the samples are left alone. The fall is counted, and taken
+// when the envelope is next needed.
 bool Compressor::pass_silence(std::size_t frames) {
     if (trigger_on_ != 0 && trigger_level_ != 0.0f) return false;
     if (!(envelope_ >= 0.0f && envelope_ <= std::numeric_limits<float>::max())) return false;
     take_coefficients();
-    const float r = release_coefficient_;
-    envelope_ = fall_over_silence(envelope_, r, frames);
+    falls_ = frames > ~falls_ ? ~std::uint64_t{0} : falls_ + frames;
     return true;
 }
 
@@ -181,6 +241,8 @@ void Compressor::process(std::span<float> block) {
     // stored to the member and read back on every frame (the block may alias
     // it as far as the compiler knows).
     float env = envelope_;
+    // Frames of silence env has yet to fall by (see fall_leaves_no_trace).
+    std::uint64_t falls = falls_;
     const bool triggered = trigger_on_ != 0;
     const float trigger = trigger_level_;
     const float threshold = threshold_;
@@ -215,8 +277,18 @@ void Compressor::process(std::span<float> block) {
         unsigned sound = 0;
         for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
         if (sound == 0 && env >= 0.0f && env <= std::numeric_limits<float>::max()) {
-            env = fall_over_silence(env, r, run);
+            falls += run;
             continue;
+        }
+        if (falls != 0) {
+            // The silent frames before the run's first sound fall as well;
+            // where the sound makes the fallen value irrelevant, zero
+            // stands for it (the silent frames' samples are zeros, which
+            // any finite gain leaves as they are).
+            std::size_t quiet = 0;
+            while (detectors[quiet] == 0.0f) ++quiet;
+            env = fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ? 0.0f : fall_over_silence(env, r, falls);
+            falls = 0;
         }
         const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};
         bool finite = true;
@@ -262,6 +334,7 @@ void Compressor::process(std::span<float> block) {
         }
     }
     envelope_ = env;
+    falls_ = falls;
 }
 
 }  // namespace tovu::daw

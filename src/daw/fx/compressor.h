@@ -32,14 +32,21 @@ public:
     float attack() const { return attack_; }
     float release() const { return release_; }
     float makeup_db() const { return makeup_; }
-    float envelope() const { return envelope_; }
+    // The envelope as processing every frame so far leaves it.
+    float envelope() const;
 
 private:
     void take_coefficients();
+    // The falls over silence not yet taken, taken.
+    void settle_falls();
 
     std::uint32_t trigger_on_ = 0;
     float trigger_level_ = 0.0f;
     float envelope_ = 0.0f;
+    // Frames of silence passed whose fall (env r each) is not yet in
+    // envelope_: a long silence costs nothing until the envelope is needed,
+    // and nothing at all when the next sound makes its value irrelevant.
+    std::uint64_t falls_ = 0;
     float threshold_ = -18.0f;  // dB
     float ratio_ = 4.0f;
     float attack_ = 0.005f;  // seconds

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "daw/dsp/floats4.h"
 #include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
 
@@ -27,7 +29,8 @@ Limiter::Limiter(float sample_rate)
     d_ = dd > 0.0f ? static_cast<unsigned>(std::min(dd, 1e8f)) : 0u;
     delay_l_.assign(d_ + 16, 0.0f);
     delay_r_.assign(d_ + 16, 0.0f);
-    queue_.resize(d_ + 6);
+    block_.assign(d_ + 3, 1.0f);
+    after_.assign(d_ + 3, 1.0f);
     window_.assign(d_ + 4, 1.0f);
     const float m = std::floor(0.00185f * sample_rate);
     const unsigned mi = m > 0.0f ? static_cast<unsigned>(std::min(m, 1e8f)) : 0u;
@@ -35,8 +38,9 @@ Limiter::Limiter(float sample_rate)
 }
 
 bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshold) const {
-    if (!quick_runs_ || settled_ < n_ || smoothed_ != 1.0f || q_size_ > 1) return false;
-    if (q_size_ == 1 && queue_[q_head_].gain != 1.0f) return false;
+    // Every wanted gain in the window so far is 1 and the smoothed gain has
+    // been 1 for a whole window.
+    if (!quick_runs_ || settled_ < n_ || smoothed_ != 1.0f || wanted_ones_ + 1 < n_) return false;
     // The frame's peak as the frame-by-frame steps take it, against the
     // threshold above which a gain falls below 1; no early exit, so it
     // vectorises.
@@ -57,19 +61,43 @@ void Limiter::restart_window(unsigned n) {
     std::fill(window_.begin(), window_.end(), 1.0f);
     window_sum_ = n;
     window_index_ = 0;
-    q_head_ = q_size_ = 0;
+    std::fill(after_.begin(), after_.end(), 1.0f);
+    block_place_ = 0;
+    block_least_ = 1.0f;
+    wanted_ones_ = kSettledCap;
 }
 
-void Limiter::queue_push_back(QueueEntry e) {
-    if (q_size_ == queue_.size()) {
-        std::vector<QueueEntry> bigger(queue_.size() * 2 + 8);
-        for (std::size_t i = 0; i < q_size_; ++i)
-            bigger[i] = queue_[ring_index(q_head_ + i, queue_.size())];
-        queue_.swap(bigger);
-        q_head_ = 0;
+// Each frame goes into the delay line and the one look + 5 frames back
+// comes out at its gain, clamped to the ceiling, frame after frame (a frame
+// may read what an earlier one of the run wrote). Between the places where
+// the write or the read wraps round the ring both move on by one: no ring
+// index to take on every frame.
+std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
+                                  float c) {
+    float* dl = delay_l_.data();
+    float* dr = delay_r_.data();
+    const std::size_t length = delay_l_.size();
+    std::size_t write = write_;
+    std::size_t read = ring_index(write + length - look - 5, length);
+    for (std::size_t k = 0; k < frames;) {
+        const std::size_t stretch = std::min({frames - k, length - write, length - read});
+        for (std::size_t j = 0; j < stretch; ++j, ++k) {
+            dl[write + j] = in[2 * k];
+            dr[write + j] = in[2 * k + 1];
+            io[2 * k] = std::clamp(dl[read + j] * gains[k], -c, c);
+            io[2 * k + 1] = std::clamp(dr[read + j] * gains[k], -c, c);
+        }
+        write = ring_index(write + stretch, length);
+        read = ring_index(read + stretch, length);
     }
-    queue_[ring_index(q_head_ + q_size_, queue_.size())] = e;
-    ++q_size_;
+    return write;
+}
+
+void Limiter::close_block() {
+    float least = 1.0f;
+    for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
+    block_place_ = 0;
+    block_least_ = 1.0f;
 }
 
 void Limiter::set_param(std::string_view name, float value) {
@@ -98,13 +126,11 @@ void Limiter::process(std::span<float> block) {
     const float f = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
     const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
     const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
-    const std::size_t length = delay_l_.size();
     float block_reduction = 0.0f;
     float least_q = 1.0f;
     // In runs: the true peaks of a run's input are found before its frames
     // are limited, and its output's peaks and loudness after, as the same
     // frame-by-frame sequence of values.
-    constexpr std::size_t kRun = 64;
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
         float* io = block.data() + 2 * run;
@@ -114,105 +140,134 @@ void Limiter::process(std::span<float> block) {
             in[2 * k] = safe_sample(io[2 * k]) * e;
             in[2 * k + 1] = safe_sample(io[2 * k + 1]) * e;
         }
-        lookahead_ring_push_block(in_fir_, in, n, peaks);
+        // A run whose samples, and the ring's that its first estimates
+        // read, are so quiet that no estimate can pass f: zeros stand for
+        // the estimates. A frame's wanted gain reads its estimate and the
+        // one before only as `peak > f` and f / peak of the louder, so any
+        // estimates at or under f, zeros among them, want what these would.
+        // The input is finite (safe samples times a finite gain), so the
+        // largest magnitude is taken four lanes at a time in any order.
+        bool quiet = std::isfinite(e);
+        if (quiet) {
+            const Floats4 magnitude = reinterpret_cast<Floats4>(Bits4{} + 0x7FFFFFFFu);
+            Floats4 loudest = Floats4{} + lookahead_ring_loudest(in_fir_);
+            std::size_t k = 0;
+            for (; k + 4 <= 2 * n; k += 4) {
+                Floats4 v;
+                std::memcpy(&v, in + k, sizeof v);
+                v = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
+                loudest = loudest < v ? v : loudest;
+            }
+            float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+            for (; k < 2 * n; ++k) most = std::max(most, std::abs(in[k]));
+            quiet = most * in_fir_.gain_bound <= f;
+        }
+        if (quiet) {
+            lookahead_ring_push_only(in_fir_, in, n);
+            std::fill(peaks, peaks + n, 0.0f);
+        } else {
+            lookahead_ring_push_block(in_fir_, in, n, peaks);
+        }
         if (settled_run(peaks, n, f)) {
             // Every frame's gain is 1: the queue's one entry gives way to
             // the frame's own, the smoothed gain and the window's sum stay,
             // and each frame is read from the delay at the same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
-            for (std::size_t k = 0; k < n; ++k) {
-                delay_l_[write_] = in[2 * k];
-                delay_r_[write_] = in[2 * k + 1];
-                const std::size_t read = ring_index(write_ + length - n_ - 5, length);
-                io[2 * k] = std::clamp(delay_l_[read] * q, -c, c);
-                io[2 * k + 1] = std::clamp(delay_r_[read] * q, -c, c);
-                write_ = ring_index(write_ + 1, length);
-            }
+            float gains[kRun];
+            std::fill(gains, gains + n, q);
+            write_ = delay_frames(io, in, gains, n, n_, c);
             prev_peak_ = peaks[n - 1];
             frame_counter_ += n;
-            queue_[q_head_] = {frame_counter_ - 1, 1.0f};
-            q_size_ = 1;
+            // Each frame wanted gain 1.
+            for (std::size_t left = n; left > 0;) {
+                const std::size_t take = std::min<std::size_t>(left, n_ - block_place_);
+                std::fill(block_.begin() + block_place_, block_.begin() + (block_place_ + take), 1.0f);
+                block_place_ += static_cast<unsigned>(take);
+                left -= take;
+                if (block_place_ == n_) close_block();
+            }
+            wanted_ones_ = std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap);
             window_index_ = static_cast<unsigned>((window_index_ + n) % n_);
             settled_ = std::min<std::uint64_t>(settled_ + n, kSettledCap);
             least_q = std::min(least_q, q);
         } else {
-            // The gains first, one chain from frame to frame kept in
+            // The frames' wanted gains, then the least of each one's window,
+            // then the smoothed gains, one chain from frame to frame kept in
             // locals (the block and the rings may alias the members as far
             // as the compiler knows), then the delay line read at them.
-            float gains[kRun];
-            double sums[kRun];
-            float smoothed = smoothed_, prev_peak = prev_peak_;
-            double window_sum = window_sum_;
-            unsigned window_index = window_index_;
-            std::uint64_t frame = frame_counter_, settled = settled_;
-            std::size_t q_head = q_head_, q_size = q_size_;
-            QueueEntry* queue = queue_.data();
-            std::size_t queue_length = queue_.size();
-            float* window = window_.data();
             const unsigned look = n_;
-            const double look_d = look;
+            float wanted[kRun];
+            float prev_peak = prev_peak_;
             for (std::size_t k = 0; k < n; ++k) {
                 const float tp = peaks[k];
                 const float peak = std::isnan(prev_peak) ? tp : std::max(tp, prev_peak);
                 prev_peak = tp;
-                const float u = peak > f ? f / peak : 1.0f;
-
-                while (q_size > 0 && queue[ring_index(q_head + q_size - 1, queue_length)].gain >= u) --q_size;
-                if (q_size == queue_length) {
-                    q_head_ = q_head;
-                    q_size_ = q_size;
-                    queue_push_back({frame, u});
-                    q_head = q_head_;
-                    q_size = q_size_;
-                    queue = queue_.data();
-                    queue_length = queue_.size();
-                } else {
-                    queue[ring_index(q_head + q_size, queue_length)] = {frame, u};
-                    ++q_size;
+                wanted[k] = peak > f ? f / peak : 1.0f;
+            }
+            std::size_t ones = 0;
+            while (ones < n && wanted[n - 1 - ones] == 1.0f) ++ones;
+            wanted_ones_ = ones == n ? std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap) : ones;
+            float gains[kRun];
+            double sums[kRun];
+            float smoothed = smoothed_;
+            double window_sum = window_sum_;
+            unsigned window_index = window_index_;
+            float* window = window_.data();
+            float* block = block_.data();
+            const float* after = after_.data();
+            unsigned place = block_place_;
+            float block_least = block_least_;
+            const double look_d = look;
+            std::size_t still = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const float u = wanted[k];
+                block[place] = u;
+                block_least = std::min(block_least, u);
+                const float target = std::min(after[place + 1], block_least);
+                if (++place == look) {
+                    block_place_ = place;
+                    close_block();
+                    place = 0;
+                    block_least = 1.0f;
                 }
-                while (q_size > 0 && queue[q_head].frame + look <= frame) {
-                    q_head = ring_index(q_head + 1, queue_length);
-                    --q_size;
-                }
-                const float target = queue[q_head].gain;
-
-                if (target < smoothed)
-                    smoothed = target;
-                else
-                    smoothed += (target - smoothed) * rc;
-
-                settled = smoothed == 1.0f ? std::min<std::uint64_t>(settled + 1, kSettledCap) : 0;
+                const float released = smoothed + (target - smoothed) * rc;
+                smoothed = target < smoothed ? target : released;
+                // Counted without a branch: whether the gain is 1 comes and
+                // goes with the signal.
+                still = (still + 1) * static_cast<std::size_t>(smoothed == 1.0f);
                 window_sum += static_cast<double>(smoothed) - window[window_index];
                 window[window_index] = smoothed;
                 window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
                 sums[k] = window_sum;
-                ++frame;
             }
+            block_place_ = place;
+            block_least_ = block_least;
+            const std::uint64_t settled = still == n ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
             // The gains from the window's sums, a division each that no
             // frame's steps wait for: apart from the chain above, they go
             // two to a register.
-            for (std::size_t k = 0; k < n; ++k) gains[k] = static_cast<float>(std::min(sums[k] / look_d, 1.0));
+            using Doubles2 = double __attribute__((vector_size(16)));
+            std::size_t k = 0;
+            for (; k + 2 <= n; k += 2) {
+                Doubles2 q;
+                std::memcpy(&q, sums + k, sizeof q);
+                q /= look_d;
+                q = 1.0 < q ? Doubles2{} + 1.0 : q;
+                gains[k] = static_cast<float>(q[0]);
+                gains[k + 1] = static_cast<float>(q[1]);
+            }
+            for (; k < n; ++k) {
+                const double q = sums[k] / look_d;
+                gains[k] = static_cast<float>(1.0 < q ? 1.0 : q);
+            }
             for (std::size_t k = 0; k < n; ++k) least_q = std::min(least_q, gains[k]);
             smoothed_ = smoothed;
             prev_peak_ = prev_peak;
             window_sum_ = window_sum;
             window_index_ = window_index;
-            frame_counter_ = frame;
+            frame_counter_ += n;
             settled_ = settled;
-            q_head_ = q_head;
-            q_size_ = q_size;
-            float* dl = delay_l_.data();
-            float* dr = delay_r_.data();
-            std::size_t write = write_;
-            for (std::size_t k = 0; k < n; ++k) {
-                dl[write] = in[2 * k];
-                dr[write] = in[2 * k + 1];
-                const std::size_t read = ring_index(write + length - look - 5, length);
-                io[2 * k] = std::clamp(dl[read] * gains[k], -c, c);
-                io[2 * k + 1] = std::clamp(dr[read] * gains[k], -c, c);
-                write = ring_index(write + 1, length);
-            }
-            write_ = write;
+            write_ = delay_frames(io, in, gains, n, look, c);
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);

@@ -54,22 +54,36 @@ public:
     void set_quick_runs(bool on) { quick_runs_ = on; }
 
 private:
-    struct QueueEntry {
-        std::uint64_t frame;
-        float gain;
-    };
+    // Frames a run of process takes at a time.
+    static constexpr std::size_t kRun = 64;
     void restart_window(unsigned n);
     // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
     bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
     static constexpr std::uint64_t kSettledCap = std::uint64_t{1} << 40;
-    // A double-ended queue on a ring that grows only when full.
-    void queue_push_back(QueueEntry e);
+    // The block of wanted gains is full: the least from each of its places
+    // to its end, for the next block's frames.
+    void close_block();
+    // The run's frames through the delay line at their gains; returns the
+    // next place to write.
+    std::size_t delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
+                             float c);
 
     unsigned d_;                   // largest look-ahead in frames
     std::vector<float> delay_l_;   // d + 16
     std::vector<float> delay_r_;
-    std::vector<QueueEntry> queue_;  // ring storage
-    std::size_t q_head_ = 0, q_size_ = 0;
+    // A frame's look-ahead window is its own wanted gain and those of the
+    // n - 1 frames before it. The frames are cut into blocks of n: a window
+    // holds the end of the block before from the place after the frame's
+    // own, and the start of its own block up to it (van Herk's and Gil and
+    // Werman's minima). block_ holds the current block's wanted gains,
+    // after_[i] the least of the block before from place i on (after_[n]
+    // and, before the first block or after a restart, every place: 1, as no
+    // frame asks for more than 1), block_least_ the least of the current
+    // block so far.
+    std::vector<float> block_;
+    std::vector<float> after_;
+    unsigned block_place_ = 0;
+    float block_least_ = 1.0f;
     std::vector<float> window_;  // d + 4 gains
     LoudnessMeter meter_;
     unsigned n_ = 1;
@@ -93,6 +107,8 @@ private:
     bool quick_runs_ = true;
     // Frames in a row whose smoothed gain was exactly 1 (capped).
     std::uint64_t settled_ = kSettledCap;
+    // Frames in a row whose wanted gain was exactly 1 (capped).
+    std::uint64_t wanted_ones_ = kSettledCap;
 };
 
 }  // namespace tovu::daw
