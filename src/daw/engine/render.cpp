@@ -290,6 +290,21 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     return vs;
 }
 
+// The workers a chunk with split tracks takes, beside the calling thread:
+// one a heard track, and no fewer than half a track's groups. The groups'
+// voices crowd into the first groups (a note takes the first of the groups
+// with the fewest voices that may sound) and a track's effects are one line
+// each, so a chunk of a few tracks has few long lines: more workers than
+// that mostly wait for the chunk's last line, and every wait is a sleep
+// and a wake-up that finds the caches cold. (music006, four tracks: eight
+// workers took several times the context switches of four and more CPU,
+// in no less wall time on a busy machine.) The count rests on the song
+// alone; the sound does not depend on it.
+unsigned split_span_workers(const SpanWork& w) {
+    const std::size_t heard = static_cast<std::size_t>(std::count_if(w.audible.begin(), w.audible.end(), [](std::uint8_t a) { return a != 0; }));
+    return static_cast<unsigned>(std::max<std::size_t>(heard, VoiceSplit::kGroups / 2));
+}
+
 // True when runs of the track's quiet or silent pieces may be passed over
 // at once (pass_quiet_pieces, pass_silent_pieces): its lanes set only its
 // level and pan, to finite values of which the last one set holds, and
@@ -682,11 +697,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // released it by its own step of the count.
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
         };
-        // The split tracks' notes first; then one batch: the last span's
-        // effects, then the split tracks' groups and the other tracks whole,
-        // dearest first (a split track costs a group's share of its time),
-        // so that the other tracks render beside the groups instead of
-        // before them.
+        // The split tracks' notes first, on the calling thread; then one
+        // batch: the last span's effects, then the split tracks' groups and
+        // the other tracks whole, dearest first (a split track costs a
+        // group's share of its time), so that the other tracks render
+        // beside the groups instead of before them. The notes are a few
+        // hundredths of a track's time: a batch of their own cost every
+        // chunk a wake-up and a sleep of as many workers, each taking a
+        // track's note state into a cache that did not hold it, for less
+        // work than the wake-up.
         thread_local std::vector<std::size_t> rest_kept;
         std::vector<std::size_t>& rest = rest_kept;
         rest.clear();
@@ -711,8 +730,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             else track_task(rest[b - tasks]);
         };
         if (pooled) {
-            e.pool->run(splits.size(), [&](std::size_t k) { track_task(splits[k]); });
-            e.pool->run(batch.size(), batch_task, alongside);
+            for (std::size_t t : splits) track_task(t);
+            e.pool->run(batch.size(), batch_task, alongside, split_span_workers(w));
         } else {
             if (alongside) alongside();
             for (std::size_t t : splits) track_task(t);
