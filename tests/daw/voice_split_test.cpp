@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -366,6 +367,16 @@ TEST(SoundFontVoiceSplit, AChunkOfSplitTracksIsOneBatchOfTheWorkers) {
         EXPECT_LE(pool.batch_count(), chunks + 1);
         EXPECT_LE(pool.widest_batch(), std::min(workers, 4u));
     }
+}
+
+// The groups' voices render on different threads at once: each group's
+// voices start a cache line, so that no line holds voices of two groups.
+TEST(SoundFontVoiceSplit, NoCacheLineHoldsVoicesOfTwoGroups) {
+    const auto p = std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", split_bank());
+    const auto& voices = p->voices();
+    const std::size_t per_group = voices.size() / VoiceSplit::kGroups;
+    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&voices[g * per_group]) % 64, 0u) << "group " << g;
 }
 
 // A song on SoundFont tracks renders to the same bits on any number of

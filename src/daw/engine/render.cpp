@@ -335,9 +335,11 @@ std::uint64_t span_frames(const SpanWork& w) {
 // A piece's result into the track's output over the span.
 // A silent piece is left out of the mix, but whoever reads the track's
 // output over the chunk reads silence there, not what the buffer held
-// two chunks before.
+// two chunks before. The piece's peak goes to `peak`, which the task keeps
+// and stores into the span once: the tracks' peaks share a cache line, and
+// tracks rendering beside each other stored into it every piece.
 void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBlock& r, std::uint32_t& quiet,
-                std::vector<float>& spare) {
+                float& peak, std::vector<float>& spare) {
     const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
     if (r.silent) {
         w.silent[i][k] = 1;
@@ -346,7 +348,7 @@ void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBl
         std::copy(r.buffer.begin(), r.buffer.end(), at);
     }
     quiet = r.quiet_frames;
-    w.peaks[i] = r.peak;
+    peak = r.peak;
     if (k + 1 < w.pieces.size()) {
         spare = std::move(r.buffer);
     } else {
@@ -371,19 +373,21 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
     back_lanes.ordered = i < e.schedule.lanes_ordered.size() ? &e.schedule.lanes_ordered[i] : nullptr;
     std::size_t next_early = 0;
     const auto& early = w.early[i];
+    float peak = w.peaks[i];
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
         apply_track_automation(track, ctx.start, back_lanes, LaneSide::Mixer);
         if (std::isfinite(ctx.start)) fx_links_update_owner(e.project.tracks, i, ctx.start);
         if (next_early < early.size() && early[next_early].first == k) {
-            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, spare);
+            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, peak, spare);
             continue;
         }
         const float* from = w.out[i].data() + w.offsets[k];
         work.assign(from, from + ctx.samples);
         TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
-        keep_piece(e, w, i, k, r, quiet, spare);
+        keep_piece(e, w, i, k, r, quiet, peak, spare);
     }
+    w.peaks[i] = peak;
     w.fx_pending[i] = 0;
     e.track_quiet_frames[i] = quiet;
     e.schedule.track_ns[i] += elapsed_ns(t0);
@@ -519,6 +523,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // effect follows keys; the last piece always renders, so the
         // track's buffers are handed on as the pieces leave them.
         const bool runs = sc.quiet_runs && quiet_runs_apply(track);
+        float peak = w.peaks[i];
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
             if (runs && k + 1 < w.pieces.size()) {
                 const std::span<const BlockContext> rest =
@@ -533,7 +538,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                             std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[j].samples), 0.0f);
                         }
                     }
-                    w.peaks[i] = 0.0f;
+                    peak = 0.0f;
                     apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
                     k += passed - 1;
                     continue;
@@ -544,8 +549,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            keep_piece(e, w, i, k, r, quiet, spare);
+            keep_piece(e, w, i, k, r, quiet, peak, spare);
         }
+        w.peaks[i] = peak;
         e.track_quiet_frames[i] = quiet;
         sc.track_ns[i] = elapsed_ns(t0);
     };
@@ -650,7 +656,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // stock: a render then holds buffers for the groups in flight, not
         // eight for every split track. The lock hands each group's output
         // to the thread that adds it; one thread adds for a track at a time.
-        struct GroupsIn {
+        // Each track's on a cache line of its own: the tracks' groups finish
+        // on different threads at once.
+        struct alignas(64) GroupsIn {
             std::mutex lock;
             std::array<std::uint8_t, VoiceSplit::kGroups> done{};
             std::size_t next = 0;
