@@ -301,7 +301,8 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
 // in no less wall time on a busy machine.) The count rests on the song
 // alone; the sound does not depend on it.
 unsigned split_span_workers(const SpanWork& w) {
-    const std::size_t heard = static_cast<std::size_t>(std::count_if(w.audible.begin(), w.audible.end(), [](std::uint8_t a) { return a != 0; }));
+    std::size_t heard = 0;
+    for (const std::uint8_t a : w.audible) heard += a != 0;
     return static_cast<unsigned>(std::max<std::size_t>(heard, VoiceSplit::kGroups / 2));
 }
 
