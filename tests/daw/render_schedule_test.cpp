@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -539,6 +540,40 @@ TEST(DspPoolBatches, IdleWorkersStopPollingWhilePollsFindNothing) {
     const std::uint64_t run = 16 + pool.thread_count();
     EXPECT_LE(c.polled, run * (c.found + 1) + c.idle / 16 + pool.thread_count())
         << c.idle << " idle, " << c.found << " found";
+}
+
+// A batch that lets only some of the workers take part runs on those and
+// the caller alone, batch after batch the same ones (the first workers), and
+// every task still runs once; a batch that lets none runs on the caller. The
+// tasks take long enough that every worker let in would join.
+TEST(DspPoolBatches, ABatchRunsOnTheWorkersItLetsIn) {
+    DspPool pool(6);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const unsigned most : {2u, 1u, 0u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << most << " workers let in");
+        std::set<std::thread::id> ran_on;
+        for (int batch = 0; batch < 6; ++batch) {
+            std::vector<int> hits(12, 0);
+            std::vector<std::thread::id> on(hits.size());
+            pool.run(
+                hits.size(),
+                [&](std::size_t i) {
+                    ++hits[i];
+                    on[i] = std::this_thread::get_id();
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                },
+                nullptr, most);
+            for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << batch;
+            ran_on.insert(on.begin(), on.end());
+            ran_on.insert(caller);
+        }
+        EXPECT_LE(ran_on.size(), most + 1u);
+        if (most == 0) {
+            EXPECT_EQ(ran_on.size(), 1u);
+        }
+    }
+    EXPECT_LE(pool.widest_batch(), 4u);
+    EXPECT_GE(pool.batch_count(), 3u * 6u);
 }
 
 TEST(DspPoolBatches, WorkAlongsideRunsOnTheCallerBesideTheTasks) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -319,6 +320,63 @@ TEST(SoundFontVoiceSplit, SerialRenderHoldsOneGroupBuffer) {
         EXPECT_GE(e.schedule.group_buffers->made(), 1u);
         EXPECT_LE(e.schedule.group_buffers->made(), 3 * VoiceSplit::kGroups);
     }
+}
+
+// A chunk with split tracks hands the workers one batch: the tracks' notes
+// go first on the calling thread, then the groups, the other tracks and
+// the last chunk's effects together; a batch of its own for the notes cost
+// every chunk a wake-up and a sleep of the workers for a few hundredths of
+// the work. The batch takes one worker a heard track, and no fewer than
+// four: a pool of eight lends three tracks four. The same bits as without
+// workers.
+TEST(SoundFontVoiceSplit, AChunkOfSplitTracksIsOneBatchOfTheWorkers) {
+    const SoundFontPtr bank = split_bank();
+    constexpr double kBeats = 16.0;
+    auto song = [&](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (int t = 0; t < 3; ++t) {
+            Track tr = track_new("t" + std::to_string(t), false, 0,
+                                 std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", bank));
+            std::vector<Note> notes;
+            for (int k = 0; k < 200; ++k)
+                notes.push_back(make_note(k * 0.08 + t * 0.01, 0.1 + (k % 9) * 0.2,
+                                          static_cast<std::uint8_t>((k * 7 + t * 30) % 100 + 20), 0.7f));
+            tr.clips.push_back(midi_clip(0.0, kBeats, notes));
+            if (auto s = fx_slot_new("Reverb", 48000.0f)) tr.effects.push_back(std::move(*s));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        return e;
+    };
+    DawEngine plain = song(nullptr);
+    const std::vector<float> want = render_offline(plain, 0.0, kBeats, 0.5);
+    // The chunks: those of the song and the one the limiter holds back.
+    const std::uint64_t chunks = (offline_frame_count(plain, 0.0, kBeats, 0.5) * 2 + kOfflineChunkSamples - 1) /
+                                     kOfflineChunkSamples + 1;
+    ASSERT_GE(chunks, 8u);
+    for (const unsigned workers : {1u, 2u, 5u, 8u}) {
+        SCOPED_TRACE(::testing::Message() << workers << " workers");
+        DspPool pool(workers);
+        DawEngine e = song(&pool);
+        const std::vector<float> got = render_offline(e, 0.0, kBeats, 0.5);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
+        // At most one a chunk, and one for the last chunk's effects; the
+        // first chunks may be too light to hand over at all.
+        EXPECT_GE(pool.batch_count(), chunks / 2);
+        EXPECT_LE(pool.batch_count(), chunks + 1);
+        EXPECT_LE(pool.widest_batch(), std::min(workers, 4u));
+    }
+}
+
+// The groups' voices render on different threads at once: each group's
+// voices start a cache line, so that no line holds voices of two groups.
+TEST(SoundFontVoiceSplit, NoCacheLineHoldsVoicesOfTwoGroups) {
+    const auto p = std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", split_bank());
+    const auto& voices = p->voices();
+    const std::size_t per_group = voices.size() / VoiceSplit::kGroups;
+    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&voices[g * per_group]) % 64, 0u) << "group " << g;
 }
 
 // A song on SoundFont tracks renders to the same bits on any number of

@@ -66,16 +66,26 @@ struct DspPool::Impl {
     std::atomic<const std::function<void(std::size_t)>*> task{nullptr};
     std::atomic<std::uint32_t> total{0};
     std::atomic<std::uint32_t> done{0};
-    // Sleeping workers wait on `wake`; the caller bumps it only when
-    // `sleepers` says someone sleeps, so a busy render makes no system call.
-    std::atomic<std::uint32_t> wake{0};
-    std::atomic<std::uint32_t> sleepers{0};
+    // Each worker sleeps on a word of its own, so that a batch wakes the
+    // workers it takes part with and no other; the caller bumps a word only
+    // when its worker says it sleeps, so a busy render makes no system call.
+    struct alignas(64) Sleep {
+        std::atomic<std::uint32_t> wake{0};
+        std::atomic<bool> asleep{false};
+    };
+    std::unique_ptr<Sleep[]> sleep;
     std::atomic<bool> stop{false};
     // Time between the two latest batches, and when the latest began.
     std::atomic<std::int64_t> gap_ns{0};
     // Polls in a row, by any worker, that found no batch.
     std::atomic<std::uint32_t> poll_misses{0};
-    std::atomic<std::uint64_t> idle_count{0}, polled_count{0}, found_count{0};
+    std::atomic<std::uint64_t> idle_count{0}, polled_count{0}, found_count{0}, batch_count{0};
+    // The workers that may take part in the open batch: those whose index
+    // is below it, the same ones batch after batch, whose caches then hold
+    // what the batch before left. And the most that ever took a task of one
+    // batch.
+    std::atomic<std::uint32_t> most{0};
+    std::atomic<std::uint32_t> widest{0};
     std::chrono::steady_clock::time_point last_batch{};
 
     bool claimable(std::uint64_t t) const {
@@ -83,12 +93,26 @@ struct DspPool::Impl {
         return i != kClosed && i < total.load(std::memory_order_relaxed);
     }
 
-    // Runs one task of the open batch; false when there is none left.
-    bool work_one() {
+    // Whether worker `index` may take a task of the batch ticket `t` belongs
+    // to (`most` is that batch's while its ticket is open).
+    bool joinable(std::uint64_t t, unsigned index) const {
+        return claimable(t) && index < most.load(std::memory_order_relaxed);
+    }
+
+    // Runs one task of the open batch; false when there is none left, or
+    // none worker `index` may take (the caller passes none: it takes part in
+    // its own batch).
+    bool work_one(unsigned index = 0, bool worker = false) {
         std::uint64_t t = ticket.load(std::memory_order_acquire);
         for (;;) {
             if (!claimable(t)) return false;
+            if (worker && index >= most.load(std::memory_order_relaxed)) return false;
             if (ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
+        }
+        if (worker && index + 1 > widest.load(std::memory_order_relaxed)) {
+            std::uint32_t w = widest.load(std::memory_order_relaxed);
+            while (w < index + 1 && !widest.compare_exchange_weak(w, index + 1, std::memory_order_relaxed)) {
+            }
         }
         // The claimed task keeps its batch open, so `task` and `total` are
         // that batch's until this task is counted done.
@@ -103,8 +127,9 @@ struct DspPool::Impl {
         platform::raise_current_thread_priority();
         platform::flush_denormals_on_current_thread();
         std::uint32_t idle = 0;
+        Sleep& mine = sleep[index];
         for (;;) {
-            if (work_one()) continue;
+            if (work_one(index, true)) continue;
             if (stop.load(std::memory_order_acquire)) return;
             // Poll for a while before sleeping, when batches come often and
             // polling has been finding them.
@@ -114,7 +139,7 @@ struct DspPool::Impl {
             const auto until = std::chrono::steady_clock::now() + kSpin;
             bool found = false;
             for (unsigned k = 1; poll; ++k) {
-                if (claimable(ticket.load(std::memory_order_acquire)) || stop.load(std::memory_order_relaxed)) {
+                if (joinable(ticket.load(std::memory_order_acquire), index) || stop.load(std::memory_order_relaxed)) {
                     found = true;
                     break;
                 }
@@ -132,20 +157,22 @@ struct DspPool::Impl {
                 }
             }
             if (found) continue;
-            const std::uint32_t seen = wake.load(std::memory_order_seq_cst);
-            sleepers.fetch_add(1, std::memory_order_seq_cst);
-            // A batch published before the increment is seen here; one
-            // published after it finds a sleeper and bumps `wake`.
-            if (!claimable(ticket.load(std::memory_order_seq_cst)) && !stop.load(std::memory_order_seq_cst))
-                wake.wait(seen, std::memory_order_seq_cst);
-            sleepers.fetch_sub(1, std::memory_order_seq_cst);
+            const std::uint32_t seen = mine.wake.load(std::memory_order_seq_cst);
+            mine.asleep.store(true, std::memory_order_seq_cst);
+            // A batch published before the flag is seen here; one published
+            // after it finds the flag and bumps the word.
+            if (!joinable(ticket.load(std::memory_order_seq_cst), index) && !stop.load(std::memory_order_seq_cst))
+                mine.wake.wait(seen, std::memory_order_seq_cst);
+            mine.asleep.store(false, std::memory_order_seq_cst);
         }
     }
 
     void shut_down() {
         stop.store(true, std::memory_order_seq_cst);
-        wake.fetch_add(1, std::memory_order_seq_cst);
-        wake.notify_all();
+        for (std::size_t i = 0; i < threads.size(); ++i) {
+            sleep[i].wake.fetch_add(1, std::memory_order_seq_cst);
+            sleep[i].wake.notify_one();
+        }
         for (auto& t : threads) t.join();
         threads.clear();
     }
@@ -166,22 +193,22 @@ struct DspPool::Impl {
         ticket.store((batch << 32) | kClosed, std::memory_order_release);
     }
 
-    // Wakes as many sleepers as the batch has tasks for besides the
-    // caller's own: a worker woken for nothing to do costs two context
+    // Wakes the first workers, as many as the batch has tasks for besides
+    // the caller's own: a worker woken for nothing to do costs two context
     // switches, on every batch of a song with fewer tracks than workers.
     void wake_sleepers(std::size_t others) {
-        const std::uint32_t asleep = sleepers.load(std::memory_order_seq_cst);
-        if (asleep == 0) return;
-        wake.fetch_add(1, std::memory_order_seq_cst);
-        if (others >= asleep) {
-            wake.notify_all();
-            return;
+        for (std::size_t i = 0; i < others && i < threads.size(); ++i) {
+            Sleep& s = sleep[i];
+            if (!s.asleep.load(std::memory_order_seq_cst)) continue;
+            s.wake.fetch_add(1, std::memory_order_seq_cst);
+            s.wake.notify_one();
         }
-        for (std::size_t i = 0; i < others; ++i) wake.notify_one();
     }
 };
 
 DspPool::DspPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
+    impl_->sleep = std::make_unique<Impl::Sleep[]>(threads);
+    impl_->most.store(threads, std::memory_order_relaxed);
     try {
         for (unsigned i = 0; i < threads; ++i) impl_->threads.emplace_back([this, i] { impl_->loop(i); });
     } catch (...) {
@@ -193,6 +220,10 @@ DspPool::DspPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
 DspPool::~DspPool() { impl_->shut_down(); }
 
 unsigned DspPool::thread_count() const { return static_cast<unsigned>(impl_->threads.size()); }
+
+std::uint64_t DspPool::batch_count() const { return impl_->batch_count.load(std::memory_order_relaxed); }
+
+unsigned DspPool::widest_batch() const { return impl_->widest.load(std::memory_order_relaxed); }
 
 DspPool::PollCounts DspPool::poll_counts() const {
     return {impl_->idle_count.load(std::memory_order_relaxed), impl_->polled_count.load(std::memory_order_relaxed),
@@ -209,11 +240,16 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
 
 void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task,
                   const std::function<void()>& alongside) {
+    run(n, task, alongside, thread_count());
+}
+
+void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
+                  unsigned workers) {
     auto on_caller = [&] {
         if (alongside) alongside();
         for (std::size_t i = 0; i < n; ++i) task(i);
     };
-    if (n == 0 || impl_->threads.empty() || n >= kClosed) {
+    if (n == 0 || impl_->threads.empty() || n >= kClosed || workers == 0) {
         on_caller();
         return;
     }
@@ -233,10 +269,13 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task,
     m.task.store(&task, std::memory_order_relaxed);
     m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     m.done.store(0, std::memory_order_relaxed);
+    const std::uint32_t most = std::min<std::uint32_t>(workers, static_cast<std::uint32_t>(m.threads.size()));
+    m.most.store(most, std::memory_order_relaxed);
     m.ticket.store(batch << 32, std::memory_order_seq_cst);
+    m.batch_count.fetch_add(1, std::memory_order_relaxed);
     // A caller busy alongside takes no task at first: every task is one
     // for a worker.
-    m.wake_sleepers(alongside ? n : n - 1);
+    m.wake_sleepers(std::min<std::size_t>(alongside ? n : n - 1, most));
     if (alongside) {
         // The batch must end, and `task` stay valid, even when `alongside`
         // throws: the caller then finishes its share before passing it on.

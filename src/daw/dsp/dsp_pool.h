@@ -35,6 +35,13 @@ public:
     // joins them when it is done. Without workers, or while the pool is
     // busy, `alongside` runs first and then the tasks, on the caller.
     void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside);
+    // The same, with at most `workers` of the pool's workers taking part
+    // beside the caller (0: the caller alone). A worker that takes no task
+    // sleeps through the batch: fewer workers, each with more of the
+    // batch's tasks, wake and sleep fewer times and carry their caches from
+    // one task to the next, where a batch's work would not fill them all.
+    void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
+             unsigned workers);
 
     // How often workers ran out of tasks, how often they then polled for
     // the next batch, and how many of those polls found one.
@@ -42,6 +49,11 @@ public:
         std::uint64_t idle = 0, polled = 0, found = 0;
     };
     PollCounts poll_counts() const;
+    // How many batches were handed to the workers (not those the caller ran
+    // alone); each can cost a wake-up and a sleep of every worker.
+    std::uint64_t batch_count() const;
+    // The most workers that took part in one batch.
+    unsigned widest_batch() const;
 
 private:
     struct Impl;

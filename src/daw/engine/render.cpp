@@ -290,6 +290,22 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     return vs;
 }
 
+// The workers a chunk with split tracks takes, beside the calling thread:
+// one a heard track, and no fewer than half a track's groups. The groups'
+// voices crowd into the first groups (a note takes the first of the groups
+// with the fewest voices that may sound) and a track's effects are one line
+// each, so a chunk of a few tracks has few long lines: more workers than
+// that mostly wait for the chunk's last line, and every wait is a sleep
+// and a wake-up that finds the caches cold. (music006, four tracks: eight
+// workers took several times the context switches of four and more CPU,
+// in no less wall time on a busy machine.) The count rests on the song
+// alone; the sound does not depend on it.
+unsigned split_span_workers(const SpanWork& w) {
+    std::size_t heard = 0;
+    for (const std::uint8_t a : w.audible) heard += a != 0;
+    return static_cast<unsigned>(std::max<std::size_t>(heard, VoiceSplit::kGroups / 2));
+}
+
 // True when runs of the track's quiet or silent pieces may be passed over
 // at once (pass_quiet_pieces, pass_silent_pieces): its lanes set only its
 // level and pan, to finite values of which the last one set holds, and
@@ -320,9 +336,11 @@ std::uint64_t span_frames(const SpanWork& w) {
 // A piece's result into the track's output over the span.
 // A silent piece is left out of the mix, but whoever reads the track's
 // output over the chunk reads silence there, not what the buffer held
-// two chunks before.
+// two chunks before. The piece's peak goes to `peak`, which the task keeps
+// and stores into the span once: the tracks' peaks share a cache line, and
+// tracks rendering beside each other stored into it every piece.
 void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBlock& r, std::uint32_t& quiet,
-                std::vector<float>& spare) {
+                float& peak, std::vector<float>& spare) {
     const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
     if (r.silent) {
         w.silent[i][k] = 1;
@@ -331,7 +349,7 @@ void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBl
         std::copy(r.buffer.begin(), r.buffer.end(), at);
     }
     quiet = r.quiet_frames;
-    w.peaks[i] = r.peak;
+    peak = r.peak;
     if (k + 1 < w.pieces.size()) {
         spare = std::move(r.buffer);
     } else {
@@ -356,19 +374,21 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
     back_lanes.ordered = i < e.schedule.lanes_ordered.size() ? &e.schedule.lanes_ordered[i] : nullptr;
     std::size_t next_early = 0;
     const auto& early = w.early[i];
+    float peak = w.peaks[i];
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
         apply_track_automation(track, ctx.start, back_lanes, LaneSide::Mixer);
         if (std::isfinite(ctx.start)) fx_links_update_owner(e.project.tracks, i, ctx.start);
         if (next_early < early.size() && early[next_early].first == k) {
-            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, spare);
+            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, peak, spare);
             continue;
         }
         const float* from = w.out[i].data() + w.offsets[k];
         work.assign(from, from + ctx.samples);
         TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
-        keep_piece(e, w, i, k, r, quiet, spare);
+        keep_piece(e, w, i, k, r, quiet, peak, spare);
     }
+    w.peaks[i] = peak;
     w.fx_pending[i] = 0;
     e.track_quiet_frames[i] = quiet;
     e.schedule.track_ns[i] += elapsed_ns(t0);
@@ -504,6 +524,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // effect follows keys; the last piece always renders, so the
         // track's buffers are handed on as the pieces leave them.
         const bool runs = sc.quiet_runs && quiet_runs_apply(track);
+        float peak = w.peaks[i];
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
             if (runs && k + 1 < w.pieces.size()) {
                 const std::span<const BlockContext> rest =
@@ -518,7 +539,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                             std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[j].samples), 0.0f);
                         }
                     }
-                    w.peaks[i] = 0.0f;
+                    peak = 0.0f;
                     apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
                     k += passed - 1;
                     continue;
@@ -529,8 +550,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            keep_piece(e, w, i, k, r, quiet, spare);
+            keep_piece(e, w, i, k, r, quiet, peak, spare);
         }
+        w.peaks[i] = peak;
         e.track_quiet_frames[i] = quiet;
         sc.track_ns[i] = elapsed_ns(t0);
     };
@@ -635,7 +657,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // stock: a render then holds buffers for the groups in flight, not
         // eight for every split track. The lock hands each group's output
         // to the thread that adds it; one thread adds for a track at a time.
-        struct GroupsIn {
+        // Each track's on a cache line of its own: the tracks' groups finish
+        // on different threads at once.
+        struct alignas(64) GroupsIn {
             std::mutex lock;
             std::array<std::uint8_t, VoiceSplit::kGroups> done{};
             std::size_t next = 0;
@@ -682,11 +706,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // released it by its own step of the count.
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
         };
-        // The split tracks' notes first; then one batch: the last span's
-        // effects, then the split tracks' groups and the other tracks whole,
-        // dearest first (a split track costs a group's share of its time),
-        // so that the other tracks render beside the groups instead of
-        // before them.
+        // The split tracks' notes first, on the calling thread; then one
+        // batch: the last span's effects, then the split tracks' groups and
+        // the other tracks whole, dearest first (a split track costs a
+        // group's share of its time), so that the other tracks render
+        // beside the groups instead of before them. The notes are a few
+        // hundredths of a track's time: a batch of their own cost every
+        // chunk a wake-up and a sleep of as many workers, each taking a
+        // track's note state into a cache that did not hold it, for less
+        // work than the wake-up.
         thread_local std::vector<std::size_t> rest_kept;
         std::vector<std::size_t>& rest = rest_kept;
         rest.clear();
@@ -711,8 +739,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             else track_task(rest[b - tasks]);
         };
         if (pooled) {
-            e.pool->run(splits.size(), [&](std::size_t k) { track_task(splits[k]); });
-            e.pool->run(batch.size(), batch_task, alongside);
+            for (std::size_t t : splits) track_task(t);
+            e.pool->run(batch.size(), batch_task, alongside, split_span_workers(w));
         } else {
             if (alongside) alongside();
             for (std::size_t t : splits) track_task(t);

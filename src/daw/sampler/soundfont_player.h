@@ -136,7 +136,10 @@ private:
     void catch_up(const Controls& next);
 
     std::string path_;
-    std::array<SfVoice, kVoices> voices_{};
+    // From a cache line's start a group's voices fill whole lines, so no
+    // line holds voices of two groups, which render on different threads at
+    // once.
+    alignas(64) std::array<SfVoice, kVoices> voices_{};
     SoundFontPtr bank_;
     std::size_t preset_index_ = 0;
     std::uint64_t age_counter_ = 0;
