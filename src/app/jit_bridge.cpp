@@ -534,19 +534,40 @@ bool pattern_in_place(bool test, const JitWord* words, std::uint64_t n, JitWord&
     return true;
 }
 
-// The arguments of a call by name; the values of records handed over
-// (their bits in `taken`) that no other word holds are moved, not copied.
-void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_t n, std::uint64_t taken) {
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(words[i]) : nullptr;
-        if (r && !r->constant && r->holders == 1) {
-            Value& v = const_cast<Record*>(r)->v;
-            args.push_back(std::move(v));
-            v = Value();
-        } else {
-            decode_into(args, words[i]);
-        }
+// The value of argument `i` of a call by name: a record handed over (its
+// bit in `taken`) that no other word holds gives its value up, moved, not
+// copied.
+Value argument_value(const JitWord* words, std::uint64_t i, std::uint64_t taken) {
+    if (jit::is_number_word(words[i])) return Value::number(std::bit_cast<double>(words[i]));
+    const Record* r = record_of(words[i]);
+    if (!r) return decode(words[i]);
+    if (i < 64 && ((taken >> i) & 1u) && !r->constant && r->holders == 1) {
+        Value& v = const_cast<Record*>(r)->v;
+        Value moved = std::move(v);
+        v = Value();
+        return moved;
     }
+    return r->v;
+}
+
+// The arguments of a call by name, as argument_value gives them.
+void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_t n, std::uint64_t taken) {
+    for (std::uint64_t i = 0; i < n; ++i) args.push_back(argument_value(words, i, taken));
+}
+
+// A form's record made straight from the argument words, each field's
+// value put in its place as it comes (no argument list between), when
+// they are as many as its fields; false leaves the call (and its error)
+// to call_constructor.
+bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+                   JitWord& out) {
+    const std::vector<std::string>& names = *site.constructor.fields;
+    if (n != names.size()) return false;
+    std::vector<std::pair<std::string, Value>> fields;
+    fields.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) fields.emplace_back(names[i], argument_value(words, i, taken));
+    out = record_word(Value::make_struct(std::string(site.name), std::move(fields)), false);
+    return true;
 }
 
 // A call by name; the argument words whose bits `taken` sets are released
@@ -558,9 +579,13 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
     // learned them (the check the site's own call makes): straight to it.
     if (site.target == NamedCallSite::Target::Constructor && site.epoch == interp().names_epoch &&
         !interp().granted_caps && !runtime::profile_settings().enabled) {
-        ArgList list;
-        call_arguments(*list, words, n, taken);
-        return take(runtime::call_constructor(site.constructor, site.name, *list), out);
+        if (site.constructor.fields && form_in_place(site, words, n, taken, out)) return true;
+        // A variant keeps the list it is given as its payload: made with
+        // its room, not grown in a kept argument list that then loses it.
+        std::vector<Value> args;
+        args.reserve(n);
+        call_arguments(args, words, n, taken);
+        return take(runtime::call_constructor(site.constructor, site.name, args), out);
     }
     if (site.kind == NamedCallSite::Kind::Method && n > 0)
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
