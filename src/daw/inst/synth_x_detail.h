@@ -59,6 +59,26 @@ inline Floats4 fastsin4(Floats4 p) {
 inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
 inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 
+// The step rounded to a whole number of units (unit u, per_unit 1 / u) as
+// a float sum in that binade rounds it; false on an exact tie, which goes
+// to the even neighbour and so is no fixed step. Every value spans at most
+// 51 bits (st / u is below 2^24), so it is exact.
+inline bool rounded_units(double st, double unit, double per_unit, double& d) {
+    const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
+    if (r == 0.5 * unit) return false;
+    d = (r < 0.5 * unit ? q : q + 1.0) * unit;
+    return true;
+}
+
+// Of k frames stepping by d, those (from frame 0) whose j d stays below lim.
+inline std::size_t frames_below(std::size_t k, double d, double lim) {
+    if (static_cast<double>(k - 1) * d < lim) return k;
+    std::size_t j = static_cast<std::size_t>(lim / d);
+    while (j > 0 && static_cast<double>(j) * d >= lim) --j;
+    while (static_cast<double>(j + 1) * d < lim) ++j;
+    return j + 1;
+}
+
 // A value moved on by `step` each frame, over m frames (m <= 64): one
 // rounded float sum a frame (for a phase, wrapped by wrap_unit), frame fr's
 // value to out[fr], as the frame-by-frame sums give it, to the bit, without
@@ -91,15 +111,11 @@ inline float stepped_run(float age, float step, std::size_t m, float* ages) {
         std::size_t k = m - fr;  // frames the stretch covers
         double d = 0.0;
         if (st >= unit / 4.0) {
-            // Every value below spans at most 51 bits from st's last place up
-            // to top, so it is exact (st / unit is below 2^24: age >= st).
-            const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
-            if (r == 0.5 * unit) {
+            if (!rounded_units(st, unit, per_unit, d)) {
                 age = Wrap ? wrap_unit(age + step) : age + step;
                 ages[fr++] = age;
                 continue;
             }
-            d = (r < 0.5 * unit ? q : q + 1.0) * unit;
             // Frame j (from 0) is in the stretch while age + j d + st < top - unit.
             const double lim = top - unit - st - static_cast<double>(age);
             if (!(lim > 0.0)) {
@@ -107,12 +123,7 @@ inline float stepped_run(float age, float step, std::size_t m, float* ages) {
                 ages[fr++] = age;
                 continue;
             }
-            if (static_cast<double>(k - 1) * d >= lim) {
-                std::size_t j = static_cast<std::size_t>(lim / d);
-                while (j > 0 && static_cast<double>(j) * d >= lim) --j;
-                while (static_cast<double>(j + 1) * d < lim) ++j;
-                k = j + 1;
-            }
+            k = frames_below(k, d, lim);
         }
         const float df = static_cast<float>(d);
         const int count = static_cast<int>(k);
@@ -149,19 +160,11 @@ inline float stepped_down_run(float x, float step, std::size_t m, float* out) {
         std::size_t k = m - fr;
         double d = 0.0;
         if (st >= unit / 4.0) {
-            // As in stepped_run: every value spans at most 51 bits, so it is exact.
-            const double q = static_cast<double>(static_cast<std::int64_t>(st * per_unit)), r = st - q * unit;
-            if (r == 0.5 * unit) {
+            if (!rounded_units(st, unit, per_unit, d)) {
                 out[fr++] = x -= step;
                 continue;
             }
-            d = (r < 0.5 * unit ? q : q + 1.0) * unit;
-            if (static_cast<double>(k - 1) * d >= lim) {
-                std::size_t j = static_cast<std::size_t>(lim / d);
-                while (j > 0 && static_cast<double>(j) * d >= lim) --j;
-                while (static_cast<double>(j + 1) * d < lim) ++j;
-                k = j + 1;
-            }
+            k = frames_below(k, d, lim);
         }
         const float df = static_cast<float>(d);
         const int count = static_cast<int>(k);
