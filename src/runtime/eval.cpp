@@ -1253,9 +1253,8 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // A compact frame's slots, each marked absent again (as FrameSlots does).
 [[gnu::always_inline]] inline void clear_compact_slots(Value* p, std::int32_t n) {
     for (Value *v = p, *end = p + n; v != end; ++v) {
-        const auto k = v->kind();
-        if (k == Value::Number || k == Value::Bool || k == Value::Unit || v->is_absent())
-            new (v) Value(Value::absent());
+        if (v->owns_nothing()) [[likely]]
+            v->plain_to_absent();
         else
             drop_slot(v);
     }
@@ -1275,7 +1274,7 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // Lent parameters marked absent without dropping what they show (their
 // owner drops it).
 [[gnu::always_inline]] inline void forget_lent(Value* p, std::uint64_t lent) {
-    for (; lent; lent &= lent - 1) new (p + __builtin_ctzll(lent)) Value(Value::absent());
+    for (; lent; lent &= lent - 1) p[__builtin_ctzll(lent)].plain_to_absent();
 }
 
 // Where an operand is: a slot of the frame or a constant.
@@ -1353,26 +1352,31 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
 }
 
 // What the call's name means now, when it is a body the machine runs:
-// a closure in a local (with its captures' scope) or a user function.
-TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Call& cl, const Value* base,
-                                              Scope* scope, Scope*& callee_scope, const FnValue*& closure) {
+// a closure in a local (with its captures' scope) or a user function; a
+// null body otherwise. Returned whole, so that the run's own copies of the
+// three are not kept in memory for this call.
+struct CompactCallee {
+    const CompactFn* fn;
+    Scope* scope;
+    const FnValue* closure;
+};
+TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call& cl, const Value* base,
+                                           Scope* scope) {
     const IdentExpr& id = *cl.callee;
     if (id.slot >= 0 && !base[id.slot].is_absent()) {
         const Value& local = base[id.slot];
-        if (local.kind() != Value::Fn) return nullptr;
+        if (local.kind() != Value::Fn) return {nullptr, nullptr, nullptr};
         const FnValue& fv = local.as_fn();
-        if (!fv.layout) return nullptr;
+        if (!fv.layout) return {nullptr, nullptr, nullptr};
         if (cl.closure_body != fv.body.get() || cl.closure_layout != fv.layout.get()) {
             // Surplus arguments take the general path.
             cl.closure = fv.layout->param_slots.size() >= cl.argc ? compact_of_closure(in, fv.body, fv.layout) : nullptr;
             cl.closure_body = fv.body.get();
             cl.closure_layout = fv.layout.get();
         }
-        callee_scope = &shared_captures(fv);
-        closure = &fv;
-        return cl.closure;
+        return {cl.closure, &shared_captures(fv), &fv};
     }
-    if (scope->has_bindings() && scope->find(id.name)) return nullptr;
+    if (scope->has_bindings() && scope->find(id.name)) return {nullptr, nullptr, nullptr};
     if (cl.epoch != in.names_epoch) {
         const FnDef* def = user_function_at(in, cl.expr->site, id.name);
         cl.user = def && !profile_settings().enabled && def->layout && def->layout->distinct_params &&
@@ -1381,9 +1385,7 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
                       : nullptr;
         cl.epoch = in.names_epoch;
     }
-    callee_scope = &unused_scope();
-    closure = nullptr;
-    return cl.user;
+    return {cl.user, &unused_scope(), nullptr};
 }
 
 // `len(xs)` in the compact form, as len_in_place reads it: a call the
@@ -1452,9 +1454,8 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
 
 // A number written over a slot (a temporary or a named slot).
 [[gnu::always_inline]] inline void put_number(Value& v, double d) {
-    const auto k = v.kind();
-    if (k == Value::Number || k == Value::Bool || k == Value::Unit || v.is_absent())
-        new (&v) Value(Value::number(d));
+    if (v.owns_nothing()) [[likely]]
+        v.plain_to_number(d);
     else
         v = Value::number(d);
 }
@@ -1974,8 +1975,13 @@ op_call:
             goto call_checked;
         }
     }
-    callee = compact_callee(in, *cl, base, scope, callee_scope, closure);
-    if (!callee) goto call_general;
+    {
+        const CompactCallee found = compact_callee(in, *cl, base, scope);
+        if (!found.fn) goto call_general;
+        callee = found.fn;
+        callee_scope = found.scope;
+        closure = found.closure;
+    }
     if (!closure && scope == first_scope) cl->scope_run = run;
 call_checked:
     if (cl->arg_op != compact::kArgNone) {
@@ -2026,7 +2032,7 @@ call_checked:
         }
         const std::int32_t* params = callee->params;
         if (cl->arg_op != compact::kArgNone) {
-            new (callee_base + params[0]) Value(Value::number(arg_number));
+            callee_base[params[0]].plain_to_number(arg_number);  // a free slot: absent
         } else {
             const std::int32_t* args = fn->args.data() + cl->first_arg;
             for (std::uint32_t i = 0; i < cl->argc; ++i) {
@@ -2388,7 +2394,7 @@ TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, co
     Value* s = slots.data();
     double d;
     if (c.args.size() == 1 && plain_number(c.args[0], f, d)) [[likely]] {
-        new (s + layout.param_slots[0]) Value(Value::number(d));
+        s[layout.param_slots[0]].plain_to_number(d);  // a fresh slot: absent
     } else {
         if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
         if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
