@@ -1112,8 +1112,7 @@ struct CompactReturn {
                          // kFrameLentParts: the callee lends its arms' parts;
                          // kFrameFirst: the record under the run's first frame, whose
                          // value goes to the run's result
-    Value* top;      // the caller's free slots and block end
-    Value* limit;
+    Value* limit;    // the caller's block end (its free slots start after its own)
     SlotStack::Mark block_mark;
 };
 enum : std::uint8_t {
@@ -1732,11 +1731,13 @@ TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
 }
 
 // Runs a compact body whose parameters are already in `base` (slots the
-// caller owns), and every compact body it calls, to the value of the call.
+// caller owns, free ones after them up to `limit`), and every compact body
+// it calls, to the value of the call. A frame's free slots always start
+// after its own (`base + fn->slots`): no pointer of their own is kept.
 thread_local std::uint64_t t_compact_runs = 0;
 
 TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value* base, Scope* scope,
-                                     std::string_view name, Value* top, Value* limit, bool as_call = true) {
+                                     std::string_view name, Value* limit, bool as_call = true) {
     // In the order of compact::Code.
     static const void* const kLabels[] = {
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
@@ -1785,7 +1786,6 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const std::uint32_t first_depth = in.call_depth;
     const std::size_t depth_room = first_depth >= kMaxCallDepth ? 0 : kMaxCallDepth - first_depth;
     const compact::Op* pc = fn->ops.data();
-    const Value* consts = fn->consts.data();
     EvalResult stop(Value::unit());
     const compact::Call* cl = nullptr;
     const CompactFn* callee = nullptr;
@@ -1797,7 +1797,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     TOVU_DISPATCH();
 
 op_move: {
-    const Value& v = operand_at(base, consts, pc->b);
+    const Value& v = operand_at(base, fn->consts.data(), pc->b);
     if (v.is_number()) [[likely]] {
         put_number(base[pc->a], v.as_number());
         TOVU_NEXT();
@@ -1821,8 +1821,8 @@ op_name:
 
 #define TOVU_ARITH(OP)                                                                   \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->b);                               \
-        const Value& r = operand_at(base, consts, pc->c);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);                               \
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
             put_number(base[pc->a], l.as_number() OP r.as_number());                     \
             TOVU_NEXT();                                                                 \
@@ -1836,9 +1836,9 @@ op_mul: TOVU_ARITH(*)
     // The right operand is a number constant.
 #define TOVU_ARITH_K(OP)                                                                 \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->b);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);                               \
         if (l.is_number()) [[likely]] {                                                  \
-            put_number(base[pc->a], l.as_number() OP consts[~pc->c].as_number());        \
+            put_number(base[pc->a], l.as_number() OP fn->consts[~pc->c].as_number());        \
             TOVU_NEXT();                                                                 \
         }                                                                                \
         goto bin_slow;                                                                   \
@@ -1847,8 +1847,8 @@ op_add_k: TOVU_ARITH_K(+)
 op_sub_k: TOVU_ARITH_K(-)
 #undef TOVU_ARITH_K
 op_bin: {
-    const Value& l = operand_at(base, consts, pc->b);
-    const Value& r = operand_at(base, consts, pc->c);
+    const Value& l = operand_at(base, fn->consts.data(), pc->b);
+    const Value& r = operand_at(base, fn->consts.data(), pc->c);
     if (l.is_number() && r.is_number()) {
         base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
         TOVU_NEXT();
@@ -1860,16 +1860,16 @@ bin_slow:
     // and two booleans are combined here.
     if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
         // Compared where the operands are (a text is not copied).
-        const Value& l = operand_at(base, consts, pc->b);
-        const Value& r = operand_at(base, consts, pc->c);
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);
         if (!l.is_absent() && !r.is_absent()) {
             base[pc->a] = Value::boolean(values_equal(l, r) == (pc->bop == BinaryOp::Eq));
             TOVU_NEXT();
         }
     }
     if (pc->bop >= BinaryOp::And) {
-        const Value& l = operand_at(base, consts, pc->b);
-        const Value& r = operand_at(base, consts, pc->c);
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);
         if (l.kind() == Value::Bool && r.kind() == Value::Bool) {
             base[pc->a] = Value::boolean(pc->bop == BinaryOp::And ? l.as_bool() && r.as_bool()
                                                                   : l.as_bool() || r.as_bool());
@@ -1884,8 +1884,8 @@ bin_slow:
 
 #define TOVU_JUMP_CMP(OP)                                                                \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->a);                               \
-        const Value& r = operand_at(base, consts, pc->b);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);                               \
+        const Value& r = operand_at(base, fn->consts.data(), pc->b);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
             pc = l.as_number() OP r.as_number() ? pc + 1 : fn->ops.data() + pc->c;       \
             TOVU_DISPATCH();                                                             \
@@ -1899,9 +1899,9 @@ op_jge: TOVU_JUMP_CMP(>=)
 #undef TOVU_JUMP_CMP
 #define TOVU_JUMP_CMP_K(OP)                                                              \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->a);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);                               \
         if (l.is_number()) [[likely]] {                                                  \
-            pc = l.as_number() OP consts[~pc->b].as_number() ? pc + 1 : fn->ops.data() + pc->c; \
+            pc = l.as_number() OP fn->consts[~pc->b].as_number() ? pc + 1 : fn->ops.data() + pc->c; \
             TOVU_DISPATCH();                                                             \
         }                                                                                \
         goto cmp_slow;                                                                   \
@@ -1912,8 +1912,8 @@ op_jgt_k: TOVU_JUMP_CMP_K(>)
 op_jge_k: TOVU_JUMP_CMP_K(>=)
 #undef TOVU_JUMP_CMP_K
 op_jcmp: {
-    const Value& l = operand_at(base, consts, pc->a);
-    const Value& r = operand_at(base, consts, pc->b);
+    const Value& l = operand_at(base, fn->consts.data(), pc->a);
+    const Value& r = operand_at(base, fn->consts.data(), pc->b);
     if (l.is_number() && r.is_number()) {
         bool holds = false;
         number_compare(pc->bop, l.as_number(), r.as_number(), holds);
@@ -1924,8 +1924,8 @@ op_jcmp: {
 }
 cmp_slow:
     if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
-        const Value& l = operand_at(base, consts, pc->a);
-        const Value& r = operand_at(base, consts, pc->b);
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);
+        const Value& r = operand_at(base, fn->consts.data(), pc->b);
         if (!l.is_absent() && !r.is_absent()) {
             pc = values_equal(l, r) == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
             TOVU_DISPATCH();
@@ -1937,7 +1937,7 @@ cmp_slow:
     pc = is_true(stop.value()) ? pc + 1 : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 op_junless: {
-    const Value& v = operand_at(base, consts, pc->a);
+    const Value& v = operand_at(base, fn->consts.data(), pc->a);
     bool holds;
     if (v.kind() == Value::Bool) {
         holds = v.as_bool();
@@ -2006,8 +2006,9 @@ call_checked:
     }
     {
         const std::size_t n = static_cast<std::size_t>(callee->slots);
-        Value* callee_base = top;
-        const bool new_block = reinterpret_cast<std::uintptr_t>(top) + n * sizeof(Value) >
+        // The caller's free slots start after its own.
+        Value* callee_base = base + fn->slots;
+        const bool new_block = reinterpret_cast<std::uintptr_t>(callee_base) + n * sizeof(Value) >
                                reinterpret_cast<std::uintptr_t>(limit);
         if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
         {
@@ -2023,7 +2024,6 @@ call_checked:
         }
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
-            r.top = top;
             r.limit = limit;
             r.block_mark = in.slots.mark();
             const std::size_t size = n > kCompactBlockSlots ? n : kCompactBlockSlots;
@@ -2039,7 +2039,7 @@ call_checked:
                 const std::int32_t a = args[i];
                 const std::int32_t p = params[i];
                 Value* slot = callee_base + p;
-                const Value& from = operand_at(base, consts, a);
+                const Value& from = operand_at(base, fn->consts.data(), a);
                 if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
                     lend_value(slot, from);
                     rtop[-1].flags |= kFrameLent;
@@ -2056,10 +2056,8 @@ call_checked:
         ++depth;
         fn = callee;
         base = callee_base;
-        top = callee_base + n;
         scope = callee_scope;
         pc = fn->ops.data();
-        consts = fn->consts.data();
     }
     TOVU_DISPATCH();
 call_general:
@@ -2086,7 +2084,7 @@ op_ret:
     if (x >= fn->named) {
         put_value(*to, std::move(base[x]));
     } else {
-        const Value& v = operand_at(base, consts, x);
+        const Value& v = operand_at(base, fn->consts.data(), x);
         if (v.is_number()) [[likely]] {
             put_number(*to, v.as_number());
         } else if (v.is_absent()) [[unlikely]] {
@@ -2102,8 +2100,8 @@ op_ret:
 #define TOVU_ARITH_RET(OP)                                                               \
     {                                                                                    \
         to = &rtop[-1].base[rtop[-1].dst];                                               \
-        const Value& l = operand_at(base, consts, pc->b);                               \
-        const Value& r = operand_at(base, consts, pc->c);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);                               \
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
             put_number(*to, l.as_number() OP r.as_number());                             \
             goto returned;                                                               \
@@ -2125,7 +2123,6 @@ returned:
         const CompactReturn& back = rtop[-1];
         if (!(back.flags & kFrameEndsSlowly)) [[likely]] {
             clear_compact_slots(base, fn->slots);
-            top = base;
         } else {
             if (back.flags & kFrameFirst) {
                 in.call_depth = first_depth;
@@ -2147,10 +2144,8 @@ returned:
             if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
             if (back.flags & kFrameLentParts) forget_lent(base, fn->lent_parts);
             clear_compact_slots(base, fn->slots);
-            top = base;
             if (back.flags & kFrameNewBlock) {
                 in.slots.pop(back.block_mark, base, 0);
-                top = back.top;
                 limit = back.limit;
             }
         }
@@ -2158,7 +2153,6 @@ returned:
         base = back.base;
         scope = back.scope;
         pc = back.next;
-        consts = fn->consts.data();
         --rtop;
         --depth;
     }
@@ -2170,7 +2164,7 @@ op_match: {
     // when the arm saves nothing, are decided here; the rest out of line,
     // so the loop's other operations keep their registers.
     const compact::Arm& m = fn->arms[static_cast<std::size_t>(pc->b)];
-    const Value& v = operand_at(base, consts, pc->a);
+    const Value& v = operand_at(base, fn->consts.data(), pc->a);
     if (m.lend && v.kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v.as_variant();
         if (!variant_arm_fits(m, var)) {
@@ -2197,12 +2191,12 @@ op_index: {
     const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
     const Value& t = base[ix.target];
     if (t.is_list()) [[likely]] {
-        const Value& l = operand_at(base, consts, ix.left);
+        const Value& l = operand_at(base, fn->consts.data(), ix.left);
         double d = 0;
         bool number = l.is_number();
         if (number) d = l.as_number();
         if (ix.arith && number) {
-            const Value& r = operand_at(base, consts, ix.right);
+            const Value& r = operand_at(base, fn->consts.data(), ix.right);
             number = r.is_number();
             if (number) d = arith_value(ix.op, d, r.as_number());
         }
@@ -2260,8 +2254,8 @@ op_list_op: {
     const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
     Value& cur = base[ls.slot];
     if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
-        const Value& iv = operand_at(base, consts, ls.index);
-        const Value& item = operand_at(base, consts, ls.item);
+        const Value& iv = operand_at(base, fn->consts.data(), ls.index);
+        const Value& item = operand_at(base, fn->consts.data(), ls.item);
         if (iv.is_number() && plain_item(item)) [[likely]] {
             const std::uint64_t i = item_index(iv.as_number());
             auto& items = list_make_mut(cur.as_list());
@@ -2343,16 +2337,13 @@ failed:
         if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
         if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
-        top = base;
         if (back.flags & kFrameNewBlock) {
             in.slots.pop(back.block_mark, base, 0);
-            top = back.top;
             limit = back.limit;
         }
         fn = back.fn;
         base = back.base;
         scope = back.scope;
-        consts = fn->consts.data();
         --rtop;
         --depth;
     }
@@ -2375,7 +2366,6 @@ public:
     CompactSlots(const CompactSlots&) = delete;
     CompactSlots& operator=(const CompactSlots&) = delete;
     Value* data() const { return p_; }
-    Value* free_begin() const { return p_ + n_; }
     Value* free_end() const { return p_ + n_ + kCompactFirstSlots; }
 
 private:
@@ -2400,7 +2390,7 @@ TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, co
         if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
             return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
     }
-    return run_compact(in, &code, s, &unused_scope(), id.name, slots.free_begin(), slots.free_end());
+    return run_compact(in, &code, s, &unused_scope(), id.name, slots.free_end());
 }
 
 // The dispatch on the expression's kind. Inlined where the evaluator spends
@@ -2646,7 +2636,7 @@ EvalResult eval_resolved(Interpreter& in, const Expr& e, const FrameLayout& layo
         CompactFn code;
         if (compact_compile_entry(code, d->body, layout)) {
             CompactSlots slots(in, static_cast<std::size_t>(code.slots));
-            return run_compact(in, &code, slots.data(), &scope, {}, slots.free_begin(), slots.free_end(), false);
+            return run_compact(in, &code, slots.data(), &scope, {}, slots.free_end(), false);
         }
     }
     FrameSlots slots(in, layout.names.size());
