@@ -1963,6 +1963,7 @@ op_call:
             (scope == &g_unused_scope || (scope == first_scope && cl->scope_run == run) || !scope->has_bindings()))
             [[likely]] {
             callee = cl->user;
+            if (cl->arg_op != compact::kArgNone) goto call_number;
             callee_scope = &g_unused_scope;
             goto call_checked;
         }
@@ -2057,6 +2058,36 @@ call_checked:
         fn = callee;
         base = callee_base;
         scope = callee_scope;
+        pc = fn->ops.data();
+    }
+    TOVU_DISPATCH();
+call_number:
+    // A user function's call whose one argument is `slot + k` or `slot - k`
+    // (the common recursive step), into slots of the block: the record's
+    // plain fields and the number, nothing else. Any other case (a slot
+    // that holds no number, a stop, a new block) is the entry above.
+    {
+        const Value& v = base[cl->arg_slot];
+        Value* callee_base = base + fn->slots;
+        if (!v.is_number() || in.cancelled() || depth >= depth_room || rtop == t_compact_returns.cap ||
+            callee_base + callee->slots > limit) [[unlikely]] {
+            closure = nullptr;
+            callee_scope = &g_unused_scope;
+            goto call_checked;
+        }
+        const double d = cl->arg_op == compact::kArgAdd ? v.as_number() + cl->arg_k : v.as_number() - cl->arg_k;
+        CompactReturn& r = *rtop++;
+        r.fn = fn;
+        r.next = pc + 1;
+        r.base = base;
+        r.scope = scope;
+        r.dst = pc->a;
+        r.flags = callee->lent_parts ? kFrameLentParts : 0;
+        callee_base[callee->params[0]].plain_to_number(d);  // a free slot: absent
+        ++depth;
+        fn = callee;
+        base = callee_base;
+        scope = &g_unused_scope;
         pc = fn->ops.data();
     }
     TOVU_DISPATCH();

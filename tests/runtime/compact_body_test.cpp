@@ -255,4 +255,25 @@ bind start = do { spin(1) })");
     EXPECT_EQ(in.call_depth, 0u);
 }
 
+// Recursion with no loop stops when its run is cancelled too: every call
+// between compact bodies, the quickest entry included, asks first.
+TEST(CompactBodies, RecursionStopsWhenCancelled) {
+    auto parsed = tovu::lang::tokenize_and_parse(R"(fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
+bind start = do { fib(90) })");
+    ASSERT_TRUE(parsed.ok());
+    Interpreter in;
+    in.cancel_flag = std::make_shared<std::atomic<bool>>(false);
+    auto flag = in.cancel_flag;
+    std::thread canceller([flag] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag->store(true);
+    });
+    auto err = run_program(in, parsed.items);
+    canceller.join();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(*err, "cancelled");
+    EXPECT_TRUE(in.call_stack.empty());
+    EXPECT_EQ(in.call_depth, 0u);
+}
+
 }  // namespace
