@@ -2155,19 +2155,7 @@ returned:
         if (!(back.flags & kFrameEndsSlowly)) [[likely]] {
             clear_compact_slots(base, fn->slots);
         } else {
-            if (back.flags & kFrameFirst) {
-                in.call_depth = first_depth;
-                if (as_call) {
-                    in.call_stack.pop_back();
-                    --in.call_depth;
-                }
-                if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-                // The records end where this run found them: a run it was
-                // started from (a call it left to the general path) takes
-                // its own back from here, wherever the storage now is.
-                t_compact_returns.end = rtop - 1;
-                return result;
-            }
+            if (back.flags & kFrameFirst) goto left;
             if (back.flags & kFrameNamed) {
                 in.call_stack.pop_back();
                 --named;
@@ -2350,16 +2338,7 @@ failed:
             stop = EvalResult(Value::unit());
             goto returned;
         }
-        if (depth == 0) {
-            in.call_depth = first_depth;
-            if (as_call) {
-                in.call_stack.pop_back();
-                --in.call_depth;
-            }
-            if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-            t_compact_returns.end = rtop - 1;
-            return stop;
-        }
+        if (depth == 0) goto left;
         // Every frame's name was pushed on the way in (the sync above).
         in.call_stack.pop_back();
         --in.call_depth;
@@ -2378,6 +2357,22 @@ failed:
         --rtop;
         --depth;
     }
+
+left:
+    // The run's first frame ends: returned (`stop` holds no failure then,
+    // and the value is in `result`) or stopped.
+    in.call_depth = first_depth;
+    if (as_call) {
+        in.call_stack.pop_back();
+        --in.call_depth;
+    }
+    if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+    // The records end where this run found them: a run it was started from
+    // (a call it left to the general path) takes its own back from here,
+    // wherever the storage now is.
+    t_compact_returns.end = rtop - 1;
+    if (!stop) return stop;
+    return result;
 #undef TOVU_NEXT
 #undef TOVU_SYNC
 #undef TOVU_DISPATCH
