@@ -256,10 +256,14 @@ bind start = do { spin(1) })");
 }
 
 // Recursion with no loop stops when its run is cancelled too: every call
-// between compact bodies, the quickest entry included, asks first.
+// between compact bodies, the quickest entry included, asks first. The
+// recursion is shallow (its small frames fit the run's first slots, so no
+// call starts a block, whose entry asks as well) and forty calls wide.
 TEST(CompactBodies, RecursionStopsWhenCancelled) {
-    auto parsed = tovu::lang::tokenize_and_parse(R"(fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
-bind start = do { fib(90) })");
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "    bind a = w(n - 1)\n";
+    auto parsed = tovu::lang::tokenize_and_parse("fn w(n) {\n    if n < 1 { return 1 }\n" + wide +
+                                                 "    a\n}\nbind start = do { w(6) }");
     ASSERT_TRUE(parsed.ok());
     Interpreter in;
     in.cancel_flag = std::make_shared<std::atomic<bool>>(false);
