@@ -1112,8 +1112,7 @@ struct CompactReturn {
                          // kFrameLentParts: the callee lends its arms' parts;
                          // kFrameFirst: the record under the run's first frame, whose
                          // value goes to the run's result
-    Value* top;      // the caller's free slots and block end
-    Value* limit;
+    Value* limit;    // the caller's block end (its free slots start after its own)
     SlotStack::Mark block_mark;
 };
 enum : std::uint8_t {
@@ -1253,9 +1252,8 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // A compact frame's slots, each marked absent again (as FrameSlots does).
 [[gnu::always_inline]] inline void clear_compact_slots(Value* p, std::int32_t n) {
     for (Value *v = p, *end = p + n; v != end; ++v) {
-        const auto k = v->kind();
-        if (k == Value::Number || k == Value::Bool || k == Value::Unit || v->is_absent())
-            new (v) Value(Value::absent());
+        if (v->owns_nothing()) [[likely]]
+            v->plain_to_absent();
         else
             drop_slot(v);
     }
@@ -1275,7 +1273,7 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // Lent parameters marked absent without dropping what they show (their
 // owner drops it).
 [[gnu::always_inline]] inline void forget_lent(Value* p, std::uint64_t lent) {
-    for (; lent; lent &= lent - 1) new (p + __builtin_ctzll(lent)) Value(Value::absent());
+    for (; lent; lent &= lent - 1) p[__builtin_ctzll(lent)].plain_to_absent();
 }
 
 // Where an operand is: a slot of the frame or a constant.
@@ -1353,26 +1351,31 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
 }
 
 // What the call's name means now, when it is a body the machine runs:
-// a closure in a local (with its captures' scope) or a user function.
-TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Call& cl, const Value* base,
-                                              Scope* scope, Scope*& callee_scope, const FnValue*& closure) {
+// a closure in a local (with its captures' scope) or a user function; a
+// null body otherwise. Returned whole, so that the run's own copies of the
+// three are not kept in memory for this call.
+struct CompactCallee {
+    const CompactFn* fn;
+    Scope* scope;
+    const FnValue* closure;
+};
+TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call& cl, const Value* base,
+                                           Scope* scope) {
     const IdentExpr& id = *cl.callee;
     if (id.slot >= 0 && !base[id.slot].is_absent()) {
         const Value& local = base[id.slot];
-        if (local.kind() != Value::Fn) return nullptr;
+        if (local.kind() != Value::Fn) return {nullptr, nullptr, nullptr};
         const FnValue& fv = local.as_fn();
-        if (!fv.layout) return nullptr;
+        if (!fv.layout) return {nullptr, nullptr, nullptr};
         if (cl.closure_body != fv.body.get() || cl.closure_layout != fv.layout.get()) {
             // Surplus arguments take the general path.
             cl.closure = fv.layout->param_slots.size() >= cl.argc ? compact_of_closure(in, fv.body, fv.layout) : nullptr;
             cl.closure_body = fv.body.get();
             cl.closure_layout = fv.layout.get();
         }
-        callee_scope = &shared_captures(fv);
-        closure = &fv;
-        return cl.closure;
+        return {cl.closure, &shared_captures(fv), &fv};
     }
-    if (scope->has_bindings() && scope->find(id.name)) return nullptr;
+    if (scope->has_bindings() && scope->find(id.name)) return {nullptr, nullptr, nullptr};
     if (cl.epoch != in.names_epoch) {
         const FnDef* def = user_function_at(in, cl.expr->site, id.name);
         cl.user = def && !profile_settings().enabled && def->layout && def->layout->distinct_params &&
@@ -1381,9 +1384,7 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
                       : nullptr;
         cl.epoch = in.names_epoch;
     }
-    callee_scope = &unused_scope();
-    closure = nullptr;
-    return cl.user;
+    return {cl.user, &unused_scope(), nullptr};
 }
 
 // `len(xs)` in the compact form, as len_in_place reads it: a call the
@@ -1452,9 +1453,8 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
 
 // A number written over a slot (a temporary or a named slot).
 [[gnu::always_inline]] inline void put_number(Value& v, double d) {
-    const auto k = v.kind();
-    if (k == Value::Number || k == Value::Bool || k == Value::Unit || v.is_absent())
-        new (&v) Value(Value::number(d));
+    if (v.owns_nothing()) [[likely]]
+        v.plain_to_number(d);
     else
         v = Value::number(d);
 }
@@ -1731,11 +1731,13 @@ TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
 }
 
 // Runs a compact body whose parameters are already in `base` (slots the
-// caller owns), and every compact body it calls, to the value of the call.
+// caller owns, free ones after them up to `limit`), and every compact body
+// it calls, to the value of the call. A frame's free slots always start
+// after its own (`base + fn->slots`): no pointer of their own is kept.
 thread_local std::uint64_t t_compact_runs = 0;
 
 TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value* base, Scope* scope,
-                                     std::string_view name, Value* top, Value* limit, bool as_call = true) {
+                                     std::string_view name, Value* limit, bool as_call = true) {
     // In the order of compact::Code.
     static const void* const kLabels[] = {
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
@@ -1784,7 +1786,6 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const std::uint32_t first_depth = in.call_depth;
     const std::size_t depth_room = first_depth >= kMaxCallDepth ? 0 : kMaxCallDepth - first_depth;
     const compact::Op* pc = fn->ops.data();
-    const Value* consts = fn->consts.data();
     EvalResult stop(Value::unit());
     const compact::Call* cl = nullptr;
     const CompactFn* callee = nullptr;
@@ -1796,7 +1797,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     TOVU_DISPATCH();
 
 op_move: {
-    const Value& v = operand_at(base, consts, pc->b);
+    const Value& v = operand_at(base, fn->consts.data(), pc->b);
     if (v.is_number()) [[likely]] {
         put_number(base[pc->a], v.as_number());
         TOVU_NEXT();
@@ -1820,8 +1821,8 @@ op_name:
 
 #define TOVU_ARITH(OP)                                                                   \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->b);                               \
-        const Value& r = operand_at(base, consts, pc->c);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);                               \
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
             put_number(base[pc->a], l.as_number() OP r.as_number());                     \
             TOVU_NEXT();                                                                 \
@@ -1835,9 +1836,9 @@ op_mul: TOVU_ARITH(*)
     // The right operand is a number constant.
 #define TOVU_ARITH_K(OP)                                                                 \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->b);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);                               \
         if (l.is_number()) [[likely]] {                                                  \
-            put_number(base[pc->a], l.as_number() OP consts[~pc->c].as_number());        \
+            put_number(base[pc->a], l.as_number() OP fn->consts[~pc->c].as_number());        \
             TOVU_NEXT();                                                                 \
         }                                                                                \
         goto bin_slow;                                                                   \
@@ -1846,8 +1847,8 @@ op_add_k: TOVU_ARITH_K(+)
 op_sub_k: TOVU_ARITH_K(-)
 #undef TOVU_ARITH_K
 op_bin: {
-    const Value& l = operand_at(base, consts, pc->b);
-    const Value& r = operand_at(base, consts, pc->c);
+    const Value& l = operand_at(base, fn->consts.data(), pc->b);
+    const Value& r = operand_at(base, fn->consts.data(), pc->c);
     if (l.is_number() && r.is_number()) {
         base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
         TOVU_NEXT();
@@ -1859,16 +1860,16 @@ bin_slow:
     // and two booleans are combined here.
     if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
         // Compared where the operands are (a text is not copied).
-        const Value& l = operand_at(base, consts, pc->b);
-        const Value& r = operand_at(base, consts, pc->c);
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);
         if (!l.is_absent() && !r.is_absent()) {
             base[pc->a] = Value::boolean(values_equal(l, r) == (pc->bop == BinaryOp::Eq));
             TOVU_NEXT();
         }
     }
     if (pc->bop >= BinaryOp::And) {
-        const Value& l = operand_at(base, consts, pc->b);
-        const Value& r = operand_at(base, consts, pc->c);
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);
         if (l.kind() == Value::Bool && r.kind() == Value::Bool) {
             base[pc->a] = Value::boolean(pc->bop == BinaryOp::And ? l.as_bool() && r.as_bool()
                                                                   : l.as_bool() || r.as_bool());
@@ -1883,8 +1884,8 @@ bin_slow:
 
 #define TOVU_JUMP_CMP(OP)                                                                \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->a);                               \
-        const Value& r = operand_at(base, consts, pc->b);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);                               \
+        const Value& r = operand_at(base, fn->consts.data(), pc->b);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
             pc = l.as_number() OP r.as_number() ? pc + 1 : fn->ops.data() + pc->c;       \
             TOVU_DISPATCH();                                                             \
@@ -1898,9 +1899,9 @@ op_jge: TOVU_JUMP_CMP(>=)
 #undef TOVU_JUMP_CMP
 #define TOVU_JUMP_CMP_K(OP)                                                              \
     {                                                                                    \
-        const Value& l = operand_at(base, consts, pc->a);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);                               \
         if (l.is_number()) [[likely]] {                                                  \
-            pc = l.as_number() OP consts[~pc->b].as_number() ? pc + 1 : fn->ops.data() + pc->c; \
+            pc = l.as_number() OP fn->consts[~pc->b].as_number() ? pc + 1 : fn->ops.data() + pc->c; \
             TOVU_DISPATCH();                                                             \
         }                                                                                \
         goto cmp_slow;                                                                   \
@@ -1911,8 +1912,8 @@ op_jgt_k: TOVU_JUMP_CMP_K(>)
 op_jge_k: TOVU_JUMP_CMP_K(>=)
 #undef TOVU_JUMP_CMP_K
 op_jcmp: {
-    const Value& l = operand_at(base, consts, pc->a);
-    const Value& r = operand_at(base, consts, pc->b);
+    const Value& l = operand_at(base, fn->consts.data(), pc->a);
+    const Value& r = operand_at(base, fn->consts.data(), pc->b);
     if (l.is_number() && r.is_number()) {
         bool holds = false;
         number_compare(pc->bop, l.as_number(), r.as_number(), holds);
@@ -1923,8 +1924,8 @@ op_jcmp: {
 }
 cmp_slow:
     if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
-        const Value& l = operand_at(base, consts, pc->a);
-        const Value& r = operand_at(base, consts, pc->b);
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);
+        const Value& r = operand_at(base, fn->consts.data(), pc->b);
         if (!l.is_absent() && !r.is_absent()) {
             pc = values_equal(l, r) == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
             TOVU_DISPATCH();
@@ -1936,7 +1937,7 @@ cmp_slow:
     pc = is_true(stop.value()) ? pc + 1 : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 op_junless: {
-    const Value& v = operand_at(base, consts, pc->a);
+    const Value& v = operand_at(base, fn->consts.data(), pc->a);
     bool holds;
     if (v.kind() == Value::Bool) {
         holds = v.as_bool();
@@ -1962,6 +1963,7 @@ op_call:
             (scope == &g_unused_scope || (scope == first_scope && cl->scope_run == run) || !scope->has_bindings()))
             [[likely]] {
             callee = cl->user;
+            if (cl->arg_op != compact::kArgNone) goto call_number;
             callee_scope = &g_unused_scope;
             goto call_checked;
         }
@@ -1974,8 +1976,13 @@ op_call:
             goto call_checked;
         }
     }
-    callee = compact_callee(in, *cl, base, scope, callee_scope, closure);
-    if (!callee) goto call_general;
+    {
+        const CompactCallee found = compact_callee(in, *cl, base, scope);
+        if (!found.fn) goto call_general;
+        callee = found.fn;
+        callee_scope = found.scope;
+        closure = found.closure;
+    }
     if (!closure && scope == first_scope) cl->scope_run = run;
 call_checked:
     if (cl->arg_op != compact::kArgNone) {
@@ -2000,8 +2007,9 @@ call_checked:
     }
     {
         const std::size_t n = static_cast<std::size_t>(callee->slots);
-        Value* callee_base = top;
-        const bool new_block = reinterpret_cast<std::uintptr_t>(top) + n * sizeof(Value) >
+        // The caller's free slots start after its own.
+        Value* callee_base = base + fn->slots;
+        const bool new_block = reinterpret_cast<std::uintptr_t>(callee_base) + n * sizeof(Value) >
                                reinterpret_cast<std::uintptr_t>(limit);
         if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
         {
@@ -2017,7 +2025,6 @@ call_checked:
         }
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
-            r.top = top;
             r.limit = limit;
             r.block_mark = in.slots.mark();
             const std::size_t size = n > kCompactBlockSlots ? n : kCompactBlockSlots;
@@ -2026,14 +2033,14 @@ call_checked:
         }
         const std::int32_t* params = callee->params;
         if (cl->arg_op != compact::kArgNone) {
-            new (callee_base + params[0]) Value(Value::number(arg_number));
+            callee_base[params[0]].plain_to_number(arg_number);  // a free slot: absent
         } else {
             const std::int32_t* args = fn->args.data() + cl->first_arg;
             for (std::uint32_t i = 0; i < cl->argc; ++i) {
                 const std::int32_t a = args[i];
                 const std::int32_t p = params[i];
                 Value* slot = callee_base + p;
-                const Value& from = operand_at(base, consts, a);
+                const Value& from = operand_at(base, fn->consts.data(), a);
                 if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
                     lend_value(slot, from);
                     rtop[-1].flags |= kFrameLent;
@@ -2050,10 +2057,38 @@ call_checked:
         ++depth;
         fn = callee;
         base = callee_base;
-        top = callee_base + n;
         scope = callee_scope;
         pc = fn->ops.data();
-        consts = fn->consts.data();
+    }
+    TOVU_DISPATCH();
+call_number:
+    // A user function's call whose one argument is `slot + k` or `slot - k`
+    // (the common recursive step), into slots of the block: the record's
+    // plain fields and the number, nothing else. Any other case (a slot
+    // that holds no number, a stop, a new block) is the entry above.
+    {
+        const Value& v = base[cl->arg_slot];
+        Value* callee_base = base + fn->slots;
+        if (!v.is_number() || in.cancelled() || depth >= depth_room || rtop == t_compact_returns.cap ||
+            callee_base + callee->slots > limit) [[unlikely]] {
+            closure = nullptr;
+            callee_scope = &g_unused_scope;
+            goto call_checked;
+        }
+        const double d = cl->arg_op == compact::kArgAdd ? v.as_number() + cl->arg_k : v.as_number() - cl->arg_k;
+        CompactReturn& r = *rtop++;
+        r.fn = fn;
+        r.next = pc + 1;
+        r.base = base;
+        r.scope = scope;
+        r.dst = pc->a;
+        r.flags = callee->lent_parts ? kFrameLentParts : 0;
+        callee_base[callee->params[0]].plain_to_number(d);  // a free slot: absent
+        ++depth;
+        fn = callee;
+        base = callee_base;
+        scope = &g_unused_scope;
+        pc = fn->ops.data();
     }
     TOVU_DISPATCH();
 call_general:
@@ -2080,7 +2115,7 @@ op_ret:
     if (x >= fn->named) {
         put_value(*to, std::move(base[x]));
     } else {
-        const Value& v = operand_at(base, consts, x);
+        const Value& v = operand_at(base, fn->consts.data(), x);
         if (v.is_number()) [[likely]] {
             put_number(*to, v.as_number());
         } else if (v.is_absent()) [[unlikely]] {
@@ -2096,8 +2131,8 @@ op_ret:
 #define TOVU_ARITH_RET(OP)                                                               \
     {                                                                                    \
         to = &rtop[-1].base[rtop[-1].dst];                                               \
-        const Value& l = operand_at(base, consts, pc->b);                               \
-        const Value& r = operand_at(base, consts, pc->c);                               \
+        const Value& l = operand_at(base, fn->consts.data(), pc->b);                               \
+        const Value& r = operand_at(base, fn->consts.data(), pc->c);                               \
         if (l.is_number() && r.is_number()) [[likely]] {                                 \
             put_number(*to, l.as_number() OP r.as_number());                             \
             goto returned;                                                               \
@@ -2119,21 +2154,8 @@ returned:
         const CompactReturn& back = rtop[-1];
         if (!(back.flags & kFrameEndsSlowly)) [[likely]] {
             clear_compact_slots(base, fn->slots);
-            top = base;
         } else {
-            if (back.flags & kFrameFirst) {
-                in.call_depth = first_depth;
-                if (as_call) {
-                    in.call_stack.pop_back();
-                    --in.call_depth;
-                }
-                if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-                // The records end where this run found them: a run it was
-                // started from (a call it left to the general path) takes
-                // its own back from here, wherever the storage now is.
-                t_compact_returns.end = rtop - 1;
-                return result;
-            }
+            if (back.flags & kFrameFirst) goto left;
             if (back.flags & kFrameNamed) {
                 in.call_stack.pop_back();
                 --named;
@@ -2141,10 +2163,8 @@ returned:
             if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
             if (back.flags & kFrameLentParts) forget_lent(base, fn->lent_parts);
             clear_compact_slots(base, fn->slots);
-            top = base;
             if (back.flags & kFrameNewBlock) {
                 in.slots.pop(back.block_mark, base, 0);
-                top = back.top;
                 limit = back.limit;
             }
         }
@@ -2152,7 +2172,6 @@ returned:
         base = back.base;
         scope = back.scope;
         pc = back.next;
-        consts = fn->consts.data();
         --rtop;
         --depth;
     }
@@ -2164,7 +2183,7 @@ op_match: {
     // when the arm saves nothing, are decided here; the rest out of line,
     // so the loop's other operations keep their registers.
     const compact::Arm& m = fn->arms[static_cast<std::size_t>(pc->b)];
-    const Value& v = operand_at(base, consts, pc->a);
+    const Value& v = operand_at(base, fn->consts.data(), pc->a);
     if (m.lend && v.kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v.as_variant();
         if (!variant_arm_fits(m, var)) {
@@ -2191,12 +2210,12 @@ op_index: {
     const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
     const Value& t = base[ix.target];
     if (t.is_list()) [[likely]] {
-        const Value& l = operand_at(base, consts, ix.left);
+        const Value& l = operand_at(base, fn->consts.data(), ix.left);
         double d = 0;
         bool number = l.is_number();
         if (number) d = l.as_number();
         if (ix.arith && number) {
-            const Value& r = operand_at(base, consts, ix.right);
+            const Value& r = operand_at(base, fn->consts.data(), ix.right);
             number = r.is_number();
             if (number) d = arith_value(ix.op, d, r.as_number());
         }
@@ -2254,8 +2273,8 @@ op_list_op: {
     const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
     Value& cur = base[ls.slot];
     if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
-        const Value& iv = operand_at(base, consts, ls.index);
-        const Value& item = operand_at(base, consts, ls.item);
+        const Value& iv = operand_at(base, fn->consts.data(), ls.index);
+        const Value& item = operand_at(base, fn->consts.data(), ls.item);
         if (iv.is_number() && plain_item(item)) [[likely]] {
             const std::uint64_t i = item_index(iv.as_number());
             auto& items = list_make_mut(cur.as_list());
@@ -2319,16 +2338,7 @@ failed:
             stop = EvalResult(Value::unit());
             goto returned;
         }
-        if (depth == 0) {
-            in.call_depth = first_depth;
-            if (as_call) {
-                in.call_stack.pop_back();
-                --in.call_depth;
-            }
-            if (fn->lent_parts) forget_lent(base, fn->lent_parts);
-            t_compact_returns.end = rtop - 1;
-            return stop;
-        }
+        if (depth == 0) goto left;
         // Every frame's name was pushed on the way in (the sync above).
         in.call_stack.pop_back();
         --in.call_depth;
@@ -2337,19 +2347,32 @@ failed:
         if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
         if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
-        top = base;
         if (back.flags & kFrameNewBlock) {
             in.slots.pop(back.block_mark, base, 0);
-            top = back.top;
             limit = back.limit;
         }
         fn = back.fn;
         base = back.base;
         scope = back.scope;
-        consts = fn->consts.data();
         --rtop;
         --depth;
     }
+
+left:
+    // The run's first frame ends: returned (`stop` holds no failure then,
+    // and the value is in `result`) or stopped.
+    in.call_depth = first_depth;
+    if (as_call) {
+        in.call_stack.pop_back();
+        --in.call_depth;
+    }
+    if (fn->lent_parts) forget_lent(base, fn->lent_parts);
+    // The records end where this run found them: a run it was started from
+    // (a call it left to the general path) takes its own back from here,
+    // wherever the storage now is.
+    t_compact_returns.end = rtop - 1;
+    if (!stop) return stop;
+    return result;
 #undef TOVU_NEXT
 #undef TOVU_SYNC
 #undef TOVU_DISPATCH
@@ -2369,7 +2392,6 @@ public:
     CompactSlots(const CompactSlots&) = delete;
     CompactSlots& operator=(const CompactSlots&) = delete;
     Value* data() const { return p_; }
-    Value* free_begin() const { return p_ + n_; }
     Value* free_end() const { return p_ + n_ + kCompactFirstSlots; }
 
 private:
@@ -2388,13 +2410,13 @@ TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, co
     Value* s = slots.data();
     double d;
     if (c.args.size() == 1 && plain_number(c.args[0], f, d)) [[likely]] {
-        new (s + layout.param_slots[0]) Value(Value::number(d));
+        s[layout.param_slots[0]].plain_to_number(d);  // a fresh slot: absent
     } else {
         if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
         if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
             return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
     }
-    return run_compact(in, &code, s, &unused_scope(), id.name, slots.free_begin(), slots.free_end());
+    return run_compact(in, &code, s, &unused_scope(), id.name, slots.free_end());
 }
 
 // The dispatch on the expression's kind. Inlined where the evaluator spends
@@ -2640,7 +2662,7 @@ EvalResult eval_resolved(Interpreter& in, const Expr& e, const FrameLayout& layo
         CompactFn code;
         if (compact_compile_entry(code, d->body, layout)) {
             CompactSlots slots(in, static_cast<std::size_t>(code.slots));
-            return run_compact(in, &code, slots.data(), &scope, {}, slots.free_begin(), slots.free_end(), false);
+            return run_compact(in, &code, slots.data(), &scope, {}, slots.free_end(), false);
         }
     }
     FrameSlots slots(in, layout.names.size());

@@ -9,7 +9,10 @@
 // a text by index from start to end is linear.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -193,6 +196,22 @@ struct Value {
     bool is_str() const { return kind_ == Str; }
     bool is_number() const { return kind_ == Number; }
     bool is_list() const { return kind_ == List; }
+    // A number, truth value, unit or the absent mark: nothing to drop.
+    bool owns_nothing() const { return plain(); }
+    // Written over a value that owns nothing, without a drop: the tag and
+    // the text hints as one word (kind first, the hints zero), then the
+    // number. The evaluator's hottest writes.
+    [[gnu::always_inline]] void plain_to_number(double d) noexcept {
+        static_assert(offsetof(Value, ascii_) == 1 && offsetof(Value, stamp_) == 4 && offsetof(Value, d_) == 8,
+                      "the tag, the text hints and the number where the word writes put them");
+        const std::uint64_t head = Number;
+        std::memcpy(static_cast<void*>(this), &head, sizeof head);
+        d_ = d;
+    }
+    [[gnu::always_inline]] void plain_to_absent() noexcept {
+        const std::uint64_t head = kAbsent;
+        std::memcpy(static_cast<void*>(this), &head, sizeof head);
+    }
 
     const std::string& as_str() const { return s_; }
     // Mutable access forgets what was known of the characters.
@@ -267,6 +286,8 @@ private:
 inline std::size_t ListRef::size() const { return p_->items.size(); }
 
 static_assert(sizeof(Value) == 40, "the text hints live in the tag's padding");
+// plain_to_number writes the tag's word whole: the kind in its low byte.
+static_assert(std::endian::native == std::endian::little, "the tag's word is written low byte first");
 
 template <int Tag> ValueBox<Tag>::ValueBox() : p_(std::make_unique<Value>()) {}
 template <int Tag> ValueBox<Tag>::ValueBox(Value v) : p_(std::make_unique<Value>(std::move(v))) {}

@@ -255,4 +255,29 @@ bind start = do { spin(1) })");
     EXPECT_EQ(in.call_depth, 0u);
 }
 
+// Recursion with no loop stops when its run is cancelled too: every call
+// between compact bodies, the quickest entry included, asks first. The
+// recursion is shallow (its small frames fit the run's first slots, so no
+// call starts a block, whose entry asks as well) and forty calls wide.
+TEST(CompactBodies, RecursionStopsWhenCancelled) {
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "    bind a = w(n - 1)\n";
+    auto parsed = tovu::lang::tokenize_and_parse("fn w(n) {\n    if n < 1 { return 1 }\n" + wide +
+                                                 "    a\n}\nbind start = do { w(6) }");
+    ASSERT_TRUE(parsed.ok());
+    Interpreter in;
+    in.cancel_flag = std::make_shared<std::atomic<bool>>(false);
+    auto flag = in.cancel_flag;
+    std::thread canceller([flag] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag->store(true);
+    });
+    auto err = run_program(in, parsed.items);
+    canceller.join();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(*err, "cancelled");
+    EXPECT_TRUE(in.call_stack.empty());
+    EXPECT_EQ(in.call_depth, 0u);
+}
+
 }  // namespace
