@@ -179,6 +179,7 @@ private:
     void find_parameter_copies();
     void find_plain_locals();
     void find_moved_parameters();
+    void find_passing_temps();
     static bool known_plain(const MirOperand& o);
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
@@ -257,6 +258,7 @@ private:
     static constexpr std::size_t kMaxUnrolledStatements = 16;
     static constexpr std::size_t kNoStatement = ~std::size_t{0};
     void find_unrolling(IntLoop& loop, const FusedBranches* fused);
+    bool loop_makes_calls(const std::set<BlockId>& blocks, const FusedBranches* fused) const;
     void emit_unrolled_rounds(const IntLoop& loop);
     void rounds_ahead_test(const IntLoop& loop, const a::Label& rounds, const a::Label& singles);
     a::Operand int_immediate(std::int64_t v);
@@ -524,6 +526,12 @@ private:
     // local (find_moved_parameters); whether the one being emitted does.
     std::unordered_set<std::size_t> moved_at_;
     bool moves_parameter_ = false;
+    // Temporaries handed on (find_passing_temps): each is assigned once and
+    // read once, by a copy later in the same block, which takes its
+    // reference. It holds unit wherever it is assigned or the function
+    // returns, so nothing releases it. Per block, the copies that take one.
+    std::vector<bool> passing_;
+    std::vector<std::unordered_set<std::size_t>> passing_reads_;
     // Per local, the text constant it only ever holds (find_text_constants).
     std::vector<const std::string*> text_constants_;
     // The statement being emitted: its index in block_.

@@ -433,7 +433,7 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
         release_word(owned);
         return;
     }
-    if (!release_ || never_record(dest) || single_[dest]) {
+    if (!release_ || never_record(dest) || single_[dest] || passing_[dest]) {
         cc_.mov(words_[dest], owned);
         return;
     }
