@@ -112,6 +112,10 @@ struct AsmCode {
     std::mutex lock;
     std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
+    // Per field read `b.x`, where in its form's fields the name was found
+    // last (a byte offset from the first field); read and written by the
+    // code, always checked against the name there before it is used.
+    std::deque<std::uint32_t> field_slots;
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
