@@ -260,6 +260,7 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
         copy.dest = it->second;
         s = &copy;
     }
+    if (!moves_parameter_ && s->kind == MirStatementKind::Use) moves_parameter_ = copy_is_last_reading(*s);
     if (int_mode_ == kNoLoop) {
         // An integer loop's copy leaves here when a sum outgrows 2^53.
         if (auto l = resume_.find({block_, k}); l != resume_.end()) {

@@ -462,6 +462,7 @@ private:
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
     std::uint64_t last_readings(const MirStatement& s);
+    bool copy_is_last_reading(const MirStatement& s);
     const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);
