@@ -184,6 +184,13 @@ void FnAsm::find_moved_parameters() {
 // runtime, which frees every record at the end of the run.
 void FnAsm::find_passing_temps() {
     const LocalId n = f_.local_count();
+    constexpr std::size_t kNoDef = ~std::size_t{0};
+    entry_first_def_.assign(n, kNoDef);
+    if (!f_.blocks.empty() && !in_loop_[0] && !inlined_)
+        for (std::size_t k = f_.blocks[0].statements.size(); k-- > 0;)
+            if (const std::optional<LocalId> d = assigned_local(0, k);
+                d && *d < n && (*d == 0 || *d > f_.param_count) && !alias_[*d] && !dead_[0].count(k))
+                entry_first_def_[*d] = k;
     passing_.assign(n, false);
     passing_reads_.assign(f_.blocks.size(), {});
     if (!release_ || inlined_ || shape_.closure) return;

@@ -536,6 +536,10 @@ private:
     // reference. It holds unit wherever it is assigned or the function
     // returns, so nothing releases it. Per block, the copies that take one.
     std::vector<bool> passing_;
+    // Per local but the parameters, the statement of the entry block that
+    // assigns it first (none when the entry block is in a loop): the old
+    // value it overwrites there is the unit every round starts with.
+    std::vector<std::size_t> entry_first_def_;
     std::vector<std::unordered_set<std::size_t>> passing_reads_;
     // Per local, the text constant it only ever holds (find_text_constants).
     std::vector<const std::string*> text_constants_;
