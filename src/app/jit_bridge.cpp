@@ -732,9 +732,29 @@ JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const 
     return out;
 }
 
+JitWord constant_word(Value&& v);
+
+// A name read as a value. A variant without a payload (`Empty`) is the
+// same value while the names stay as they are: its site keeps it as a
+// constant record instead of looking the name up and making the variant
+// and its record at every read.
 JitWord h_resolve(const char* name, std::uint64_t len) {
+    NamedCallSite& site = g_sites.at(name, len);
+    const std::uint64_t epoch = interp().names_epoch;
+    if (site.resolved != 0 && site.resolved_epoch == epoch) return site.resolved;
     JitWord out = 0;
-    if (!guarded([&] { return take(resolve(std::string_view(name, len)), out); })) jit::jit_raise();
+    if (!guarded([&] {
+            const std::string_view key(name, len);
+            runtime::EvalResult found = resolve(key);
+            if (!found || found.value().kind() != Value::Variant || !found.value().as_variant().payload.empty() ||
+                interp().globals.find(key) != interp().globals.end())
+                return take(std::move(found), out);
+            out = constant_word(Value(found.value()));
+            site.resolved = out;
+            site.resolved_epoch = epoch;
+            return true;
+        }))
+        jit::jit_raise();
     return out;
 }
 
@@ -747,8 +767,6 @@ const Value* list_item(JitWord base, JitWord index) {
     const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(index));
     return i < items.size() ? &items[static_cast<std::size_t>(i)] : nullptr;
 }
-
-JitWord constant_word(Value&& v);
 
 // The constant one-character text of a character of 7 bits, which a text's
 // item read gives: a scanner reading a text character by character makes

@@ -50,6 +50,11 @@ struct NamedCallSite {
     // itself (app/jit_inline.h), found on the first direct call.
     std::uint64_t* guard = nullptr;
     bool guard_found = false;
+
+    // The name read as a value (not called): a variant without a payload,
+    // as the run's constant word, while the names epoch is resolved_epoch.
+    std::uint64_t resolved_epoch = 0;
+    std::uint64_t resolved = 0;
 };
 
 class NamedCallSites {

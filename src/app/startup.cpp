@@ -39,6 +39,7 @@ void run_main_file(const Roads& roads) {
         fatal_exit(std::string("cannot read ") + kMainFile + ": " + *source.error +
                    " (keep the exe next to its tovu, assets and instruments folders)");
     }
+    grow_heap_in_large_steps();
     if (source.text.size() >= kLargeSource) prefer_huge_heap_pages();
     platform::process_environment().set(platform::kBacktraceVariable, "1");
     DriverResult r = run_source(source.text, std::filesystem::path("tovu"), std::string(kMainFile), roads);

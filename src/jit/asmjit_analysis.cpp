@@ -175,6 +175,85 @@ void FnAsm::find_moved_parameters() {
     }
 }
 
+// A temporary word assigned by one statement and read by one other, a
+// copy later in the same block (`_9 = copy _21` after `_21 = call
+// Point(...)`): the copy takes its reference instead of counting one more
+// holder and leaves it unit. Between the two nothing returns, so at every
+// return and at its assignment it holds unit: no release is emitted for it
+// and no holder is counted. A failure between the two leaves through the
+// runtime, which frees every record at the end of the run.
+void FnAsm::find_passing_temps() {
+    const LocalId n = f_.local_count();
+    constexpr std::size_t kNoDef = ~std::size_t{0};
+    entry_first_def_.assign(n, kNoDef);
+    if (!f_.blocks.empty() && !in_loop_[0] && !inlined_)
+        for (std::size_t k = f_.blocks[0].statements.size(); k-- > 0;)
+            if (const std::optional<LocalId> d = assigned_local(0, k);
+                d && *d < n && (*d == 0 || *d > f_.param_count) && !alias_[*d] && !dead_[0].count(k))
+                entry_first_def_[*d] = k;
+    passing_.assign(n, false);
+    passing_reads_.assign(f_.blocks.size(), {});
+    if (!release_ || inlined_ || shape_.closure) return;
+    constexpr std::size_t kNone = ~std::size_t{0};
+    struct Seen {
+        std::uint32_t defs = 0, reads = 0;
+        BlockId def_block = 0, read_block = 0;
+        std::size_t def_k = kNone, read_k = kNone;
+        bool other = false;  // read in some other way (a terminator, a borrow)
+    };
+    std::vector<Seen> seen(n);
+    // A statement not emitted: a dead store, a copy a retargeted
+    // statement takes over, one a fused branch's condition takes over.
+    auto skipped = [&](BlockId b, std::size_t k) {
+        if (dead_[b].count(k)) return true;
+        if (auto it = retarget_[b].find(k); it != retarget_[b].end() && it->second == kSkipped) return true;
+        const MirBlock& blk = f_.blocks[b];
+        if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused_->find(b); it != fused_->end() && it->second.skipped.count(k)) return true;
+        return false;
+    };
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            const bool gone = skipped(b, k);
+            for (const auto& o : st.operands) {
+                if (!o.reads_local() || o.local >= n) continue;
+                Seen& r = seen[o.local];
+                ++r.reads;
+                r.read_block = b, r.read_k = k;
+                if (gone || st.kind != MirStatementKind::Use) r.other = true;
+            }
+            if (st.local < n && !is_assign(st.kind)) seen[st.local].other = true;
+            if (st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) {
+                if (st.local < n) seen[st.local].other = true;
+            }
+            if (gone) continue;
+            if (const std::optional<LocalId> dest = assigned_local(b, k); dest && *dest < n) {
+                Seen& d = seen[*dest];
+                ++d.defs;
+                d.def_block = b, d.def_k = k;
+            }
+        }
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch &&
+            blk.terminator->discr.reads_local() && blk.terminator->discr.local < n)
+            seen[blk.terminator->discr.local].other = true;
+    }
+    for (LocalId t = f_.param_count + 1; t < n; ++t) {
+        const Seen& r = seen[t];
+        if (r.other || r.defs != 1 || r.reads != 1 || r.def_block != r.read_block || r.def_k >= r.read_k ||
+            number_[t] || never_record(t) || alias_[t] || aliased_[t] || borrowed(t) || view_keeps(t) ||
+            view_locals_.count(t))
+            continue;
+        const std::optional<LocalId> dest = assigned_local(r.read_block, r.read_k);
+        if (!dest) continue;
+        const LocalId d = *dest;
+        if (d >= n || d == t || number_[d] || alias_[d]) continue;
+        passing_[t] = true;
+        passing_reads_[r.read_block].insert(r.read_k);
+    }
+}
+
 // Word locals whose every assignment is a constant that is no record
 // (unit, a boolean, a number with a word of its own): never released.
 void FnAsm::find_plain_locals() {

@@ -75,6 +75,24 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
     return bits;
 }
 
+// A copy `d = copy l` of a word local no later statement reads before it
+// is assigned again: the copy takes its reference (and leaves it unit)
+// instead of counting one more holder, as a call's last reading hands it
+// over. Parameters, locals that share a register, views and borrowed
+// words stay as they are.
+bool FnAsm::copy_is_last_reading(const MirStatement& s) {
+    if (!release_ || inlined_ || shape_.closure || block_ >= f_.blocks.size() || s.kind != MirStatementKind::Use ||
+        s.operands.empty() || !s.operands[0].reads_local())
+        return false;
+    const LocalId l = s.operands[0].local;
+    if (l == 0 || l <= f_.param_count || l == s.dest || l >= f_.local_count() || s.dest >= f_.local_count() ||
+        number_[l] || never_record(l) || alias_[l] || aliased_[l] || view_keeps(l) || borrowed(l) ||
+        view_locals_.count(l) || number_[s.dest] || alias_[s.dest])
+        return false;
+    const std::vector<LocalSet>& live = statement_live(block_);
+    return statement_k_ + 1 < live.size() && !live[statement_k_ + 1].contains(l);
+}
+
 // The locals live before each statement of block `b` (worked out once).
 const std::vector<LocalSet>& FnAsm::statement_live(BlockId b) {
     if (!liveness_) liveness_ = mir::mir_liveness(f_);

@@ -144,6 +144,7 @@ std::string FnAsm::translate_body() {
     find_moved_parameters();
     find_views();
     fused_ = fused;
+    find_passing_temps();
     find_int_loops(fused, reachable);
     std::vector<BlockId> order;
     for (BlockId i = 0; i < f_.blocks.size(); ++i)
@@ -251,13 +252,15 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     if (it != where.end() && it->second == kSkipped) return;
     MirStatement copy;
     const MirStatement* s = &blk.statements[k];
-    moves_parameter_ = block_ == 0 && moved_at_.count(k) && !inlined_ && int_mode_ == kNoLoop;
+    moves_parameter_ = (block_ == 0 && moved_at_.count(k) && !inlined_ && int_mode_ == kNoLoop) ||
+                       (block_ < passing_reads_.size() && passing_reads_[block_].count(k));
     statement_k_ = k;
     if (it != where.end()) {
         copy = blk.statements[k];
         copy.dest = it->second;
         s = &copy;
     }
+    if (!moves_parameter_ && s->kind == MirStatementKind::Use) moves_parameter_ = copy_is_last_reading(*s);
     if (int_mode_ == kNoLoop) {
         // An integer loop's copy leaves here when a sum outgrows 2^53.
         if (auto l = resume_.find({block_, k}); l != resume_.end()) {

@@ -112,6 +112,10 @@ struct AsmCode {
     std::mutex lock;
     std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
+    // Per field read `b.x`, where in its form's fields the name was found
+    // last (a byte offset from the first field); read and written by the
+    // code, always checked against the name there before it is used.
+    std::deque<std::uint32_t> field_slots;
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
@@ -179,6 +183,7 @@ private:
     void find_parameter_copies();
     void find_plain_locals();
     void find_moved_parameters();
+    void find_passing_temps();
     static bool known_plain(const MirOperand& o);
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
@@ -257,6 +262,7 @@ private:
     static constexpr std::size_t kMaxUnrolledStatements = 16;
     static constexpr std::size_t kNoStatement = ~std::size_t{0};
     void find_unrolling(IntLoop& loop, const FusedBranches* fused);
+    bool loop_makes_calls(const std::set<BlockId>& blocks, const FusedBranches* fused) const;
     void emit_unrolled_rounds(const IntLoop& loop);
     void rounds_ahead_test(const IntLoop& loop, const a::Label& rounds, const a::Label& singles);
     a::Operand int_immediate(std::int64_t v);
@@ -456,6 +462,7 @@ private:
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
     std::uint64_t last_readings(const MirStatement& s);
+    bool copy_is_last_reading(const MirStatement& s);
     const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);
@@ -524,6 +531,16 @@ private:
     // local (find_moved_parameters); whether the one being emitted does.
     std::unordered_set<std::size_t> moved_at_;
     bool moves_parameter_ = false;
+    // Temporaries handed on (find_passing_temps): each is assigned once and
+    // read once, by a copy later in the same block, which takes its
+    // reference. It holds unit wherever it is assigned or the function
+    // returns, so nothing releases it. Per block, the copies that take one.
+    std::vector<bool> passing_;
+    // Per local but the parameters, the statement of the entry block that
+    // assigns it first (none when the entry block is in a loop): the old
+    // value it overwrites there is the unit every round starts with.
+    std::vector<std::size_t> entry_first_def_;
+    std::vector<std::unordered_set<std::size_t>> passing_reads_;
     // Per local, the text constant it only ever holds (find_text_constants).
     std::vector<const std::string*> text_constants_;
     // The statement being emitted: its index in block_.

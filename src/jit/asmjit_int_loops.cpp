@@ -2,6 +2,7 @@
 // registers, the copy's entry check, its statements and comparisons, and
 // the stubs that hand its values back to the double code (see FnAsm's
 // declaration for the rules).
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -184,6 +185,35 @@ bool FnAsm::int_statement_ok(const MirStatement& st, const std::vector<char>& ca
     return false;
 }
 
+// Whether a loop calls something that costs far more than a round of
+// double arithmetic: a compiled function, a constructor, a built-in the
+// code does not do itself, a closure. The integer copy of such a loop
+// saves a cycle or two a round and doubles the loop's code, whose
+// translation then costs more than the whole run saves.
+bool FnAsm::loop_makes_calls(const std::set<BlockId>& blocks, const FusedBranches* fused) const {
+    bool calls = false;
+    for (BlockId b : blocks) {
+        if (b >= f_.blocks.size()) continue;
+        effective_statements(b, fused, [&](std::size_t, const MirStatement& st, LocalId) {
+            if (calls || st.kind != MirStatementKind::Call) return;
+            const MirOperand& callee = st.callee();
+            if (callee.tag != MirConstant::FnRef) {
+                calls = true;
+                return;
+            }
+            // The code's own forms of a few built-ins, the runtime's match
+            // helpers, a form's field read.
+            const std::string& name = callee.constant.text;
+            static constexpr std::string_view kDoneInCode[] = {"len", "list_set", "list_push", "sqrt", "abs"};
+            const bool light = name.starts_with("__tovu_") || name.find('.') != std::string::npos ||
+                               std::find(std::begin(kDoneInCode), std::end(kDoneInCode), name) != std::end(kDoneInCode);
+            if (!light) calls = true;
+        });
+        if (calls) return true;
+    }
+    return false;
+}
+
 void FnAsm::find_int_loops(const FusedBranches* fused, const std::vector<bool>& reachable) {
     loop_at_header_.assign(f_.blocks.size(), kNoLoop);
     is_int_.assign(f_.local_count(), 0);
@@ -204,7 +234,7 @@ void FnAsm::find_int_loops(const FusedBranches* fused, const std::vector<bool>& 
             else if (b != h && per_header[b]) inner = false;
             else statements += f_.blocks[b].statements.size();
         }
-        if (!inner || statements > kMaxIntLoopStatements) continue;
+        if (!inner || statements > kMaxIntLoopStatements || loop_makes_calls(info.body, fused)) continue;
         std::vector<bool> body(f_.blocks.size(), false);
         for (BlockId b : info.body) body[b] = true;
         // Locals assigned in the loop, then the fixed point: each must be

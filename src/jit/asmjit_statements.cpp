@@ -336,7 +336,7 @@ void FnAsm::terminator(const MirTerminator& t) {
                 // borrows its arguments and captured words.
                 const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
                 for (LocalId l = first; l < f_.local_count(); ++l) {
-                    if (number_[l] || never_record(l) || borrowed(l)) continue;
+                    if (number_[l] || never_record(l) || borrowed(l) || passing_[l]) continue;
                     release_word(words_[l]);
                 }
             }

@@ -433,7 +433,9 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
         release_word(owned);
         return;
     }
-    if (!release_ || never_record(dest) || single_[dest]) {
+    const bool first_at_entry = block_ == 0 && int_mode_ == kNoLoop && dest < entry_first_def_.size() &&
+                                entry_first_def_[dest] == statement_k_;
+    if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry) {
         cc_.mov(words_[dest], owned);
         return;
     }

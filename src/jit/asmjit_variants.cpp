@@ -81,9 +81,11 @@ void FnAsm::read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& resu
     cc_.jmp(done);
 }
 
-// `b.x` of a local: the field of that name of a form, found by its name
-// among the form's fields, read in place when it is a plain value; false
-// (and nothing emitted) for any other call.
+// `b.x` of a local: the field of that name of a form, read in place when
+// it is a plain value; false (and nothing emitted) for any other call. The
+// field is looked for first where this read found it last (a form with
+// the same fields in another order, or other fields, finds another name
+// there), then among the form's fields in turn.
 bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     const JitListLayout& lists = in_.runtime.list_layout;
@@ -103,18 +105,41 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
     cc_.test(form, form);
     cc_.jz(slow);
-    cc_.mov(at, x86::qword_ptr(form, layout.fields_at));
+    std::uint32_t* slot = nullptr;
+    {
+        const std::lock_guard<std::mutex> shared(code_.lock);
+        slot = &code_.field_slots.emplace_back(0);
+    }
+    x86::Gp first = word_reg(), cell = word_reg(), offset = word_reg();
+    a::Label guess_missed = cc_.newLabel();
+    cc_.mov(first, x86::qword_ptr(form, layout.fields_at));
     cc_.mov(end, x86::qword_ptr(form, layout.fields_at + 8));
+    cc_.mov(cell, a::Imm(reinterpret_cast<std::uint64_t>(slot)));
+    cc_.mov(offset.r32(), x86::dword_ptr(cell));
+    cc_.lea(at, x86::ptr(first, offset));
+    cc_.cmp(at, end);
+    cc_.jae(guess_missed);
+    // A field's name lies where a variant's does in a variant.
+    const std::int32_t name_at = layout.name_at;
+    {
+        x86::Gp base = word_reg();
+        cc_.lea(base, x86::ptr(at, -name_at));
+        unless_variant_named(base, field, guess_missed);
+    }
+    cc_.jmp(found);
+    cc_.bind(guess_missed);
+    cc_.mov(at, first);
     cc_.bind(scan);
     cc_.cmp(at, end);
     cc_.jae(slow);
-    // A field's name lies where a variant's does in a variant.
     {
-        const std::int32_t name_at = layout.name_at;
         x86::Gp base = word_reg();
         cc_.lea(base, x86::ptr(at, -name_at));
         unless_variant_named(base, field, next);
     }
+    cc_.mov(offset, at);
+    cc_.sub(offset, first);
+    cc_.mov(x86::dword_ptr(cell), offset.r32());
     cc_.jmp(found);
     cc_.bind(next);
     cc_.add(at, a::Imm(layout.field_size));
