@@ -423,7 +423,7 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
             if (r.from == i && r.to != i) feeds = true;
         if (!feeds) {
             decay_meters(track);
-            reuse.assign(n, 0.0f);
+            assign_silence(reuse, n);
             return TrackBlock{std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
         }
     }
@@ -432,7 +432,7 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
     // over its pieces without it.
     bool work_zeroed = false;
     auto zeroed_work = [&]() -> std::vector<float>& {
-        if (!work_zeroed) work.assign(n, 0.0f);
+        if (!work_zeroed) assign_silence(work, n);
         work_zeroed = true;
         return work;
     };
@@ -510,7 +510,7 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
         if (inputs_silent) {
             if (inst) inst->skip_frames(frames);
             decay_meters(track);
-            reuse.assign(n, 0.0f);
+            assign_silence(reuse, n);
             return TrackBlock{std::move(reuse), 0.0f, quiet_frames, true};
         }
     }
@@ -631,7 +631,7 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
             track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f);
             track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f);
             const std::uint64_t q = static_cast<std::uint64_t>(quiet_frames) + frames;
-            reuse.assign(n, 0.0f);
+            assign_silence(reuse, n);
             return {std::move(reuse), 0.0f, static_cast<std::uint32_t>(std::min<std::uint64_t>(q, 0xFFFFFFFFu)),
                     true};
         }

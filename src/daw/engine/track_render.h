@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,6 +25,14 @@ struct TrackBlock {
 
 inline constexpr std::uint32_t kQuietSkipFrames = 131072;
 inline constexpr float kSilence = 1e-5f;
+
+// v as n samples of +0: what v.assign(n, 0.0f) leaves, by one memset
+// (assign stores the value sample by sample, a share of a sounding piece's
+// work at 64 frames a piece).
+inline void assign_silence(std::vector<float>& v, std::size_t n) {
+    if (v.size() != n) v.resize(n);
+    if (n != 0) std::memset(v.data(), 0, n * sizeof(float));
+}
 
 // `reuse` lends its allocation to the result buffer (its content is not
 // read), so that steady rendering allocates nothing.

@@ -120,12 +120,26 @@ void Limiter::set_param(std::string_view name, float value) {
     }
 }
 
+void Limiter::take_coefficients() {
+    // Compared bit for bit, so that a setting that is not a number is taken
+    // again as the formulas take it.
+    const std::array<float, 4> settings = {gain_db_, ceiling_db_, release_s_, sample_rate_};
+    if (coefficients_ready_ && std::memcmp(settings.data(), coefficients_for_.data(), sizeof settings) == 0) return;
+    coefficients_ready_ = true;
+    coefficients_for_ = settings;
+    k_.gain = std::pow(10.0f, gain_db_ / 20.0f);
+    k_.threshold = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
+    k_.ceiling = std::pow(10.0f, ceiling_db_ / 20.0f);
+    k_.release = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
+}
+
 void Limiter::process(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
-    const float e = std::pow(10.0f, gain_db_ / 20.0f);
-    const float f = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
-    const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
-    const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
+    take_coefficients();
+    const float e = k_.gain;
+    const float f = k_.threshold;
+    const float c = k_.ceiling;
+    const float rc = k_.release;
     float block_reduction = 0.0f;
     float least_q = 1.0f;
     // In runs: the true peaks of a run's input are found before its frames
@@ -284,11 +298,18 @@ void Limiter::process(std::span<float> block) {
     }
     // The reduction in dB falls as the gain rises, so the block's largest
     // reduction is that of its smallest gain: one logarithm per block.
-    if (frames > 0) block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
+    // A block whose every gain is 1 reduces by -20 log10(1) = -0, which
+    // leaves the +0 it starts from.
+    if (frames > 0 && !(least_q == 1.0f))
+        block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
     block_reduction_ = block_reduction;
     const float decayed = 0.9f * reduction_display_;
     reduction_display_ = std::isnan(decayed) ? block_reduction : std::max(block_reduction, decayed);
-    out_peak_hold_ *= std::pow(0.9995f, static_cast<float>(frames));
+    if (frames != hold_frames_) {
+        hold_frames_ = frames;
+        hold_decay_ = std::pow(0.9995f, static_cast<float>(frames));
+    }
+    out_peak_hold_ *= hold_decay_;
 }
 
 void Limiter::reset_meter() {

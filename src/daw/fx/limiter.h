@@ -5,6 +5,7 @@
 // The output lags the input by lookahead_frames() + 5 frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -67,6 +68,20 @@ private:
     // next place to write.
     std::size_t delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
                              float c);
+    // The gains and the release step of the settings, taken again only when
+    // one of them moves: a block of the engine's is 64 frames, and four
+    // powers and an exponential a block were a share of a quiet one.
+    void take_coefficients();
+
+    struct Coefficients {
+        float gain, threshold, ceiling, release;
+    };
+    bool coefficients_ready_ = false;
+    std::array<float, 4> coefficients_for_{};
+    Coefficients k_{};
+    // The output peak hold's decay over the last block's length.
+    std::size_t hold_frames_ = 0;
+    float hold_decay_ = 1.0f;
 
     unsigned d_;                   // largest look-ahead in frames
     std::vector<float> delay_l_;   // d + 16
