@@ -573,8 +573,8 @@ TEST(Limiter, KeptSettingsAreTheFrameStepsOfEachSetting) {
     add(std::vector<float>(2 * 3000, 0.0f));
     add(stereo_sine(97.0, 0.9, 48000.0f, 9000));
     const std::vector<LimiterSettings> settings = {
-        {0, 0.0f, -2.0f, 0.1f},     {4992, 0.0f, -4.0f, 0.1f},    {9984, 0.0f, -4.0f, 0.65f},
-        {15040, 6.0f, -4.0f, 0.65f}, {20032, 6.0f, -1.0f, 0.35f},  {27008, -3.0f, -1.0f, 0.35f},
+        {0, 0.0f, -2.0f, 0.1f},     {4992, 0.0f, -4.0f, 0.1f},    {9984, 0.0f, -4.0f, 0.0f},
+        {17024, 6.0f, -4.0f, 0.65f}, {20032, 6.0f, -1.0f, 0.35f},  {27008, -3.0f, -1.0f, 0.35f},
         {30016, -3.0f, -1.0f, 0.35f}, {32000, 2.5f, -6.0f, 0.8f},
     };
     for (std::size_t block : {64, 1, 32}) {
@@ -583,7 +583,9 @@ TEST(Limiter, KeptSettingsAreTheFrameStepsOfEachSetting) {
         std::vector<float> means;
         const std::vector<float> want = limiter_frame_steps_moving(audio, l.lookahead_frames(), settings, means);
         std::vector<float> b = audio;
-        std::size_t next = 0, wrong_reductions = 0, limited = 0;
+        // Blocks limited at all, and blocks whose least gain is within a
+        // thousandth of 1 (recovering).
+        std::size_t next = 0, wrong_reductions = 0, limited = 0, nearly = 0;
         for (std::size_t at = 0; at < b.size(); at += 2 * block) {
             const std::size_t frame = at / 2;
             while (next < settings.size() && settings[next].from <= frame) {
@@ -598,11 +600,13 @@ TEST(Limiter, KeptSettingsAreTheFrameStepsOfEachSetting) {
             for (std::size_t k = frame; k < frame + n / 2; ++k) least = std::min(least, means[k]);
             const float reduction = std::max(0.0f, -20.0f * std::log10(std::max(least, 1e-9f)));
             limited += least < 1.0f;
+            nearly += least >= 0.999f && least < 1.0f;
             wrong_reductions += std::bit_cast<std::uint32_t>(reduction) !=
                                 std::bit_cast<std::uint32_t>(l.block_reduction_db());
         }
         EXPECT_EQ(wrong_reductions, 0u);
         EXPECT_GT(limited, 0u);
+        EXPECT_GT(nearly, 0u);
         std::size_t differ = 0, first = b.size();
         for (std::size_t i = 0; i < b.size(); ++i)
             if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
