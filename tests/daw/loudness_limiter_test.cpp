@@ -615,6 +615,41 @@ TEST(Limiter, KeptSettingsAreTheFrameStepsOfEachSetting) {
     }
 }
 
+// The wanted gains four frames a register are the frame loop's: the louder
+// of each true peak and the one before (a NaN before passes the frame's
+// own), f over it when over f, else 1; and the count of the last frames
+// that want exactly 1.
+TEST(Limiter, WantedGainsAreTheFrameLoops) {
+    const float f = 0.7f;
+    const float pattern[] = {0.1f, 0.7f, std::nextafter(0.7f, 1.0f), 0.9f, NAN, 0.2f, 3.0f, 0.0f,
+                             0.69f, INFINITY, 0.5f, 1.4f, NAN, NAN, 0.3f, 0.71f};
+    for (std::size_t n = 1; n <= Limiter::kMaxRun; ++n) {
+        for (std::size_t shift = 0; shift < 16; shift += 5) {
+            for (std::size_t quiet_tail : {std::size_t{0}, std::size_t{3}, n}) {
+                for (float before : {0.0f, 0.95f, NAN}) {
+                    std::vector<float> peaks(n);
+                    for (std::size_t k = 0; k < n; ++k) peaks[k] = pattern[(k + shift) % std::size(pattern)];
+                    for (std::size_t k = n - std::min(quiet_tail, n); k < n; ++k) peaks[k] = 0.25f;
+                    std::vector<float> want(n);
+                    float prev = before;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const float peak = std::isnan(prev) ? peaks[k] : std::max(peaks[k], prev);
+                        prev = peaks[k];
+                        want[k] = peak > f ? f / peak : 1.0f;
+                    }
+                    std::size_t ones = 0;
+                    while (ones < n && want[n - 1 - ones] == 1.0f) ++ones;
+                    std::vector<float> got(n, -1.0f);
+                    const std::size_t got_ones = wanted_gains(peaks.data(), n, before, f, got.data());
+                    ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0)
+                        << n << " " << shift << " " << quiet_tail << " " << before;
+                    ASSERT_EQ(got_ones, ones) << n << " " << shift << " " << quiet_tail << " " << before;
+                }
+            }
+        }
+    }
+}
+
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {
     auto l = made_limiter(48000.0f);
     std::vector<float> audio(2 * 1152, 0.0f);

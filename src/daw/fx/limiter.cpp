@@ -20,6 +20,41 @@ inline std::size_t ring_index(std::size_t i, std::size_t size) { return i >= siz
 
 }  // namespace
 
+// Each frame's wanted gain, f / peak of the louder of its true peak and the
+// one before (a NaN before passes the frame's own), 1 when that is not over
+// f; returns how many of the last frames want exactly 1. Four frames a
+// register, each lane the one frame's steps: the same values.
+std::size_t wanted_gains(const float* peaks, std::size_t n, float before, float f, float* wanted) {
+    float shifted[Limiter::kMaxRun];
+    shifted[0] = before;
+    std::memcpy(shifted + 1, peaks, (n - 1) * sizeof(float));
+    const Floats4 threshold = Floats4{} + f;
+    const Ints4 lane = {0, 1, 2, 3};
+    // Per lane, the last frame that wants less than 1, or -1.
+    Ints4 last = Ints4{} - 1;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Floats4 tp, prev;
+        std::memcpy(&tp, peaks + k, sizeof tp);
+        std::memcpy(&prev, shifted + k, sizeof prev);
+        // tp < NaN is false: a NaN before passes the frame's own peak.
+        const Floats4 peak = tp < prev ? prev : tp;
+        const Ints4 over = peak > threshold;
+        const Floats4 u = over ? threshold / peak : Floats4{} + 1.0f;
+        std::memcpy(wanted + k, &u, sizeof u);
+        last = u != 1.0f ? lane + static_cast<std::int32_t>(k) : last;
+    }
+    std::int32_t last_under = std::max(std::max(last[0], last[1]), std::max(last[2], last[3]));
+    for (; k < n; ++k) {
+        const float tp = peaks[k];
+        const float prev = shifted[k];
+        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
+        wanted[k] = peak > f ? f / peak : 1.0f;
+        if (wanted[k] != 1.0f) last_under = static_cast<std::int32_t>(k);
+    }
+    return n - static_cast<std::size_t>(last_under + 1);
+}
+
 Limiter::Limiter(float sample_rate)
     : meter_(edm_fx_core_new(sample_rate)),
       in_fir_(oversample_fir_new()),
@@ -211,15 +246,8 @@ void Limiter::process(std::span<float> block) {
             // as the compiler knows), then the delay line read at them.
             const unsigned look = n_;
             float wanted[kRun];
-            float prev_peak = prev_peak_;
-            for (std::size_t k = 0; k < n; ++k) {
-                const float tp = peaks[k];
-                const float peak = std::isnan(prev_peak) ? tp : std::max(tp, prev_peak);
-                prev_peak = tp;
-                wanted[k] = peak > f ? f / peak : 1.0f;
-            }
-            std::size_t ones = 0;
-            while (ones < n && wanted[n - 1 - ones] == 1.0f) ++ones;
+            const float prev_peak = peaks[n - 1];
+            const std::size_t ones = wanted_gains(peaks, n, prev_peak_, f, wanted);
             wanted_ones_ = ones == n ? std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap) : ones;
             float gains[kRun];
             double sums[kRun];

@@ -16,6 +16,11 @@
 
 namespace tovu::daw {
 
+// The frames' wanted gains from their true peaks (`before`: the true peak
+// of the frame before the first), for at most Limiter::kMaxRun frames;
+// returns how many of the last frames want a gain of exactly 1.
+std::size_t wanted_gains(const float* peaks, std::size_t n, float before, float f, float* wanted);
+
 class Limiter final : public Effect {
 public:
     explicit Limiter(float sample_rate);
@@ -54,9 +59,11 @@ public:
     // off, every frame takes every step. The sound is the same.
     void set_quick_runs(bool on) { quick_runs_ = on; }
 
-private:
     // Frames a run of process takes at a time.
-    static constexpr std::size_t kRun = 64;
+    static constexpr std::size_t kMaxRun = 64;
+
+private:
+    static constexpr std::size_t kRun = kMaxRun;
     void restart_window(unsigned n);
     // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
     bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
