@@ -114,9 +114,36 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
     const std::size_t length = delay_l_.size();
     std::size_t write = write_;
     std::size_t read = ring_index(write + length - look - 5, length);
+    const Floats4 high = Floats4{} + c, low = Floats4{} - c;
     for (std::size_t k = 0; k < frames;) {
         const std::size_t stretch = std::min({frames - k, length - write, length - read});
-        for (std::size_t j = 0; j < stretch; ++j, ++k) {
+        std::size_t j = 0;
+        // Four frames at a time: the read is look + 5 >= 6 frames behind the
+        // write round the ring and the ring is longer than look + 9, so no
+        // frame of four reads a place another of them writes, and writing
+        // the four before reading them reads what frame by frame reads.
+        for (; j + 4 <= stretch; j += 4, k += 4) {
+            Floats4 a, b;
+            std::memcpy(&a, in + 2 * k, sizeof a);
+            std::memcpy(&b, in + 2 * k + 4, sizeof b);
+            const Floats4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+            const Floats4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            std::memcpy(dl + write + j, &left, sizeof left);
+            std::memcpy(dr + write + j, &right, sizeof right);
+            Floats4 held_l, held_r, g;
+            std::memcpy(&held_l, dl + read + j, sizeof held_l);
+            std::memcpy(&held_r, dr + read + j, sizeof held_r);
+            std::memcpy(&g, gains + k, sizeof g);
+            held_l *= g;
+            held_r *= g;
+            held_l = held_l < low ? low : (high < held_l ? high : held_l);
+            held_r = held_r < low ? low : (high < held_r ? high : held_r);
+            const Floats4 first = __builtin_shufflevector(held_l, held_r, 0, 4, 1, 5);
+            const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
+            std::memcpy(io + 2 * k, &first, sizeof first);
+            std::memcpy(io + 2 * k + 4, &second, sizeof second);
+        }
+        for (; j < stretch; ++j, ++k) {
             dl[write + j] = in[2 * k];
             dr[write + j] = in[2 * k + 1];
             io[2 * k] = std::clamp(dl[read + j] * gains[k], -c, c);
