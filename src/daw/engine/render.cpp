@@ -275,12 +275,20 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     // another from 0), so a whole piece that was silent the last time this
     // work was used still holds the silence written there.
     w.zero.resize(tc);
+    thread_local std::vector<std::uint8_t> whole_kept;
+    std::vector<std::uint8_t>& whole = whole_kept;
+    whole.resize(w.pieces.size());
+    for (std::size_t k = 0; k < whole.size(); ++k) whole[k] = w.pieces[k].samples == kMaxBlockSamples;
     for (std::size_t i = 0; i < tc; ++i) {
         std::vector<std::uint8_t>& z = w.zero[i];
         z.assign(w.pieces.size(), 0);
-        for (std::size_t k = 0; k < z.size(); ++k)
-            z[k] = i < w.silent.size() && k < w.silent[i].size() && w.silent[i][k] &&
-                   w.pieces[k].samples == kMaxBlockSamples;
+        if (i >= w.silent.size()) continue;
+        // Silent there the last time and a whole piece: flags of 0 and 1.
+        const std::uint8_t* silent = w.silent[i].data();
+        const std::uint8_t* full = whole.data();
+        std::uint8_t* out = z.data();
+        const std::size_t n = std::min(z.size(), w.silent[i].size());
+        for (std::size_t k = 0; k < n; ++k) out[k] = static_cast<std::uint8_t>((silent[k] != 0) & full[k]);
     }
     w.pieces.clear();
     w.offsets.clear();
