@@ -396,7 +396,7 @@ void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBl
     if (r.silent) {
         w.silent[i][k] = 1;
         if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[k].samples), 0.0f);
-    } else {
+    } else if (!r.placed) {
         std::copy(r.buffer.begin(), r.buffer.end(), at);
     }
     quiet = r.quiet_frames;
@@ -599,8 +599,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const BlockContext& ctx = w.pieces[k];
             apply_track_automation(track, ctx.start, lanes);
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
+            // A piece but the last goes straight to its place in the track's
+            // output; the last one's buffer is handed on as the track's.
+            const std::span<float> into =
+                k + 1 < w.pieces.size() ? std::span<float>(w.out[i]).subspan(w.offsets[k], ctx.samples)
+                                        : std::span<float>{};
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
-                                        std::move(spare));
+                                        std::move(spare), into);
             keep_piece(e, w, i, k, r, quiet, peak, spare);
         }
         w.peaks[i] = peak;

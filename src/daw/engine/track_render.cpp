@@ -397,13 +397,14 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
                         const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                        std::vector<float> reuse) {
+                        std::vector<float> reuse, std::span<float> into) {
     std::vector<float>& work = working_buffer();
     bool silence = false;
     if (std::optional<TrackBlock> early =
             render_track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse, &silence))
         return std::move(*early);
-    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse), silence);
+    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse), silence,
+                             into);
 }
 
 std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const BlockContext& ctx,
@@ -567,7 +568,8 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
 TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
                              const std::vector<std::vector<float>>& track_buffers,
                              const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                             std::vector<float>& work, std::vector<float> reuse, bool silence) {
+                             std::vector<float>& work, std::vector<float> reuse, bool silence,
+                             std::span<float> into) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -645,8 +647,9 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     const auto [gl, gr] = fader_gains(track.pan, track.level);
     TrackBlock out;
     out.buffer = std::move(reuse);
-    out.buffer.resize(n);
-    float* o = out.buffer.data();
+    out.placed = into.size() == n && n > 0;
+    if (!out.placed) out.buffer.resize(n);
+    float* o = out.placed ? into.data() : out.buffer.data();
     const float* w = work.data();
     for (std::size_t k = 0; k + 1 < n; k += 2) {
         o[k] = w[k] * gl;
