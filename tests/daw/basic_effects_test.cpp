@@ -614,6 +614,9 @@ TEST(BasicEffects, CompressorSilencesFallAsTheirFrameSteps) {
         const char* what;
         int shift;
         float first;  // the first sounding frame's value, when not the level
+        // A note's onset: from the level up by this much a frame, to `top`.
+        float growth = 0.0f;
+        float top = 0.0f;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
@@ -621,6 +624,14 @@ TEST(BasicEffects, CompressorSilencesFallAsTheirFrameSteps) {
         {"where zero first differs", 26, 0.0f}, {"where zero differs", 24, 0.0f}, {"a little above", 18, 0.0f},
         {"above", 8, 0.0f},           {"level with it", 0, 0.0f},      {"below it", -3, 0.0f},
         {"a NaN first", 30, nan},     {"an infinite first", 30, inf},
+        // Onsets from under the fallen envelope's trace: what is left of it
+        // is soon lost in the rounding, before or after the threshold.
+        {"a fast onset", 2, 0.0f, 1.6f, 0.6f},
+        {"a slow onset", 2, 0.0f, 1.05f, 0.9f},
+        {"an onset under the threshold", 4, 0.0f, 1.4f, 0.05f},
+        {"a jump past the threshold", 0, 0.0f, 1e6f, 8.0f},
+        {"a jump far past the threshold", 0, 0.0f, 1e6f, 30.0f},
+        {"a jump a thousand times past it", 0, 0.0f, 1e6f, 1000.0f},
     };
     for (Way way : ways) {
         const bool changed = way == Way::ReleaseChanged;
@@ -632,8 +643,13 @@ TEST(BasicEffects, CompressorSilencesFallAsTheirFrameSteps) {
             SCOPED_TRACE(::testing::Message() << c.what << ", way " << static_cast<int>(way));
             const float level = std::ldexp(fallen, c.shift);
             std::vector<float> sound(2 * kSound);
-            for (std::size_t f = 0; f < kSound; ++f)
-                sound[2 * f] = sound[2 * f + 1] = f < 13 ? 0.0f : level * (1.0f + 0.5f * std::sin(0.01f * static_cast<float>(f)));
+            for (std::size_t f = 0; f < kSound; ++f) {
+                const float swing = 1.0f + 0.5f * std::sin(0.01f * static_cast<float>(f));
+                float at = level;
+                if (c.growth > 0.0f && f > 13)
+                    at = static_cast<float>(std::min<double>(level * std::pow(c.growth, f - 13.0), c.top));
+                sound[2 * f] = sound[2 * f + 1] = f < 13 ? 0.0f : at * swing;
+            }
             // Frames 0-12 are silence too; frame 13 reads exactly the level.
             sound[2 * 13] = sound[2 * 13 + 1] = c.first != 0.0f ? c.first : level;
             Compressor after(48000.0f);

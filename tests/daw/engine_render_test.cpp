@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -363,6 +364,33 @@ TEST(EngineRender, EffectOutputIsSanitisedAfterEveryEffect) {
         ASSERT_LE(std::fabs(x), 1.0f);
     }
     EXPECT_FLOAT_EQ(e.track_peaks[0], 32.0f);
+}
+
+// The output stage two frames a register is the frame loop's: every value
+// at every place, in blocks that end on and off the register's width, and
+// the peaks of each channel.
+TEST(EngineRender, FullScaleClampIsTheFrameLoops) {
+    const float in[] = {NAN,   -NAN,  INFINITY, -INFINITY, 1.0f,     -1.0f, 1.0000001f, -1.0000001f, 3.4028235e38f,
+                        1e-40f, -0.0f, 0.0f,     -0.75f,    0.999999f, 7.5f,  -0.5f,      0.875f};
+    for (std::size_t frames : {0, 1, 2, 3, 8, 9, 21, 64}) {
+        for (std::size_t shift = 0; shift < 2 * frames + 1; shift += 3) {
+            std::vector<float> from(2 * frames, 0.125f);
+            for (std::size_t k = 0; k < std::size(in) && frames > 0; ++k) from[(k + shift) % from.size()] = in[k];
+            std::vector<float> want(from.size()), got(from.size(), 9.0f);
+            float want_l = 0.0f, want_r = 0.0f;
+            for (std::size_t k = 0; k < frames; ++k) {
+                const float l = from[2 * k], r = from[2 * k + 1];
+                want[2 * k] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
+                want[2 * k + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+                want_l = std::max(want_l, std::fabs(want[2 * k]));
+                want_r = std::max(want_r, std::fabs(want[2 * k + 1]));
+            }
+            const auto [l, r] = clamp_to_full_scale(from.data(), got.data(), frames);
+            ASSERT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0) << frames << " " << shift;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(l), std::bit_cast<std::uint32_t>(want_l)) << frames << " " << shift;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(r), std::bit_cast<std::uint32_t>(want_r)) << frames << " " << shift;
+        }
+    }
 }
 
 // Writes a fixed pattern over whatever the track made.

@@ -502,6 +502,154 @@ TEST(Limiter, BlocksAreItsFrameStepsToTheBit) {
     }
 }
 
+// Settings that hold from a frame on: the input gain, the ceiling and the
+// release (its 0..1 setting).
+struct LimiterSettings {
+    std::size_t from;
+    float gain_db, ceiling_db, release;
+};
+
+float release_seconds(float setting) {
+    Limiter l(48000.0f);
+    l.set_param("release", setting);
+    return l.release_s();
+}
+
+// limiter_frame_steps with the settings taken afresh on every frame from
+// the one that holds there, and each frame's mean gain in `means`.
+std::vector<float> limiter_frame_steps_moving(const std::vector<float>& in, unsigned look,
+                                              const std::vector<LimiterSettings>& settings,
+                                              std::vector<float>& means) {
+    TruePeakFir fir = oversample_fir_new();
+    const std::size_t frames = in.size() / 2;
+    std::vector<float> wanted(frames), out(in.size()), scaled(in.size());
+    std::vector<float> window(look, 1.0f);
+    means.assign(frames, 1.0f);
+    double sum = look;
+    float smoothed = 1.0f, prev = 0.0f;
+    std::vector<float> release_s;
+    for (const LimiterSettings& s : settings) release_s.push_back(release_seconds(s.release));
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < frames; ++k) {
+        while (at + 1 < settings.size() && settings[at + 1].from <= k) ++at;
+        const LimiterSettings& s = settings[at];
+        const float e = std::pow(10.0f, s.gain_db / 20.0f);
+        const float f = std::pow(10.0f, (s.ceiling_db - 0.1f) / 20.0f);
+        const float c = std::pow(10.0f, s.ceiling_db / 20.0f);
+        const float rc = 1.0f - std::exp(-1.0f / (release_s[at] * 48000.0f));
+        const float l = safe_sample(in[2 * k]) * e, r = safe_sample(in[2 * k + 1]) * e;
+        scaled[2 * k] = l;
+        scaled[2 * k + 1] = r;
+        const float tp = lookahead_ring_push(fir, l, r);
+        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
+        prev = tp;
+        wanted[k] = peak > f ? f / peak : 1.0f;
+        float target = wanted[k];
+        for (std::size_t j = k + 1 > look ? k + 1 - look : 0; j < k; ++j) target = std::min(target, wanted[j]);
+        smoothed = target < smoothed ? target : smoothed + (target - smoothed) * rc;
+        sum += static_cast<double>(smoothed) - window[k % look];
+        window[k % look] = smoothed;
+        const float q = static_cast<float>(std::min(sum / look, 1.0));
+        means[k] = q;
+        const std::size_t held = look + 5;
+        const float dl = k >= held ? scaled[2 * (k - held)] : 0.0f;
+        const float dr = k >= held ? scaled[2 * (k - held) + 1] : 0.0f;
+        out[2 * k] = std::clamp(dl * q, -c, c);
+        out[2 * k + 1] = std::clamp(dr * q, -c, c);
+    }
+    return out;
+}
+
+// The settings are taken once and kept while they hold; a block reads its
+// reduction from its least gain. Settings that move between blocks, and
+// blocks whose gains stay at 1 beside limited ones, give the steps' sound
+// and each block the reduction of its least mean gain.
+TEST(Limiter, KeptSettingsAreTheFrameStepsOfEachSetting) {
+    std::vector<float> audio;
+    auto add = [&](std::vector<float> part) { audio.insert(audio.end(), part.begin(), part.end()); };
+    add(stereo_sine(220.0, 0.3, 48000.0f, 6000));
+    add(stereo_sine(440.0, 1.8, 48000.0f, 6000));  // limited
+    add(stereo_sine(330.0, 0.5, 48000.0f, 12000));
+    add(std::vector<float>(2 * 3000, 0.0f));
+    add(stereo_sine(97.0, 0.9, 48000.0f, 9000));
+    const std::vector<LimiterSettings> settings = {
+        {0, 0.0f, -2.0f, 0.1f},     {4992, 0.0f, -4.0f, 0.1f},    {9984, 0.0f, -4.0f, 0.0f},
+        {17024, 6.0f, -4.0f, 0.65f}, {20032, 6.0f, -1.0f, 0.35f},  {27008, -3.0f, -1.0f, 0.35f},
+        {30016, -3.0f, -1.0f, 0.35f}, {32000, 2.5f, -6.0f, 0.8f},
+    };
+    for (std::size_t block : {64, 1, 32}) {
+        SCOPED_TRACE(::testing::Message() << "block " << block);
+        Limiter l(48000.0f);
+        std::vector<float> means;
+        const std::vector<float> want = limiter_frame_steps_moving(audio, l.lookahead_frames(), settings, means);
+        std::vector<float> b = audio;
+        // Blocks limited at all, and blocks whose least gain is within a
+        // thousandth of 1 (recovering).
+        std::size_t next = 0, wrong_reductions = 0, limited = 0, nearly = 0;
+        for (std::size_t at = 0; at < b.size(); at += 2 * block) {
+            const std::size_t frame = at / 2;
+            while (next < settings.size() && settings[next].from <= frame) {
+                l.set_gain_db(settings[next].gain_db);
+                l.set_ceiling_db(settings[next].ceiling_db);
+                l.set_param("release", settings[next].release);
+                ++next;
+            }
+            const std::size_t n = std::min(2 * block, b.size() - at);
+            l.process(std::span<float>(b.data() + at, n));
+            float least = 1.0f;
+            for (std::size_t k = frame; k < frame + n / 2; ++k) least = std::min(least, means[k]);
+            const float reduction = std::max(0.0f, -20.0f * std::log10(std::max(least, 1e-9f)));
+            limited += least < 1.0f;
+            nearly += least >= 0.999f && least < 1.0f;
+            wrong_reductions += std::bit_cast<std::uint32_t>(reduction) !=
+                                std::bit_cast<std::uint32_t>(l.block_reduction_db());
+        }
+        EXPECT_EQ(wrong_reductions, 0u);
+        EXPECT_GT(limited, 0u);
+        EXPECT_GT(nearly, 0u);
+        std::size_t differ = 0, first = b.size();
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                first = std::min(first, i), ++differ;
+        EXPECT_EQ(differ, 0u) << "first at sample " << first;
+    }
+}
+
+// The wanted gains four frames a register are the frame loop's: the louder
+// of each true peak and the one before (a NaN before passes the frame's
+// own), f over it when over f, else 1; and the count of the last frames
+// that want exactly 1.
+TEST(Limiter, WantedGainsAreTheFrameLoops) {
+    const float f = 0.7f;
+    const float pattern[] = {0.1f, 0.7f, std::nextafter(0.7f, 1.0f), 0.9f, NAN, 0.2f, 3.0f, 0.0f,
+                             0.69f, INFINITY, 0.5f, 1.4f, NAN, NAN, 0.3f, 0.71f};
+    for (std::size_t n = 1; n <= Limiter::kMaxRun; ++n) {
+        for (std::size_t shift = 0; shift < 16; shift += 5) {
+            for (std::size_t quiet_tail : {std::size_t{0}, std::size_t{3}, n}) {
+                for (float before : {0.0f, 0.95f, NAN}) {
+                    std::vector<float> peaks(n);
+                    for (std::size_t k = 0; k < n; ++k) peaks[k] = pattern[(k + shift) % std::size(pattern)];
+                    for (std::size_t k = n - std::min(quiet_tail, n); k < n; ++k) peaks[k] = 0.25f;
+                    std::vector<float> want(n);
+                    float prev = before;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const float peak = std::isnan(prev) ? peaks[k] : std::max(peaks[k], prev);
+                        prev = peaks[k];
+                        want[k] = peak > f ? f / peak : 1.0f;
+                    }
+                    std::size_t ones = 0;
+                    while (ones < n && want[n - 1 - ones] == 1.0f) ++ones;
+                    std::vector<float> got(n, -1.0f);
+                    const std::size_t got_ones = wanted_gains(peaks.data(), n, before, f, got.data());
+                    ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0)
+                        << n << " " << shift << " " << quiet_tail << " " << before;
+                    ASSERT_EQ(got_ones, ones) << n << " " << shift << " " << quiet_tail << " " << before;
+                }
+            }
+        }
+    }
+}
+
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {
     auto l = made_limiter(48000.0f);
     std::vector<float> audio(2 * 1152, 0.0f);

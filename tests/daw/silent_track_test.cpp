@@ -79,11 +79,18 @@ public:
         ++renders;
         inner_->render(block);
     }
+    bool params_wait_for_render() const override { return settings_forwarded && inner_->params_wait_for_render(); }
     ParamViews params() const override { return inner_->params(); }
-    void set_param(std::string_view name, float v) override { inner_->set_param(name, v); }
+    void set_param(std::string_view name, float v) override {
+        ++sets;
+        inner_->set_param(name, v);
+    }
     std::string_view name() const override { return inner_->name(); }
 
     int renders = 0;
+    int sets = 0;
+    // Off, it says its parameters may be read by more than render.
+    bool settings_forwarded = true;
 
 private:
     std::unique_ptr<Instrument> inner_;
@@ -223,6 +230,8 @@ struct QuietRunSong {
     std::vector<AutoLane> lanes;  // on the first track
     bool looped_later = false;    // a looped clip starting in a quiet stretch
     bool muted_second = false;
+    // The instrument does not say that only its render reads its parameters.
+    bool settings_declined = false;
 };
 
 DawEngine quiet_run_song(const QuietRunSong& song, bool runs) {
@@ -236,7 +245,9 @@ DawEngine quiet_run_song(const QuietRunSong& song, bool runs) {
         {make_note(1.0, 1.0, 55, 0.5f), make_note(26.0, 0.25, 62, 0.9f)},
     };
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        Track t = track_new("pings", false, 0, std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false));
+        auto probe = std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false);
+        probe->settings_forwarded = !song.settings_declined;
+        Track t = track_new("pings", false, 0, std::move(probe));
         t.clips.push_back(midi_clip(0.0, 38.0, parts[p]));
         // A note past the clip's end never sounds; a later clip starts on its own.
         t.clips.back().notes.push_back(make_note(39.0, 0.5, 50, 0.9f));
@@ -273,6 +284,13 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
         {"an effect lane", {quiet_run_lane("fx0.0", sweep)}},
         {"a looped clip in the quiet", {}, true},
         {"a muted track", {}, false, true},
+        // A module's pitch and filter slides: lanes of the sampler's own
+        // settings, which only its render reads.
+        {"the instrument's lanes",
+         {quiet_run_lane("bend", sweep), quiet_run_lane("cutoff", {{2.0, 0.9f}, {30.0, 0.2f}}),
+          quiet_run_lane("vol", sweep), quiet_run_lane("tune", {{15.0, 0.5f}, {15.5, 0.6f}, {34.0, 0.4f}})}},
+        {"the instrument's lanes, said to be read by more than render",
+         {quiet_run_lane("bend", sweep), quiet_run_lane("cutoff", {{2.0, 0.9f}, {30.0, 0.2f}})}, false, false, true},
     };
     for (const QuietRunSong& song : songs) {
         SCOPED_TRACE(song.name);
@@ -286,7 +304,10 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
                 sound.insert(sound.end(), chunk.begin(), chunk.end());
                 for (const Track& t : e.project.tracks)
                     state.insert(state.end(), {t.meter[0], t.meter[1], t.level, t.pan,
-                                               dynamic_cast<Compressor&>(*t.effects[0].effect).envelope()});
+                                               dynamic_cast<Compressor&>(*t.effects[0].effect).envelope(),
+                                               t.instrument->get_param("bend").value_or(-1.0f),
+                                               t.instrument->get_param("cutoff").value_or(-1.0f),
+                                               t.instrument->get_param("tune").value_or(-1.0f)});
                 return true;
             });
             return std::pair{sound, state};
@@ -305,6 +326,15 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(ta.pan), std::bit_cast<std::uint32_t>(tb.pan));
             EXPECT_EQ(static_cast<SkipProbeInstrument&>(*ta.instrument).renders,
                       static_cast<SkipProbeInstrument&>(*tb.instrument).renders);
+            // The runs set an instrument's lanes once each, where the
+            // instrument allows it; piece by piece they are set every piece.
+            const int sets_at_once = static_cast<SkipProbeInstrument&>(*ta.instrument).sets;
+            const int sets_one_by_one = static_cast<SkipProbeInstrument&>(*tb.instrument).sets;
+            if (t == 0 && std::string(song.name) == "the instrument's lanes") {
+                EXPECT_LT(sets_at_once, sets_one_by_one / 4);
+            } else {
+                EXPECT_EQ(sets_at_once, sets_one_by_one);
+            }
             EXPECT_EQ(std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*ta.effects[0].effect).envelope()),
                       std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*tb.effects[0].effect).envelope()));
         }

@@ -5,6 +5,7 @@
 
 #include "daw/audio_io/audio_writer.h"
 #include "daw/audio_io/sample_convert.h"
+#include "daw/dsp/floats4.h"
 #include "platform/atomic_file.h"
 
 namespace tovu::daw {
@@ -28,6 +29,9 @@ struct HeaderBytes {
         for (int i = 0; i < 8; ++i) b[n++] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 };
+
+using Doubles4 = double __attribute__((vector_size(32)));
+using Shorts4 = std::int16_t __attribute__((vector_size(8)));
 
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFull;
@@ -106,10 +110,22 @@ public:
             if (bits_ == 32) {
                 std::memcpy(out, in, 4 * take);  // little-endian host
             } else if (bits_ == 16) {
-                // sample_to_int's codes without a branch, so that the loop
-                // vectorises: NaN is silence, the rest is clamped to -1..1,
-                // where the scaled value cannot fall below -32767.
-                for (std::size_t k = 0; k < take; ++k) {
+                // sample_to_int's codes without a branch: NaN is silence,
+                // the rest is clamped to -1..1, where the scaled value cannot
+                // fall below -32767. Four values a register (the compiler's
+                // own loop took them one by one through double).
+                std::size_t k = 0;
+                for (; k + 4 <= take; k += 4) {
+                    Floats4 s;
+                    std::memcpy(&s, in + k, sizeof s);
+                    Floats4 c = s < -1.0f ? Floats4{} - 1.0f : s;
+                    c = c > 1.0f ? Floats4{} + 1.0f : c;
+                    c = c == c ? c : Floats4{};
+                    const Doubles4 v = __builtin_convertvector(c, Doubles4) * 32767.0;
+                    const Shorts4 codes = __builtin_convertvector(__builtin_convertvector(v, Ints4), Shorts4);
+                    std::memcpy(out + 2 * k, &codes, sizeof codes);  // little-endian host
+                }
+                for (; k < take; ++k) {
                     const float s = in[k];
                     const float c = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
                     const double v = static_cast<double>(c == c ? c : 0.0f) * 32767.0;

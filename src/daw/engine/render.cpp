@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "daw/dsp/dsp_pool.h"
+#include "daw/dsp/floats4.h"
 #include "daw/engine/automation.h"
 #include "daw/engine/launch.h"
 #include "daw/engine/routes.h"
@@ -31,6 +33,39 @@ void sanitize_block(std::span<float> block) {
         const float held = std::min(std::max(x, -32.0f), 32.0f);
         x = std::fabs(x) <= std::numeric_limits<float>::max() ? held : 0.0f;
     }
+}
+
+// Four samples (two frames) a register: the held samples are never NaN and
+// their magnitudes never -0, so the running maxima of each lane, however
+// they are taken together, are the frame-by-frame ones.
+std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::size_t frames) {
+    const Floats4 one = Floats4{} + 1.0f, minus_one = Floats4{} - 1.0f;
+    const Floats4 largest = Floats4{} + std::numeric_limits<float>::max();
+    const Bits4 magnitude = Bits4{} + 0x7FFFFFFFu;
+    Floats4 peaks = {};
+    std::size_t k = 0;
+    for (; k + 4 <= 2 * frames; k += 4) {
+        Floats4 v;
+        std::memcpy(&v, from + k, sizeof v);
+        const Floats4 size = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & magnitude);
+        Floats4 held = v < minus_one ? minus_one : v;
+        held = one < held ? one : held;
+        held = size <= largest ? held : Floats4{};
+        std::memcpy(to + k, &held, sizeof held);
+        const Floats4 out = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(held) & magnitude);
+        peaks = peaks < out ? out : peaks;
+    }
+    float peak_l = std::max(peaks[0], peaks[2]), peak_r = std::max(peaks[1], peaks[3]);
+    for (; k < 2 * frames; k += 2) {
+        const float l = from[k], r = from[k + 1];
+        const float ol = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
+        const float orr = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+        to[k] = ol;
+        to[k + 1] = orr;
+        peak_l = std::max(peak_l, std::fabs(ol));
+        peak_r = std::max(peak_r, std::fabs(orr));
+    }
+    return {peak_l, peak_r};
 }
 
 void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat) {
@@ -94,7 +129,7 @@ void size_render_lists(DawEngine& e, std::size_t n) {
     if (e.track_buffers.size() < tc) e.track_buffers.resize(tc);
     if (e.track_peaks.size() < tc) e.track_peaks.resize(tc, 0.0f);
     if (e.track_quiet_frames.size() < tc) e.track_quiet_frames.resize(tc, 0);
-    e.mix_buffer.assign(n, 0.0f);
+    assign_silence(e.mix_buffer, n);
 }
 
 // Steps after the tracks: the master chain over `mix_buffer`, level, test
@@ -107,12 +142,22 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
     master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start);
 
     Limiter* true_peak = p.limiter && e.offline ? e.offline_limiter.get() : nullptr;
-    const float release = 1.0f - std::exp(-1.0f / (0.06f * e.sample_rate));
-    for (std::size_t k = 0; k < frames; ++k) {
+    const bool frame_limiter = p.limiter && !true_peak;
+    // Only the live stage's frame limiter releases by it.
+    const float release = frame_limiter ? 1.0f - std::exp(-1.0f / (0.06f * e.sample_rate)) : 0.0f;
+    // No tone and no frame limiter (an offline render): only the master
+    // level, in a loop of its own that vectorises.
+    const bool level_only = e.test_tone_left == 0 && !frame_limiter;
+    if (level_only) {
+        float* m = e.mix_buffer.data();
+        const float level = p.master_level;
+        for (std::size_t k = 0; k < 2 * frames; ++k) m[k] *= level;
+    }
+    for (std::size_t k = 0; k < frames && !level_only; ++k) {
         float l = e.mix_buffer[2 * k] * p.master_level;
         float r = e.mix_buffer[2 * k + 1] * p.master_level;
         run_test_tone(e, l, r);
-        if (p.limiter && !true_peak) {
+        if (frame_limiter) {
             const float peak = std::max(std::fabs(l), std::fabs(r));
             if (e.limiter_gain * peak > 0.97f) e.limiter_gain = 0.97f / std::max(peak, 1e-9f);
             else e.limiter_gain += (1.0f - e.limiter_gain) * release;
@@ -125,19 +170,12 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
     }
     if (true_peak && frames > 0) {
         true_peak->process(std::span<float>(e.mix_buffer.data(), 2 * frames));
-        e.limiter_gain = std::pow(10.0f, -true_peak->block_reduction_db() / 20.0f);
+        // No reduction is a gain of 10^-0 = 1, most pieces' gain.
+        const float reduction = true_peak->block_reduction_db();
+        e.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
         e.limiter_min_gain = std::min(e.limiter_min_gain, e.limiter_gain);
     }
-    float peak_l = 0.0f, peak_r = 0.0f;
-    for (std::size_t k = 0; k < frames; ++k) {
-        const float l = e.mix_buffer[2 * k], r = e.mix_buffer[2 * k + 1];
-        const float ol = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-        const float orr = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
-        block[2 * k] = ol;
-        block[2 * k + 1] = orr;
-        peak_l = std::max(peak_l, std::fabs(ol));
-        peak_r = std::max(peak_r, std::fabs(orr));
-    }
+    const auto [peak_l, peak_r] = clamp_to_full_scale(e.mix_buffer.data(), block.data(), frames);
     p.master_meter[0] = std::max(p.master_meter[0] * 0.995f, peak_l);
     p.master_meter[1] = std::max(p.master_meter[1] * 0.995f, peak_r);
 
@@ -237,12 +275,20 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     // another from 0), so a whole piece that was silent the last time this
     // work was used still holds the silence written there.
     w.zero.resize(tc);
+    thread_local std::vector<std::uint8_t> whole_kept;
+    std::vector<std::uint8_t>& whole = whole_kept;
+    whole.resize(w.pieces.size());
+    for (std::size_t k = 0; k < whole.size(); ++k) whole[k] = w.pieces[k].samples == kMaxBlockSamples;
     for (std::size_t i = 0; i < tc; ++i) {
         std::vector<std::uint8_t>& z = w.zero[i];
         z.assign(w.pieces.size(), 0);
-        for (std::size_t k = 0; k < z.size(); ++k)
-            z[k] = i < w.silent.size() && k < w.silent[i].size() && w.silent[i][k] &&
-                   w.pieces[k].samples == kMaxBlockSamples;
+        if (i >= w.silent.size()) continue;
+        // Silent there the last time and a whole piece: flags of 0 and 1.
+        const std::uint8_t* silent = w.silent[i].data();
+        const std::uint8_t* full = whole.data();
+        std::uint8_t* out = z.data();
+        const std::size_t n = std::min(z.size(), w.silent[i].size());
+        for (std::size_t k = 0; k < n; ++k) out[k] = static_cast<std::uint8_t>((silent[k] != 0) & full[k]);
     }
     w.pieces.clear();
     w.offsets.clear();
@@ -308,12 +354,17 @@ unsigned split_span_workers(const SpanWork& w) {
 
 // True when runs of the track's quiet or silent pieces may be passed over
 // at once (pass_quiet_pieces, pass_silent_pieces): its lanes set only its
-// level and pan, to finite values of which the last one set holds, and
-// none of its effects follows keys (which is looked at piece by piece).
+// level and pan, or parameters of an instrument that only its render reads
+// (a module's pitch and filter slides on the sampler), to finite values of
+// which the last one set holds, and none of its effects follows keys
+// (which is looked at piece by piece).
 bool quiet_runs_apply(const Track& t) {
+    const bool settings = t.instrument && t.instrument->params_wait_for_render();
     for (const AutoLane& lane : t.auto_lanes) {
         if (lane.points.empty()) continue;
-        if (lane.param != "vol" && lane.param != "pan") return false;
+        const bool fader = lane.param == "vol" || lane.param == "pan";
+        if (!fader && !(settings && track_lane_target(lane.param).kind == LaneTarget::Kind::Instrument))
+            return false;
         // Far inside the float range, so that no read between two points
         // overflows into a fader that is not a number.
         for (const AutoPoint& p : lane.points)
@@ -345,7 +396,7 @@ void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBl
     if (r.silent) {
         w.silent[i][k] = 1;
         if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[k].samples), 0.0f);
-    } else {
+    } else if (!r.placed) {
         std::copy(r.buffer.begin(), r.buffer.end(), at);
     }
     quiet = r.quiet_frames;
@@ -548,8 +599,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const BlockContext& ctx = w.pieces[k];
             apply_track_automation(track, ctx.start, lanes);
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
+            // A piece but the last goes straight to its place in the track's
+            // output; the last one's buffer is handed on as the track's.
+            const std::span<float> into =
+                k + 1 < w.pieces.size() ? std::span<float>(w.out[i]).subspan(w.offsets[k], ctx.samples)
+                                        : std::span<float>{};
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
-                                        std::move(spare));
+                                        std::move(spare), into);
             keep_piece(e, w, i, k, r, quiet, peak, spare);
         }
         w.peaks[i] = peak;
@@ -762,7 +818,7 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
     const std::size_t tc = w.out.size();
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
-        e.mix_buffer.assign(ctx.samples, 0.0f);
+        assign_silence(e.mix_buffer, ctx.samples);
         apply_master_automation(p, ctx.start);
         for (std::size_t i = 0; i < tc; ++i) {
             if (!w.audible[i] || w.silent[i][k]) continue;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "daw/engine/engine.h"
@@ -101,6 +102,11 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
 
 // Infinite and NaN samples become 0, samples beyond +-32 are held there.
 void sanitize_block(std::span<float> block);
+
+// The output stage of a piece: each sample of `from`, when finite held to
+// -1..1 and otherwise 0, into `to`; returns the largest magnitude of the
+// left and of the right samples written.
+std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::size_t frames);
 
 // The master effect chain over the mix: tempo to every slot, then each slot
 // that is not bypassed, sanitised after each.

@@ -397,13 +397,14 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
                         const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                        std::vector<float> reuse) {
+                        std::vector<float> reuse, std::span<float> into) {
     std::vector<float>& work = working_buffer();
     bool silence = false;
     if (std::optional<TrackBlock> early =
             render_track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse, &silence))
         return std::move(*early);
-    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse), silence);
+    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse), silence,
+                             into);
 }
 
 std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const BlockContext& ctx,
@@ -423,7 +424,7 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
             if (r.from == i && r.to != i) feeds = true;
         if (!feeds) {
             decay_meters(track);
-            reuse.assign(n, 0.0f);
+            assign_silence(reuse, n);
             return TrackBlock{std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
         }
     }
@@ -432,7 +433,7 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
     // over its pieces without it.
     bool work_zeroed = false;
     auto zeroed_work = [&]() -> std::vector<float>& {
-        if (!work_zeroed) work.assign(n, 0.0f);
+        if (!work_zeroed) assign_silence(work, n);
         work_zeroed = true;
         return work;
     };
@@ -510,7 +511,7 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
         if (inputs_silent) {
             if (inst) inst->skip_frames(frames);
             decay_meters(track);
-            reuse.assign(n, 0.0f);
+            assign_silence(reuse, n);
             return TrackBlock{std::move(reuse), 0.0f, quiet_frames, true};
         }
     }
@@ -567,7 +568,8 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
 TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
                              const std::vector<std::vector<float>>& track_buffers,
                              const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                             std::vector<float>& work, std::vector<float> reuse, bool silence) {
+                             std::vector<float>& work, std::vector<float> reuse, bool silence,
+                             std::span<float> into) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -631,7 +633,7 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
             track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f);
             track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f);
             const std::uint64_t q = static_cast<std::uint64_t>(quiet_frames) + frames;
-            reuse.assign(n, 0.0f);
+            assign_silence(reuse, n);
             return {std::move(reuse), 0.0f, static_cast<std::uint32_t>(std::min<std::uint64_t>(q, 0xFFFFFFFFu)),
                     true};
         }
@@ -645,8 +647,9 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     const auto [gl, gr] = fader_gains(track.pan, track.level);
     TrackBlock out;
     out.buffer = std::move(reuse);
-    out.buffer.resize(n);
-    float* o = out.buffer.data();
+    out.placed = into.size() == n && n > 0;
+    if (!out.placed) out.buffer.resize(n);
+    float* o = out.placed ? into.data() : out.buffer.data();
     const float* w = work.data();
     for (std::size_t k = 0; k + 1 < n; k += 2) {
         o[k] = w[k] * gl;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,18 +21,30 @@ struct TrackBlock {
     float peak = 0.0f;          // after the effects, before level and pan
     std::uint32_t quiet_frames = 0;
     bool silent = false;        // the buffer is all zeros: nothing was rendered
+    // The sound went to the caller's place for it (`into`), not to `buffer`,
+    // which only holds an allocation to lend on.
+    bool placed = false;
 };
 
 inline constexpr std::uint32_t kQuietSkipFrames = 131072;
 inline constexpr float kSilence = 1e-5f;
 
+// v as n samples of +0: what v.assign(n, 0.0f) leaves, by one memset
+// (assign stores the value sample by sample, a share of a sounding piece's
+// work at 64 frames a piece).
+inline void assign_silence(std::vector<float>& v, std::size_t n) {
+    if (v.size() != n) v.resize(n);
+    if (n != 0) std::memset(v.data(), 0, n * sizeof(float));
+}
+
 // `reuse` lends its allocation to the result buffer (its content is not
-// read), so that steady rendering allocates nothing.
+// read), so that steady rendering allocates nothing. With `into`, of the
+// block's size, a block that sounds is written there instead (`placed`).
 TrackBlock render_track(Track& track, std::size_t index, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
                         const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                        std::vector<float> reuse = {});
+                        std::vector<float> reuse = {}, std::span<float> into = {});
 
 // render_track in two halves, for a caller that renders an instrument's
 // sound apart (VoiceSplit): the first takes the block's notes and audio
@@ -50,7 +63,8 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t index, co
 TrackBlock render_track_back(Track& track, std::size_t index, const BlockContext& ctx,
                              const std::vector<std::vector<float>>& track_buffers,
                              const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                             std::vector<float>& work, std::vector<float> reuse, bool silence = false);
+                             std::vector<float>& work, std::vector<float> reuse, bool silence = false,
+                             std::span<float> into = {});
 
 // Passes the track over the pieces from the first on, in order, for as
 // long as render_track would skip each of them as quiet one by one and do

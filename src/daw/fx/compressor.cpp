@@ -26,22 +26,61 @@ inline float fall_over_silence(float env, float r, std::uint64_t frames) {
     return env;
 }
 
+// A bound on an envelope fallen from `env` over `frames` frames of silence
+// (env r each, rounded): each rounded step is at most (1 + 2^-24) times the
+// exact product while it is normal, and a subnormal is below 2^-126, so the
+// fallen envelope is below 2 env (r (1 + 2^-23))^frames + 2^-126.
+double fall_bound(float env, float r, std::uint64_t frames) {
+    const double step = static_cast<double>(r) * (1.0 + 0x1p-23);
+    return 2.0 * static_cast<double>(env) * std::pow(step, static_cast<double>(frames)) + 0x1p-126;
+}
+
 // True when an envelope that has fallen from `env` over `frames` frames of
-// silence (env r each, rounded) meets a detector reading `detector` as an
-// envelope of zero would: (fallen - detector) a + detector is then the same
-// float. Each rounded step is at most (1 + 2^-24) times the exact product
-// while it is normal, and a subnormal is below 2^-126, so the fallen
-// envelope is below 2 env (r (1 + 2^-23))^frames + 2^-126. At or below
-// detector 2^-26, under half the gap between detector and the float below
-// it, fallen - detector rounds to -detector, and fallen < detector takes the
-// attack as 0 < detector does.
+// silence meets a detector reading `detector` as an envelope of zero would:
+// (fallen - detector) a + detector is then the same float. With the fallen
+// envelope at or below detector 2^-26 (fall_bound), under half the gap
+// between detector and the float below it, fallen - detector rounds to
+// -detector, and fallen < detector takes the attack as 0 < detector does.
 bool fall_leaves_no_trace(float env, float r, std::uint64_t frames, float detector) {
     if (!(detector > 0.0f) || !(detector <= std::numeric_limits<float>::max())) return false;
-    const double fallen =
-        2.0 * static_cast<double>(env) * std::pow(static_cast<double>(r) * (1.0 + 0x1p-23), static_cast<double>(frames)) +
-        0x1p-126;
-    return fallen * 0x1p26 <= static_cast<double>(detector);
+    return fall_bound(env, r, frames) * 0x1p26 <= static_cast<double>(detector);
 }
+
+// The envelope's step on one detector value (see process).
+inline float envelope_step(float env, float detector, float a, float r) {
+    return (env - detector) * (env < detector ? a : r) + detector;
+}
+
+// True when a run's frames, from an envelope that has fallen from `env`
+// over `frames` frames of silence, take the same gains and leave the same
+// envelopes from some frame of the run on as they would from an envelope of
+// zero. Each rounded operation of a step is monotonic in the envelope, and
+// so is the choice of attack or release (below the detector the step stays
+// at or below it, at or above it above), so a step never reorders two
+// envelopes: the fallen envelope's steps lie between those from zero and
+// from the bound on it (see fall_leaves_no_trace). Where the two meet, the
+// fallen one is with them from there on; before that every frame takes
+// the makeup alone while the upper one is under the threshold. The gains
+// of the run's frames are then those of an envelope of zero.
+bool fall_met_in_run(float env, float r, std::uint64_t frames, const float* detectors, std::size_t run, float a,
+                     float quiet_below) {
+    const double bound = fall_bound(env, r, frames);
+    if (!(bound < static_cast<double>(quiet_below))) return false;
+    float high = static_cast<float>(bound);
+    if (static_cast<double>(high) < bound) high = std::nextafter(high, std::numeric_limits<float>::infinity());
+    float low = 0.0f;
+    for (std::size_t f = 0; f < run; ++f) {
+        low = envelope_step(low, detectors[f], a, r);
+        high = envelope_step(high, detectors[f], a, r);
+        if (low == high) return true;
+        if (!(high < quiet_below)) return false;
+    }
+    return false;
+}
+
+// Below this many frames of silence a fall is taken step by step at once:
+// fall_met_in_run costs about as much as a fall of a few hundred frames.
+constexpr std::uint64_t kFallsWorthMeeting = 2048;
 
 #if defined(__x86_64__)
 // Eight frames a register where the processor has AVX2 (see
@@ -287,7 +326,10 @@ void Compressor::process(std::span<float> block) {
             // any finite gain leaves as they are).
             std::size_t quiet = 0;
             while (detectors[quiet] == 0.0f) ++quiet;
-            env = fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ? 0.0f : fall_over_silence(env, r, falls);
+            const bool no_trace =
+                fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ||
+                (falls >= kFallsWorthMeeting && fall_met_in_run(env, r, falls, detectors, run, a, quiet_below));
+            env = no_trace ? 0.0f : fall_over_silence(env, r, falls);
             falls = 0;
         }
         const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};

@@ -20,6 +20,41 @@ inline std::size_t ring_index(std::size_t i, std::size_t size) { return i >= siz
 
 }  // namespace
 
+// Each frame's wanted gain, f / peak of the louder of its true peak and the
+// one before (a NaN before passes the frame's own), 1 when that is not over
+// f; returns how many of the last frames want exactly 1. Four frames a
+// register, each lane the one frame's steps: the same values.
+std::size_t wanted_gains(const float* peaks, std::size_t n, float before, float f, float* wanted) {
+    float shifted[Limiter::kMaxRun];
+    shifted[0] = before;
+    std::memcpy(shifted + 1, peaks, (n - 1) * sizeof(float));
+    const Floats4 threshold = Floats4{} + f;
+    const Ints4 lane = {0, 1, 2, 3};
+    // Per lane, the last frame that wants less than 1, or -1.
+    Ints4 last = Ints4{} - 1;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Floats4 tp, prev;
+        std::memcpy(&tp, peaks + k, sizeof tp);
+        std::memcpy(&prev, shifted + k, sizeof prev);
+        // tp < NaN is false: a NaN before passes the frame's own peak.
+        const Floats4 peak = tp < prev ? prev : tp;
+        const Ints4 over = peak > threshold;
+        const Floats4 u = over ? threshold / peak : Floats4{} + 1.0f;
+        std::memcpy(wanted + k, &u, sizeof u);
+        last = u != 1.0f ? lane + static_cast<std::int32_t>(k) : last;
+    }
+    std::int32_t last_under = std::max(std::max(last[0], last[1]), std::max(last[2], last[3]));
+    for (; k < n; ++k) {
+        const float tp = peaks[k];
+        const float prev = shifted[k];
+        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
+        wanted[k] = peak > f ? f / peak : 1.0f;
+        if (wanted[k] != 1.0f) last_under = static_cast<std::int32_t>(k);
+    }
+    return n - static_cast<std::size_t>(last_under + 1);
+}
+
 Limiter::Limiter(float sample_rate)
     : meter_(edm_fx_core_new(sample_rate)),
       in_fir_(oversample_fir_new()),
@@ -79,9 +114,36 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
     const std::size_t length = delay_l_.size();
     std::size_t write = write_;
     std::size_t read = ring_index(write + length - look - 5, length);
+    const Floats4 high = Floats4{} + c, low = Floats4{} - c;
     for (std::size_t k = 0; k < frames;) {
         const std::size_t stretch = std::min({frames - k, length - write, length - read});
-        for (std::size_t j = 0; j < stretch; ++j, ++k) {
+        std::size_t j = 0;
+        // Four frames at a time: the read is look + 5 >= 6 frames behind the
+        // write round the ring and the ring is longer than look + 9, so no
+        // frame of four reads a place another of them writes, and writing
+        // the four before reading them reads what frame by frame reads.
+        for (; j + 4 <= stretch; j += 4, k += 4) {
+            Floats4 a, b;
+            std::memcpy(&a, in + 2 * k, sizeof a);
+            std::memcpy(&b, in + 2 * k + 4, sizeof b);
+            const Floats4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+            const Floats4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            std::memcpy(dl + write + j, &left, sizeof left);
+            std::memcpy(dr + write + j, &right, sizeof right);
+            Floats4 held_l, held_r, g;
+            std::memcpy(&held_l, dl + read + j, sizeof held_l);
+            std::memcpy(&held_r, dr + read + j, sizeof held_r);
+            std::memcpy(&g, gains + k, sizeof g);
+            held_l *= g;
+            held_r *= g;
+            held_l = held_l < low ? low : (high < held_l ? high : held_l);
+            held_r = held_r < low ? low : (high < held_r ? high : held_r);
+            const Floats4 first = __builtin_shufflevector(held_l, held_r, 0, 4, 1, 5);
+            const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
+            std::memcpy(io + 2 * k, &first, sizeof first);
+            std::memcpy(io + 2 * k + 4, &second, sizeof second);
+        }
+        for (; j < stretch; ++j, ++k) {
             dl[write + j] = in[2 * k];
             dr[write + j] = in[2 * k + 1];
             io[2 * k] = std::clamp(dl[read + j] * gains[k], -c, c);
@@ -120,12 +182,26 @@ void Limiter::set_param(std::string_view name, float value) {
     }
 }
 
+void Limiter::take_coefficients() {
+    // Compared bit for bit, so that a setting that is not a number is taken
+    // again as the formulas take it.
+    const std::array<float, 4> settings = {gain_db_, ceiling_db_, release_s_, sample_rate_};
+    if (coefficients_ready_ && std::memcmp(settings.data(), coefficients_for_.data(), sizeof settings) == 0) return;
+    coefficients_ready_ = true;
+    coefficients_for_ = settings;
+    k_.gain = std::pow(10.0f, gain_db_ / 20.0f);
+    k_.threshold = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
+    k_.ceiling = std::pow(10.0f, ceiling_db_ / 20.0f);
+    k_.release = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
+}
+
 void Limiter::process(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
-    const float e = std::pow(10.0f, gain_db_ / 20.0f);
-    const float f = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
-    const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
-    const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
+    take_coefficients();
+    const float e = k_.gain;
+    const float f = k_.threshold;
+    const float c = k_.ceiling;
+    const float rc = k_.release;
     float block_reduction = 0.0f;
     float least_q = 1.0f;
     // In runs: the true peaks of a run's input are found before its frames
@@ -197,15 +273,8 @@ void Limiter::process(std::span<float> block) {
             // as the compiler knows), then the delay line read at them.
             const unsigned look = n_;
             float wanted[kRun];
-            float prev_peak = prev_peak_;
-            for (std::size_t k = 0; k < n; ++k) {
-                const float tp = peaks[k];
-                const float peak = std::isnan(prev_peak) ? tp : std::max(tp, prev_peak);
-                prev_peak = tp;
-                wanted[k] = peak > f ? f / peak : 1.0f;
-            }
-            std::size_t ones = 0;
-            while (ones < n && wanted[n - 1 - ones] == 1.0f) ++ones;
+            const float prev_peak = peaks[n - 1];
+            const std::size_t ones = wanted_gains(peaks, n, prev_peak_, f, wanted);
             wanted_ones_ = ones == n ? std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap) : ones;
             float gains[kRun];
             double sums[kRun];
@@ -284,11 +353,18 @@ void Limiter::process(std::span<float> block) {
     }
     // The reduction in dB falls as the gain rises, so the block's largest
     // reduction is that of its smallest gain: one logarithm per block.
-    if (frames > 0) block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
+    // A block whose every gain is 1 reduces by -20 log10(1) = -0, which
+    // leaves the +0 it starts from.
+    if (frames > 0 && !(least_q == 1.0f))
+        block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
     block_reduction_ = block_reduction;
     const float decayed = 0.9f * reduction_display_;
     reduction_display_ = std::isnan(decayed) ? block_reduction : std::max(block_reduction, decayed);
-    out_peak_hold_ *= std::pow(0.9995f, static_cast<float>(frames));
+    if (frames != hold_frames_) {
+        hold_frames_ = frames;
+        hold_decay_ = std::pow(0.9995f, static_cast<float>(frames));
+    }
+    out_peak_hold_ *= hold_decay_;
 }
 
 void Limiter::reset_meter() {

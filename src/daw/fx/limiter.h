@@ -5,6 +5,7 @@
 // The output lags the input by lookahead_frames() + 5 frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "daw/fx/effect.h"
 
 namespace tovu::daw {
+
+// The frames' wanted gains from their true peaks (`before`: the true peak
+// of the frame before the first), for at most Limiter::kMaxRun frames;
+// returns how many of the last frames want a gain of exactly 1.
+std::size_t wanted_gains(const float* peaks, std::size_t n, float before, float f, float* wanted);
 
 class Limiter final : public Effect {
 public:
@@ -53,9 +59,11 @@ public:
     // off, every frame takes every step. The sound is the same.
     void set_quick_runs(bool on) { quick_runs_ = on; }
 
-private:
     // Frames a run of process takes at a time.
-    static constexpr std::size_t kRun = 64;
+    static constexpr std::size_t kMaxRun = 64;
+
+private:
+    static constexpr std::size_t kRun = kMaxRun;
     void restart_window(unsigned n);
     // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
     bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
@@ -67,6 +75,20 @@ private:
     // next place to write.
     std::size_t delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
                              float c);
+    // The gains and the release step of the settings, taken again only when
+    // one of them moves: a block of the engine's is 64 frames, and four
+    // powers and an exponential a block were a share of a quiet one.
+    void take_coefficients();
+
+    struct Coefficients {
+        float gain, threshold, ceiling, release;
+    };
+    bool coefficients_ready_ = false;
+    std::array<float, 4> coefficients_for_{};
+    Coefficients k_{};
+    // The output peak hold's decay over the last block's length.
+    std::size_t hold_frames_ = 0;
+    float hold_decay_ = 1.0f;
 
     unsigned d_;                   // largest look-ahead in frames
     std::vector<float> delay_l_;   // d + 16

@@ -55,6 +55,13 @@ public:
     virtual bool idle() const { return false; }
     // Interleaved stereo; the caller zero-fills it; instruments add to it.
     virtual void render(std::span<float> block) = 0;
+    // True when set_param only stores a value for render to read: a value
+    // set again replaces the one before whatever it was, and nothing but
+    // render reads them (not skip_frames, set_tempo, idle or quiet_hint).
+    // Between two renders only the last value set then counts, so the
+    // engine may pass over pieces it does not render with only the last
+    // piece's automation set.
+    virtual bool params_wait_for_render() const { return false; }
 
     // --- parameters and identity ---
     // In the instrument's own fixed order; the names outlive the call.

@@ -72,6 +72,8 @@ public:
     bool quiet_hint() const override { return true; }
     bool idle() const override;
     void render(std::span<float> block) override;
+    // Its settings and global bend are plain stores that render reads.
+    bool params_wait_for_render() const override { return true; }
 
     ParamViews params() const override;
     void set_param(std::string_view name, float value) override;
