@@ -658,6 +658,109 @@ TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
     }
 }
 
+TEST(SamplerVoices, BendMovedBetweenBlocksTakesItsNewRatio) {
+    // The bend's ratio is kept from block to block; a bend or range moved
+    // before a note (and moved back) must sound as that setting from the start.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> before;  // set, then one block rendered, in order
+        float bend, range;
+    };
+    const Case cases[] = {{"bend moved", {{"bend", 0.2f}}, 0.7f, 1.0f / 23.0f},
+                          {"range moved", {{"bend", 0.7f}, {"bend range", 0.5f}}, 0.7f, 1.0f / 23.0f},
+                          {"moved and back", {{"bend", 0.9f}}, 0.5f, 1.0f / 23.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        for (int moved = 0; moved < 2; ++moved) {
+            Sampler s(48000, SamplerConfig{});
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = 1;
+            z.loop_start = 500;
+            z.loop_end = 3500;
+            s.add_zone(z, smp_sine(4000, 330));
+            if (moved)
+                for (const auto& [name, value] : c.before) {
+                    s.set_param(name, value);
+                    smp_render(s, 64);
+                }
+            s.set_param("bend", c.bend);
+            s.set_param("bend range", c.range);
+            s.note_on(60, 0.9f);
+            outs[moved] = smp_render(s, 4000);
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+    }
+}
+
+TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
+    // Plain voices take their levels where they move, then their
+    // positions, then their reads in lanes. Against the full loop (a
+    // centred pan envelope): loops short enough to wrap inside a block,
+    // both ways, reversed samples with and without a loop, voices that end
+    // inside a block (held or released), high and low pitches, moving and
+    // held envelopes, blocks of 64 frames, of odd sizes, and longer than
+    // the envelope's run of times.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        std::uint32_t loop_start, loop_end;
+        bool reverse, volume_envelope;
+        std::uint8_t key;
+        std::size_t block;
+    };
+    const Case cases[] = {{"a short forward loop", 1, 100, 131, false, false, 60, 64},
+                          {"a short ping-pong loop, high", 2, 200, 217, false, false, 84, 64},
+                          {"a one-shot that ends inside a block", 0, 0, 0, false, false, 72, 64},
+                          {"a one-shot that ends while released", 0, 0, 0, false, false, 36, 64},
+                          {"reversed, no loop, to its start", 0, 0, 0, true, false, 67, 37},
+                          {"reversed, a forward loop", 1, 1000, 1500, true, true, 60, 64},
+                          {"reversed, a ping-pong loop, low", 2, 2000, 2600, true, false, 30, 301},
+                          {"a volume envelope, odd blocks", 1, 1000, 3000, false, true, 55, 53},
+                          {"a volume envelope, long blocks", 2, 1500, 2000, false, true, 64, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        for (int full = 0; full < 2; ++full) {
+            SamplerConfig cfg;
+            cfg.release = 0.2f;
+            if (c.volume_envelope) {
+                cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.04f, 0.5f}, {0.2f, 0.3f}};
+                cfg.env_sustain = 3;
+            }
+            if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+            Sampler s(48000, cfg);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = c.loop_start;
+            z.loop_end = c.loop_end;
+            z.reverse = c.reverse;
+            s.add_zone(z, smp_sine(4000, 330, 44100));
+            std::vector<float> all;
+            auto render = [&](std::size_t frames) {
+                std::vector<float> out(frames * 2, 0.0f);
+                for (std::size_t at = 0; at < frames; at += c.block)
+                    s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
+                all.insert(all.end(), out.begin(), out.end());
+            };
+            s.note_on(c.key, 0.8f);
+            render(2500);
+            s.note_on(static_cast<std::uint8_t>(c.key + 5), 0.6f);
+            render(9000);
+            s.note_off(c.key);
+            render(4000);
+            s.note_off(static_cast<std::uint8_t>(c.key + 5));
+            render(12000);
+            outs[full] = std::move(all);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < outs[0].size(); ++k) differ += outs[0][k] != outs[1][k];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,12 +1,15 @@
 #include "daw/sampler/sampler.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
 
 #include "daw/dsp/floats4.h"
+#include "daw/inst/synth_x_detail.h"
+#include "daw/sampler/sampler_plain_run.h"
 
 namespace tovu::daw {
 namespace {
@@ -250,17 +253,24 @@ void Sampler::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     const float sr = sample_rate_;
     const float s = std::clamp(config_.sustain, 0.0f, 1.0f);
-    const double global_bend =
-        std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
+    // The bend moves at the automation's points only: its ratio is kept with
+    // the bits of the two settings it was taken from.
+    if (std::bit_cast<std::uint32_t>(bend_) != std::bit_cast<std::uint32_t>(bend_taken_[0]) ||
+        std::bit_cast<std::uint32_t>(bend_range_) != std::bit_cast<std::uint32_t>(bend_taken_[1])) {
+        bend_taken_ = {bend_, bend_range_};
+        global_bend_ = std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
+    }
+    const double global_bend = global_bend_;
     const float attack_n = std::max((4 * config_.attack * config_.attack + 0.0005f) * sr, 1.0f);
     const float decay_n = std::max((4 * config_.decay * config_.decay + 0.005f) * sr, 1.0f);
     const float release_n = std::max((6 * config_.release * config_.release + 0.004f) * sr, 1.0f);
     const float attack_step = 1.0f / attack_n;
     const float decay_step = std::max(1.0f - s, 0.02f) / decay_n;
     const auto envs = point_envs(config_);
-    const float fp = 40.0f * std::pow(500.0f, std::clamp(config_.cutoff, 0.0f, 1.0f));
-    const float kp = 1.0f / (7.0f * config_.reso + 0.6f);
     const bool filter_runs = envs[3].in_use() || config_.cutoff < 0.995f || config_.rnd_cut > 0 || config_.rnd_res > 0;
+    // Only the filter reads the patch's cutoff and resonance.
+    const float fp = filter_runs ? 40.0f * std::pow(500.0f, std::clamp(config_.cutoff, 0.0f, 1.0f)) : 0.0f;
+    const float kp = filter_runs ? 1.0f / (7.0f * config_.reso + 0.6f) : 0.0f;
     const bool random_filter = config_.rnd_cut > 0 || config_.rnd_res > 0;
     const float fade_step = config_.fade > 0 ? 1.0f / (config_.fade * sr) : 0.0f;
     const float dt = 1.0f / sr;
@@ -304,8 +314,10 @@ void Sampler::render(std::span<float> block) {
             expressing = expressing || v.current[e] != neutral[e] || v.target[e] != neutral[e];
         }
         v.snap = false;
-        float bend_ratio = std::exp2(v.current[0] / 12.0f), pressure = 1 + 0.5f * v.current[1],
-              timbre = std::exp2((v.current[2] - 0.5f) * 4.0f);
+        // A voice with no expression has bend, pressure and timbre at their
+        // neutral values, whose ratios are exactly 1.
+        float bend_ratio = expressing ? std::exp2(v.current[0] / 12.0f) : 1.0f, pressure = 1 + 0.5f * v.current[1],
+              timbre = expressing ? std::exp2((v.current[2] - 0.5f) * 4.0f) : 1.0f;
         // The frame loop works on a copy of the voice: the output may alias
         // the voice's fields as far as the compiler knows, which would have
         // it store and reload the position, level and filter every frame.
@@ -352,11 +364,11 @@ void Sampler::render(std::span<float> block) {
         if (kPlain && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) && frames > 0 &&
             frames <= kEnvelopeRun) {
             const PointEnv& e = envs[0];
+            // The sums frame by frame, without their chain where one step in
+            // whole units gives them (64 frames a call).
             float t = w.env_time[0];
-            for (std::size_t n = 0; n < frames; ++n) {
-                t += dt;
-                envelope_times[n] = t;
-            }
+            for (std::size_t n = 0; n < frames; n += 64)
+                t = synth_x_detail::age_run(t, dt, std::min<std::size_t>(64, frames - n), envelope_times + n);
             // The conditions under which folded() moves a time hold for
             // every earlier time when they do not for the block's last.
             bool unfolded = w.stage == 3;
@@ -376,41 +388,13 @@ void Sampler::render(std::span<float> block) {
                 for (; n < frames; ++n) envelope_levels[n] = e.value_at(envelope_times[n]);
             }
         }
-        for (std::size_t n = 0; n < frames; ++n) {
-            float f = fp, k = kp;
-            if (!kPlain && random_filter) {
-                f = 40.0f * std::pow(500.0f, w.cutoff);
-                k = 1.0f / (7.0f * w.reso + 0.6f);
-            }
-            if (!kPlain && expressing) {
-                for (int e = 0; e < 3; ++e) {
-                    if (w.increment[e] == 0) continue;
-                    w.current[e] += w.increment[e];
-                    if ((w.increment[e] > 0 && w.current[e] >= w.target[e]) ||
-                        (w.increment[e] < 0 && w.current[e] <= w.target[e])) {
-                        w.current[e] = w.target[e];
-                        w.increment[e] = 0;
-                    }
-                }
-                bend_ratio = std::exp2(w.current[0] / 12.0f);
-                pressure = 1 + 0.5f * w.current[1];
-                timbre = std::exp2((w.current[2] - 0.5f) * 4.0f);
-            }
-            auto env_value = [&](std::size_t e) {
-                w.env_time[e] += dt;
-                return envs[e].value_at(w.stage == 3 ? w.env_time[e] : envs[e].folded(w.env_time[e]));
-            };
-            if (!kPlain && envs[3].in_use()) {
-                const float ev = env_value(3);
-                f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
-            }
-            if (!kPlain && envs[1].in_use()) {
-                const float p = std::clamp(w.pan + env_value(1), -1.0f, 1.0f);
-                const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-                w.left_gain = 1.2f * std::cos(th);
-                w.right_gain = 1.2f * std::sin(th);
-            }
-            [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
+        auto env_value = [&](std::size_t e) {
+            w.env_time[e] += dt;
+            return envs[e].value_at(w.stage == 3 ? w.env_time[e] : envs[e].folded(w.env_time[e]));
+        };
+        // The volume envelope or the ADSR over frame n of the block: false on
+        // the frame that ends the voice.
+        auto volume_step = [&](std::size_t n) __attribute__((always_inline)) -> bool {
             if (envs[0].in_use()) {
                 float ev;
                 if (kPlain && envelope_holds) {
@@ -430,7 +414,7 @@ void Sampler::render(std::span<float> block) {
                     w.level = ev * std::max(w.fade_level, 0.0f);
                     if (w.level <= 0.0004f && (w.fade_level <= 0 || w.env_time[0] >= last_t || w.quick_release)) {
                         w.finished = true;
-                        break;
+                        return false;
                     }
                 } else {
                     w.level = ev;
@@ -455,8 +439,116 @@ void Sampler::render(std::span<float> block) {
                 default:
                     break;
                 }
-                if (w.finished) break;
+                if (w.finished) return false;
             }
+            return true;
+        };
+        // A plain voice takes its positions first and then its reads and mix
+        // in lanes, after its levels where they move (the volume steps of
+        // the frames, as the frame loop takes them): the same operations,
+        // frame by frame the same bits. Held by the ADSR's sustain or read
+        // from the volume envelope's times above while the key is down, its
+        // level takes no step of its own. Every position the walk leaves
+        // lies in [0, end_bound), so the reads stay inside a sample whose
+        // frames count below 2^31; a reversed voice without a loop only
+        // moves down from where it starts.
+        if constexpr (kPlain) {
+            if (nframes < 0x7fffffffu && !(plain_step < 0.0) && (loop || w.direction > 0 || w.position < end_bound - 1)) {
+                const bool enveloped = envs[0].in_use();
+                const bool steady = enveloped ? w.stage != 3 && (envelope_holds || levels_ready) : w.stage == 2;
+                const PlainVoiceWalk walk{start_bound, end_bound, ls, le, loop, zn.loop_mode == 2, plain_step};
+                const PlainVoiceRead read{x,      static_cast<std::int32_t>(end_bound),
+                                          static_cast<std::int32_t>(loop ? zn.loop_start : 0),
+                                          loop,   w.gain,
+                                          pressure, w.left_gain,
+                                          w.right_gain};
+                double positions[kEnvelopeRun];
+                float levels[kEnvelopeRun];
+                for (std::size_t base = 0; base < frames;) {
+                    const std::size_t count = std::min(frames - base, kEnvelopeRun);
+                    // The frames whose volume step leaves the voice sounding.
+                    std::size_t heard = count;
+                    bool level_ended = false;
+                    const float level0 = w.level, fade0 = w.fade_level, time0 = w.env_time[0];
+                    const std::uint8_t stage0 = w.stage;
+                    if (!steady)
+                        for (heard = 0; heard < count; ++heard) {
+                            if (!volume_step(base + heard)) {
+                                level_ended = true;
+                                break;
+                            }
+                            levels[heard] = w.level;
+                        }
+                    bool ended = false;
+                    const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended);
+                    // The frame whose position ends the voice has taken its
+                    // volume step too, and no later frame has.
+                    const std::size_t stepped = done + (ended ? 1 : 0);
+                    const float* row = levels;
+                    if (!steady) {
+                        if (ended) {
+                            w.level = level0;
+                            w.fade_level = fade0;
+                            w.env_time[0] = time0;
+                            w.stage = stage0;
+                            w.finished = false;
+                            for (std::size_t m = 0; m < stepped; ++m) volume_step(base + m);
+                        }
+                    } else if (enveloped && levels_ready) {
+                        row = envelope_levels + base;
+                        if (stepped > 0) {
+                            w.env_time[0] = envelope_times[base + stepped - 1];
+                            w.level = envelope_levels[base + stepped - 1];
+                        }
+                    } else {
+                        if (enveloped && stepped > 0) {
+                            for (std::size_t m = 0; m < stepped; ++m) w.env_time[0] += dt;
+                            w.level = held_level;
+                        }
+                        std::fill_n(levels, done, w.level);
+                    }
+                    plain_voice_mix(read, positions, row, done, out + 2 * base);
+                    base += done;
+                    if (ended || level_ended) {
+                        w.finished = true;
+                        break;
+                    }
+                }
+                return w;
+            }
+        }
+        for (std::size_t n = 0; n < frames; ++n) {
+            float f = fp, k = kp;
+            if (!kPlain && random_filter) {
+                f = 40.0f * std::pow(500.0f, w.cutoff);
+                k = 1.0f / (7.0f * w.reso + 0.6f);
+            }
+            if (!kPlain && expressing) {
+                for (int e = 0; e < 3; ++e) {
+                    if (w.increment[e] == 0) continue;
+                    w.current[e] += w.increment[e];
+                    if ((w.increment[e] > 0 && w.current[e] >= w.target[e]) ||
+                        (w.increment[e] < 0 && w.current[e] <= w.target[e])) {
+                        w.current[e] = w.target[e];
+                        w.increment[e] = 0;
+                    }
+                }
+                bend_ratio = std::exp2(w.current[0] / 12.0f);
+                pressure = 1 + 0.5f * w.current[1];
+                timbre = std::exp2((w.current[2] - 0.5f) * 4.0f);
+            }
+            if (!kPlain && envs[3].in_use()) {
+                const float ev = env_value(3);
+                f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
+            }
+            if (!kPlain && envs[1].in_use()) {
+                const float p = std::clamp(w.pan + env_value(1), -1.0f, 1.0f);
+                const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+                w.left_gain = 1.2f * std::cos(th);
+                w.right_gain = 1.2f * std::sin(th);
+            }
+            [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
+            if (!volume_step(n)) break;
             if (loop) {
                 if (w.direction > 0 && w.position >= le) {
                     if (zn.loop_mode == 2) {
