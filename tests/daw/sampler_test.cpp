@@ -668,28 +668,36 @@ TEST(SamplerVoices, BendMovedBetweenBlocksTakesItsNewRatio) {
     };
     const Case cases[] = {{"bend moved", {{"bend", 0.2f}}, 0.7f, 1.0f / 23.0f},
                           {"range moved", {{"bend", 0.7f}, {"bend range", 0.5f}}, 0.7f, 1.0f / 23.0f},
-                          {"moved and back", {{"bend", 0.9f}}, 0.5f, 1.0f / 23.0f}};
+                          {"moved and back", {{"bend", 0.9f}}, 0.5f, 1.0f / 23.0f},
+                          {"range moved with the bend, then back alone",
+                           {{"bend range", 0.5f}, {"bend", 0.7f}},
+                           0.7f,
+                           1.0f / 23.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<float> outs[2];
-        for (int moved = 0; moved < 2; ++moved) {
+        std::vector<float> outs[3];
+        // outs[2]: no bend at all, which a bent note must not sound as.
+        for (int moved = 0; moved < 3; ++moved) {
             Sampler s(48000, SamplerConfig{});
             Zone z = smp_zone(60, 0, 127);
             z.loop_mode = 1;
             z.loop_start = 500;
             z.loop_end = 3500;
             s.add_zone(z, smp_sine(4000, 330));
-            if (moved)
+            if (moved == 1)
                 for (const auto& [name, value] : c.before) {
                     s.set_param(name, value);
                     smp_render(s, 64);
                 }
-            s.set_param("bend", c.bend);
-            s.set_param("bend range", c.range);
+            if (moved < 2) {
+                s.set_param("bend", c.bend);
+                s.set_param("bend range", c.range);
+            }
             s.note_on(60, 0.9f);
             outs[moved] = smp_render(s, 4000);
         }
         EXPECT_EQ(outs[0], outs[1]);
+        EXPECT_EQ(outs[0] == outs[2], c.bend == 0.5f);
     }
 }
 

@@ -469,8 +469,6 @@ void Sampler::render(std::span<float> block) {
                     // The frames whose volume step leaves the voice sounding.
                     std::size_t heard = count;
                     bool level_ended = false;
-                    const float level0 = w.level, fade0 = w.fade_level, time0 = w.env_time[0];
-                    const std::uint8_t stage0 = w.stage;
                     if (!steady)
                         for (heard = 0; heard < count; ++heard) {
                             if (!volume_step(base + heard)) {
@@ -482,25 +480,18 @@ void Sampler::render(std::span<float> block) {
                     bool ended = false;
                     const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended);
                     // The frame whose position ends the voice has taken its
-                    // volume step too, and no later frame has.
+                    // volume step too. (Where the volume steps ran ahead of
+                    // such a frame, the voice ends with this block and its
+                    // level is never read again.)
                     const std::size_t stepped = done + (ended ? 1 : 0);
                     const float* row = levels;
-                    if (!steady) {
-                        if (ended) {
-                            w.level = level0;
-                            w.fade_level = fade0;
-                            w.env_time[0] = time0;
-                            w.stage = stage0;
-                            w.finished = false;
-                            for (std::size_t m = 0; m < stepped; ++m) volume_step(base + m);
-                        }
-                    } else if (enveloped && levels_ready) {
+                    if (steady && enveloped && levels_ready) {
                         row = envelope_levels + base;
                         if (stepped > 0) {
                             w.env_time[0] = envelope_times[base + stepped - 1];
                             w.level = envelope_levels[base + stepped - 1];
                         }
-                    } else {
+                    } else if (steady) {
                         if (enveloped && stepped > 0) {
                             for (std::size_t m = 0; m < stepped; ++m) w.env_time[0] += dt;
                             w.level = held_level;
