@@ -716,6 +716,8 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
         bool reverse, volume_envelope;
         std::uint8_t key;
         std::size_t block;
+        float fade = 0;      // seconds of fade-out once released
+        bool quick = false;  // notes let go by the quick release
     };
     const Case cases[] = {{"a short forward loop", 1, 100, 131, false, false, 60, 64},
                           {"a short ping-pong loop, high", 2, 200, 217, false, false, 84, 64},
@@ -725,13 +727,18 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
                           {"reversed, a forward loop", 1, 1000, 1500, true, true, 60, 64},
                           {"reversed, a ping-pong loop, low", 2, 2000, 2600, true, false, 30, 301},
                           {"a volume envelope, odd blocks", 1, 1000, 3000, false, true, 55, 53},
-                          {"a volume envelope, long blocks", 2, 1500, 2000, false, true, 64, 700}};
+                          {"a volume envelope, long blocks", 2, 1500, 2000, false, true, 64, 700},
+                          {"a volume envelope fading out", 1, 1000, 3000, false, true, 60, 64, 0.15f},
+                          {"fading out past the envelope, long blocks", 2, 1500, 2000, false, true, 62, 300, 0.4f},
+                          {"a volume envelope let go quickly", 1, 1000, 3000, false, true, 57, 64, 0.0f, true},
+                          {"the ADSR let go quickly", 1, 1000, 3000, false, false, 57, 45, 0.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> outs[2];
         for (int full = 0; full < 2; ++full) {
             SamplerConfig cfg;
             cfg.release = 0.2f;
+            cfg.fade = c.fade;
             if (c.volume_envelope) {
                 cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.04f, 0.5f}, {0.2f, 0.3f}};
                 cfg.env_sustain = 3;
@@ -751,7 +758,8 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
                     s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
                 all.insert(all.end(), out.begin(), out.end());
             };
-            s.note_on(c.key, 0.8f);
+            // A resonance under 0.01 asks for the quick release.
+            s.note_on_expr(c.key, 0.8f, 0.0f, 1.0f, c.quick ? 0.0f : 0.5f);
             render(2500);
             s.note_on(static_cast<std::uint8_t>(c.key + 5), 0.6f);
             render(9000);

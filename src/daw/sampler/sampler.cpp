@@ -469,7 +469,40 @@ void Sampler::render(std::span<float> block) {
                     // The frames whose volume step leaves the voice sounding.
                     std::size_t heard = count;
                     bool level_ended = false;
-                    if (!steady)
+                    // A released voice fading out by a fixed step a frame over
+                    // envelope levels known for the block: its fades are the
+                    // frame-by-frame differences without their chain, then its
+                    // levels and the frame it ends on, as volume_step takes
+                    // them.
+                    const bool fading = !steady && enveloped && w.stage == 3 && (levels_ready || envelope_holds) &&
+                                        (w.quick_release || config_.fade > 0);
+                    if (fading) {
+                        const float fall = w.quick_release ? dt / 0.006f : fade_step;
+                        const float last_t = envs[0].t(envs[0].n() - 1);
+                        float fades[kEnvelopeRun], held_times[kEnvelopeRun];
+                        const float* times = levels_ready ? envelope_times + base : held_times;
+                        float fade = w.fade_level, time = w.env_time[0];
+                        for (std::size_t m = 0; m < count; m += 64) {
+                            const std::size_t k = std::min<std::size_t>(64, count - m);
+                            fade = synth_x_detail::stepped_down_run(fade, fall, k, fades + m);
+                            if (!levels_ready) time = synth_x_detail::age_run(time, dt, k, held_times + m);
+                        }
+                        for (heard = 0; heard < count; ++heard) {
+                            const float ev = levels_ready ? envelope_levels[base + heard] : held_level;
+                            const float level = ev * std::max(fades[heard], 0.0f);
+                            levels[heard] = level;
+                            if (level <= 0.0004f &&
+                                (fades[heard] <= 0 || times[heard] >= last_t || w.quick_release)) {
+                                level_ended = true;
+                                break;
+                            }
+                        }
+                        const std::size_t at = level_ended ? heard : count - 1;
+                        w.fade_level = fades[at];
+                        w.env_time[0] = times[at];
+                        w.level = levels[at];
+                        w.finished = level_ended;
+                    } else if (!steady)
                         for (heard = 0; heard < count; ++heard) {
                             if (!volume_step(base + heard)) {
                                 level_ended = true;
