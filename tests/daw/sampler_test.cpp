@@ -735,6 +735,7 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> outs[2];
+        std::vector<double> states[2];
         for (int full = 0; full < 2; ++full) {
             SamplerConfig cfg;
             cfg.release = 0.2f;
@@ -752,10 +753,17 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
             z.reverse = c.reverse;
             s.add_zone(z, smp_sine(4000, 330, 44100));
             std::vector<float> all;
+            std::vector<double>& trail = states[full];
             auto render = [&](std::size_t frames) {
                 std::vector<float> out(frames * 2, 0.0f);
-                for (std::size_t at = 0; at < frames; at += c.block)
+                for (std::size_t at = 0; at < frames; at += c.block) {
                     s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
+                    // What the voices carry to the next block, inaudible ones too
+                    // (a held envelope's time is clamped once let go).
+                    for (const SamplerVoice& v : s.voices())
+                        trail.insert(trail.end(), {v.position, v.direction, v.env_time[0], v.level, v.fade_level,
+                                                   static_cast<double>(v.stage)});
+                }
                 all.insert(all.end(), out.begin(), out.end());
             };
             // A resonance under 0.01 asks for the quick release.
@@ -774,6 +782,7 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
         for (std::size_t k = 0; k < outs[0].size(); ++k) differ += outs[0][k] != outs[1][k];
         EXPECT_EQ(differ, 0u);
         EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+        EXPECT_EQ(states[0], states[1]);
     }
 }
 

@@ -525,8 +525,12 @@ void Sampler::render(std::span<float> block) {
                             w.level = envelope_levels[base + stepped - 1];
                         }
                     } else if (steady) {
+                        // The time's sums, without their chain (the block's
+                        // times are free here: the level holds).
                         if (enveloped && stepped > 0) {
-                            for (std::size_t m = 0; m < stepped; ++m) w.env_time[0] += dt;
+                            for (std::size_t m = 0; m < stepped; m += 64)
+                                w.env_time[0] = synth_x_detail::age_run(
+                                    w.env_time[0], dt, std::min<std::size_t>(64, stepped - m), envelope_times);
                             w.level = held_level;
                         }
                         std::fill_n(levels, done, w.level);
