@@ -318,16 +318,12 @@ void Sampler::render(std::span<float> block) {
         // neutral values, whose ratios are exactly 1.
         float bend_ratio = expressing ? std::exp2(v.current[0] / 12.0f) : 1.0f, pressure = 1 + 0.5f * v.current[1],
               timbre = expressing ? std::exp2((v.current[2] - 0.5f) * 4.0f) : 1.0f;
-        // The frame loop works on a copy of the voice: the output may alias
-        // the voice's fields as far as the compiler knows, which would have
-        // it store and reload the position, level and filter every frame.
-        SamplerVoice w = v;
         // Most voices of an imported module play a sample under a volume
         // envelope and nothing else: for them the loop below is built
         // without the steps they skip, and the pitch step, the same on
         // every frame, is multiplied out once.
         const bool plain = !random_filter && !expressing && !envs[1].in_use() && !envs[2].in_use() &&
-                           !filter_runs && !w.slice;
+                           !filter_runs && !v.slice;
         // The voice, the bend, pressure and timbre that the loop moves go in
         // by value: locals of the loop's own, whatever the compiler inlines.
         auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
@@ -638,9 +634,12 @@ void Sampler::render(std::span<float> block) {
         }
         return w;
         };
-        if (plain) w = frame_loop(std::true_type{}, w, bend_ratio, pressure, timbre);
-        else w = frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
-        v = w;
+        // The frame loop works on a copy of the voice (its parameter): the
+        // output may alias the voice's fields as far as the compiler knows,
+        // which would have it store and reload the position, level and
+        // filter every frame.
+        if (plain) v = frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
+        else v = frame_loop(std::false_type{}, v, bend_ratio, pressure, timbre);
     }
     // An engaged chain runs even when its zone has no voice left, so echoes
     // and reverb ring out.
