@@ -70,10 +70,31 @@ std::size_t plain_voice_walk_frames(const PlainVoiceWalk& k, double& position, d
     return f;
 }
 
-// Four frames at a time where none of them wraps or ends the voice and the
-// sums stay in one binade: the positions are pos + j d (see WalkBinade),
-// which grow or fall with j, so the tests of the first and last decide
-// for all four. Anything else takes the frame loop's frame.
+namespace {
+
+// The first j in [from, to) whose position pos + j sd fails `ok`, or `to`:
+// the positions only grow (or only fall) with j, as their rounded products
+// and sums do too, so a test that fails for one position fails for every
+// later one. Starts from the estimate, then steps to the edge.
+template <class Ok>
+std::size_t first_failing(double pos, double sd, std::size_t from, std::size_t to, double estimate, Ok ok) {
+    const auto at = [&](std::size_t j) { return pos + static_cast<double>(j) * sd; };
+    if (from >= to || ok(at(to - 1))) return to;
+    std::size_t j = from;
+    if (estimate >= static_cast<double>(to - 1)) j = to - 1;
+    else if (estimate > static_cast<double>(from)) j = static_cast<std::size_t>(estimate);
+    while (j > from && !ok(at(j - 1))) --j;
+    while (j < to && ok(at(j))) ++j;
+    return j;
+}
+
+}  // namespace
+
+// Stretches of frames in one binade where none wraps or ends the voice:
+// their positions are pos + j d (see WalkBinade), so how many the stretch
+// holds is where the first of them fails a test, found from an estimate,
+// and they are written without the chain. Anything else takes the frame
+// loop's frame.
 std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
                              double* positions, bool& ended) {
     double pos = position, dir = direction;
@@ -82,28 +103,57 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
     ended = false;
     while (f < n) {
         const std::uint64_t e = std::bit_cast<std::uint64_t>(pos) >> 52;  // a positive double's exponent
-        if (f + 4 <= n && e > 52 && e < 2000 && (dir == 1.0 || dir == -1.0)) {
+        std::size_t run = 0;
+        double sd = 0.0;
+        if (f + 2 <= n && e > 52 && e < 2000 && (dir == 1.0 || dir == -1.0)) {
             if (e != b.exponent) b.take(e, k.step);
             if (b.fixed) {
-                const double sd = dir > 0 ? b.d : -b.d;
-                const double q1 = pos + sd, q2 = pos + 2.0 * sd, q3 = pos + 3.0 * sd, q4 = pos + 4.0 * sd;
-                bool run;
-                if (dir > 0)
-                    run = q4 < b.below_top && pos >= k.start_bound &&
-                          (k.loop ? q3 < k.loop_end && q3 < k.end_bound : q3 < k.end_bound - 1);
-                else
-                    run = q4 > b.bottom && q3 >= k.start_bound && (!k.loop || (q3 > k.loop_start && pos < k.end_bound));
-                if (run) {
-                    double* at = positions + f;
-                    at[0] = pos;
-                    at[1] = q1;
-                    at[2] = q2;
-                    at[3] = q3;
-                    pos = q4;
-                    f += 4;
-                    continue;
+                const std::size_t most = n - f;
+                const double d = b.d;
+                if (dir > 0) {
+                    sd = d;
+                    // Frames read below the loop's end and the voice's end;
+                    // the sums after them stay below the binade's top.
+                    const double cap = k.loop ? std::min(k.loop_end, k.end_bound) : k.end_bound - 1;
+                    if (pos >= k.start_bound) {
+                        const std::size_t held = first_failing(pos, sd, 0, most, (cap - pos) / d,
+                                                               [cap](double v) { return v < cap; });
+                        const double top = b.below_top;
+                        const std::size_t sums = first_failing(pos, sd, 1, most + 1, (top - pos) / d,
+                                                               [top](double v) { return v < top; });
+                        run = std::min(held, sums - 1);
+                    }
+                } else {
+                    sd = -d;
+                    // Frames read at the start or above it and above the
+                    // loop's start; the sums after them stay above the
+                    // binade's bottom.
+                    if (!k.loop || pos < k.end_bound) {
+                        const double start = k.start_bound, turn = k.loop_start, bottom = b.bottom;
+                        std::size_t held = first_failing(pos, sd, 0, most, (pos - start) / d,
+                                                         [start](double v) { return v >= start; });
+                        if (k.loop)
+                            held = std::min(held, first_failing(pos, sd, 0, most, (pos - turn) / d,
+                                                                [turn](double v) { return v > turn; }));
+                        const std::size_t sums = first_failing(pos, sd, 1, most + 1, (pos - bottom) / d,
+                                                               [bottom](double v) { return v > bottom; });
+                        run = std::min(held, sums - 1);
+                    }
                 }
             }
+        }
+        if (run > 0) {
+            // Two a register: j counted in doubles is exact (whole numbers
+            // far below 2^53), so each is pos + j sd as written above.
+            double* at = positions + f;
+            const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
+            __m128d j2 = _mm_setr_pd(0.0, 1.0);
+            std::size_t j = 0;
+            for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two)) _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
+            for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
+            pos += static_cast<double>(run) * sd;
+            f += run;
+            continue;
         }
         if (!walk_frame(k, pos, dir, positions + f)) {
             ended = true;

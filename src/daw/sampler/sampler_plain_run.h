@@ -1,7 +1,7 @@
 // A plain sampler voice's frames in two passes instead of one frame loop:
 // first its positions (the one chain from frame to frame: a sum, a loop
-// wrap, the end tests; four frames at a time where one step in whole units
-// gives them), then the reads and the mix, two or four frames side by side in
+// wrap, the end tests; whole stretches at once where one step in whole
+// units gives them), then the reads and the mix, two or four frames side by side in
 // one register. Each value is made by the operations of the voice's
 // frame loop in its order, so the sound is the same to the bit; the frame
 // by frame forms are kept beside the lane ones for the tests.
