@@ -1,8 +1,9 @@
 // A plain sampler voice's reads and mix in lanes against the frame-by-frame
 // read and mix, bit for bit: looped and not, positions next to the end (the
 // next frame from the loop start or the frame itself), whole positions,
-// counts that leave a frame over, levels and gains that make every product's
-// order show.
+// positions close together as a voice walks them (read as a window of the
+// sample) and far apart, counts that leave a frame over, levels and gains
+// that make every product's order show.
 #include "daw/sampler/sampler_plain_run.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
         bool loop;
         std::int32_t end, loop_start;
         std::size_t count;
-        bool near_end;  // positions in the last two frames
+        bool near_end;      // positions in the last two frames
+        double step = 0.0;  // above 0: positions a voice walks, from a random start, wrapped into the frames
     };
     const Case cases[] = {{"looped, anywhere", true, 3000, 1000, 64, false},
                           {"looped, at the end", true, 3000, 1000, 64, true},
@@ -31,7 +33,13 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
                           {"a single frame", true, 40, 3, 1, true},
                           {"three frames", true, 40, 3, 3, true},
                           {"seven frames", false, 300, 0, 7, false},
-                          {"a short block", false, 9, 0, 2, false}};
+                          {"a short block", false, 9, 0, 2, false},
+                          {"walked slowly", true, 3000, 1000, 64, false, 0.43},
+                          {"walked slowly, backwards", true, 3000, 1000, 64, false, -0.61},
+                          {"walked at about the rate", false, 700, 0, 64, false, 0.97},
+                          {"walked a little faster", true, 700, 100, 64, false, 1.21},
+                          {"walked slowly into the end", true, 40, 10, 64, false, 0.29},
+                          {"walked quickly", true, 3000, 1000, 64, false, 2.3}};
     std::mt19937 rng(102);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f), level(0.0f, 1.3f);
     for (const Case& c : cases) {
@@ -41,8 +49,14 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
         std::vector<double> positions(c.count);
         std::vector<float> levels(c.count);
         std::uniform_real_distribution<double> where(c.near_end ? c.end - 2 : 0, c.end);
+        double walked = where(rng);
         for (std::size_t f = 0; f < c.count; ++f) {
-            positions[f] = f % 5 == 3 ? std::floor(where(rng)) : where(rng);
+            if (c.step != 0.0) {
+                positions[f] = walked;
+                walked = std::fmod(walked + c.step + c.end, static_cast<double>(c.end));
+            } else {
+                positions[f] = f % 5 == 3 ? std::floor(where(rng)) : where(rng);
+            }
             if (positions[f] >= c.end) positions[f] = std::nextafter(static_cast<double>(c.end), 0.0);
             levels[f] = level(rng);
         }
