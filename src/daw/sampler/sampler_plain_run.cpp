@@ -205,8 +205,6 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
     const __m256 sides = _mm256_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain, r.left_gain,
                                         r.right_gain, r.left_gain, r.right_gain);
     const auto* pairs = reinterpret_cast<const long long*>(r.x);
-    const __m128i three = _mm_set1_epi32(3), all_ones = _mm_set1_epi32(-1);
-    const __m256i one64 = _mm256_set1_epi64x(1);
     std::size_t f = 0;
     for (; f + 4 <= n; f += 4) {
         const __m256d p = _mm256_loadu_pd(positions + f);
@@ -215,24 +213,8 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
         const __m128i next = _mm_add_epi32(i, one);
         const __m128i past = _mm_cmpgt_epi32(next, last);
         const __m128i j = _mm_blendv_epi8(next, r.loop ? wrap_to : i, past);
-        // Where the four frames lie within four of the first of them and no
-        // next frame turns at the end, the frames and the next ones are two
-        // loads of eight values moved into place; elsewhere gathers.
-        __m128i low = _mm_min_epi32(i, _mm_shuffle_epi32(i, 0x4E));
-        low = _mm_min_epi32(low, _mm_shuffle_epi32(low, 0xB1));
-        const __m128i off = _mm_sub_epi32(i, low);
-        const std::int32_t first = _mm_cvtsi128_si32(low);
-        __m256 xi, xj;
-        if (_mm_testz_si128(_mm_or_si128(past, _mm_cmpgt_epi32(off, three)), all_ones) && first + 4 < r.end) {
-            const __m256i twice = _mm256_cvtepu32_epi64(_mm_add_epi32(off, off));
-            const __m256i where = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, one64), 32));
-            const float* at = r.x + 2 * static_cast<std::ptrdiff_t>(first);
-            xi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at), where);
-            xj = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at + 2), where);
-        } else {
-            xi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, i, 8));
-            xj = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, j, 8));
-        }
+        const __m256 xi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, i, 8));
+        const __m256 xj = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, j, 8));
         // Each frame's fraction and amplitude twice, for its left and right.
         const __m256 frac = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(frac4, frac4)),
                                                  _mm_unpackhi_ps(frac4, frac4), 1);
