@@ -155,7 +155,8 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
                 const std::size_t kb = plain_voice_walk_frames(c.walk, pb, db, n, b.data(), eb);
                 ASSERT_EQ(ka, kb);
                 ASSERT_EQ(ea, eb);
-                for (std::size_t f = 0; f <= n; ++f) ASSERT_EQ(std::bit_cast<std::uint64_t>(a[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
+                for (std::size_t f = 0; f <= n; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(pa), std::bit_cast<std::uint64_t>(pb));
                 ASSERT_EQ(da, db);
                 total += static_cast<double>(ka);

@@ -449,7 +449,8 @@ void Sampler::render(std::span<float> block) {
         // frames count below 2^31; a reversed voice without a loop only
         // moves down from where it starts.
         if constexpr (kPlain) {
-            if (nframes < 0x7fffffffu && !(plain_step < 0.0) && (loop || w.direction > 0 || w.position < end_bound - 1)) {
+            if (nframes < 0x7fffffffu && !(plain_step < 0.0) &&
+                (loop || w.direction > 0 || w.position < end_bound - 1)) {
                 const bool enveloped = envs[0].in_use();
                 const bool steady = enveloped ? w.stage != 3 && (envelope_holds || levels_ready) : w.stage == 2;
                 const PlainVoiceWalk walk{start_bound, end_bound, ls, le, loop, zn.loop_mode == 2, plain_step};

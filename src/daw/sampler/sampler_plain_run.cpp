@@ -149,7 +149,8 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
             const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
             __m128d j2 = _mm_setr_pd(0.0, 1.0);
             std::size_t j = 0;
-            for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two)) _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
+            for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two))
+                _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
             for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
             pos += static_cast<double>(run) * sd;
             f += run;
@@ -220,7 +221,8 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
                                                  _mm_unpackhi_ps(frac4, frac4), 1);
         const __m256 values = _mm256_add_ps(xi, _mm256_mul_ps(frac, _mm256_sub_ps(xj, xi)));
         const __m128 a4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(levels + f), gain), pressure);
-        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
+        const __m256 a =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
         float* o = out + 2 * f;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(_mm256_mul_ps(values, a), sides)));
     }
