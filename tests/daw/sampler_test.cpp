@@ -658,6 +658,134 @@ TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
     }
 }
 
+TEST(SamplerVoices, BendMovedBetweenBlocksTakesItsNewRatio) {
+    // The bend's ratio is kept from block to block; a bend or range moved
+    // before a note (and moved back) must sound as that setting from the start.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> before;  // set, then one block rendered, in order
+        float bend, range;
+    };
+    const Case cases[] = {{"bend moved", {{"bend", 0.2f}}, 0.7f, 1.0f / 23.0f},
+                          {"range moved", {{"bend", 0.7f}, {"bend range", 0.5f}}, 0.7f, 1.0f / 23.0f},
+                          {"moved and back", {{"bend", 0.9f}}, 0.5f, 1.0f / 23.0f},
+                          {"range moved with the bend, then back alone",
+                           {{"bend range", 0.5f}, {"bend", 0.7f}},
+                           0.7f,
+                           1.0f / 23.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[3];
+        // outs[2]: no bend at all, which a bent note must not sound as.
+        for (int moved = 0; moved < 3; ++moved) {
+            Sampler s(48000, SamplerConfig{});
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = 1;
+            z.loop_start = 500;
+            z.loop_end = 3500;
+            s.add_zone(z, smp_sine(4000, 330));
+            if (moved == 1)
+                for (const auto& [name, value] : c.before) {
+                    s.set_param(name, value);
+                    smp_render(s, 64);
+                }
+            if (moved < 2) {
+                s.set_param("bend", c.bend);
+                s.set_param("bend range", c.range);
+            }
+            s.note_on(60, 0.9f);
+            outs[moved] = smp_render(s, 4000);
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        EXPECT_EQ(outs[0] == outs[2], c.bend == 0.5f);
+    }
+}
+
+TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
+    // Plain voices take their levels where they move, then their
+    // positions, then their reads in lanes. Against the full loop (a
+    // centred pan envelope): loops short enough to wrap inside a block,
+    // both ways, reversed samples with and without a loop, voices that end
+    // inside a block (held or released), high and low pitches, moving and
+    // held envelopes, blocks of 64 frames, of odd sizes, and longer than
+    // the envelope's run of times.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        std::uint32_t loop_start, loop_end;
+        bool reverse, volume_envelope;
+        std::uint8_t key;
+        std::size_t block;
+        float fade = 0;      // seconds of fade-out once released
+        bool quick = false;  // notes let go by the quick release
+    };
+    const Case cases[] = {{"a short forward loop", 1, 100, 131, false, false, 60, 64},
+                          {"a short ping-pong loop, high", 2, 200, 217, false, false, 84, 64},
+                          {"a one-shot that ends inside a block", 0, 0, 0, false, false, 72, 64},
+                          {"a one-shot that ends while released", 0, 0, 0, false, false, 36, 64},
+                          {"reversed, no loop, to its start", 0, 0, 0, true, false, 67, 37},
+                          {"reversed, a forward loop", 1, 1000, 1500, true, true, 60, 64},
+                          {"reversed, a ping-pong loop, low", 2, 2000, 2600, true, false, 30, 301},
+                          {"a volume envelope, odd blocks", 1, 1000, 3000, false, true, 55, 53},
+                          {"a volume envelope, long blocks", 2, 1500, 2000, false, true, 64, 700},
+                          {"a volume envelope fading out", 1, 1000, 3000, false, true, 60, 64, 0.15f},
+                          {"fading out past the envelope, long blocks", 2, 1500, 2000, false, true, 62, 300, 0.4f},
+                          {"a volume envelope let go quickly", 1, 1000, 3000, false, true, 57, 64, 0.0f, true},
+                          {"the ADSR let go quickly", 1, 1000, 3000, false, false, 57, 45, 0.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        std::vector<double> states[2];
+        for (int full = 0; full < 2; ++full) {
+            SamplerConfig cfg;
+            cfg.release = 0.2f;
+            cfg.fade = c.fade;
+            if (c.volume_envelope) {
+                cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.04f, 0.5f}, {0.2f, 0.3f}};
+                cfg.env_sustain = 3;
+            }
+            if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+            Sampler s(48000, cfg);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = c.loop_start;
+            z.loop_end = c.loop_end;
+            z.reverse = c.reverse;
+            s.add_zone(z, smp_sine(4000, 330, 44100));
+            std::vector<float> all;
+            std::vector<double>& trail = states[full];
+            auto render = [&](std::size_t frames) {
+                std::vector<float> out(frames * 2, 0.0f);
+                for (std::size_t at = 0; at < frames; at += c.block) {
+                    s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
+                    // What the voices carry to the next block, inaudible ones too
+                    // (a held envelope's time is clamped once let go).
+                    for (const SamplerVoice& v : s.voices())
+                        trail.insert(trail.end(), {v.position, v.direction, v.env_time[0], v.level, v.fade_level,
+                                                   static_cast<double>(v.stage)});
+                }
+                all.insert(all.end(), out.begin(), out.end());
+            };
+            // A resonance under 0.01 asks for the quick release.
+            s.note_on_expr(c.key, 0.8f, 0.0f, 1.0f, c.quick ? 0.0f : 0.5f);
+            render(2500);
+            s.note_on(static_cast<std::uint8_t>(c.key + 5), 0.6f);
+            render(9000);
+            s.note_off(c.key);
+            render(4000);
+            s.note_off(static_cast<std::uint8_t>(c.key + 5));
+            render(12000);
+            outs[full] = std::move(all);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < outs[0].size(); ++k) differ += outs[0][k] != outs[1][k];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+        EXPECT_EQ(states[0], states[1]);
+    }
+}
+
 }  // namespace
 
 namespace {

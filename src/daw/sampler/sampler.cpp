@@ -1,12 +1,15 @@
 #include "daw/sampler/sampler.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
 
 #include "daw/dsp/floats4.h"
+#include "daw/inst/synth_x_detail.h"
+#include "daw/sampler/sampler_plain_run.h"
 
 namespace tovu::daw {
 namespace {
@@ -250,17 +253,24 @@ void Sampler::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     const float sr = sample_rate_;
     const float s = std::clamp(config_.sustain, 0.0f, 1.0f);
-    const double global_bend =
-        std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
+    // The bend moves at the automation's points only: its ratio is kept with
+    // the bits of the two settings it was taken from.
+    if (std::bit_cast<std::uint32_t>(bend_) != std::bit_cast<std::uint32_t>(bend_taken_[0]) ||
+        std::bit_cast<std::uint32_t>(bend_range_) != std::bit_cast<std::uint32_t>(bend_taken_[1])) {
+        bend_taken_ = {bend_, bend_range_};
+        global_bend_ = std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
+    }
+    const double global_bend = global_bend_;
     const float attack_n = std::max((4 * config_.attack * config_.attack + 0.0005f) * sr, 1.0f);
     const float decay_n = std::max((4 * config_.decay * config_.decay + 0.005f) * sr, 1.0f);
     const float release_n = std::max((6 * config_.release * config_.release + 0.004f) * sr, 1.0f);
     const float attack_step = 1.0f / attack_n;
     const float decay_step = std::max(1.0f - s, 0.02f) / decay_n;
     const auto envs = point_envs(config_);
-    const float fp = 40.0f * std::pow(500.0f, std::clamp(config_.cutoff, 0.0f, 1.0f));
-    const float kp = 1.0f / (7.0f * config_.reso + 0.6f);
     const bool filter_runs = envs[3].in_use() || config_.cutoff < 0.995f || config_.rnd_cut > 0 || config_.rnd_res > 0;
+    // Only the filter reads the patch's cutoff and resonance.
+    const float fp = filter_runs ? 40.0f * std::pow(500.0f, std::clamp(config_.cutoff, 0.0f, 1.0f)) : 0.0f;
+    const float kp = filter_runs ? 1.0f / (7.0f * config_.reso + 0.6f) : 0.0f;
     const bool random_filter = config_.rnd_cut > 0 || config_.rnd_res > 0;
     const float fade_step = config_.fade > 0 ? 1.0f / (config_.fade * sr) : 0.0f;
     const float dt = 1.0f / sr;
@@ -304,18 +314,16 @@ void Sampler::render(std::span<float> block) {
             expressing = expressing || v.current[e] != neutral[e] || v.target[e] != neutral[e];
         }
         v.snap = false;
-        float bend_ratio = std::exp2(v.current[0] / 12.0f), pressure = 1 + 0.5f * v.current[1],
-              timbre = std::exp2((v.current[2] - 0.5f) * 4.0f);
-        // The frame loop works on a copy of the voice: the output may alias
-        // the voice's fields as far as the compiler knows, which would have
-        // it store and reload the position, level and filter every frame.
-        SamplerVoice w = v;
+        // A voice with no expression has bend, pressure and timbre at their
+        // neutral values, whose ratios are exactly 1.
+        float bend_ratio = expressing ? std::exp2(v.current[0] / 12.0f) : 1.0f, pressure = 1 + 0.5f * v.current[1],
+              timbre = expressing ? std::exp2((v.current[2] - 0.5f) * 4.0f) : 1.0f;
         // Most voices of an imported module play a sample under a volume
         // envelope and nothing else: for them the loop below is built
         // without the steps they skip, and the pitch step, the same on
         // every frame, is multiplied out once.
         const bool plain = !random_filter && !expressing && !envs[1].in_use() && !envs[2].in_use() &&
-                           !filter_runs && !w.slice;
+                           !filter_runs && !v.slice;
         // The voice, the bend, pressure and timbre that the loop moves go in
         // by value: locals of the loop's own, whatever the compiler inlines.
         auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
@@ -352,11 +360,11 @@ void Sampler::render(std::span<float> block) {
         if (kPlain && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) && frames > 0 &&
             frames <= kEnvelopeRun) {
             const PointEnv& e = envs[0];
+            // The sums frame by frame, without their chain where one step in
+            // whole units gives them (64 frames a call).
             float t = w.env_time[0];
-            for (std::size_t n = 0; n < frames; ++n) {
-                t += dt;
-                envelope_times[n] = t;
-            }
+            for (std::size_t n = 0; n < frames; n += 64)
+                t = synth_x_detail::age_run(t, dt, std::min<std::size_t>(64, frames - n), envelope_times + n);
             // The conditions under which folded() moves a time hold for
             // every earlier time when they do not for the block's last.
             bool unfolded = w.stage == 3;
@@ -376,41 +384,13 @@ void Sampler::render(std::span<float> block) {
                 for (; n < frames; ++n) envelope_levels[n] = e.value_at(envelope_times[n]);
             }
         }
-        for (std::size_t n = 0; n < frames; ++n) {
-            float f = fp, k = kp;
-            if (!kPlain && random_filter) {
-                f = 40.0f * std::pow(500.0f, w.cutoff);
-                k = 1.0f / (7.0f * w.reso + 0.6f);
-            }
-            if (!kPlain && expressing) {
-                for (int e = 0; e < 3; ++e) {
-                    if (w.increment[e] == 0) continue;
-                    w.current[e] += w.increment[e];
-                    if ((w.increment[e] > 0 && w.current[e] >= w.target[e]) ||
-                        (w.increment[e] < 0 && w.current[e] <= w.target[e])) {
-                        w.current[e] = w.target[e];
-                        w.increment[e] = 0;
-                    }
-                }
-                bend_ratio = std::exp2(w.current[0] / 12.0f);
-                pressure = 1 + 0.5f * w.current[1];
-                timbre = std::exp2((w.current[2] - 0.5f) * 4.0f);
-            }
-            auto env_value = [&](std::size_t e) {
-                w.env_time[e] += dt;
-                return envs[e].value_at(w.stage == 3 ? w.env_time[e] : envs[e].folded(w.env_time[e]));
-            };
-            if (!kPlain && envs[3].in_use()) {
-                const float ev = env_value(3);
-                f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
-            }
-            if (!kPlain && envs[1].in_use()) {
-                const float p = std::clamp(w.pan + env_value(1), -1.0f, 1.0f);
-                const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-                w.left_gain = 1.2f * std::cos(th);
-                w.right_gain = 1.2f * std::sin(th);
-            }
-            [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
+        auto env_value = [&](std::size_t e) {
+            w.env_time[e] += dt;
+            return envs[e].value_at(w.stage == 3 ? w.env_time[e] : envs[e].folded(w.env_time[e]));
+        };
+        // The volume envelope or the ADSR over frame n of the block: false on
+        // the frame that ends the voice.
+        auto volume_step = [&](std::size_t n) __attribute__((always_inline)) -> bool {
             if (envs[0].in_use()) {
                 float ev;
                 if (kPlain && envelope_holds) {
@@ -430,7 +410,7 @@ void Sampler::render(std::span<float> block) {
                     w.level = ev * std::max(w.fade_level, 0.0f);
                     if (w.level <= 0.0004f && (w.fade_level <= 0 || w.env_time[0] >= last_t || w.quick_release)) {
                         w.finished = true;
-                        break;
+                        return false;
                     }
                 } else {
                     w.level = ev;
@@ -455,8 +435,145 @@ void Sampler::render(std::span<float> block) {
                 default:
                     break;
                 }
-                if (w.finished) break;
+                if (w.finished) return false;
             }
+            return true;
+        };
+        // A plain voice takes its positions first and then its reads and mix
+        // in lanes, after its levels where they move (the volume steps of
+        // the frames, as the frame loop takes them): the same operations,
+        // frame by frame the same bits. Held by the ADSR's sustain or read
+        // from the volume envelope's times above while the key is down, its
+        // level takes no step of its own. Every position the walk leaves
+        // lies in [0, end_bound), so the reads stay inside a sample whose
+        // frames count below 2^31; a reversed voice without a loop only
+        // moves down from where it starts.
+        if constexpr (kPlain) {
+            if (nframes < 0x7fffffffu && !(plain_step < 0.0) &&
+                (loop || w.direction > 0 || w.position < end_bound - 1)) {
+                const bool enveloped = envs[0].in_use();
+                const bool steady = enveloped ? w.stage != 3 && (envelope_holds || levels_ready) : w.stage == 2;
+                const PlainVoiceWalk walk{start_bound, end_bound, ls, le, loop, zn.loop_mode == 2, plain_step};
+                const PlainVoiceRead read{x,      static_cast<std::int32_t>(end_bound),
+                                          static_cast<std::int32_t>(loop ? zn.loop_start : 0),
+                                          loop,   w.gain,
+                                          pressure, w.left_gain,
+                                          w.right_gain};
+                double positions[kEnvelopeRun];
+                float levels[kEnvelopeRun];
+                for (std::size_t base = 0; base < frames;) {
+                    const std::size_t count = std::min(frames - base, kEnvelopeRun);
+                    // The frames whose volume step leaves the voice sounding.
+                    std::size_t heard = count;
+                    bool level_ended = false;
+                    // A released voice fading out by a fixed step a frame over
+                    // envelope levels known for the block: its fades are the
+                    // frame-by-frame differences without their chain, then its
+                    // levels and the frame it ends on, as volume_step takes
+                    // them.
+                    const bool fading = !steady && enveloped && w.stage == 3 && (levels_ready || envelope_holds) &&
+                                        (w.quick_release || config_.fade > 0);
+                    if (fading) {
+                        const float fall = w.quick_release ? dt / 0.006f : fade_step;
+                        const float last_t = envs[0].t(envs[0].n() - 1);
+                        float fades[kEnvelopeRun], held_times[kEnvelopeRun];
+                        const float* times = levels_ready ? envelope_times + base : held_times;
+                        float fade = w.fade_level, time = w.env_time[0];
+                        for (std::size_t m = 0; m < count; m += 64) {
+                            const std::size_t k = std::min<std::size_t>(64, count - m);
+                            fade = synth_x_detail::stepped_down_run(fade, fall, k, fades + m);
+                            if (!levels_ready) time = synth_x_detail::age_run(time, dt, k, held_times + m);
+                        }
+                        for (heard = 0; heard < count; ++heard) {
+                            const float ev = levels_ready ? envelope_levels[base + heard] : held_level;
+                            const float level = ev * std::max(fades[heard], 0.0f);
+                            levels[heard] = level;
+                            if (level <= 0.0004f &&
+                                (fades[heard] <= 0 || times[heard] >= last_t || w.quick_release)) {
+                                level_ended = true;
+                                break;
+                            }
+                        }
+                        const std::size_t at = level_ended ? heard : count - 1;
+                        w.fade_level = fades[at];
+                        w.env_time[0] = times[at];
+                        w.level = levels[at];
+                        w.finished = level_ended;
+                    } else if (!steady)
+                        for (heard = 0; heard < count; ++heard) {
+                            if (!volume_step(base + heard)) {
+                                level_ended = true;
+                                break;
+                            }
+                            levels[heard] = w.level;
+                        }
+                    bool ended = false;
+                    const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended);
+                    // The frame whose position ends the voice has taken its
+                    // volume step too. (Where the volume steps ran ahead of
+                    // such a frame, the voice ends with this block and its
+                    // level is never read again.)
+                    const std::size_t stepped = done + (ended ? 1 : 0);
+                    const float* row = levels;
+                    if (steady && enveloped && levels_ready) {
+                        row = envelope_levels + base;
+                        if (stepped > 0) {
+                            w.env_time[0] = envelope_times[base + stepped - 1];
+                            w.level = envelope_levels[base + stepped - 1];
+                        }
+                    } else if (steady) {
+                        // The time's sums, without their chain (the block's
+                        // times are free here: the level holds).
+                        if (enveloped && stepped > 0) {
+                            for (std::size_t m = 0; m < stepped; m += 64)
+                                w.env_time[0] = synth_x_detail::age_run(
+                                    w.env_time[0], dt, std::min<std::size_t>(64, stepped - m), envelope_times);
+                            w.level = held_level;
+                        }
+                        std::fill_n(levels, done, w.level);
+                    }
+                    plain_voice_mix(read, positions, row, done, out + 2 * base);
+                    base += done;
+                    if (ended || level_ended) {
+                        w.finished = true;
+                        break;
+                    }
+                }
+                return w;
+            }
+        }
+        for (std::size_t n = 0; n < frames; ++n) {
+            float f = fp, k = kp;
+            if (!kPlain && random_filter) {
+                f = 40.0f * std::pow(500.0f, w.cutoff);
+                k = 1.0f / (7.0f * w.reso + 0.6f);
+            }
+            if (!kPlain && expressing) {
+                for (int e = 0; e < 3; ++e) {
+                    if (w.increment[e] == 0) continue;
+                    w.current[e] += w.increment[e];
+                    if ((w.increment[e] > 0 && w.current[e] >= w.target[e]) ||
+                        (w.increment[e] < 0 && w.current[e] <= w.target[e])) {
+                        w.current[e] = w.target[e];
+                        w.increment[e] = 0;
+                    }
+                }
+                bend_ratio = std::exp2(w.current[0] / 12.0f);
+                pressure = 1 + 0.5f * w.current[1];
+                timbre = std::exp2((w.current[2] - 0.5f) * 4.0f);
+            }
+            if (!kPlain && envs[3].in_use()) {
+                const float ev = env_value(3);
+                f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
+            }
+            if (!kPlain && envs[1].in_use()) {
+                const float p = std::clamp(w.pan + env_value(1), -1.0f, 1.0f);
+                const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+                w.left_gain = 1.2f * std::cos(th);
+                w.right_gain = 1.2f * std::sin(th);
+            }
+            [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
+            if (!volume_step(n)) break;
             if (loop) {
                 if (w.direction > 0 && w.position >= le) {
                     if (zn.loop_mode == 2) {
@@ -518,9 +635,12 @@ void Sampler::render(std::span<float> block) {
         }
         return w;
         };
-        if (plain) w = frame_loop(std::true_type{}, w, bend_ratio, pressure, timbre);
-        else w = frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
-        v = w;
+        // The frame loop works on a copy of the voice (its parameter): the
+        // output may alias the voice's fields as far as the compiler knows,
+        // which would have it store and reload the position, level and
+        // filter every frame.
+        if (plain) v = frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
+        else v = frame_loop(std::false_type{}, v, bend_ratio, pressure, timbre);
     }
     // An engaged chain runs even when its zone has no voice left, so echoes
     // and reverb ring out.

@@ -120,6 +120,9 @@ private:
     float sample_rate_;
     std::uint64_t voice_serial_ = 0;
     float bend_ = 0.5f, bend_range_ = 1.0f / 23.0f;
+    // The bend ratio of the last render and the two settings it was taken from.
+    std::array<float, 2> bend_taken_{0.5f, 1.0f / 23.0f};
+    double global_bend_ = 1.0;
     std::uint32_t random_ = 0x5EED1234u;
 };
 

@@ -1,0 +1,268 @@
+#include "daw/sampler/sampler_plain_run.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <immintrin.h>
+
+namespace tovu::daw {
+
+namespace {
+
+// The frame loop's wrap and end tests and its sum, one frame: false on the
+// frame that ends the voice.
+inline bool walk_frame(const PlainVoiceWalk& k, double& pos, double& dir, double* at) {
+    if (k.loop) {
+        if (dir > 0 && pos >= k.loop_end) {
+            if (k.ping_pong) {
+                dir = -1;
+                pos = 2 * k.loop_end - pos;
+            } else {
+                pos = pos - k.loop_end + k.loop_start;
+            }
+        } else if (dir < 0 && pos <= k.loop_start) {
+            dir = 1;
+            pos = 2 * k.loop_start - pos;
+        }
+    }
+    // Written so that a position that is not a number ends the voice too.
+    if (!(pos >= k.start_bound) || (k.loop && pos >= k.end_bound) || (!k.loop && dir > 0 && pos >= k.end_bound - 1))
+        return false;
+    *at = pos;
+    pos += k.step * dir;
+    return true;
+}
+
+// A position's binade [bottom, top) of unit u (its last place) and the
+// step rounded to whole units there. Inside it, pos + step rounds to pos
+// plus the rounded step, the same every frame, unless the step's remainder
+// is exactly half a unit (a tie, which goes to the even neighbour): while
+// the sums stay above bottom and below top - u, frame j's position is
+// pos + j d, exact in doubles.
+struct WalkBinade {
+    std::uint64_t exponent = 0;  // 0: none taken yet
+    bool fixed = false;
+    double d = 0, bottom = 0, below_top = 0;
+
+    void take(std::uint64_t e, double step) {
+        exponent = e;
+        const double unit = std::bit_cast<double>((e - 52) << 52);
+        const double per_unit = std::bit_cast<double>((2046 + 52 - e) << 52);  // 1 / unit
+        bottom = std::bit_cast<double>(e << 52);
+        below_top = std::bit_cast<double>((e + 1) << 52) - unit;
+        const double units = step * per_unit, whole = std::floor(units), rest = units - whole;
+        fixed = std::isfinite(units) && step >= 0.0 && rest != 0.5;
+        d = (rest < 0.5 ? whole : whole + 1.0) * unit;
+    }
+};
+
+}  // namespace
+
+std::size_t plain_voice_walk_frames(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                                    double* positions, bool& ended) {
+    std::size_t f = 0;
+    ended = false;
+    for (; f < n; ++f)
+        if (!walk_frame(k, position, direction, positions + f)) {
+            ended = true;
+            break;
+        }
+    return f;
+}
+
+namespace {
+
+// The first j in [from, to) whose position pos + j sd fails `ok`, or `to`:
+// the positions only grow (or only fall) with j, as their rounded products
+// and sums do too, so a test that fails for one position fails for every
+// later one. Starts from the estimate, then steps to the edge.
+template <class Ok>
+std::size_t first_failing(double pos, double sd, std::size_t from, std::size_t to, double estimate, Ok ok) {
+    const auto at = [&](std::size_t j) { return pos + static_cast<double>(j) * sd; };
+    if (from >= to || ok(at(to - 1))) return to;
+    std::size_t j = from;
+    if (estimate >= static_cast<double>(to - 1)) j = to - 1;
+    else if (estimate > static_cast<double>(from)) j = static_cast<std::size_t>(estimate);
+    while (j > from && !ok(at(j - 1))) --j;
+    while (j < to && ok(at(j))) ++j;
+    return j;
+}
+
+}  // namespace
+
+// Stretches of frames in one binade where none wraps or ends the voice:
+// their positions are pos + j d (see WalkBinade), so how many the stretch
+// holds is where the first of them fails a test, found from an estimate,
+// and they are written without the chain. Anything else takes the frame
+// loop's frame.
+std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                             double* positions, bool& ended) {
+    double pos = position, dir = direction;
+    WalkBinade b;
+    std::size_t f = 0;
+    ended = false;
+    while (f < n) {
+        const std::uint64_t e = std::bit_cast<std::uint64_t>(pos) >> 52;  // a positive double's exponent
+        std::size_t run = 0;
+        double sd = 0.0;
+        if (f + 2 <= n && e > 52 && e < 2000 && (dir == 1.0 || dir == -1.0)) {
+            if (e != b.exponent) b.take(e, k.step);
+            if (b.fixed) {
+                const std::size_t most = n - f;
+                const double d = b.d;
+                if (dir > 0) {
+                    sd = d;
+                    // Frames read below the loop's end and the voice's end;
+                    // the sums after them stay below the binade's top.
+                    const double cap = k.loop ? std::min(k.loop_end, k.end_bound) : k.end_bound - 1;
+                    if (pos >= k.start_bound) {
+                        const std::size_t held = first_failing(pos, sd, 0, most, (cap - pos) / d,
+                                                               [cap](double v) { return v < cap; });
+                        const double top = b.below_top;
+                        const std::size_t sums = first_failing(pos, sd, 1, most + 1, (top - pos) / d,
+                                                               [top](double v) { return v < top; });
+                        run = std::min(held, sums - 1);
+                    }
+                } else {
+                    sd = -d;
+                    // Frames read at the start or above it and above the
+                    // loop's start; the sums after them stay above the
+                    // binade's bottom.
+                    if (!k.loop || pos < k.end_bound) {
+                        const double start = k.start_bound, turn = k.loop_start, bottom = b.bottom;
+                        std::size_t held = first_failing(pos, sd, 0, most, (pos - start) / d,
+                                                         [start](double v) { return v >= start; });
+                        if (k.loop)
+                            held = std::min(held, first_failing(pos, sd, 0, most, (pos - turn) / d,
+                                                                [turn](double v) { return v > turn; }));
+                        const std::size_t sums = first_failing(pos, sd, 1, most + 1, (pos - bottom) / d,
+                                                               [bottom](double v) { return v > bottom; });
+                        run = std::min(held, sums - 1);
+                    }
+                }
+            }
+        }
+        if (run > 0) {
+            // Two a register: j counted in doubles is exact (whole numbers
+            // far below 2^53), so each is pos + j sd as written above.
+            double* at = positions + f;
+            const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
+            __m128d j2 = _mm_setr_pd(0.0, 1.0);
+            std::size_t j = 0;
+            for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two))
+                _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
+            for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
+            pos += static_cast<double>(run) * sd;
+            f += run;
+            continue;
+        }
+        if (!walk_frame(k, pos, dir, positions + f)) {
+            ended = true;
+            break;
+        }
+        ++f;
+    }
+    position = pos;
+    direction = dir;
+    return f;
+}
+
+namespace {
+
+// The frame loop's read and mix of one frame.
+inline void plain_frame(const PlainVoiceRead& r, double pos, float level, float* out) {
+    const std::size_t i = static_cast<std::size_t>(pos);
+    const float frac = static_cast<float>(pos - static_cast<double>(i));
+    std::size_t j = i + 1;
+    if (static_cast<double>(j) >= static_cast<double>(r.end)) j = r.loop ? static_cast<std::size_t>(r.loop_start) : i;
+    const float* x = r.x;
+    const float left = x[2 * i] + frac * (x[2 * j] - x[2 * i]);
+    const float right = x[2 * i + 1] + frac * (x[2 * j + 1] - x[2 * i + 1]);
+    const float a = level * r.gain * r.pressure;
+    out[0] += left * a * r.left_gain;
+    out[1] += right * a * r.right_gain;
+}
+
+// Frame k's two values (left, right) as the low half of a register.
+inline __m128d frame_pair(const float* x, std::int32_t k) {
+    double v;
+    std::memcpy(&v, x + 2 * static_cast<std::ptrdiff_t>(k), sizeof v);
+    return _mm_set_sd(v);
+}
+
+}  // namespace
+
+void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
+                            float* out) {
+    for (std::size_t f = 0; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
+}
+
+// Four frames a register where the processor has AVX2: the frames' value
+// pairs gathered as 64-bit words, otherwise the two-frame loop's steps.
+[[gnu::target("avx2")]] std::size_t plain_mix_by_four(const PlainVoiceRead& r, const double* positions,
+                                                      const float* levels, std::size_t n, float* out) {
+    const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
+    const __m128 gain = _mm_set1_ps(r.gain), pressure = _mm_set1_ps(r.pressure);
+    const __m256 sides = _mm256_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain, r.left_gain,
+                                        r.right_gain, r.left_gain, r.right_gain);
+    const auto* pairs = reinterpret_cast<const long long*>(r.x);
+    std::size_t f = 0;
+    for (; f + 4 <= n; f += 4) {
+        const __m256d p = _mm256_loadu_pd(positions + f);
+        const __m128i i = _mm256_cvttpd_epi32(p);
+        const __m128 frac4 = _mm256_cvtpd_ps(_mm256_sub_pd(p, _mm256_cvtepi32_pd(i)));
+        const __m128i next = _mm_add_epi32(i, one);
+        const __m128i past = _mm_cmpgt_epi32(next, last);
+        const __m128i j = _mm_blendv_epi8(next, r.loop ? wrap_to : i, past);
+        const __m256 xi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, i, 8));
+        const __m256 xj = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, j, 8));
+        // Each frame's fraction and amplitude twice, for its left and right.
+        const __m256 frac = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(frac4, frac4)),
+                                                 _mm_unpackhi_ps(frac4, frac4), 1);
+        const __m256 values = _mm256_add_ps(xi, _mm256_mul_ps(frac, _mm256_sub_ps(xj, xi)));
+        const __m128 a4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(levels + f), gain), pressure);
+        const __m256 a =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
+        float* o = out + 2 * f;
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(_mm256_mul_ps(values, a), sides)));
+    }
+    return f;
+}
+
+// Two frames a register, laid out as the output is: left and right of the
+// first frame, then of the second. The whole part of a position below 2^31
+// truncates to the same number as a 32-bit integer as it does to a size;
+// a next frame j at or past the end (both whole numbers) is j > end - 1.
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
+                     float* out, bool wide) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    std::size_t f = wide && avx2 ? plain_mix_by_four(r, positions, levels, n, out) : 0;
+    const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
+    const __m128 gain = _mm_set1_ps(r.gain), pressure = _mm_set1_ps(r.pressure);
+    const __m128 sides = _mm_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain);
+    const float* x = r.x;
+    for (; f + 2 <= n; f += 2) {
+        const __m128d p = _mm_loadu_pd(positions + f);
+        const __m128i i = _mm_cvttpd_epi32(p);
+        const __m128 frac2 = _mm_cvtpd_ps(_mm_sub_pd(p, _mm_cvtepi32_pd(i)));
+        const __m128i next = _mm_add_epi32(i, one);
+        const __m128i past = _mm_cmpgt_epi32(next, last);
+        const __m128i instead = r.loop ? wrap_to : i;
+        const __m128i j = _mm_or_si128(_mm_and_si128(past, instead), _mm_andnot_si128(past, next));
+        const std::int32_t i0 = _mm_cvtsi128_si32(i), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
+        const std::int32_t j0 = _mm_cvtsi128_si32(j), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 1));
+        const __m128 xi = _mm_castpd_ps(_mm_unpacklo_pd(frame_pair(x, i0), frame_pair(x, i1)));
+        const __m128 xj = _mm_castpd_ps(_mm_unpacklo_pd(frame_pair(x, j0), frame_pair(x, j1)));
+        const __m128 frac = _mm_unpacklo_ps(frac2, frac2);
+        const __m128 values = _mm_add_ps(xi, _mm_mul_ps(frac, _mm_sub_ps(xj, xi)));
+        double lv;
+        std::memcpy(&lv, levels + f, sizeof lv);
+        const __m128 a2 = _mm_mul_ps(_mm_mul_ps(_mm_castpd_ps(_mm_set_sd(lv)), gain), pressure);
+        const __m128 a = _mm_unpacklo_ps(a2, a2);
+        float* o = out + 2 * f;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_mul_ps(values, a), sides)));
+    }
+    for (; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
+}
+
+}  // namespace tovu::daw

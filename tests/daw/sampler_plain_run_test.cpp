@@ -1,0 +1,170 @@
+// A plain sampler voice's reads and mix in lanes against the frame-by-frame
+// read and mix, bit for bit: looped and not, positions next to the end (the
+// next frame from the loop start or the frame itself), whole positions,
+// positions close together as a voice walks them (read as a window of the
+// sample) and far apart, counts that leave a frame over, levels and gains
+// that make every product's order show.
+#include "daw/sampler/sampler_plain_run.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace tovu::daw {
+namespace {
+
+TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
+    struct Case {
+        const char* what;
+        bool loop;
+        std::int32_t end, loop_start;
+        std::size_t count;
+        bool near_end;      // positions in the last two frames
+        double step = 0.0;  // above 0: positions a voice walks, from a random start, wrapped into the frames
+    };
+    const Case cases[] = {{"looped, anywhere", true, 3000, 1000, 64, false},
+                          {"looped, at the end", true, 3000, 1000, 64, true},
+                          {"one shot, anywhere", false, 500, 0, 63, false},
+                          {"one shot, at the end", false, 500, 0, 17, true},
+                          {"a single frame", true, 40, 3, 1, true},
+                          {"three frames", true, 40, 3, 3, true},
+                          {"seven frames", false, 300, 0, 7, false},
+                          {"a short block", false, 9, 0, 2, false},
+                          {"walked slowly", true, 3000, 1000, 64, false, 0.43},
+                          {"walked slowly, backwards", true, 3000, 1000, 64, false, -0.61},
+                          {"walked at about the rate", false, 700, 0, 64, false, 0.97},
+                          {"walked a little faster", true, 700, 100, 64, false, 1.21},
+                          {"walked slowly into the end", true, 40, 10, 64, false, 0.29},
+                          {"walked quickly", true, 3000, 1000, 64, false, 2.3}};
+    std::mt19937 rng(102);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f), level(0.0f, 1.3f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> sample(2 * static_cast<std::size_t>(c.end));
+        for (float& v : sample) v = value(rng);
+        std::vector<double> positions(c.count);
+        std::vector<float> levels(c.count);
+        std::uniform_real_distribution<double> where(c.near_end ? c.end - 2 : 0, c.end);
+        double walked = where(rng);
+        for (std::size_t f = 0; f < c.count; ++f) {
+            if (c.step != 0.0) {
+                positions[f] = walked;
+                walked = std::fmod(walked + c.step + c.end, static_cast<double>(c.end));
+            } else {
+                positions[f] = f % 5 == 3 ? std::floor(where(rng)) : where(rng);
+            }
+            if (positions[f] >= c.end) positions[f] = std::nextafter(static_cast<double>(c.end), 0.0);
+            levels[f] = level(rng);
+        }
+        const PlainVoiceRead r{sample.data(), c.end, c.loop_start, c.loop, 0.7f + value(rng) * 0.1f,
+                               1.0f + value(rng) * 0.2f, 1.2f * 0.6f, 1.2f * 0.81f};
+        std::vector<float> before(2 * c.count);
+        for (float& v : before) v = value(rng);
+        std::vector<float> frames = before;
+        plain_voice_mix_frames(r, positions.data(), levels.data(), c.count, frames.data());
+        // Two frames a register, and four where the processor has AVX2.
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "wide" : "narrow");
+            std::vector<float> lanes = before;
+            plain_voice_mix(r, positions.data(), levels.data(), c.count, lanes.data(), wide);
+            for (std::size_t k = 0; k < lanes.size(); ++k) {
+                std::uint32_t a, b;
+                std::memcpy(&a, &lanes[k], sizeof a);
+                std::memcpy(&b, &frames[k], sizeof b);
+                ASSERT_EQ(a, b) << "value " << k << " at position " << positions[k / 2];
+            }
+        }
+    }
+}
+
+TEST(SamplerPlainRun, WalkStopsOnTheFrameThatEndsTheVoice) {
+    // A forward loop over [10, 20) stepped by 3.25 from 18: wraps to 11.25,
+    // and so on; a one-shot voice stops where the next frame would pass the
+    // end, with the position it stopped at; a reversed one at its start.
+    struct Case {
+        const char* what;
+        PlainVoiceWalk walk;
+        double position, direction;
+        std::size_t n;
+        std::vector<double> want;
+        bool ended;
+        double position_after, direction_after;
+    };
+    const Case cases[] = {
+        {"forward loop", {0, 30, 10, 20, true, false, 3.25}, 18, 1, 4, {18, 11.25, 14.5, 17.75}, false, 21, 1},
+        {"ping-pong loop", {0, 30, 10, 20, true, true, 3.25}, 18, 1, 3, {18, 18.75, 15.5}, false, 12.25, -1},
+        {"ping-pong at the start", {0, 30, 10, 20, true, true, 3}, 11, -1, 2, {11, 12}, false, 15, 1},
+        {"one shot to its end", {0, 30, 0, 0, false, false, 2.5}, 24, 1, 8, {24, 26.5}, true, 29, 1},
+        {"reversed to its start", {5, 30, 0, 0, false, false, 2}, 9, -1, 8, {9, 7, 5}, true, 3, -1},
+        {"not a number", {0, 30, 0, 0, false, false, std::nan("")}, 3, 1, 4, {3}, true, std::nan(""), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double position = c.position, direction = c.direction;
+        std::vector<double> got(c.n);
+        bool ended = false;
+        got.resize(plain_voice_walk(c.walk, position, direction, c.n, got.data(), ended));
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(ended, c.ended);
+        if (std::isnan(c.position_after)) EXPECT_TRUE(std::isnan(position));
+        else EXPECT_EQ(position, c.position_after);
+        EXPECT_EQ(direction, c.direction_after);
+    }
+}
+
+TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
+    // Positions that cross a binade's edge (1024, 2048, 4096) or sit on
+    // one, steps that round to whole units, steps whose remainder is half a
+    // unit (ties), steps below a unit, loops both ways, reversed voices,
+    // ends inside a run and counts that leave frames over.
+    struct Case {
+        const char* what;
+        PlainVoiceWalk walk;
+        double position, direction;
+    };
+    const double tie = 1.0 + std::ldexp(1.0, -43);  // half a unit at 1024..2048
+    const Case cases[] = {
+        {"forward loop over 2048", {0, 5000, 1500, 2600, true, false, 1.37}, 2000, 1},
+        {"forward loop, a tie", {0, 5000, 1500, 2600, true, false, tie}, 1900, 1},
+        {"ping-pong over 1024", {0, 5000, 900, 1100, true, true, 0.731}, 1000, 1},
+        {"ping-pong, reversed", {0, 5000, 900, 1100, true, true, 2.0039}, 1030, -1},
+        {"one shot to its end", {0, 4100, 0, 0, false, false, 3.3}, 3900, 1},
+        {"one shot on the edge", {0, 5000, 0, 0, false, false, 0.5}, 4096, 1},
+        {"reversed to its start", {1020, 5000, 0, 0, false, false, 0.9}, 1100, -1},
+        {"reversed from an edge", {0, 5000, 0, 0, false, false, 1.25}, 2048, -1},
+        {"a step below a unit", {0, 5000, 0, 0, false, false, 1e-14}, 1500, 1},
+        {"a step of whole frames", {0, 5000, 100, 300, true, false, 2}, 120, 1},
+        {"high, a short loop", {0, 5000, 10, 41, true, false, 7.77}, 12, 1},
+        {"from the first frame", {0, 5000, 0, 0, false, false, 0.25}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t n : {1u, 3u, 4u, 7u, 64u, 256u}) {
+            SCOPED_TRACE(n);
+            double pa = c.position, da = c.direction, pb = c.position, db = c.direction;
+            std::vector<double> a(n + 1, -7), b(n + 1, -7);
+            bool ea = false, eb = false;
+            double total = 0;
+            // Several calls in a row, as the render's chunks make them.
+            for (int round = 0; round < 40 && !ea; ++round) {
+                const std::size_t ka = plain_voice_walk(c.walk, pa, da, n, a.data(), ea);
+                const std::size_t kb = plain_voice_walk_frames(c.walk, pb, db, n, b.data(), eb);
+                ASSERT_EQ(ka, kb);
+                ASSERT_EQ(ea, eb);
+                for (std::size_t f = 0; f <= n; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(pa), std::bit_cast<std::uint64_t>(pb));
+                ASSERT_EQ(da, db);
+                total += static_cast<double>(ka);
+            }
+            EXPECT_GT(total, 0.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovu::daw
