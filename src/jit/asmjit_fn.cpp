@@ -85,6 +85,7 @@ std::string FnAsm::translate_body() {
         nums_[l] = nums_[alias_[l]];
         words_[l] = words_[alias_[l]];
     }
+    find_split_locals();
     // The branches on comparisons, worked out as the function is translated.
     const FusedBranches own = jit_branch_fuse(f_, in_.types);
     const FusedBranches* fused = &own;
@@ -120,14 +121,25 @@ std::string FnAsm::translate_body() {
             const x86::Mem at = x86::qword_ptr(packed, static_cast<std::int32_t>(8 * (l - 1)));
             if (number_[l]) cc_.movsd(nums_[l], at);
             else cc_.mov(words_[l], at);
+        } else if (shape_.split && l == shape_.split_param) {
+            // A second form's list parameter: its items, after the others.
+            for (std::size_t i = 0; i < shape_.split_items; ++i)
+                shape_.node->setArg(own_params - 1 + i, split_words_[l][i]);
         } else {
-            if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
-            else shape_.node->setArg(l - 1, words_[l]);
+            const std::size_t at = shape_.split && shape_.split_param && l > shape_.split_param ? l - 2 : l - 1;
+            if (number_[l]) shape_.node->setArg(at, nums_[l]);
+            else shape_.node->setArg(at, words_[l]);
         }
     }
+    if (shape_.split && shape_.split_result && !inlined_ && refused_.empty())
+        shape_.node->setArg(own_params - (shape_.split_param ? 1 : 0) + shape_.split_items, split_out_);
     init_locals();
     tracked_ = f_.name != "__main__";
     find_tail_calls();
+    // A round run as a jump starts its locals afresh, which knows nothing
+    // of locals held as items; a second form's call of itself in the own
+    // form is no round of its own.
+    if (shape_.split || !split_.empty()) tail_calls_.clear();
     // Only blocks reachable from the entry are emitted: the others never
     // run.
     const std::vector<bool> reachable = reachable_blocks(f_);
@@ -159,6 +171,10 @@ void FnAsm::init_locals(const std::vector<bool>* only) {
     const LocalId n = f_.local_count();
     for (LocalId l = 0; l < n; ++l) {
         if ((l >= 1 && l <= f_.param_count) || alias_[l] || (only && !(*only)[l])) continue;
+        if (split_of(l)) {
+            for (const x86::Gp& word : split_words_[l]) cc_.mov(word, a::Imm(kUnitWord));
+            continue;
+        }
         if (number_[l]) {
             if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
         } else if (l == 0 || (release_ && !plain_[l])) {

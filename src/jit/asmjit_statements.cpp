@@ -218,6 +218,11 @@ void FnAsm::binary(const MirStatement& s) {
 
 void FnAsm::statement(const MirStatement& s) {
     next_statement();
+    if (!split_.empty() && split_statement(s)) {
+        release_temps();
+        lists_after(s);
+        return;
+    }
     switch (s.kind) {
         case MirStatementKind::Use: {
             const MirOperand& o = s.operands[0];
@@ -327,7 +332,10 @@ void FnAsm::terminator(const MirTerminator& t) {
             }
             x86::Xmm dresult;
             x86::Gp wresult;
-            if (!number_[0]) wresult = words_[0];
+            if (split_of(0)) {
+                split_return();
+                wresult = imm_word(kUnitWord);
+            } else if (!number_[0]) wresult = words_[0];
             else if (shape_.number_result) dresult = nums_[0];
             else wresult = double_to_word(nums_[0]);
             if (release_) {
@@ -336,9 +344,10 @@ void FnAsm::terminator(const MirTerminator& t) {
                 // borrows its arguments and captured words.
                 const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
                 for (LocalId l = first; l < f_.local_count(); ++l) {
-                    if (number_[l] || never_record(l) || borrowed(l)) continue;
+                    if (number_[l] || never_record(l) || borrowed(l) || split_of(l)) continue;
                     release_word(words_[l]);
                 }
+                release_split_words();
             }
             if (tracked_) {
                 clear_loop_frames();
