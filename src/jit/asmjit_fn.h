@@ -489,7 +489,7 @@ private:
     bool movable_word(const MirStatement& s, const MirOperand& o) const;
     void split_call(const MirStatement& s, std::size_t target);
     void split_return();
-    void release_split_words();
+    void release_split_words(const std::vector<bool>& assigned);
     bool same_form(std::size_t target) const;
 
     // ---- calls and frames (asmjit_calls.cpp) ----
@@ -531,7 +531,9 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
-    a::Label return_label_;  // the shared epilogue, once emitted
+    // The epilogues emitted, by the locals they release (see terminator()).
+    std::vector<std::pair<std::vector<bool>, a::Label>> epilogues_;
+    static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
     std::size_t next_ = 0;  // the block emitted after the current one

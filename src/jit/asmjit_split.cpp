@@ -302,10 +302,7 @@ void find_split_forms(Callees& callees, const NumericTypes& types) {
 void FnAsm::find_split_locals() {
     split_.clear();
     split_words_.clear();
-    if (inlined_ || !in_.runtime.list_layout.known) {
-        if (shape_.split) refused_ = "second form without its list layout in " + f_.name;
-        return;
-    }
+    if (inlined_) return;
     split_ = split_locals(f_, in_.types, code_.callees, shape_);
     if (shape_.split && ((shape_.split_param && split_of(shape_.split_param) != shape_.split_items) ||
                          (shape_.split_result && split_of(0) != shape_.split_result))) {
@@ -544,11 +541,12 @@ void FnAsm::split_return() {
     }
 }
 
-// At a return: the words of the locals held as items, but the result's.
-void FnAsm::release_split_words() {
+// At a return: the words of the locals held as items, but the result's
+// (of the parameter, and of the locals in `assigned`).
+void FnAsm::release_split_words(const std::vector<bool>& assigned) {
     if (!release_) return;
     for (LocalId l = 1; l < split_.size(); ++l) {
-        if (!split_[l] || alias_[l]) continue;
+        if (!split_[l] || alias_[l] || (l > f_.param_count && !assigned[l])) continue;
         for (const x86::Gp& word : split_words_[l]) release_word(word);
     }
 }
