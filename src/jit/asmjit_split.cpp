@@ -57,13 +57,25 @@ std::optional<double> whole_constant(const MirOperand& o) {
     return c;
 }
 
+// Whether some call of `f` may take a second form: only then can its own
+// form hold a local as items.
+bool calls_second_form(const MirFunction& f, const Callees& callees) {
+    for (const auto& blk : f.blocks)
+        for (const auto& st : blk.statements) {
+            std::size_t v = 0;
+            if (second_form(st, callees, &v)) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> split_locals(const MirFunction& f, const NumericTypes& types, const Callees& callees,
                                         const FnShape& shape) {
     const LocalId n = f.local_count();
     std::vector<std::uint32_t> out(n, 0);
-    if (shape.closure || shape.packed || f.blocks.empty()) return out;
+    if (shape.closure || shape.packed || f.blocks.empty() || (!shape.split && !calls_second_form(f, callees)))
+        return out;
     std::vector<char> cand(n, 0);
     for (LocalId l = 0; l < n; ++l)
         cand[l] = !types.is_number(f.name, l) &&
@@ -191,52 +203,58 @@ void add_signature(a::FuncSignatureBuilder& sig, const FnShape& shape) {
 void find_split_forms(Callees& callees, const NumericTypes& types) {
     const std::size_t own = callees.shapes.size();
     callees.split_forms.assign(own, Callees::kNoSplit);
-    // The local each literal of a function is made into (one assignment).
-    auto literal_items = [](const MirFunction& g, LocalId l) -> std::uint32_t {
-        std::uint32_t defs = 0, items = 0;
-        for (const auto& blk : g.blocks)
+    // Per function, the items of the one list literal each local is
+    // made from (0: none, or assigned otherwise too).
+    std::vector<std::vector<std::uint32_t>> literals(own);
+    for (std::size_t g = 0; g < own; ++g) {
+        const MirFunction& f = *callees.functions[g];
+        std::vector<std::uint32_t> defs(f.local_count(), 0);
+        std::vector<std::uint32_t>& items = literals[g];
+        items.assign(f.local_count(), 0);
+        for (const auto& blk : f.blocks)
             for (const auto& st : blk.statements)
-                if (is_assign(st.kind) && st.dest == l) {
-                    ++defs;
-                    if (st.kind == MirStatementKind::Aggregate) items = static_cast<std::uint32_t>(st.operands.size());
+                if (is_assign(st.kind) && st.dest < items.size()) {
+                    ++defs[st.dest];
+                    if (st.kind == MirStatementKind::Aggregate && st.operands.size() <= kMaxSplitItems)
+                        items[st.dest] = static_cast<std::uint32_t>(st.operands.size());
                 }
-        return defs == 1 && items <= kMaxSplitItems ? items : 0;
-    };
-    // Proposals: the first literal passed for a word parameter, and the
-    // items of the first literal a return copies.
-    std::vector<FnShape> forms(own);
+        for (LocalId l = 0; l < items.size(); ++l)
+            if (defs[l] != 1) items[l] = 0;
+    }
+    // Proposals: the first literal some call passes for a word parameter,
+    // and the items of the first literal a return copies.
+    std::vector<FnShape> forms(callees.shapes.begin(), callees.shapes.end());
+    for (FnShape& form : forms) form.split = true;
+    for (std::size_t g = 0; g < own; ++g) {
+        for (const auto& blk : callees.functions[g]->blocks)
+            for (const auto& st : blk.statements) {
+                if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef) continue;
+                auto it = callees.index.find(st.callee().constant.text);
+                if (it == callees.index.end() || it->second >= own) continue;
+                FnShape& form = forms[it->second];
+                if (form.split_param || st.arg_count() != form.number_params.size()) continue;
+                for (std::size_t a = 0; a < st.arg_count() && !form.split_param; ++a) {
+                    const MirOperand& o = st.arg(a);
+                    if (form.number_params[a] || !o.reads_local() || o.local >= literals[g].size()) continue;
+                    if (const std::uint32_t k = literals[g][o.local]) form.split_param = a + 1, form.split_items = k;
+                }
+            }
+    }
     for (std::size_t i = 0; i < own; ++i) {
         const MirFunction& f = *callees.functions[i];
         const FnShape& shape = callees.shapes[i];
+        FnShape& form = forms[i];
         if (shape.closure || shape.packed || f.name == "__main__") continue;
-        FnShape form = shape;
-        form.split = true;
-        for (const MirFunction* g : callees.functions) {
-            if (form.split_param) break;
-            for (const auto& blk : g->blocks) {
-                for (const auto& st : blk.statements) {
-                    if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef ||
-                        st.callee().constant.text != f.name || st.arg_count() != shape.number_params.size())
-                        continue;
-                    for (std::size_t a = 0; a < st.arg_count() && !form.split_param; ++a)
-                        if (!shape.number_params[a] && st.arg(a).reads_local())
-                            if (const std::uint32_t k = literal_items(*g, st.arg(a).local))
-                                form.split_param = a + 1, form.split_items = k;
-                }
-                if (form.split_param) break;
-            }
-        }
         if (!shape.number_result)
             for (const auto& blk : f.blocks)
                 for (const auto& st : blk.statements)
                     if (!form.split_result && st.kind == MirStatementKind::Use && st.dest == 0 &&
-                        st.operands[0].reads_local())
-                        form.split_result = literal_items(f, st.operands[0].local);
+                        st.operands[0].reads_local() && st.operands[0].local < literals[i].size())
+                        form.split_result = literals[i][st.operands[0].local];
         if (form.split_param) form.borrowed_params[form.split_param - 1] = false;
         const std::size_t args = shape.number_params.size() - (form.split_param ? 1 : 0) + form.split_items +
                                  (form.split_result ? 1 : 0);
         if ((!form.split_param && !form.split_result) || args > kMaxArgs) continue;
-        forms[i] = form;
         callees.split_forms[i] = callees.shapes.size();
         callees.shapes.push_back(form);
         callees.functions.push_back(&f);
