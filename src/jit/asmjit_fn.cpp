@@ -160,6 +160,7 @@ std::string FnAsm::translate_body() {
     std::vector<BlockId> order;
     for (BlockId i = 0; i < f_.blocks.size(); ++i)
         if (reachable[i]) order.push_back(i);
+    find_assigned_at_entry(reachable);
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
     return refused_;
@@ -265,6 +266,7 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     const auto& where = retarget_[block_];
     auto it = where.find(k);
     if (it != where.end() && it->second == kSkipped) return;
+    note_assigned_before(k);
     MirStatement copy;
     const MirStatement* s = &blk.statements[k];
     moves_parameter_ = block_ == 0 && moved_at_.count(k) && !inlined_ && int_mode_ == kNoLoop;
@@ -290,6 +292,56 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
 
 void FnAsm::jump_to(const a::Label& l) {
     if (!(l == next_label())) cc_.jmp(l);
+}
+
+// Per block, the locals some path from the entry may have assigned before
+// it (a local none has still holds its first unit, so its first
+// assignment has nothing to release).
+void FnAsm::find_assigned_at_entry(const std::vector<bool>& reachable) {
+    const std::size_t nb = f_.blocks.size();
+    const LocalId n = f_.local_count();
+    entry_assigned_.assign(nb, std::vector<bool>(n, false));
+    std::vector<std::vector<bool>> out(nb, std::vector<bool>(n, false));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (BlockId b = 0; b < nb; ++b) {
+            if (!reachable[b]) continue;
+            std::vector<bool> cur = entry_assigned_[b];
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+                if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n) cur[*d] = true;
+            if (cur == out[b]) continue;
+            out[b] = cur;
+            for (BlockId t : successors(f_.blocks[b])) {
+                if (t >= nb) continue;
+                std::vector<bool>& in = entry_assigned_[t];
+                for (LocalId l = 0; l < n; ++l)
+                    if (cur[l] && !in[l]) in[l] = true, changed = true;
+            }
+            changed = true;
+        }
+    }
+    assigned_block_ = nb;
+}
+
+// Brings the locals assigned before statement k of the block being
+// emitted up to date (statements are emitted in order; skipped ones count).
+void FnAsm::note_assigned_before(std::size_t k) {
+    if (block_ >= f_.blocks.size() || entry_assigned_.empty()) return;
+    if (assigned_block_ != block_ || assigned_k_ > k) {
+        assigned_now_ = entry_assigned_[block_];
+        assigned_block_ = block_;
+        assigned_k_ = 0;
+    }
+    for (; assigned_k_ < k; ++assigned_k_)
+        if (const std::optional<LocalId> d = assigned_local(block_, assigned_k_); d && *d < assigned_now_.size())
+            assigned_now_[*d] = true;
+}
+
+// Whether `l` may hold a value of an earlier assignment at the statement
+// being emitted (true when that is not known).
+bool FnAsm::maybe_assigned(LocalId l) const {
+    if (inlined_ || block_ >= f_.blocks.size() || assigned_block_ != block_ || l >= assigned_now_.size()) return true;
+    return assigned_now_[l];
 }
 
 }  // namespace tovu::jit::asmjit_impl

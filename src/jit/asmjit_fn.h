@@ -199,6 +199,9 @@ private:
     a::Label outer_label(BlockId to) const;
     BlockId threaded(BlockId b) const;
     void statement_at(const MirBlock& blk, std::size_t k);
+    void find_assigned_at_entry(const std::vector<bool>& reachable);
+    void note_assigned_before(std::size_t k);
+    bool maybe_assigned(LocalId l) const;
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
     void jump_to(const a::Label& l);
@@ -616,6 +619,11 @@ private:
     // Per local, the items it is held as (split_locals), their words, and
     // in a second form with a split result, the address its returns write
     // the items to; a split call's frame array the callee writes them to.
+    // Per block, the locals a path from the entry may have assigned before
+    // it; the same before the statement being emitted.
+    std::vector<std::vector<bool>> entry_assigned_;
+    std::vector<bool> assigned_now_;
+    std::size_t assigned_block_ = ~std::size_t{0}, assigned_k_ = 0;
     std::vector<std::uint32_t> split_;
     std::vector<std::vector<x86::Gp>> split_words_;
     x86::Gp split_out_;

@@ -370,7 +370,12 @@ bool FnAsm::movable_word(const MirStatement& s, const MirOperand& o) const {
 // The items' new words, owned, into the local's; the old ones released.
 void FnAsm::split_assign(LocalId dest, const std::vector<x86::Gp>& owned) {
     const std::vector<x86::Gp>& words = split_words_[dest];
+    const bool first = !maybe_assigned(dest);
     for (std::size_t i = 0; i < words.size(); ++i) {
+        if (first) {
+            cc_.mov(words[i], owned[i]);
+            continue;
+        }
         x86::Gp old = word_reg();
         cc_.mov(old, words[i]);
         cc_.mov(words[i], owned[i]);

@@ -433,7 +433,8 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
         release_word(owned);
         return;
     }
-    if (!release_ || never_record(dest) || single_[dest]) {
+    // A first assignment overwrites the local's first unit.
+    if (!release_ || never_record(dest) || single_[dest] || !maybe_assigned(dest)) {
         cc_.mov(words_[dest], owned);
         return;
     }
