@@ -101,11 +101,7 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
 // The function node of a shape in the compiler's stream.
 bool add_node(x86::Compiler& cc, FnShape& shape) {
     a::FuncSignatureBuilder sig(a::CallConvId::kHost);
-    if (shape.packed) sig.addArg(kWordType);
-    else
-        for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
-    if (shape.closure) sig.addArg(kWordType);
-    sig.setRet(shape.number_result ? kDoubleType : kWordType);
+    add_signature(sig, shape);
     return cc.newFuncNode(&shape.node, sig) == a::kErrorOk && shape.node;
 }
 
@@ -134,6 +130,7 @@ std::string collect_callees(const TranslationInput& in, Callees& callees) {
     }
     callees.slots = std::make_unique<void*[]>(callees.shapes.size());
     find_borrowed_parameters(callees);
+    find_split_forms(callees, in.types);
     return {};
 }
 

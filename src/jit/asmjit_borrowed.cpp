@@ -172,7 +172,8 @@ void FnAsm::find_views() {
                 else if (def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef &&
                          def.callee().constant.text == kPatternPart && def.arg_count() == 4)
                     from = &def.arg(0);
-                if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local])
+                if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
+                    split_of(from->local))
                     continue;
                 const LocalId parent = from->local;
                 if (!parent_stays(parent, db, dk, b, k, defs)) continue;

@@ -354,7 +354,7 @@ void FnAsm::call(const MirStatement& s) {
                 for (const auto& v : values) args.push_back(call_copy(v));
             set_callee_depth();
             a::InvokeNode* node = nullptr;
-            if (name == f_.name) {
+            if (name == f_.name && !shape_.split) {
                 cc_.invoke(&node, shape_.node->label(), sig);
             } else if (target.node) {
                 cc_.invoke(&node, target.node->label(), sig);

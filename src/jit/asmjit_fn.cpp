@@ -85,6 +85,7 @@ std::string FnAsm::translate_body() {
         nums_[l] = nums_[alias_[l]];
         words_[l] = words_[alias_[l]];
     }
+    find_split_locals();
     // The branches on comparisons, worked out as the function is translated.
     const FusedBranches own = jit_branch_fuse(f_, in_.types);
     const FusedBranches* fused = &own;
@@ -120,14 +121,25 @@ std::string FnAsm::translate_body() {
             const x86::Mem at = x86::qword_ptr(packed, static_cast<std::int32_t>(8 * (l - 1)));
             if (number_[l]) cc_.movsd(nums_[l], at);
             else cc_.mov(words_[l], at);
+        } else if (shape_.split && l == shape_.split_param) {
+            // A second form's list parameter: its items, after the others.
+            for (std::size_t i = 0; i < shape_.split_items; ++i)
+                shape_.node->setArg(own_params - 1 + i, split_words_[l][i]);
         } else {
-            if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
-            else shape_.node->setArg(l - 1, words_[l]);
+            const std::size_t at = shape_.split && shape_.split_param && l > shape_.split_param ? l - 2 : l - 1;
+            if (number_[l]) shape_.node->setArg(at, nums_[l]);
+            else shape_.node->setArg(at, words_[l]);
         }
     }
+    if (shape_.split && shape_.split_result && !inlined_ && refused_.empty())
+        shape_.node->setArg(own_params - (shape_.split_param ? 1 : 0) + shape_.split_items, split_out_);
     init_locals();
     tracked_ = f_.name != "__main__";
     find_tail_calls();
+    // A round run as a jump starts its locals afresh, which knows nothing
+    // of locals held as items; a second form's call of itself in the own
+    // form is no round of its own.
+    if (shape_.split || !split_.empty()) tail_calls_.clear();
     // Only blocks reachable from the entry are emitted: the others never
     // run.
     const std::vector<bool> reachable = reachable_blocks(f_);
@@ -149,6 +161,7 @@ std::string FnAsm::translate_body() {
     std::vector<BlockId> order;
     for (BlockId i = 0; i < f_.blocks.size(); ++i)
         if (reachable[i]) order.push_back(i);
+    find_assigned_at_entry(reachable);
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
     return refused_;
@@ -160,6 +173,10 @@ void FnAsm::init_locals(const std::vector<bool>* only) {
     const LocalId n = f_.local_count();
     for (LocalId l = 0; l < n; ++l) {
         if ((l >= 1 && l <= f_.param_count) || alias_[l] || (only && !(*only)[l])) continue;
+        if (split_of(l)) {
+            for (const x86::Gp& word : split_words_[l]) cc_.mov(word, a::Imm(kUnitWord));
+            continue;
+        }
         if (number_[l]) {
             if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
         } else if (l == 0 || (release_ && !plain_[l])) {
@@ -250,6 +267,7 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     const auto& where = retarget_[block_];
     auto it = where.find(k);
     if (it != where.end() && it->second == kSkipped) return;
+    note_assigned_before(k);
     MirStatement copy;
     const MirStatement* s = &blk.statements[k];
     moves_parameter_ = (block_ == 0 && moved_at_.count(k) && !inlined_ && int_mode_ == kNoLoop) ||
@@ -277,6 +295,56 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
 
 void FnAsm::jump_to(const a::Label& l) {
     if (!(l == next_label())) cc_.jmp(l);
+}
+
+// Per block, the locals some path from the entry may have assigned before
+// it (a local none has still holds its first unit, so its first
+// assignment has nothing to release).
+void FnAsm::find_assigned_at_entry(const std::vector<bool>& reachable) {
+    const std::size_t nb = f_.blocks.size();
+    const LocalId n = f_.local_count();
+    entry_assigned_.assign(nb, std::vector<bool>(n, false));
+    std::vector<std::vector<bool>> out(nb, std::vector<bool>(n, false));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (BlockId b = 0; b < nb; ++b) {
+            if (!reachable[b]) continue;
+            std::vector<bool> cur = entry_assigned_[b];
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+                if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n) cur[*d] = true;
+            if (cur == out[b]) continue;
+            out[b] = cur;
+            for (BlockId t : successors(f_.blocks[b])) {
+                if (t >= nb) continue;
+                std::vector<bool>& in = entry_assigned_[t];
+                for (LocalId l = 0; l < n; ++l)
+                    if (cur[l] && !in[l]) in[l] = true, changed = true;
+            }
+            changed = true;
+        }
+    }
+    assigned_block_ = nb;
+}
+
+// Brings the locals assigned before statement k of the block being
+// emitted up to date (statements are emitted in order; skipped ones count).
+void FnAsm::note_assigned_before(std::size_t k) {
+    if (block_ >= f_.blocks.size() || entry_assigned_.empty()) return;
+    if (assigned_block_ != block_ || assigned_k_ > k) {
+        assigned_now_ = entry_assigned_[block_];
+        assigned_block_ = block_;
+        assigned_k_ = 0;
+    }
+    for (; assigned_k_ < k; ++assigned_k_)
+        if (const std::optional<LocalId> d = assigned_local(block_, assigned_k_); d && *d < assigned_now_.size())
+            assigned_now_[*d] = true;
+}
+
+// Whether `l` may hold a value of an earlier assignment at the statement
+// being emitted (true when that is not known).
+bool FnAsm::maybe_assigned(LocalId l) const {
+    if (inlined_ || block_ >= f_.blocks.size() || assigned_block_ != block_ || l >= assigned_now_.size()) return true;
+    return assigned_now_[l];
 }
 
 }  // namespace tovu::jit::asmjit_impl

@@ -73,7 +73,19 @@ struct FnShape {
     // Per parameter: only read (asmjit_borrowed.cpp), so the caller keeps
     // its word and the callee releases nothing.
     std::vector<bool> borrowed_params;
+    // A function's second form (asmjit_split.cpp), which callers that build
+    // a list literal for a parameter, or read only the items of the result,
+    // call instead: parameter `split_param` (1 up; 0 none) comes as its
+    // `split_items` items, each a word the callee owns, after the other
+    // parameters; with `split_result` > 0 the address of that many words
+    // comes last, where each return writes its list's items (owned words,
+    // the caller's) instead of making the list.
+    bool split = false;
+    std::size_t split_param = 0, split_items = 0, split_result = 0;
 };
+
+// The signature a call of the shape passes.
+void add_signature(a::FuncSignatureBuilder& sig, const FnShape& shape);
 
 struct NameHash {
     using is_transparent = void;
@@ -86,13 +98,32 @@ struct NameHash {
 // translated (every slot is filled before any compiled code runs).
 struct Callees {
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
+    // Shapes by index: the functions' own, then their second forms.
     std::vector<FnShape> shapes;
+    // Per function's own index, its second form's index, or kNoSplit.
+    std::vector<std::size_t> split_forms;
+    static constexpr std::size_t kNoSplit = ~std::size_t{0};
     std::vector<const MirFunction*> functions;
     std::unique_ptr<void*[]> slots;
 };
 
 // Sets every shape's borrowed_params (asmjit_borrowed.cpp).
 void find_borrowed_parameters(Callees& callees);
+
+// Adds the second forms some call site of the program takes
+// (asmjit_split.cpp); after find_borrowed_parameters.
+void find_split_forms(Callees& callees, const NumericTypes& types);
+// Per local of `f` translated in `shape`: how many items it is held as,
+// each a word of its own, instead of a list (0: a value as ever). A list
+// literal of n items, a second form's result or its list parameter, and
+// copies of such locals, when every reading of them is an item read at a
+// constant index below n, a copy into another such local or that
+// parameter of a second form's call.
+std::vector<std::uint32_t> split_locals(const MirFunction& f, const NumericTypes& types, const Callees& callees,
+                                        const FnShape& shape);
+// The second form a call statement takes given `split` (split_locals of
+// the calling function): its index, or Callees::kNoSplit.
+std::size_t split_call_target(const MirStatement& s, const Callees& callees, const std::vector<std::uint32_t>& split);
 
 // A function of numbers that starts by returning a parameter or a
 // constant when a comparison of its parameters holds (the base case of a
@@ -172,6 +203,9 @@ private:
     a::Label outer_label(BlockId to) const;
     BlockId threaded(BlockId b) const;
     void statement_at(const MirBlock& blk, std::size_t k);
+    void find_assigned_at_entry(const std::vector<bool>& reachable);
+    void note_assigned_before(std::size_t k);
+    bool maybe_assigned(LocalId l) const;
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
     void jump_to(const a::Label& l);
@@ -455,6 +489,18 @@ private:
     bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
+    // ---- locals held as their list's items (asmjit_split.cpp) ----
+    std::uint32_t split_of(LocalId l) const { return l < split_.size() ? split_[l] : 0; }
+    void find_split_locals();
+    bool split_statement(const MirStatement& s);
+    void split_assign(LocalId dest, const std::vector<x86::Gp>& owned);
+    bool dies_here(LocalId l) const;
+    bool movable_word(const MirStatement& s, const MirOperand& o) const;
+    void split_call(const MirStatement& s, std::size_t target);
+    void split_return();
+    void release_split_words(const std::vector<bool>& assigned);
+    bool same_form(std::size_t target) const;
+
     // ---- calls and frames (asmjit_calls.cpp) ----
     void named_call(const MirStatement& s, const std::string& name);
     void named_call_into(const MirStatement& s, const std::string& name, const x86::Gp& result);
@@ -495,7 +541,9 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
-    a::Label return_label_;  // the shared epilogue, once emitted
+    // The epilogues emitted, by the locals they release (see terminator()).
+    std::vector<std::pair<std::vector<bool>, a::Label>> epilogues_;
+    static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
     std::size_t next_ = 0;  // the block emitted after the current one
@@ -585,6 +633,18 @@ private:
     // Per parameter a round's view argument is copied into (made on first use).
     std::map<std::size_t, x86::Mem> param_views_;
     std::uint32_t view_record_bytes() const;
+    // Per local, the items it is held as (split_locals), their words, and
+    // in a second form with a split result, the address its returns write
+    // the items to; a split call's frame array the callee writes them to.
+    // Per block, the locals a path from the entry may have assigned before
+    // it; the same before the statement being emitted.
+    std::vector<std::vector<bool>> entry_assigned_;
+    std::vector<bool> assigned_now_;
+    std::size_t assigned_block_ = ~std::size_t{0}, assigned_k_ = 0;
+    std::vector<std::uint32_t> split_;
+    std::vector<std::vector<x86::Gp>> split_words_;
+    x86::Gp split_out_;
+    x86::Mem split_results_;
 };
 
 }  // namespace asmjit_impl

@@ -394,7 +394,7 @@ std::optional<LocalId> FnAsm::dying_list(const MirStatement& s) {
         const MirStatement& st = sts[k];
         if (st.kind != MirStatementKind::IndexGet || !st.operands[0].reads_local()) continue;
         const LocalId l = st.operands[0].local;
-        if (l <= f_.param_count || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) ||
+        if (l <= f_.param_count || l == s.dest || l >= f_.local_count() || number_[l] || split_of(l) || never_record(l) ||
             alias_[l] || aliased_[l] || view_keeps(l) || live[statement_k_ + 1].contains(l))
             continue;
         bool read = false;

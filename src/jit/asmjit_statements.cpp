@@ -1,5 +1,6 @@
 // FnAsm's statements: arithmetic (the remainder's integer path), the
 // statement kinds and the terminators.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -218,6 +219,11 @@ void FnAsm::binary(const MirStatement& s) {
 
 void FnAsm::statement(const MirStatement& s) {
     next_statement();
+    if (!split_.empty() && split_statement(s)) {
+        release_temps();
+        lists_after(s);
+        return;
+    }
     switch (s.kind) {
         case MirStatementKind::Use: {
             const MirOperand& o = s.operands[0];
@@ -313,21 +319,36 @@ void FnAsm::terminator(const MirTerminator& t) {
             break;
         }
         case MirTerminator::Return: {
-            // Every return of the function shares one epilogue (the words
-            // it releases are the same at each): the first return emits it
-            // and the others jump there. An integer loop's copy holds its
+            // A return releases the parameters and the locals some path
+            // to it may have assigned (every other local still holds its
+            // first unit). Returns that release the same words share one
+            // epilogue: the first of them emits it and the others jump
+            // there; past kMaxEpilogues of them, the rest share one that
+            // releases every local. An integer loop's copy holds its
             // numbers elsewhere, so its returns keep their own.
+            std::vector<bool> assigned = release_ ? assigned_before(block_, f_.blocks[block_].statements.size())
+                                                  : std::vector<bool>(f_.local_count(), true);
             if (int_mode_ == kNoLoop) {
-                if (return_label_.isValid()) {
-                    cc_.jmp(return_label_);
+                auto same = std::find_if(epilogues_.begin(), epilogues_.end(),
+                                         [&](const auto& e) { return e.first == assigned; });
+                if (same == epilogues_.end() && epilogues_.size() >= kMaxEpilogues) {
+                    assigned.assign(f_.local_count(), true);
+                    same = std::find_if(epilogues_.begin(), epilogues_.end(),
+                                        [&](const auto& e) { return e.first == assigned; });
+                }
+                if (same != epilogues_.end()) {
+                    cc_.jmp(same->second);
                     break;
                 }
-                return_label_ = cc_.newLabel();
-                cc_.bind(return_label_);
+                epilogues_.emplace_back(assigned, cc_.newLabel());
+                cc_.bind(epilogues_.back().second);
             }
             x86::Xmm dresult;
             x86::Gp wresult;
-            if (!number_[0]) wresult = words_[0];
+            if (split_of(0)) {
+                split_return();
+                wresult = imm_word(kUnitWord);
+            } else if (!number_[0]) wresult = words_[0];
             else if (shape_.number_result) dresult = nums_[0];
             else wresult = double_to_word(nums_[0]);
             if (release_) {
@@ -336,9 +357,11 @@ void FnAsm::terminator(const MirTerminator& t) {
                 // borrows its arguments and captured words.
                 const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
                 for (LocalId l = first; l < f_.local_count(); ++l) {
-                    if (number_[l] || never_record(l) || borrowed(l) || passing_[l]) continue;
+                    if (number_[l] || never_record(l) || borrowed(l) || passing_[l] || split_of(l)) continue;
+                    if (l > f_.param_count && !assigned[l]) continue;
                     release_word(words_[l]);
                 }
+                release_split_words(assigned);
             }
             if (tracked_) {
                 clear_loop_frames();

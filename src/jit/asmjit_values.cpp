@@ -433,9 +433,11 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
         release_word(owned);
         return;
     }
+    // A first assignment overwrites the local's first unit.
     const bool first_at_entry = block_ == 0 && int_mode_ == kNoLoop && dest < entry_first_def_.size() &&
                                 entry_first_def_[dest] == statement_k_;
-    if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry) {
+    if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry ||
+        !maybe_assigned(dest)) {
         cc_.mov(words_[dest], owned);
         return;
     }

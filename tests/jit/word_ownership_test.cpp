@@ -188,6 +188,25 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          "bind start = do { bind xs = mk()\n bind ys = mk()\n"
          " print(walk(xs, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ys, 7)) }",
          {}},
+        // A list literal's items passed as parameter words and a result
+        // read only by its items given back as words: each item's holder
+        // counted once on the way in and released once.
+        {"literal items in, result items out",
+         "fn step(acc) { [acc[1], acc[0]] }\n"
+         "bind start = do { bind t = mk()\n bind u = mk()\n bind r = step([t, u])\n peek(t)\n"
+         " bind s = step([r[0], r[1]])\n peek(t)\n print(s[0], s[1], t) }",
+         {0, 0}},
+        {"items through a recursion",
+         "fn walk(n, acc) { if n == 0 { return [acc[0], acc[1]] }\n bind r = walk(n - 1, [acc[1], acc[0]])\n"
+         " return [r[0], r[1]] }\n"
+         "bind start = do { bind a = mk()\n bind b = mk()\n bind r = walk(5, [a, b])\n print(r[0], r[1]) }",
+         {}},
+        // Each return releases what the paths to it may have assigned.
+        {"returns after different assignments",
+         "fn pick(n) { if n == 0 { return 0 }\n bind x = mk()\n if n == 1 { return 1 }\n bind y = mk()\n"
+         " bind i = 0\n while i < n { bind z = mk()\n bind i = i + 1 }\n 2 }\n"
+         "bind start = do { print(pick(0), pick(1), pick(3)) }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
