@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "daw/dsp/safe_sample.h"
+#include "daw/dsp/svf_lanes.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
@@ -68,23 +69,39 @@ void Ott::process(std::span<float> block) {
         OttStage& st = stage_[s];
         const bool first = s == 0;
         const bool last = s + 1 == run;
-        for (std::size_t k = 0; k < frames; ++k) {
-            float band[3][2];
-            for (int ch = 0; ch < 2; ++ch) {
-                float x = safe_sample(block[2 * k + ch]);
-                if (first) x *= in_gain;
-                const auto [lp1, rest] = svf_tick(st.low_split[ch], x, g1);
-                const auto [mid, high] = svf_tick(st.high_split[ch], rest, g2);
-                const auto [al, ah] = svf_tick(st.low_allpass[ch], lp1, g2);
-                band[0][ch] = al + ah;
-                band[1][ch] = mid;
-                band[2][ch] = high;
+        // Each split's low and high chains of both channels side by side:
+        // lanes left low, left high, right low, right high.
+        const SvfChainKinds kinds = {0, -1, 0, -1};
+        SvfChains4 low_split, high_split, low_allpass;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int h = 0; h < 2; ++h) {
+                svf_chains4_load(low_split, 2 * ch + h, st.low_split[ch], h != 0);
+                svf_chains4_load(high_split, 2 * ch + h, st.high_split[ch], h != 0);
+                svf_chains4_load(low_allpass, 2 * ch + h, st.low_allpass[ch], h != 0);
             }
+        for (std::size_t k = 0; k < frames; ++k) {
+            float xl = safe_sample(block[2 * k]);
+            float xr = safe_sample(block[2 * k + 1]);
+            if (first) {
+                xl *= in_gain;
+                xr *= in_gain;
+            }
+            // The 88 Hz split: lp1 and the rest of each channel.
+            const Floats4 split = svf_chains4_tick(low_split, Floats4{xl, xl, xr, xr}, kinds, g1);
+            // The rest into mid and high, lp1 through the all-pass split.
+            const Floats4 rest = __builtin_shufflevector(split, split, 1, 1, 3, 3);
+            const Floats4 lp1 = __builtin_shufflevector(split, split, 0, 0, 2, 2);
+            const Floats4 upper = svf_chains4_tick(high_split, rest, kinds, g2);
+            const Floats4 pass = svf_chains4_tick(low_allpass, lp1, kinds, g2);
+            const Floats4 low = pass + __builtin_shufflevector(pass, pass, 1, 0, 3, 2);
+            // Each channel's low, mid and high band (the fourth lane rides along).
+            const Floats4 band[2] = {__builtin_shufflevector(low, upper, 0, 4, 5, 1),
+                                     __builtin_shufflevector(low, upper, 2, 6, 7, 3)};
             float gain[3];
             for (int b = 0; b < 3; ++b) {
                 float peak = 0.0f;
-                if (std::abs(band[b][0]) > peak) peak = std::abs(band[b][0]);
-                if (std::abs(band[b][1]) > peak) peak = std::abs(band[b][1]);
+                if (std::abs(band[0][b]) > peak) peak = std::abs(band[0][b]);
+                if (std::abs(band[1][b]) > peak) peak = std::abs(band[1][b]);
                 float& a = st.env_a[b];
                 float& bb = st.env_b[b];
                 a = peak + (a - peak) * (peak > a ? attack[b] : release[b]);
@@ -104,11 +121,17 @@ void Ott::process(std::span<float> block) {
                 gain[b] = std::pow(10.0f, gc / 20.0f) * band_gain[b];
             }
             for (int ch = 0; ch < 2; ++ch) {
-                float y = band[0][ch] * gain[0] + band[1][ch] * gain[1] + band[2][ch] * gain[2];
+                float y = band[ch][0] * gain[0] + band[ch][1] * gain[1] + band[ch][2] * gain[2];
                 if (last) y *= out_gain;
                 block[2 * k + ch] = safe_sample(y);
             }
         }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int h = 0; h < 2; ++h) {
+                svf_chains4_store(low_split, 2 * ch + h, st.low_split[ch], h != 0);
+                svf_chains4_store(high_split, 2 * ch + h, st.high_split[ch], h != 0);
+                svf_chains4_store(low_allpass, 2 * ch + h, st.low_allpass[ch], h != 0);
+            }
     }
 }
 
