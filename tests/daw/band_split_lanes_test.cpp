@@ -16,6 +16,7 @@
 #include "daw/dsp/svf_lanes.h"
 #include "daw/fx/imager.h"
 #include "daw/fx/ott.h"
+#include "daw/fx/ott_gains.h"
 
 namespace tovu::daw {
 namespace {
@@ -152,21 +153,27 @@ TEST(DspSvfLanes, ImagerIsItsSplitsStageByStageBitForBit) {
 }
 
 // The OTT as it stepped its three splits one after another, channel by
-// channel, with its band gains as the effect takes them.
+// channel, with its band gains as the effect takes them (ott_band_gains,
+// held to the library form in ott_gains_test.cpp).
 struct PlainOtt {
     OttStage stage[3];
     float depth = 0.6f, time = 0.3f, upward = 0.6f, downward = 0.8f;
     std::vector<float> run(std::vector<float> block, unsigned stages, float sr) {
-        static constexpr float kThreshold[3] = {-28.0f, -30.0f, -34.0f};
         const float top = 0.45f * sr;
         const float pi = 3.14159265358979f;
         const SvfSplitCoeffs g1 = svf_split_coeffs(std::tan(pi * std::min(88.0f, top) / sr));
         const SvfSplitCoeffs g2 = svf_split_coeffs(std::tan(pi * std::min(2500.0f, top) / sr));
         const float t = 1.95f * time + 0.05f;
         auto coeff = [&](float tau) { return std::exp(-1.0f / (tau * sr)); };
-        const float attack[3] = {coeff(0.048f * t), coeff(0.022f * t), coeff(0.0135f * t)};
-        const float release[3] = {coeff(0.28f * t), coeff(0.28f * t), coeff(0.13f * t)};
-        const float fast = coeff(0.0005f);
+        OttBandSettings bands;
+        bands.attack = Floats4{coeff(0.048f * t), coeff(0.022f * t), coeff(0.0135f * t), 0.0f};
+        bands.release = Floats4{coeff(0.28f * t), coeff(0.28f * t), coeff(0.13f * t), 0.0f};
+        bands.threshold = Floats4{-28.0f, -30.0f, -34.0f, 0.0f};
+        bands.band_gain = Floats4{1.0f, 1.0f, 1.0f, 0.0f};
+        bands.fast = coeff(0.0005f);
+        bands.downward = downward;
+        bands.upward = upward;
+        bands.depth = depth;
         for (unsigned n = 0; n < stages; ++n) {
             OttStage& st = stage[n];
             for (std::size_t k = 0; k < block.size() / 2; ++k) {
@@ -180,28 +187,21 @@ struct PlainOtt {
                     band[1][ch] = mid;
                     band[2][ch] = high;
                 }
-                float gain[3];
+                float peak[3];
                 for (int b = 0; b < 3; ++b) {
-                    float peak = 0.0f;
-                    if (std::abs(band[b][0]) > peak) peak = std::abs(band[b][0]);
-                    if (std::abs(band[b][1]) > peak) peak = std::abs(band[b][1]);
-                    float& a = st.env_a[b];
-                    float& bb = st.env_b[b];
-                    a = peak + (a - peak) * (peak > a ? attack[b] : release[b]);
-                    bb = peak + (bb - peak) * (bb < peak ? fast : release[b]);
-                    const float level = 20.0f * std::log10(std::max(a, 1e-9f));
-                    const float th = kThreshold[b];
-                    float gc;
-                    if (level > th) {
-                        gc = (level - th) * -(65.0f / 66.0f) * downward;
-                    } else {
-                        const float level2 = 20.0f * std::log10(std::max(std::max(a, bb), 1e-9f));
-                        const float fade = std::clamp((level2 + 78.0f) / 18.0f, 0.0f, 1.0f);
-                        gc = std::min(std::max(th - level2, 0.0f) * 0.75f * upward, 36.0f) * fade;
-                    }
-                    gc *= depth;
-                    st.gain_change[b] = gc;
-                    gain[b] = std::pow(10.0f, gc / 20.0f);
+                    peak[b] = 0.0f;
+                    if (std::abs(band[b][0]) > peak[b]) peak[b] = std::abs(band[b][0]);
+                    if (std::abs(band[b][1]) > peak[b]) peak[b] = std::abs(band[b][1]);
+                }
+                Floats4 env_a{st.env_a[0], st.env_a[1], st.env_a[2], 0.0f};
+                Floats4 env_b{st.env_b[0], st.env_b[1], st.env_b[2], 0.0f};
+                Floats4 gc{};
+                const Floats4 peaks{peak[0], peak[1], peak[2], 0.0f};
+                const Floats4 gain = ott_band_gains(bands, peaks, env_a, env_b, gc);
+                for (int b = 0; b < 3; ++b) {
+                    st.env_a[b] = env_a[b];
+                    st.env_b[b] = env_b[b];
+                    st.gain_change[b] = gc[b];
                 }
                 for (int ch = 0; ch < 2; ++ch)
                     block[2 * k + ch] =
