@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "daw/dsp/floats4.h"
+
 namespace tovu::daw {
 namespace {
 
@@ -70,6 +72,49 @@ std::pair<float, float> tank_step(ReverbCore& c, const float (&taps)[8], const f
         float v = 0.3535534f * y[k] + input_gain * ((k & 1) == 0 ? left : right);
         if (!std::isfinite(v)) v = 0.0f;
         next[k] = v;
+    }
+    const float out_l = 0.35f * (taps[0] + taps[2] + taps[4] + taps[6]);
+    const float out_r = 0.35f * (taps[1] + taps[3] + taps[5] + taps[7]);
+    return {safe_sample(out_l), safe_sample(out_r)};
+}
+
+// tank_step unfrozen, the eight lines four to a register: the same
+// operations on each line's values (the butterflies' sums and differences
+// are the pairs tank_step takes), so the same bits. The damping's states
+// stay in `low` between frames.
+struct TankLanes {
+    Floats4 low[2];
+};
+
+inline Floats4 tank_lane_finite(Floats4 v) {
+    const Bits4 magnitude = reinterpret_cast<Bits4>(v) & 0x7FFFFFFFu;
+    return magnitude < 0x7F800000u ? v : Floats4{};
+}
+
+std::pair<float, float> tank_step_lanes(TankLanes& s, float pass, const Floats4 (&feed)[2], const float (&taps)[8],
+                                        float left, float right, float (&next)[8]) {
+    const Floats4 t0{taps[0], taps[1], taps[2], taps[3]};
+    const Floats4 t1{taps[4], taps[5], taps[6], taps[7]};
+    s.low[0] += (t0 - s.low[0]) * pass;
+    s.low[1] += (t1 - s.low[1]) * pass;
+    Floats4 y[2] = {feed[0] * s.low[0], feed[1] * s.low[1]};
+    for (Floats4& q : y) {
+        // Pairs one apart, then two apart, within each register.
+        const Floats4 a1 = __builtin_shufflevector(q, q, 0, 0, 2, 2);
+        const Floats4 b1 = __builtin_shufflevector(q, q, 1, 1, 3, 3);
+        const Floats4 h1 = __builtin_shufflevector(a1 + b1, a1 - b1, 0, 5, 2, 7);
+        const Floats4 a2 = __builtin_shufflevector(h1, h1, 0, 1, 0, 1);
+        const Floats4 b2 = __builtin_shufflevector(h1, h1, 2, 3, 2, 3);
+        q = __builtin_shufflevector(a2 + b2, a2 - b2, 0, 1, 6, 7);
+    }
+    // Pairs four apart, across the two.
+    const Floats4 lo = y[0] + y[1], hi = y[0] - y[1];
+    const Floats4 in{left, right, left, right};
+    const Floats4 v0 = tank_lane_finite(0.3535534f * lo + 0.35f * in);
+    const Floats4 v1 = tank_lane_finite(0.3535534f * hi + 0.35f * in);
+    for (int k = 0; k < 4; ++k) {
+        next[k] = v0[k];
+        next[4 + k] = v1[k];
     }
     const float out_l = 0.35f * (taps[0] + taps[2] + taps[4] + taps[6]);
     const float out_r = 0.35f * (taps[1] + taps[3] + taps[5] + taps[7]);
@@ -178,14 +223,36 @@ void cinefx_run(ReverbCore& c, std::span<const float> in, std::span<float> out) 
                 if (++pos == cap) pos = 0;
             }
         }
-        for (std::size_t j = 0; j < n; ++j) {
-            float t[8], v[8];
-            for (int i = 0; i < 8; ++i) t[i] = taps[i][j];
-            const std::size_t f = at + j;
-            const auto [l, r] = tank_step(c, t, feed, in[2 * f], in[2 * f + 1], v);
-            for (int k = 0; k < 8; ++k) next[k][j] = v[k];
-            out[2 * f] = l;
-            out[2 * f + 1] = r;
+        if (c.freeze) {
+            for (std::size_t j = 0; j < n; ++j) {
+                float t[8], v[8];
+                for (int i = 0; i < 8; ++i) t[i] = taps[i][j];
+                const std::size_t f = at + j;
+                const auto [l, r] = tank_step(c, t, feed, in[2 * f], in[2 * f + 1], v);
+                for (int k = 0; k < 8; ++k) next[k][j] = v[k];
+                out[2 * f] = l;
+                out[2 * f + 1] = r;
+            }
+        } else {
+            TankLanes lanes;
+            lanes.low[0] = Floats4{c.lowpass[0], c.lowpass[1], c.lowpass[2], c.lowpass[3]};
+            lanes.low[1] = Floats4{c.lowpass[4], c.lowpass[5], c.lowpass[6], c.lowpass[7]};
+            const Floats4 feed4[2] = {Floats4{feed[0], feed[1], feed[2], feed[3]},
+                                      Floats4{feed[4], feed[5], feed[6], feed[7]}};
+            const float pass = 1.0f - c.damping;
+            for (std::size_t j = 0; j < n; ++j) {
+                float t[8], v[8];
+                for (int i = 0; i < 8; ++i) t[i] = taps[i][j];
+                const std::size_t f = at + j;
+                const auto [l, r] = tank_step_lanes(lanes, pass, feed4, t, in[2 * f], in[2 * f + 1], v);
+                for (int k = 0; k < 8; ++k) next[k][j] = v[k];
+                out[2 * f] = l;
+                out[2 * f + 1] = r;
+            }
+            for (int k = 0; k < 4; ++k) {
+                c.lowpass[k] = lanes.low[0][k];
+                c.lowpass[4 + k] = lanes.low[1][k];
+            }
         }
         // The piece's writes, after its reads.
         for (int k = 0; k < 8; ++k) {

@@ -743,9 +743,27 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 hold.lock();
             }
         };
+        // A track whose instrument's stage waits by itself for its groups
+        // (split_streams) adds them in a task of its own, placed after its
+        // groups, so that the stage runs a piece behind the slowest group
+        // instead of after all of them. Tasks are taken in order, so every
+        // group has been taken by the time its stage is, and a group never
+        // waits: the stage's wait always ends.
+        thread_local std::vector<std::uint8_t> follows_kept;
+        std::vector<std::uint8_t>& follows = follows_kept;
+        follows.assign(splits.size(), 0);
+        for (std::size_t t = 0; t < splits.size(); ++t) {
+            const VoiceSplit* vs = split[splits[t]];
+            follows[t] = !vs->split_sums_groups() && vs->split_streams();
+        }
+        const std::size_t stage_base = settles.size() + group_tasks;
         auto split_task = [&](std::size_t k) {
             if (k < settles.size()) {
                 run_split_effects(e, *fx_prev, settles[k]);
+                return;
+            }
+            if (k >= stage_base) {
+                gather_groups(splits[k - stage_base]);
                 return;
             }
             k -= settles.size();
@@ -758,6 +776,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 group_done(t, g);
                 return;
             }
+            if (follows[t]) return;
             // The last group's thread sees every other group's output: each
             // released it by its own step of the count.
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
@@ -776,7 +795,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         rest.clear();
         for (std::size_t i : by_cost)
             if (!split[i]) rest.push_back(i);
-        const std::size_t tasks = settles.size() + group_tasks;
+        const std::size_t tasks = stage_base + splits.size();
         thread_local std::vector<std::size_t> batch_kept;  // below `tasks`: split_task; else a track of `rest`
         std::vector<std::size_t>& batch = batch_kept;
         batch.clear();
@@ -787,6 +806,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             for (; r < rest.size() && sc.track_ns[rest[r]] > share; ++r) batch.push_back(tasks + r);
             for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g)
                 batch.push_back(settles.size() + t * VoiceSplit::kGroups + g);
+            if (follows[t]) batch.push_back(stage_base + t);
         }
         for (; r < rest.size(); ++r) batch.push_back(tasks + r);
         auto batch_task = [&](std::size_t k) {
