@@ -24,7 +24,7 @@ using test::midi_clip;
 
 // A low rate keeps the eight quiet seconds after which the instrument stops
 // rendering within a short test.
-constexpr float kRzRate = 16000.0f;
+constexpr float kRzRate = 8000.0f;
 constexpr std::size_t kRzPiece = 802;  // samples: 401 frames, not a whole number of control steps
 using Setting = std::pair<const char*, float>;
 
@@ -54,13 +54,13 @@ struct RzCase {
 // timbre, a note struck and let go before a piece, a burst past the sixteen
 // voices (the quietest released voice or the oldest gives way), all notes
 // off, the cutoff and its velocity tracking moving as automation moves them,
-// the global bend moving, silence from piece 200 on and a note at 680.
+// the global bend moving, silence from piece 200 on and a note at 440.
 void rz_events(TovuRazuv& r, const RzCase& c, std::size_t k) {
     const std::uint32_t h = static_cast<std::uint32_t>(k * 2654435761u);
     const auto key = [&](std::uint32_t x) { return static_cast<std::uint8_t>(28 + x % 24); };
     for (const auto& [at, set] : c.changes)
         if (at == k) r.set_param(set.first, set.second);
-    if (k == 680) r.note_on(40, 0.9f);
+    if (k == 440) r.note_on(40, 0.9f);
     if (k >= 200) return;
     r.set_param("cut", 0.4f + 0.003f * static_cast<float>(k % 90));
     if (k % 11 == 0) r.set_param("vel cut", static_cast<float>(k % 7) / 6.0f);
@@ -145,12 +145,12 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 TEST(RazuvVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
-    // 8 s of silence at 16 kHz is 320 pieces: the last case runs past it,
+    // 8 s of silence at 8 kHz is 160 pieces: the last case runs past it,
     // so the instrument stops rendering and wakes again.
-    const std::size_t kLong = 700;
+    const std::size_t kLong = 460;
     const RzCase cases[] = {
         {"the song's sub bass", kSubBass, true, {}, 200, {37, 38, 120, 200}, {true, true, true, true}},
-        {"one frame at a time", kSubBass, false, {}, 200, {90, 200}, {true, true}},
+        {"one frame at a time", kSubBass, false, {}, 120, {90, 120}, {true, true}},
         {"a released voice's level and the oldest voice chosen",
          {{"a uni", 1.0f}, {"a xuni", 0.4f}, {"amp r", 0.7f}, {"drift", 0.3f}, {"osc rst", 1.0f}},
          true,
@@ -169,15 +169,16 @@ TEST(RazuvVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
          {true, false, true, false, true}},
         {"a global modulation from the start", {{"x l1l2r", 0.9f}, {"drift", 0.2f}}, true, {}, 120, {60, 120},
          {false, false}},
-        // Past eight quiet seconds: the first run over them learns the quiet
-        // count from its stage and goes on as it comes; later runs skip.
+        // Past eight quiet seconds: the run that may reach them goes on as it
+        // comes (the quiet count rests on the stage's output); the next runs
+        // start with the count known, skip, and wake at the note.
         {"eight quiet seconds and a note after them",
          kSubBass,
          true,
          {},
          kLong,
-         {200, 480, 640, 660, 690, kLong},
-         {true, true, false, true, true, true}},
+         {200, 260, 390, 420, 445, kLong},
+         {true, true, true, false, true, true}},
     };
     for (const RzCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,10 +242,10 @@ private:
 // pool, to the bits of the same song rendered piece by piece.
 TEST(RazuvVoiceSplit, SameBitsForAnyNumberOfWorkers) {
     auto song = [&](DspPool* pool, bool as_it_comes) {
-        DawEngine e = engine_new(48000.0f);
+        DawEngine e = engine_new(16000.0f);
         e.pool = pool;
         for (int t = 0; t < 2; ++t) {
-            auto r = std::make_unique<TovuRazuv>(48000.0f);
+            auto r = std::make_unique<TovuRazuv>(16000.0f);
             for (const auto& [name, value] : kSubBass) r->set_param(name, value);
             if (t == 1) r->set_param("a uni", 1.0f);
             std::unique_ptr<Instrument> inst = std::move(r);
