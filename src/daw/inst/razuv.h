@@ -263,6 +263,8 @@ private:
     // bend of each frame given.
     void voice_frames_two(RazuvVoice& v, const Block& b, float bend_first, float bend_second, float* out);
     void advance_lfos(const Block& b);
+    // An LFO's value at its phase now.
+    float lfo_shape_value(int which, const Block& b) const;
     float lfo_rate(int which, const Block& b) const;
     std::uint32_t next_random();
     void effects(std::span<float> mix, const Block& b);

@@ -74,6 +74,18 @@ float TovuRazuv::lfo_rate(int which, const Block& b) const {
     return rate;
 }
 
+float TovuRazuv::lfo_shape_value(int which, const Block& b) const {
+    const auto uw = static_cast<std::size_t>(which);
+    const float ph = lfo_phase_[uw];
+    switch (b.lfo_shape[uw]) {
+        case 0: return std::sin(kRzrTwoPi * ph);
+        case 1: return 1.0f - 4.0f * std::fabs(ph - 0.5f);
+        case 2: return 1.0f - 2.0f * ph;
+        case 3: return ph < 0.5f ? 1.0f : -1.0f;
+        default: return lfo_random_[uw];
+    }
+}
+
 void TovuRazuv::advance_lfos(const Block& b) {
     for (int w = 0; w < 2; ++w) {
         const auto uw = static_cast<std::size_t>(w);
@@ -83,15 +95,7 @@ void TovuRazuv::advance_lfos(const Block& b) {
             ph -= std::floor(ph);
             lfo_random_[uw] = static_cast<float>(next_random()) / 4294967296.0f * 2.0f - 1.0f;
         }
-        float v;
-        switch (b.lfo_shape[uw]) {
-            case 0: v = std::sin(kRzrTwoPi * ph); break;
-            case 1: v = 1.0f - 4.0f * std::fabs(ph - 0.5f); break;
-            case 2: v = 1.0f - 2.0f * ph; break;
-            case 3: v = ph < 0.5f ? 1.0f : -1.0f; break;
-            default: v = lfo_random_[uw]; break;
-        }
-        lfo_value_[uw] = v;
+        lfo_value_[uw] = lfo_shape_value(w, b);
     }
 }
 

@@ -65,7 +65,10 @@ void TovuRazuv::split_tables_check() {
 }
 
 void TovuRazuv::split_note_piece(std::size_t samples) {
-    if (split_values_.empty() || split_values_.back().params != params_ || split_values_.back().table != user_table_) {
+    // New values when any bit moves (a zero of the other sign only costs an
+    // entry).
+    if (split_values_.empty() || split_values_.back().table != user_table_ ||
+        std::memcmp(split_values_.back().params.data(), params_.data(), sizeof params_) != 0) {
         if (rz_voices_tied(params_.data())) {
             split_give_up();
             return;
@@ -104,11 +107,26 @@ void TovuRazuv::split_note_piece(std::size_t samples) {
     clock_bend_.resize(run_frames_ + n);
     clock_lfo_.resize(run_frames_ + n);
     const float target_bend = (p[rzp::bend] - 0.5f) * 4.0f;
+    // The LFOs step as advance_lfos steps them (their rates hold over the
+    // block without a global modulation, so each step adds the same
+    // quotient); their values are read only by the control steps and, once
+    // the block is done, by whatever comes next.
+    const float lfo_step[2] = {lfo_rate(0, b) / sample_rate_, lfo_rate(1, b) / sample_rate_};
     for (std::size_t i = 0; i < n; ++i) {
-        advance_lfos(b);
+        for (std::size_t w = 0; w < 2; ++w) {
+            float& ph = lfo_phase_[w];
+            ph += lfo_step[w];
+            if (ph >= 1.0f) {
+                ph -= std::floor(ph);
+                lfo_random_[w] = static_cast<float>(next_random()) / 4294967296.0f * 2.0f - 1.0f;
+            }
+        }
         global_bend_ += (target_bend - global_bend_) * 0.002f;
         clock_bend_[run_frames_ + i] = global_bend_;
-        clock_lfo_[run_frames_ + i] = lfo_value_;
+        if (i % 8 == 0 || i + 1 == n) {
+            lfo_value_ = {lfo_shape_value(0, b), lfo_shape_value(1, b)};
+            clock_lfo_[run_frames_ + i] = lfo_value_;
+        }
         if (i % 8 == 0)
             for (std::size_t s = 0; s < shadows_.size(); ++s)
                 if (shadows_[s].active) draws_[s].push_back(next_random());
