@@ -25,7 +25,7 @@ using test::midi_clip;
 // A low rate keeps the eight quiet seconds after which the instrument stops
 // rendering within a short test.
 constexpr float kRzRate = 8000.0f;
-constexpr std::size_t kRzPiece = 802;  // samples: 401 frames, not a whole number of control steps
+constexpr std::size_t kRzPiece = 806;  // samples: 403 frames, the last of a piece not a control step
 using Setting = std::pair<const char*, float>;
 
 // The song's Sub Bass, with a drift (its draws then move the pitch), an LFO
