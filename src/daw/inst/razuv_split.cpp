@@ -112,6 +112,24 @@ void TovuRazuv::split_note_piece(std::size_t samples) {
     // quotient); their values are read only by the control steps and, once
     // the block is done, by whatever comes next.
     const float lfo_step[2] = {lfo_rate(0, b) / sample_rate_, lfo_rate(1, b) / sample_rate_};
+    // Each sounding voice's envelope over the piece, voice by voice (they
+    // do not depend on one another): the frame it ends at, or n. A
+    // sustained envelope holds its level to the piece's end.
+    std::array<std::size_t, kVoices> ends;
+    ends.fill(n);
+    for (std::size_t s = 0; s < shadows_.size(); ++s) {
+        SplitShadow& h = shadows_[s];
+        if (!h.active) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            razuv_envelope(h.amp_level, h.amp_stage, b.amp_attack, b.amp_decay, b.amp_release, p[rzp::amp_s]);
+            if (h.amp_stage == 0) {
+                h.active = h.gate = false;
+                ends[s] = i;
+                break;
+            }
+            if (h.amp_stage == 3) break;
+        }
+    }
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t w = 0; w < 2; ++w) {
             float& ph = lfo_phase_[w];
@@ -127,14 +145,12 @@ void TovuRazuv::split_note_piece(std::size_t samples) {
             lfo_value_ = {lfo_shape_value(0, b), lfo_shape_value(1, b)};
             clock_lfo_[run_frames_ + i] = lfo_value_;
         }
+        // A control step's draws: every voice still sounding as the frame
+        // begins (one that ends at this frame takes its step first), in
+        // voice order.
         if (i % 8 == 0)
             for (std::size_t s = 0; s < shadows_.size(); ++s)
-                if (shadows_[s].active) draws_[s].push_back(next_random());
-        for (SplitShadow& h : shadows_) {
-            if (!h.active) continue;
-            razuv_envelope(h.amp_level, h.amp_stage, b.amp_attack, b.amp_decay, b.amp_release, p[rzp::amp_s]);
-            if (h.amp_stage == 0) h.active = h.gate = false;
-        }
+                if ((piece.sounding >> s) & 1u && ends[s] >= i) draws_[s].push_back(next_random());
     }
     any = false;
     for (const SplitShadow& h : shadows_) any = any || h.active;
