@@ -120,15 +120,21 @@ void TovuRazuv::split_note_piece(std::size_t samples) {
     for (std::size_t s = 0; s < shadows_.size(); ++s) {
         SplitShadow& h = shadows_[s];
         if (!h.active) continue;
+        // In locals, so that a release's chain of steps stays in registers.
+        float level = h.amp_level;
+        std::uint8_t stage = h.amp_stage;
+        const float sustain = p[rzp::amp_s];
         for (std::size_t i = 0; i < n; ++i) {
-            razuv_envelope(h.amp_level, h.amp_stage, b.amp_attack, b.amp_decay, b.amp_release, p[rzp::amp_s]);
-            if (h.amp_stage == 0) {
+            razuv_envelope(level, stage, b.amp_attack, b.amp_decay, b.amp_release, sustain);
+            if (stage == 0) {
                 h.active = h.gate = false;
                 ends[s] = i;
                 break;
             }
-            if (h.amp_stage == 3) break;
+            if (stage == 3) break;
         }
+        h.amp_level = level;
+        h.amp_stage = stage;
     }
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t w = 0; w < 2; ++w) {
