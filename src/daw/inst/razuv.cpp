@@ -6,6 +6,7 @@
 
 #include "daw/fx/comb_reverb.h"
 #include "daw/inst/delay_pair.h"
+#include "daw/inst/razuv_block.h"
 #include "daw/inst/param_names.h"
 #include "daw/wavetable/wavetable_file.h"
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <span>
@@ -24,6 +25,7 @@
 #include "daw/dsp/dc_blocker.h"
 #include "daw/dsp/floats4.h"
 #include "daw/inst/instrument.h"
+#include "daw/inst/voice_split.h"
 #include "daw/patch/voice_bank.h"
 #include "daw/wavetable/wavetable.h"
 
@@ -80,7 +82,9 @@ float razuv_pitch_to_freq(const RazuvTuning& tuning, float pitch);
 // time; each value comes out with the bits tanh_poly gives it alone.
 void razuv_tanh_block(std::span<float> values);
 
-struct RazuvVoice {
+// Each voice on cache lines of its own: a split run renders neighbouring
+// voices on different threads.
+struct alignas(64) RazuvVoice {
     std::array<std::vector<float>, 2> comb;
     std::array<std::size_t, 2> comb_index{};
     float amp_level = 0.0f, flt_level = 0.0f;
@@ -143,7 +147,7 @@ struct RazuvVoice {
     explicit RazuvVoice(float sample_rate);
 };
 
-class TovuRazuv final : public Instrument {
+class TovuRazuv final : public Instrument, public VoiceSplit {
 public:
     static constexpr int kVoices = 16;
 
@@ -198,13 +202,48 @@ public:
     // voice together (the same sound; the plain form of the lanes).
     void set_lanes(bool on) { lanes_ = on; }
 
+    // A split run renders the voices apart while nothing but their sum ties
+    // one voice's sound to another's: no noise (its draws come from the one
+    // generator, voice after voice, frame by frame) and no global modulation
+    // (read from the newest voice's modulators, it moves the LFOs every
+    // voice reads). The note events, the LFOs, the bend, the generator's
+    // draws and the amplifier envelopes that tell which voice a note takes
+    // and when a voice ends are taken piece by piece as they come; the rest
+    // of each voice renders in its group, and the instrument's own stage
+    // (effects, output clip, quiet count) runs over the voices' sum.
+    void split_begin(std::size_t run_samples) override;
+    void split_render(std::size_t g) override;
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
+    void split_add(std::size_t piece, std::span<float> out) override;
+    void split_end() override;
+    bool split_wanted() const override;
+    bool split_follows_values() const override { return true; }
+    // Whether the split run under way renders the voices apart.
+    bool split_apart() const { return splitting_ && apart_; }
+
 private:
     struct Block;
     void rebuild_tables();
     void reset_to(std::span<const std::pair<std::string, float>> pairs);
+    // What a note-on takes from the instrument as a whole; the voice's
+    // own start follows from it alone.
+    struct NoteStart {
+        std::size_t slot = 0;
+        std::uint8_t key = 0;
+        float velocity = 0.8f, glide_from = 60.0f, q = 0.0f;
+        int reset = 0;
+        std::uint64_t serial = 0;
+    };
     void start_voice(std::uint8_t key, float velocity);
-    std::size_t pick_voice(std::uint8_t key) const;
-    void control_step(RazuvVoice& v, const Block& b);
+    static void start_voice_state(RazuvVoice& v, const NoteStart& s);
+    // The block's settings for `frames` frames from the values `p`.
+    Block make_block(std::size_t frames, const float* p, const WavetablePtr& table) const;
+    // The instrument's stage over the voices' sum in mix_: effects, reverb,
+    // output clip, added to `buffer`, and the quiet count.
+    void finish_block(std::span<float> buffer, const Block& b, bool any_active);
+    // The shared values a control step reads: both LFOs, the global bend
+    // and the generator's draw for this voice's drift.
+    void control_step(RazuvVoice& v, const Block& b, float lfo0, float lfo1, float bend, std::uint32_t draw);
     // A voice's frame in two halves: the source (envelopes, oscillators,
     // sub, noise, hum) up to the drive's input, and the rest from the
     // driven values on, with what that rest needs of the frame kept here.
@@ -218,12 +257,14 @@ private:
     bool voice_source(RazuvVoice& v, const Block& b, float bend_now, FrameSource& out);
     void voice_finish(RazuvVoice& v, const Block& b, const FrameSource& in, Floats4 driven, int lane,
                       float& out_l, float& out_r);
-    void voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& out_r);
+    void voice_frame(RazuvVoice& v, const Block& b, float bend, float& out_l, float& out_r);
     // Two frames of a voice, both drives in one call: adds to out[0..3]
     // (left, right of the first frame, then of the second); the global
     // bend of each frame given.
     void voice_frames_two(RazuvVoice& v, const Block& b, float bend_first, float bend_second, float* out);
     void advance_lfos(const Block& b);
+    // An LFO's value at its phase now.
+    float lfo_shape_value(int which, const Block& b) const;
     float lfo_rate(int which, const Block& b) const;
     std::uint32_t next_random();
     void effects(std::span<float> mix, const Block& b);
@@ -269,6 +310,54 @@ private:
     float phaser_lfo_ = 0.0f, chorus_lfo_ = 0.0f;
     std::uint32_t idle_ = 0;
     bool tuning_dirty_ = true, matrix_dirty_ = true;
+
+    // The split run.
+    struct SplitShadow {  // what a note event reads of a voice
+        float amp_level = 0.0f;
+        std::uint8_t amp_stage = 0;
+        bool active = false, gate = false;
+        std::uint8_t key = 0;
+        std::uint64_t serial = 0;
+    };
+    struct SplitValues {
+        std::array<float, kRazuvParams> params;
+        WavetablePtr table;
+    };
+    struct SplitPiece {
+        std::size_t offset = 0, samples = 0;  // in the run's samples
+        std::size_t frame = 0;                // the run's frame it starts at
+        std::size_t values = 0;
+        bool skipped = false;     // the plain render returns at once
+        bool any_after = false;   // a voice sounds at its end
+        std::uint16_t sounding = 0;  // the voices that sound in it
+    };
+    struct SplitEvent {
+        enum class Kind : std::uint8_t { Start, Off, AllOff, Bend, Pressure, Timbre } kind = Kind::Start;
+        std::size_t piece = 0;  // it comes before this piece
+        NoteStart start;        // Start; slot for Off
+        float value = 0.0f;     // Bend, Pressure, Timbre (on start.key)
+    };
+    bool split_taking() const { return splitting_ && apart_; }
+    void split_note_piece(std::size_t samples);
+    void split_render_plain(std::span<float> block);
+    void split_give_up();
+    void split_tables_check();
+    void apply_split_event(const SplitEvent& e, std::size_t slot, RazuvVoice& v);
+    void apply_events_after_pieces();
+    bool splitting_ = false, apart_ = false;
+    std::size_t run_samples_ = 0, run_frames_ = 0;
+    std::uint32_t split_idle_ = 0;
+    bool split_idle_known_ = true;
+    std::array<SplitShadow, kVoices> shadows_{};
+    std::deque<SplitValues> split_values_;
+    std::vector<SplitPiece> pieces_;
+    std::vector<Block> blocks_;  // each piece's settings
+    std::vector<SplitEvent> events_;
+    std::vector<float> clock_bend_;
+    std::vector<std::array<float, 2>> clock_lfo_;
+    std::array<std::vector<std::uint32_t>, kVoices> draws_;
+    std::array<std::vector<float>, kVoices> voice_out_;
+    std::vector<float> piece_out_;  // the run when it renders as it comes
 };
 
 }  // namespace tovu::daw

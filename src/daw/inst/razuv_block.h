@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 #include "daw/inst/razuv.h"
 
@@ -31,6 +33,7 @@ enum : std::size_t {
 }  // namespace rzd
 
 struct TovuRazuv::Block {
+    const float* p = nullptr;  // the parameter values the block renders with
     std::size_t frames = 0;
     int n_a = 1, n_b = 1;
     int mode = 0;
@@ -53,6 +56,36 @@ struct TovuRazuv::Block {
     std::array<float, 2> lfo_base{};
     std::array<int, 2> lfo_shape{};
 };
+
+// One envelope frame: stage 0 idle, 1 attack, 2 decay, 3 sustain, 4 release.
+inline void razuv_envelope(float& level, std::uint8_t& stage, float attack, float decay, float release,
+                           float sustain) {
+    switch (stage) {
+        case 1:
+            level += attack;
+            if (level >= 1.0f) {
+                level = 1.0f;
+                stage = 2;
+            }
+            break;
+        case 2:
+            level += (sustain - level) * decay;
+            if (std::fabs(level - sustain) < 0.0005f) {
+                level = sustain;
+                stage = 3;
+            }
+            break;
+        case 3: level = sustain; break;
+        case 4:
+            level -= level * release;
+            if (level < 0.0002f) {
+                level = 0.0f;
+                stage = 0;
+            }
+            break;
+        default: break;
+    }
+}
 
 }  // namespace tovu::daw
 

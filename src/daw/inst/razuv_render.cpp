@@ -49,7 +49,7 @@ void razuv_tanh_block(std::span<float> values) {
 }
 
 void TovuRazuv::lfo_setup(Block& b) const {
-    const auto& p = params_;
+    const float* p = b.p;
     for (int which = 0; which < 2; ++which) {
         const std::size_t rate_i = which == 0 ? rzp::l1_rate : rzp::l2_rate;
         const std::size_t sync_i = which == 0 ? rzp::l1_sync : rzp::l2_sync;
@@ -74,6 +74,18 @@ float TovuRazuv::lfo_rate(int which, const Block& b) const {
     return rate;
 }
 
+float TovuRazuv::lfo_shape_value(int which, const Block& b) const {
+    const auto uw = static_cast<std::size_t>(which);
+    const float ph = lfo_phase_[uw];
+    switch (b.lfo_shape[uw]) {
+        case 0: return std::sin(kRzrTwoPi * ph);
+        case 1: return 1.0f - 4.0f * std::fabs(ph - 0.5f);
+        case 2: return 1.0f - 2.0f * ph;
+        case 3: return ph < 0.5f ? 1.0f : -1.0f;
+        default: return lfo_random_[uw];
+    }
+}
+
 void TovuRazuv::advance_lfos(const Block& b) {
     for (int w = 0; w < 2; ++w) {
         const auto uw = static_cast<std::size_t>(w);
@@ -83,24 +95,19 @@ void TovuRazuv::advance_lfos(const Block& b) {
             ph -= std::floor(ph);
             lfo_random_[uw] = static_cast<float>(next_random()) / 4294967296.0f * 2.0f - 1.0f;
         }
-        float v;
-        switch (b.lfo_shape[uw]) {
-            case 0: v = std::sin(kRzrTwoPi * ph); break;
-            case 1: v = 1.0f - 4.0f * std::fabs(ph - 0.5f); break;
-            case 2: v = 1.0f - 2.0f * ph; break;
-            case 3: v = ph < 0.5f ? 1.0f : -1.0f; break;
-            default: v = lfo_random_[uw]; break;
-        }
-        lfo_value_[uw] = v;
+        lfo_value_[uw] = lfo_shape_value(w, b);
     }
 }
 
 void TovuRazuv::advance_idle(std::uint64_t frames) {
+    // The voices' state is their own again before it is read.
+    if (split_taking()) split_give_up();
     bool any = false;
     for (const auto& v : voices_) any = any || v.active;
     if (any || idle_ > 8.0f * sample_rate_) return;
     rebuild_tables();
     Block b;
+    b.p = params_.data();
     b.spb = 60.0f / (60.0f + 140.0f * params_[rzp::tempo]);
     b.bps = 1.0f / b.spb;
     for (const auto& e : matrix_)
@@ -115,16 +122,10 @@ void TovuRazuv::advance_idle(std::uint64_t frames) {
     idle_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void TovuRazuv::render(std::span<float> buffer) {
-    rebuild_tables();
-    const std::size_t n = buffer.size() / 2;
-    if (n == 0) return;
-    bool any_active = false;
-    for (const auto& v : voices_) any_active = any_active || v.active;
+TovuRazuv::Block TovuRazuv::make_block(std::size_t n, const float* p, const WavetablePtr& table) const {
     const float sr = sample_rate_;
-    if (!any_active && idle_ > 8.0f * sr) return;
-    const auto& p = params_;
     Block b;
+    b.p = p;
     b.frames = n;
     b.n_a = std::min(static_cast<int>(std::lround(p[rzp::a_uni] * 6)), 6) +
             std::min(static_cast<int>(std::lround(p[rzp::a_xuni] * 9)), 9) + 1;
@@ -151,18 +152,37 @@ void TovuRazuv::render(std::span<float> buffer) {
     }
     b.any_global = b.global_modulated[0] || b.global_modulated[1] || b.global_modulated[2] ||
                    b.global_modulated[3];
-    seqhelp::SerialPick<const RazuvVoice> newest;
-    seqhelp::razuv_newest_voice(std::span<const RazuvVoice>(voices_), newest);
-    b.has_newest = newest.voice != nullptr;
-    b.newest_serial = newest.key;
-    // The block keeps its own reference: a table replaced between blocks
-    // stays alive until this block is done with it.
-    const WavetablePtr table = user_table_;
     if (table && p[rzp::a_user] > 0.5f) b.table_a = table.get();
     if (table && p[rzp::b_user] > 0.5f) b.table_b = table.get();
     b.spb = 60.0f / (60.0f + 140.0f * p[rzp::tempo]);
     b.bps = 1.0f / b.spb;
     lfo_setup(b);
+    return b;
+}
+
+void TovuRazuv::render(std::span<float> buffer) {
+    split_tables_check();
+    rebuild_tables();
+    if (splitting_) {
+        if (apart_) split_note_piece(buffer.size());
+        if (!apart_) split_render_plain(buffer);
+        return;
+    }
+    const std::size_t n = buffer.size() / 2;
+    if (n == 0) return;
+    bool any_active = false;
+    for (const auto& v : voices_) any_active = any_active || v.active;
+    const float sr = sample_rate_;
+    if (!any_active && idle_ > 8.0f * sr) return;
+    const auto& p = params_;
+    // The block keeps its own reference: a table replaced between blocks
+    // stays alive until this block is done with it.
+    const WavetablePtr table = user_table_;
+    Block b = make_block(n, params_.data(), table);
+    seqhelp::SerialPick<const RazuvVoice> newest;
+    seqhelp::razuv_newest_voice(std::span<const RazuvVoice>(voices_), newest);
+    b.has_newest = newest.voice != nullptr;
+    b.newest_serial = newest.key;
     const float inv_n = 1.0f / static_cast<float>(n);
     for (auto& v : voices_) {
         v.bend_step = (v.bend_target - v.bend) * inv_n;
@@ -189,7 +209,7 @@ void TovuRazuv::render(std::span<float> buffer) {
             global_bend_ += (target_bend - global_bend_) * 0.002f;
             if (i % 8 == 0)
                 for (auto& v : voices_)
-                    if (v.active) control_step(v, b);
+                    if (v.active) control_step(v, b, lfo_value_[0], lfo_value_[1], global_bend_, next_random());
             const float bend_first = global_bend_;
             advance_lfos(b);
             global_bend_ += (target_bend - global_bend_) * 0.002f;
@@ -225,8 +245,8 @@ void TovuRazuv::render(std::span<float> buffer) {
         float l = 0.0f, r = 0.0f;
         for (auto& v : voices_) {
             if (!v.active) continue;
-            if (control) control_step(v, b);
-            voice_frame(v, b, l, r);
+            if (control) control_step(v, b, lfo_value_[0], lfo_value_[1], global_bend_, next_random());
+            voice_frame(v, b, global_bend_, l, r);
         }
         mix_[2 * i] = l;
         mix_[2 * i + 1] = r;
@@ -235,6 +255,14 @@ void TovuRazuv::render(std::span<float> buffer) {
         v.bend = v.bend_target;
         v.bend_step = 0.0f;
     }
+    any_active = false;
+    for (const auto& v : voices_) any_active = any_active || v.active;
+    finish_block(buffer, b, any_active);
+}
+
+void TovuRazuv::finish_block(std::span<float> buffer, const Block& b, bool any_active) {
+    const float* p = b.p;
+    const std::size_t n = b.frames;
     effects(mix_, b);
     double added = 0.0;
     const bool reverb_on = p[rzp::rv_mix] > 0.001f || b.global_modulated[2];
@@ -253,8 +281,6 @@ void TovuRazuv::render(std::span<float> buffer) {
         buffer[i] += v;
         added += std::fabs(v);
     }
-    any_active = false;
-    for (const auto& v : voices_) any_active = any_active || v.active;
     if (added < 0.00001 && !any_active) {
         const std::uint64_t sum = static_cast<std::uint64_t>(idle_) + n;
         idle_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
@@ -264,7 +290,7 @@ void TovuRazuv::render(std::span<float> buffer) {
 }
 
 void TovuRazuv::effects(std::span<float> mix, const Block& b) {
-    const auto& p = params_;
+    const float* p = b.p;
     const float sr = sample_rate_;
     const std::size_t n = mix.size() / 2;
     send_.assign(2 * n, 0.0f);

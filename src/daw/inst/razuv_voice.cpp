@@ -170,26 +170,30 @@ void TovuRazuv::note_on_lyric(std::uint8_t key, float velocity, float, float, fl
     start_voice(key, velocity);
 }
 
-std::size_t TovuRazuv::pick_voice(std::uint8_t key) const {
-    for (std::size_t i = 0; i < voices_.size(); ++i)
-        if (voices_[i].active && voices_[i].gate && voices_[i].key == key) return i;
+namespace {
+
+// The voice a note-on takes, read from every voice's gate, key, envelope
+// level and serial: the voices themselves, or a split run's shadows of them.
+template <class Voice>
+std::size_t rz_pick_voice(std::span<const Voice> voices, const float* p, std::uint8_t key) {
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        if (voices[i].active && voices[i].gate && voices[i].key == key) return i;
     auto first_free = [&]() -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < voices_.size(); ++i)
-            if (!voices_[i].active) return i;
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            if (!voices[i].active) return i;
         return std::nullopt;
     };
     auto in_use = [&]() {
         std::optional<std::size_t> best;
-        for (std::size_t i = 0; i < voices_.size(); ++i) {
-            const auto& v = voices_[i];
-            if (v.active && !v.gate && (!best || v.amp_level < voices_[*best].amp_level)) best = i;
+        for (std::size_t i = 0; i < voices.size(); ++i) {
+            const auto& v = voices[i];
+            if (v.active && !v.gate && (!best || v.amp_level < voices[*best].amp_level)) best = i;
         }
         if (best) return *best;
-        seqhelp::SerialPick<const RazuvVoice> oldest;
-        seqhelp::razuv_oldest_voice(std::span<const RazuvVoice>(voices_), oldest);
+        seqhelp::SerialPick<const Voice> oldest;
+        seqhelp::razuv_oldest_voice(voices, oldest);
         return oldest.voice ? oldest.index : std::size_t{0};
     };
-    const auto& p = params_;
     const int n_a = std::min(static_cast<int>(std::lround(p[rzp::a_uni] * 6)), 6) +
                     std::min(static_cast<int>(std::lround(p[rzp::a_xuni] * 9)), 9) + 1;
     int n_b = std::min(static_cast<int>(std::lround(p[rzp::b_uni] * 6)), 6) +
@@ -207,31 +211,63 @@ std::size_t TovuRazuv::pick_voice(std::uint8_t key) const {
         return in_use();
     }
     int active = 0;
-    for (const auto& v : voices_) active += v.active ? 1 : 0;
+    for (const auto& v : voices) active += v.active ? 1 : 0;
     if (active >= limit) return in_use();
     if (auto f = first_free()) return *f;
     return in_use();
 }
 
-void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
-    rebuild_tables();
-    RazuvVoice& v = voices_[pick_voice(key)];
-    ++note_counter_;
+template <class Voice>
+bool rz_any_held(std::span<const Voice> voices) {
     bool held = false;
-    for (const auto& o : voices_) held = held || (o.active && o.gate);
+    for (const auto& o : voices) held = held || (o.active && o.gate);
+    return held;
+}
+
+}  // namespace
+
+void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
+    split_tables_check();
+    rebuild_tables();
+    const bool apart = split_taking();
+    NoteStart s;
+    s.slot = apart ? rz_pick_voice(std::span<const SplitShadow>(shadows_), params_.data(), key)
+                   : rz_pick_voice(std::span<const RazuvVoice>(voices_), params_.data(), key);
+    ++note_counter_;
+    const bool held = apart ? rz_any_held(std::span<const SplitShadow>(shadows_))
+                            : rz_any_held(std::span<const RazuvVoice>(voices_));
     const float k = static_cast<float>(key);
-    const float glide_from = params_[rzp::glide] > 0.01f && held ? last_key_ : k;
+    s.key = key;
+    s.velocity = velocity;
+    s.glide_from = params_[rzp::glide] > 0.01f && held ? last_key_ : k;
     const float u = static_cast<float>(next_random()) / 4294967296.0f;
-    const float q = std::fabs(2.0f * u - 1.0f);
-    const int reset = static_cast<int>(std::lround(params_[rzp::osc_rst] * 2.0f));
+    s.q = std::fabs(2.0f * u - 1.0f);
+    s.reset = static_cast<int>(std::lround(params_[rzp::osc_rst] * 2.0f));
+    s.serial = note_counter_;
+    last_key_ = k;
+    if (!apart) {
+        start_voice_state(voices_[s.slot], s);
+        return;
+    }
+    SplitShadow& h = shadows_[s.slot];
+    const bool was_active = h.active;
+    h.active = h.gate = true;
+    h.key = key;
+    h.serial = s.serial;
+    h.amp_stage = 1;
+    if (!was_active) h.amp_level = 0.0f;
+    events_.push_back({SplitEvent::Kind::Start, pieces_.size(), s, 0.0f});
+}
+
+void TovuRazuv::start_voice_state(RazuvVoice& v, const NoteStart& s) {
     const bool was_active = v.active;
     v.active = true;
     v.gate = true;
-    v.key = key;
-    v.serial = note_counter_;
-    v.velocity = param_value_usable(velocity) ? clamp01(velocity) : 0.8f;
-    v.glide_pitch = glide_from;
-    v.target_pitch = k;
+    v.key = s.key;
+    v.serial = s.serial;
+    v.velocity = param_value_usable(s.velocity) ? clamp01(s.velocity) : 0.8f;
+    v.glide_pitch = s.glide_from;
+    v.target_pitch = static_cast<float>(s.key);
     v.time = 0.0f;
     v.amp_stage = 1;
     v.flt_stage = 1;
@@ -242,7 +278,7 @@ void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
     v.first_bend = v.first_pressure = v.first_timbre = true;
     if (!was_active) {
         for (std::size_t i = 0; i < 16; ++i) {
-            v.a_phase[i] = rz_wrap(q + 0.381f * static_cast<float>(i));
+            v.a_phase[i] = rz_wrap(s.q + 0.381f * static_cast<float>(i));
             v.b_phase[i] = rz_wrap(0.25f + 0.618f * static_cast<float>(i));
         }
         v.amp_level = v.flt_level = 0.0f;
@@ -253,10 +289,10 @@ void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
         v.noise_lp.fill(0.0f);
         for (auto& line : v.comb) std::fill(line.begin(), line.end(), 0.0f);
     }
-    if (reset == 1 || reset == 2) {
+    if (s.reset == 1 || s.reset == 2) {
         for (std::size_t i = 0; i < 16; ++i) {
             float ph = 0.0f;
-            if (reset == 2 && i >= 1)
+            if (s.reset == 2 && i >= 1)
                 ph = i <= 6 ? static_cast<float>(i) / 7.0f
                             : 1.0f / 14.0f + static_cast<float>(i - 7) / 9.0f;
             v.a_phase[i] = v.b_phase[i] = ph;
@@ -264,10 +300,20 @@ void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
         v.sub_phase = 0.0f;
         v.hum_phase.fill(0.0f);
     }
-    last_key_ = k;
 }
 
 void TovuRazuv::note_off(std::uint8_t key) {
+    if (split_taking()) {
+        seqhelp::SerialPick<SplitShadow> pick;
+        seqhelp::razuv_newest_voice_of_key(std::span<SplitShadow>(shadows_), key, pick);
+        if (!pick.voice) return;
+        pick.voice->gate = false;
+        if (pick.voice->amp_stage != 0) pick.voice->amp_stage = 4;
+        SplitEvent e{SplitEvent::Kind::Off, pieces_.size(), {}, 0.0f};
+        e.start.slot = pick.index;
+        events_.push_back(e);
+        return;
+    }
     seqhelp::SerialPick<RazuvVoice> pick;
     seqhelp::razuv_newest_voice_of_key(std::span<RazuvVoice>(voices_), key, pick);
     RazuvVoice* latest = pick.voice;
@@ -278,6 +324,14 @@ void TovuRazuv::note_off(std::uint8_t key) {
 }
 
 void TovuRazuv::all_notes_off() {
+    if (split_taking()) {
+        for (auto& h : shadows_) {
+            h.gate = false;
+            if (h.amp_stage != 0) h.amp_stage = 4;
+        }
+        events_.push_back({SplitEvent::Kind::AllOff, pieces_.size(), {}, 0.0f});
+        return;
+    }
     for (auto& v : voices_) {
         v.gate = false;
         if (v.amp_stage != 0) v.amp_stage = 4;
@@ -287,50 +341,93 @@ void TovuRazuv::all_notes_off() {
 
 namespace {
 
-// Per-note expression: the target moves; the first message after a note-on
-// also moves the value itself, later ones glide there over the next block.
-void rz_express(std::vector<RazuvVoice>& voices, std::uint8_t key, float value,
-                float RazuvVoice::*current, float RazuvVoice::*target, float RazuvVoice::*step,
-                bool RazuvVoice::*first) {
-    for (auto& v : voices) {
-        if (!v.active || !v.gate || v.key != key) continue;
-        v.*target = value;
-        if (v.*first) {
-            v.*current = value;
-            v.*step = 0.0f;
-        }
-        v.*first = false;
+// Per-note expression on one voice: the target moves; the first message
+// after a note-on also moves the value itself, later ones glide there over
+// the next block.
+void rz_express(RazuvVoice& v, std::uint8_t key, float value, float RazuvVoice::*current,
+                float RazuvVoice::*target, float RazuvVoice::*step, bool RazuvVoice::*first) {
+    if (!v.active || !v.gate || v.key != key) return;
+    v.*target = value;
+    if (v.*first) {
+        v.*current = value;
+        v.*step = 0.0f;
     }
+    v.*first = false;
+}
+
+void rz_express_kind(RazuvVoice& v, int kind, std::uint8_t key, float value) {
+    if (kind == 0)
+        rz_express(v, key, value, &RazuvVoice::bend, &RazuvVoice::bend_target, &RazuvVoice::bend_step,
+                   &RazuvVoice::first_bend);
+    else if (kind == 1)
+        rz_express(v, key, value, &RazuvVoice::pressure, &RazuvVoice::pressure_target,
+                   &RazuvVoice::pressure_step, &RazuvVoice::first_pressure);
+    else
+        rz_express(v, key, value, &RazuvVoice::timbre, &RazuvVoice::timbre_target, &RazuvVoice::timbre_step,
+                   &RazuvVoice::first_timbre);
 }
 
 }  // namespace
 
+// A split run notes the expression; each voice takes it when its group
+// reaches the piece, with the gate and key it then has, which are the ones
+// it has here.
 void TovuRazuv::note_bend(std::uint8_t key, float semitones) {
     if (!std::isfinite(semitones)) return;
-    rz_express(voices_, key, rz_clamp(semitones, -48.0f, 48.0f), &RazuvVoice::bend,
-               &RazuvVoice::bend_target, &RazuvVoice::bend_step, &RazuvVoice::first_bend);
+    const float value = rz_clamp(semitones, -48.0f, 48.0f);
+    NoteStart on;
+    on.key = key;
+    if (split_taking()) return events_.push_back({SplitEvent::Kind::Bend, pieces_.size(), on, value});
+    for (auto& v : voices_) rz_express_kind(v, 0, key, value);
 }
 
 void TovuRazuv::note_pressure(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
-    rz_express(voices_, key, clamp01(value), &RazuvVoice::pressure, &RazuvVoice::pressure_target,
-               &RazuvVoice::pressure_step, &RazuvVoice::first_pressure);
+    NoteStart on;
+    on.key = key;
+    if (split_taking()) return events_.push_back({SplitEvent::Kind::Pressure, pieces_.size(), on, clamp01(value)});
+    for (auto& v : voices_) rz_express_kind(v, 1, key, clamp01(value));
 }
 
 void TovuRazuv::note_timbre(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
-    rz_express(voices_, key, clamp01(value), &RazuvVoice::timbre, &RazuvVoice::timbre_target,
-               &RazuvVoice::timbre_step, &RazuvVoice::first_timbre);
+    NoteStart on;
+    on.key = key;
+    if (split_taking()) return events_.push_back({SplitEvent::Kind::Timbre, pieces_.size(), on, clamp01(value)});
+    for (auto& v : voices_) rz_express_kind(v, 2, key, clamp01(value));
 }
 
-void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
-    const auto& p = params_;
+void TovuRazuv::apply_split_event(const SplitEvent& e, std::size_t slot, RazuvVoice& v) {
+    switch (e.kind) {
+        case SplitEvent::Kind::Start:
+            if (e.start.slot == slot) start_voice_state(v, e.start);
+            break;
+        case SplitEvent::Kind::Off:
+            if (e.start.slot != slot) break;
+            v.gate = false;
+            if (v.amp_stage != 0) v.amp_stage = 4;
+            if (v.flt_stage != 0) v.flt_stage = 4;
+            break;
+        case SplitEvent::Kind::AllOff:
+            v.gate = false;
+            if (v.amp_stage != 0) v.amp_stage = 4;
+            if (v.flt_stage != 0) v.flt_stage = 4;
+            break;
+        case SplitEvent::Kind::Bend: rz_express_kind(v, 0, e.start.key, e.value); break;
+        case SplitEvent::Kind::Pressure: rz_express_kind(v, 1, e.start.key, e.value); break;
+        case SplitEvent::Kind::Timbre: rz_express_kind(v, 2, e.start.key, e.value); break;
+    }
+}
+
+void TovuRazuv::control_step(RazuvVoice& v, const Block& b, float lfo0, float lfo1, float bend,
+                             std::uint32_t draw) {
+    const float* p = b.p;
     const float sr = sample_rate_;
     std::array<float, 13> src{};
     for (std::size_t m = 0; m < 8; ++m)
         if (b.modulator_used[m]) src[m] = rz_modulator(&p[kRazuvModBase + 36 * m], v.time);
-    src[8] = lfo_value_[0];
-    src[9] = lfo_value_[1];
+    src[8] = lfo0;
+    src[9] = lfo1;
     src[10] = v.velocity;
     src[11] = rz_clamp((v.target_pitch - 60.0f) / 36.0f, -1.0f, 1.0f);
     src[12] = p[rzp::whl];
@@ -339,7 +436,7 @@ void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
     if (b.any_global && b.has_newest && v.serial == b.newest_serial)
         for (std::size_t g = 0; g < 4; ++g) global_target_[g] = v.mod[rzd::l1r + g];
     // Drift: a slow random walk.
-    const float w = static_cast<float>(next_random()) / 4294967296.0f * 2.0f - 1.0f;
+    const float w = static_cast<float>(draw) / 4294967296.0f * 2.0f - 1.0f;
     v.drift_walk += (w - v.drift_walk) * 0.0005f;
     v.drift += (v.drift_walk - v.drift) * 0.002f;
     const float drift_amount = v.drift * p[rzp::drift];
@@ -347,7 +444,7 @@ void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
     const int mode = b.mode;
     const float amt = mode != 0 ? clamp01(p[rzp::amt] + v.mod[rzd::amt]) : 0.0f;
     const float pitch = drift_amount * 0.15f + v.mod[rzd::pit] * 24.0f + v.glide_pitch +
-                        global_bend_ + v.bend;
+                        bend + v.bend;
     if (!(pitch == v.cached_pitch)) {
         v.cached_pitch = pitch;
         v.base_freq = razuv_pitch_to_freq(tuning_, pitch);
@@ -450,35 +547,6 @@ void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
 
 namespace {
 
-inline void rz_envelope(float& level, std::uint8_t& stage, float attack, float decay,
-                        float release, float sustain) {
-    switch (stage) {
-        case 1:
-            level += attack;
-            if (level >= 1.0f) {
-                level = 1.0f;
-                stage = 2;
-            }
-            break;
-        case 2:
-            level += (sustain - level) * decay;
-            if (std::fabs(level - sustain) < 0.0005f) {
-                level = sustain;
-                stage = 3;
-            }
-            break;
-        case 3: level = sustain; break;
-        case 4:
-            level -= level * release;
-            if (level < 0.0002f) {
-                level = 0.0f;
-                stage = 0;
-            }
-            break;
-        default: break;
-    }
-}
-
 inline float rz_sat_f(float x) { return std::fabs(x) <= 1.0f ? x - x * x * x / 3.0f : (x > 0 ? 2.0f / 3.0f : -2.0f / 3.0f); }
 inline float rz_sat_F(float x) {
     return std::fabs(x) <= 1.0f ? x * x / 2.0f - x * x * x * x / 12.0f : std::fabs(x) * 2.0f / 3.0f - 0.25f;
@@ -487,10 +555,10 @@ inline float rz_sat_F(float x) {
 }  // namespace
 
 bool TovuRazuv::voice_source(RazuvVoice& v, const Block& b, float bend_now, FrameSource& out) {
-    const auto& p = params_;
+    const float* p = b.p;
     const float sr = sample_rate_;
-    rz_envelope(v.amp_level, v.amp_stage, b.amp_attack, b.amp_decay, b.amp_release, p[rzp::amp_s]);
-    rz_envelope(v.flt_level, v.flt_stage, b.flt_attack, b.flt_decay, b.flt_release, p[rzp::flt_s]);
+    razuv_envelope(v.amp_level, v.amp_stage, b.amp_attack, b.amp_decay, b.amp_release, p[rzp::amp_s]);
+    razuv_envelope(v.flt_level, v.flt_stage, b.flt_attack, b.flt_decay, b.flt_release, p[rzp::flt_s]);
     if (v.amp_stage == 0) {
         v.active = false;
         v.gate = false;
@@ -653,7 +721,7 @@ bool TovuRazuv::voice_source(RazuvVoice& v, const Block& b, float bend_now, Fram
 
 void TovuRazuv::voice_finish(RazuvVoice& v, const Block& b, const FrameSource& in, Floats4 driven, int lane,
                              float& out_l, float& out_r) {
-    const auto& p = params_;
+    const float* p = b.p;
     const float drive_norm = v.drive_norm;
     const float vsat = p[rzp::vsat];
     const bool comb_on = in.comb_on;
@@ -736,9 +804,9 @@ void TovuRazuv::voice_finish(RazuvVoice& v, const Block& b, const FrameSource& i
     out_r += x[1] * in.level * v.pan_sin * 1.41421356f;
 }
 
-void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& out_r) {
+void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float bend, float& out_l, float& out_r) {
     FrameSource s;
-    if (!voice_source(v, b, global_bend_, s)) return;
+    if (!voice_source(v, b, bend, s)) return;
     // Both channels' drive in one call: two lanes of four.
     const Floats4 driven = tanh_poly(Floats4{s.drive_in[0], s.drive_in[1], 0.0f, 0.0f});
     voice_finish(v, b, s, driven, 0, out_l, out_r);
