@@ -359,17 +359,10 @@ void FnAsm::call(const MirStatement& s) {
             } else if (target.node) {
                 cc_.invoke(&node, target.node->label(), sig);
             } else {
-                x86::Gp to = word_reg();
-                cc_.mov(to, a::Imm(reinterpret_cast<std::uint64_t>(&callees.slots[it->second])));
-                cc_.mov(to, x86::qword_ptr(to));
-                cc_.invoke(&node, to, sig);
+                invoke_through_slot(&node, &callees.slots[it->second], sig);
             }
             for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
-            for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
-            for (LocalId l : dropped) {
-                release_word(words_[l]);
-                cc_.mov(words_[l], imm_word(kUnitWord));
-            }
+            unit_after_call(emptied, dropped);
             if (early) {
                 node->setRet(0, early_result);
                 cc_.bind(done);
@@ -657,6 +650,25 @@ void FnAsm::set_callee_depth() {
     x86::Gp next = word_reg();
     cc_.lea(next, x86::ptr(depth_, step));
     cc_.mov(x86::qword_ptr(base, kDepthAt), next);
+}
+
+// A call of a function whose code a later translation may put in its
+// slot of the callee table: the address is read at the call.
+void FnAsm::invoke_through_slot(a::InvokeNode** node, const void* slot, const a::FuncSignature& sig) {
+    x86::Gp to = word_reg();
+    cc_.mov(to, a::Imm(reinterpret_cast<std::uint64_t>(slot)));
+    cc_.mov(to, x86::qword_ptr(to));
+    cc_.invoke(node, to, sig);
+}
+
+// After a call: the locals whose words went to the callee are unit again;
+// those it only read, here for the last time, are released first.
+void FnAsm::unit_after_call(const std::vector<LocalId>& emptied, const std::vector<LocalId>& dropped) {
+    for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
+    for (LocalId l : dropped) {
+        release_word(words_[l]);
+        cc_.mov(words_[l], imm_word(kUnitWord));
+    }
 }
 
 // This frame's name slot in the frames at `base`.

@@ -523,6 +523,8 @@ private:
     void clear_loop_frames();
     void push_frame();
     void set_callee_depth();
+    void invoke_through_slot(a::InvokeNode** node, const void* slot, const a::FuncSignature& sig);
+    void unit_after_call(const std::vector<LocalId>& emptied, const std::vector<LocalId>& dropped);
     x86::Mem frame_name(const x86::Gp& base) const;
     static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
     static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));

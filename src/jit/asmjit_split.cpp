@@ -518,17 +518,10 @@ void FnAsm::split_call(const MirStatement& s, std::size_t target) {
     if (same_form(target)) {
         cc_.invoke(&node, shape_.node->label(), sig);
     } else {
-        x86::Gp to = word_reg();
-        cc_.mov(to, a::Imm(reinterpret_cast<std::uint64_t>(&callees.slots[target])));
-        cc_.mov(to, x86::qword_ptr(to));
-        cc_.invoke(&node, to, sig);
+        invoke_through_slot(&node, &callees.slots[target], sig);
     }
     for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
-    for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
-    for (LocalId l : dropped) {
-        release_word(words_[l]);
-        cc_.mov(words_[l], imm_word(kUnitWord));
-    }
+    unit_after_call(emptied, dropped);
     if (form.split_result) {
         x86::Gp ignored = word_reg();
         node->setRet(0, ignored);
