@@ -188,12 +188,7 @@ void TovuRazuv::split_render_plain(std::span<float> block) {
 void TovuRazuv::split_give_up() {
     // The pieces so far are rendered and finished now, in order; the run
     // goes on as it comes.
-    for (std::size_t g = 0; g < kGroups; ++g) split_render(g);
-    std::size_t end = 0;
-    for (const SplitPiece& piece : pieces_) end = piece.offset + piece.samples;
-    piece_out_.assign(std::max(end, run_samples_), 0.0f);
-    for (std::size_t k = 0; k < pieces_.size(); ++k)
-        split_add(k, std::span<float>(piece_out_).subspan(pieces_[k].offset, pieces_[k].samples));
+    split_finish_pieces(pieces_, run_samples_, piece_out_);
     // The notes after the last piece reach the voices now.
     apply_events_after_pieces();
     events_.clear();

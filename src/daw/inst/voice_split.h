@@ -116,6 +116,20 @@ public:
     virtual void split_give_back(std::size_t g) { (void)g; }
     // Back to rendering each piece as it comes.
     virtual void split_end() = 0;
+
+protected:
+    // For a run that stops rendering apart before its end: every group
+    // renders the pieces so far, and their sound, piece by piece in order,
+    // lands in `out` (at least `run_samples` long), as split_add gives it.
+    template <class Piece>
+    void split_finish_pieces(const std::vector<Piece>& pieces, std::size_t run_samples, std::vector<float>& out) {
+        for (std::size_t g = 0; g < kGroups; ++g) split_render(g);
+        std::size_t end = 0;
+        for (const Piece& piece : pieces) end = piece.offset + piece.samples;
+        out.assign(std::max(end, run_samples), 0.0f);
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            split_add(k, std::span<float>(out).subspan(pieces[k].offset, pieces[k].samples));
+    }
 };
 
 }  // namespace tovu::daw
