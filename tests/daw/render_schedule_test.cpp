@@ -529,7 +529,8 @@ TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
         e.project.tracks.push_back(std::move(kit));
         Track tone = track_new("tone", false, 0, std::make_unique<test::SineInstrument>(48000.0f));
         std::vector<Note> notes;
-        for (int k = 0; k < 30; ++k) notes.push_back(make_note(k * 0.55, 0.3, static_cast<std::uint8_t>(50 + k % 12), 0.6f));
+        for (int k = 0; k < 30; ++k)
+            notes.push_back(make_note(k * 0.55, 0.3, static_cast<std::uint8_t>(50 + k % 12), 0.6f));
         tone.clips.push_back(midi_clip(0.0, 16.5, notes));
         if (auto s = fx_slot_new("EQ", 48000.0f)) tone.effects.push_back(std::move(*s));
         e.project.tracks.push_back(std::move(tone));
