@@ -489,6 +489,100 @@ TEST(SpanRender, SplitTracksEffectsBesideTheNextGroupsAreThePieceByPieceRender) 
     }
 }
 
+// Whole tracks beside split ones, whose effects run a chunk behind their
+// instrument, beside the next chunk's instrument: the drum kit with its
+// compressor, reverb and fader and pan lanes, resting long enough for its
+// tail to fall quiet and its pieces to be skipped, then playing again (a
+// chunk must not take its effects a chunk late while the quiet count they
+// leave could skip a piece), a test tone with an EQ, and a track without
+// effects. The render gives the piece-by-piece render's bits, meters, peaks
+// and quiet counts with no pool and with 1, 2, 5 and 8 workers, whole and
+// streamed.
+TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
+    auto song = [](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (int t = 0; t < 2; ++t) {
+            Track tr = track_new("split" + std::to_string(t), false, 0, std::make_unique<GroupedTones>(t == 1));
+            std::vector<Note> notes;
+            for (int k = 0; k < 60; ++k)
+                notes.push_back(make_note(k * 0.27 + t * 0.03, 0.15, static_cast<std::uint8_t>(40 + (k * 7 + t) % 40),
+                                          0.4f + 0.1f * (k % 3)));
+            tr.clips.push_back(midi_clip(0.0, 16.5, notes));
+            if (auto s = fx_slot_new("Compressor", 48000.0f)) tr.effects.push_back(std::move(*s));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        Track kit = track_new("kit", false, 0, make_instrument("drums", 48000.0f));
+        std::vector<Note> hits;
+        const std::uint8_t keys[] = {36, 38, 42, 46, 49, 45, 51, 56};
+        for (int k = 0; k < 128; ++k) {
+            const double at = k * 0.125;
+            // Rests from beat 2 to beat 14.
+            if (at >= 2.0 && at < 14.0) continue;
+            hits.push_back(make_note(at, 0.1, keys[(k * 3) % 8], 0.5f + 0.05f * (k % 9)));
+        }
+        kit.clips.push_back(midi_clip(0.0, 16.5, hits));
+        for (const char* fx : {"Compressor", "Chorus", "Reverb"})
+            if (auto s = fx_slot_new(fx, 48000.0f)) kit.effects.push_back(std::move(*s));
+        kit.auto_lanes.push_back(AutoLane{"vol", {{0.0, 0.7f}, {16.5, 1.3f}}});
+        kit.auto_lanes.push_back(AutoLane{"pan", {{0.0, -0.4f}, {8.0, 0.6f}}});
+        e.project.tracks.push_back(std::move(kit));
+        Track tone = track_new("tone", false, 0, std::make_unique<test::SineInstrument>(48000.0f));
+        std::vector<Note> notes;
+        for (int k = 0; k < 30; ++k)
+            notes.push_back(make_note(k * 0.55, 0.3, static_cast<std::uint8_t>(50 + k % 12), 0.6f));
+        tone.clips.push_back(midi_clip(0.0, 16.5, notes));
+        if (auto s = fx_slot_new("EQ", 48000.0f)) tone.effects.push_back(std::move(*s));
+        e.project.tracks.push_back(std::move(tone));
+        Track bare = track_new("bare", false, 0, std::make_unique<test::SineInstrument>(48000.0f));
+        bare.clips.push_back(midi_clip(0.0, 16.5, {make_note(1.0, 3.0, 62, 0.5f)}));
+        e.project.tracks.push_back(std::move(bare));
+        return e;
+    };
+    constexpr double kEnd = 16.5;
+    DawEngine plain = song(nullptr);
+    engine_all_notes_off(plain.project.tracks);
+    plain.offline = true;
+    plain.position = 0.0;
+    plain.playing = true;
+    std::vector<float> want(offline_frame_count(plain, 0.0, kEnd, 0.0) * 2, 0.0f);
+    std::vector<float> held(start_offline_limiter(plain) * 2, 0.0f);
+    std::size_t skipped = 0;
+    for (std::span<float> all : {std::span<float>(held), std::span<float>(want)})
+        for (std::size_t at = 0; at < all.size(); at += kMaxBlockSamples) {
+            render_project(plain, all.subspan(at, std::min(kMaxBlockSamples, all.size() - at)));
+            skipped += plain.track_quiet_frames[2] >= kQuietSkipFrames;
+        }
+    ASSERT_GT(skipped, 100u);
+    double kit_energy = 0.0;
+    for (float x : want) kit_energy += static_cast<double>(x) * x;
+    ASSERT_GT(kit_energy, 10.0);
+    DspPool one(1), two(2), five(5), eight(8);
+    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, &five, &eight}) {
+        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
+        DawEngine e = song(pool);
+        const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.0);
+        expect_same_bits(want, got, "whole");
+        EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
+        EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain);
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+            EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
+            EXPECT_EQ(e.track_peaks[i], plain.track_peaks[i]) << "track " << i;
+            EXPECT_EQ(e.track_quiet_frames[i], plain.track_quiet_frames[i]) << "track " << i;
+        }
+        if (pool != &two) continue;
+        DawEngine s = song(pool);
+        std::vector<float> joined;
+        EXPECT_EQ(render_span_to(s, 0.0, kEnd, 0.0, nullptr, nullptr, 0, 1000,
+                                 [&](std::span<const float> c) {
+                                     joined.insert(joined.end(), c.begin(), c.end());
+                                     return true;
+                                 }),
+                  SpanEnd::Done);
+        expect_same_bits(want, joined, "streamed");
+    }
+}
+
 TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {
     DspPool pool(4);
     std::vector<int> hits(64, 0);

@@ -253,6 +253,9 @@ struct SpanWork {
     // run over it; and the pieces its front half finished by itself.
     std::vector<std::uint8_t> fx_pending;
     std::vector<std::vector<std::pair<std::size_t, TrackBlock>>> early;
+    // Per track, per piece, of a whole track whose effects wait (`piped`):
+    // the piece was exact silence that its effects may pass over.
+    std::vector<std::vector<std::uint8_t>> passes;
     std::size_t samples = 0;
     std::span<float> dest;
 };
@@ -313,6 +316,12 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     w.peaks.assign(tc, 0.0f);
 }
 
+std::uint64_t span_frames(const SpanWork& w) {
+    std::uint64_t frames = 0;
+    for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
+    return frames;
+}
+
 // A track whose instrument renders its voices apart (VoiceSplit), when
 // nothing in the span needs the instrument's sound before the span ends:
 // the track is heard (so no piece returns early), has no automation unless
@@ -334,6 +343,21 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
     if (frames >= kQuietSkipFrames) return nullptr;
     return vs;
+}
+
+// A track rendered whole whose effects over the span may wait for the next
+// span, as a split track's do, so that they run beside the next span's
+// instrument instead of after its own: a heard track with an effect to run
+// that cannot be skipped as quiet in the span (the bound of
+// span_voice_split), so that its instrument's pieces depend on nothing its
+// effects leave. Its instrument's pieces then render in order with their
+// lanes, its effects' pieces in order with theirs.
+bool span_pipes_effects(const DawEngine& e, const SpanWork& w, std::size_t i, std::uint64_t unsettled) {
+    const Track& t = e.project.tracks[i];
+    if (i >= w.audible.size() || !w.audible[i]) return false;
+    if (std::none_of(t.effects.begin(), t.effects.end(), [](const FxSlot& s) { return !s.bypass && s.effect; }))
+        return false;
+    return e.track_quiet_frames[i] + unsettled + span_frames(w) < kQuietSkipFrames;
 }
 
 // The workers a chunk with split tracks takes, beside the calling thread:
@@ -378,12 +402,6 @@ bool quiet_runs_apply(const Track& t) {
     return true;
 }
 
-std::uint64_t span_frames(const SpanWork& w) {
-    std::uint64_t frames = 0;
-    for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
-    return frames;
-}
-
 // A piece's result into the track's output over the span.
 // A silent piece is left out of the mix, but whoever reads the track's
 // output over the chunk reads silence there, not what the buffer held
@@ -409,8 +427,9 @@ void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBl
     }
 }
 
-// The effects of a split track over its span's pieces, in order, on the
-// sound its groups left in the track's output, which they replace.
+// The effects of a split track (or of a whole track whose effects wait)
+// over its span's pieces, in order, on the sound its instrument left in the
+// track's output, which they replace.
 void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
     const auto t0 = std::chrono::steady_clock::now();
     Track& track = e.project.tracks[i];
@@ -436,7 +455,9 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
         }
         const float* from = w.out[i].data() + w.offsets[k];
         work.assign(from, from + ctx.samples);
-        TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
+        const bool silence = i < w.passes.size() && k < w.passes[i].size() && w.passes[i][k];
+        TrackBlock r =
+            render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare), silence);
         keep_piece(e, w, i, k, r, quiet, peak, spare);
     }
     w.peaks[i] = peak;
@@ -483,6 +504,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     std::vector<std::vector<float>>& fronts = fronts_kept;
     thread_local std::vector<std::uint8_t> has_audio_kept;
     std::vector<std::uint8_t>& has_audio = has_audio_kept;
+    // Whole tracks whose effects wait for the next span (span_pipes_effects).
+    thread_local std::vector<std::uint8_t> piped_kept;
+    std::vector<std::uint8_t>& piped = piped_kept;
     w.fx_pending.assign(tc, 0);
     if (w.early.size() < tc) w.early.resize(tc);
     for (auto& x : w.early) x.clear();
@@ -517,6 +541,16 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             split.assign(tc, nullptr);
             split_count = 0;
         }
+        // Beside split tracks on the pool, a track rendered whole is one
+        // long line of the batch, and often the chunk's longest: with its
+        // effects a span behind, that line is its instrument alone. On one
+        // thread it would only copy each piece once more.
+        piped.assign(tc, 0);
+        if (!split_count || !e.pool) return;
+        for (std::size_t i = 0; i < tc; ++i) {
+            const bool waits = fx_prev && fx_prev->fx_pending[i];
+            piped[i] = !split[i] && span_pipes_effects(e, w, i, waits ? unsettled : 0);
+        }
     };
     choose();
     // A track whose last span's effects are still to run renders this span
@@ -524,7 +558,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     // choice is made on the count they leave.
     if (fx_prev) {
         bool settle_first = false;
-        for (std::size_t i = 0; i < tc; ++i) settle_first |= fx_prev->fx_pending[i] && !split[i];
+        for (std::size_t i = 0; i < tc; ++i) settle_first |= fx_prev->fx_pending[i] && !split[i] && !piped[i];
         if (settle_first) {
             settle_split_effects(e, *fx_prev, e.pool && sc.span_ns >= kSpanPoolMinNs ? e.pool : nullptr);
             fx_prev = nullptr;
@@ -532,6 +566,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         }
     }
     if (split_count && fronts.size() < tc) fronts.resize(tc);
+    if (w.passes.size() < tc) w.passes.resize(tc);
+    // Read by the piped tracks' tasks while their effects over the span
+    // before may be counting theirs.
+    thread_local std::vector<std::uint32_t> quiet_kept;
+    thread_local std::vector<std::uint64_t> piped_ns_kept;
+    std::vector<std::uint32_t>& quiet_before = quiet_kept;
+    std::vector<std::uint64_t>& piped_ns = piped_ns_kept;
+    quiet_before.assign(e.track_quiet_frames.begin(), e.track_quiet_frames.begin() + static_cast<std::ptrdiff_t>(tc));
+    piped_ns.assign(tc, 0);
 
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -562,6 +605,35 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                     std::copy(work.begin(), work.end(), front.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
             }
             sc.track_ns[i] = elapsed_ns(t0);
+            return;
+        }
+        if (piped[i]) {
+            // Every piece as render_track's first half makes it, into the
+            // track's output, with whether it found exact silence there;
+            // its effects run over the span with the next span's batch.
+            thread_local std::vector<float> work;
+            std::vector<float> spare;
+            thread_local LaneCursors front_lanes;
+            front_lanes.at.assign(track.auto_lanes.size(), 0);
+            front_lanes.targets.clear();
+            front_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
+            std::vector<std::uint8_t>& passes = w.passes[i];
+            passes.assign(w.pieces.size(), 0);
+            for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+                const BlockContext& ctx = w.pieces[k];
+                apply_track_automation(track, ctx.start, front_lanes, LaneSide::Instrument);
+                bool silence = false;
+                if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
+                                                                     quiet_before[i], work, spare, &silence)) {
+                    w.early[i].emplace_back(k, std::move(*r));
+                    continue;
+                }
+                std::copy(work.begin(), work.end(), w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
+                w.zero[i][k] = 0;
+                passes[k] = silence ? 1 : 0;
+            }
+            w.fx_pending[i] = 1;
+            piped_ns[i] = elapsed_ns(t0);
             return;
         }
         std::uint32_t quiet = e.track_quiet_frames[i];
@@ -799,21 +871,33 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         thread_local std::vector<std::size_t> batch_kept;  // below `tasks`: split_task; else a track of `rest`
         std::vector<std::size_t>& batch = batch_kept;
         batch.clear();
+        // A piped track's instrument is a line as long as any and waits for
+        // nothing: it goes first, before the effects of the span before.
+        for (std::size_t r = 0; r < rest.size(); ++r)
+            if (piped[rest[r]]) batch.push_back(tasks + r);
         for (std::size_t k = 0; k < settles.size(); ++k) batch.push_back(k);
         std::size_t r = 0;
+        auto next_rest = [&] {
+            while (r < rest.size() && piped[rest[r]]) ++r;
+            return r < rest.size();
+        };
         for (std::size_t t = 0; t < splits.size(); ++t) {
             const std::uint64_t share = sc.track_ns[splits[t]] / VoiceSplit::kGroups;
-            for (; r < rest.size() && sc.track_ns[rest[r]] > share; ++r) batch.push_back(tasks + r);
+            for (; next_rest() && sc.track_ns[rest[r]] > share; ++r) batch.push_back(tasks + r);
             for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g)
                 batch.push_back(settles.size() + t * VoiceSplit::kGroups + g);
             if (follows[t]) batch.push_back(stage_base + t);
         }
-        for (; r < rest.size(); ++r) batch.push_back(tasks + r);
+        for (; next_rest(); ++r) batch.push_back(tasks + r);
         auto batch_task = [&](std::size_t k) {
             const std::size_t b = batch[k];
             if (b < tasks) split_task(b);
             else track_task(rest[b - tasks]);
         };
+        // A piped track's time is its instrument's and its effects' over the
+        // span before, which may be counting theirs during the batch.
+        for (std::size_t i = 0; i < tc; ++i)
+            if (piped[i]) sc.track_ns[i] = 0;
         if (pooled) {
             for (std::size_t t : splits) track_task(t);
             e.pool->run(batch.size(), batch_task, alongside, split_span_workers(w));
@@ -824,6 +908,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         }
         for (std::size_t i : settles) e.track_peaks[i] = fx_prev->peaks[i];
         for (std::size_t k = 0; k < group_ns.size(); ++k) sc.track_ns[splits[k / VoiceSplit::kGroups]] += group_ns[k];
+        for (std::size_t i = 0; i < tc; ++i) sc.track_ns[i] += piped_ns[i];
     }
     sc.span_ns = 0;
     for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;
