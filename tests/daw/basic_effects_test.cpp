@@ -758,7 +758,7 @@ TEST(BasicEffects, CompressorRunsUnderTheThresholdAreItsFrameSteps) {
         {"the threshold raised between blocks", sine, 0.1f, lower, track, true},
         {"the release shortened between blocks", after_loud, 0.05f, track, {0.767f, 0.079f, 0.06f, 0.0f, 0.5417f},
          true},
-        {"the floor over the threshold", sine, 1e-9f, floor_over, floor_over, true, false},
+        {"the floor over the threshold", sine, 1e-12f, floor_over, floor_over, true, false},
     };
     const auto set = [](Compressor& c, const Settings& s) {
         c.set_param("threshold", s.threshold);

@@ -365,7 +365,16 @@ void Compressor::process(std::span<float> block) {
             // Every envelope of the run stays under the threshold (see
             // under_bound): the envelope's chain alone, and every frame at
             // the makeup, as the gains below would give it.
-            for (std::size_t f = 0; f < run; ++f) env = envelope_step(env, detectors[f], a, r);
+            // The choice of attack or release a mask, as in
+            // envelopes_and_gains, not a branch the signal makes
+            // unpredictable.
+            const Floats4 rise = Floats4{} + a, fall = Floats4{} + r;
+            Floats4 chain = Floats4{} + env;
+            for (std::size_t f = 0; f < run; ++f) {
+                const Floats4 detector = Floats4{} + detectors[f];
+                chain = (chain - detector) * (chain < detector ? rise : fall) + detector;
+            }
+            env = chain[0];
             for (std::size_t f = 0; f < 2 * run; ++f) y[f] *= g;
             continue;
         }
