@@ -706,20 +706,22 @@ TEST(BasicEffects, CompressorSilencesFallAsTheirFrameSteps) {
     }
 }
 
-// A run whose envelope and detectors stay low enough takes the envelope's
-// chain alone and the makeup on every frame. The same bits as the frame
-// steps where runs are wholly under the threshold, where the threshold is
-// crossed inside a block, where the envelope is still over it after a loud
-// passage while the signal is quiet, over silences short and long, where a
-// setting moves between blocks, and where the gains' floor of 1e-6 is
-// itself over the threshold.
+// A run or a group of frames wholly under the threshold takes the makeup
+// alone, and "under" is of the level the gains read, the envelope or the
+// floor of 1e-6, whichever is higher. The same bits as the frame steps
+// where runs are wholly under the threshold, just under and just over the
+// level of quiet_below, where the threshold is crossed inside a block, where
+// the envelope is still over it after a loud passage while the signal is
+// quiet, over silences short and long, where a setting moves between
+// blocks, and where the floor is itself over the threshold (a threshold
+// under -120 dB: every frame compressed, however quiet).
 TEST(BasicEffects, CompressorRunsUnderTheThresholdAreItsFrameSteps) {
     constexpr std::size_t kFrames = 16384, kMoved = 8192;
     struct Settings {
         float threshold, ratio, attack, release, makeup;
     };
-    // The import's track compressor, and the level just under its
-    // threshold's bound (quiet_below (1 - 2^-14)) and just over it.
+    // The import's track compressor, and its level quiet_below below which
+    // the gains are the makeup alone.
     const Settings track = {0.767f, 0.079f, 0.06f, 0.13f, 0.5417f};
     const float quiet_below = std::pow(10.0f, (60.0f * 0.767f - 60.0f - 0.01f) / 20.0f);
     using Shape = float (*)(std::size_t f, float level);
@@ -749,8 +751,8 @@ TEST(BasicEffects, CompressorRunsUnderTheThresholdAreItsFrameSteps) {
     const Settings floor_over = {-2.5f, 0.079f, 0.06f, 0.13f, 0.5417f};  // -210 dB: under the floor
     const Case cases[] = {
         {"under the threshold throughout", sine, 0.05f, track, track, false},
-        {"a square just under the bound", square, quiet_below * (1.0f - 0x1p-14f), track, track, false},
-        {"a square just over the bound", square, quiet_below * (1.0f - 0x1p-18f), track, track, false},
+        {"a square just under quiet_below", square, quiet_below * (1.0f - 0x1p-18f), track, track, false},
+        {"a square at quiet_below", square, quiet_below, track, track, false},
         {"the threshold crossed inside a block", onset, 0.05f, track, track, true},
         {"quiet after a loud passage", after_loud, 0.05f, track, track, true},
         {"silences short and long", gaps, 0.3f, track, track, true},
@@ -809,50 +811,6 @@ TEST(BasicEffects, CompressorRunsUnderTheThresholdAreItsFrameSteps) {
                     first_at = std::min(first_at, i), ++differ;
             EXPECT_EQ(differ, 0u) << "first at sample " << first_at;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(env));
-        }
-    }
-}
-
-// Detectors that are not numbers, or a key level under zero, keep a run
-// from the makeup alone where the steps would not give it: a NaN left
-// sample or a key at minus infinity makes the envelope and every sample
-// from that frame on NaN, as it does frame by frame; a key under zero
-// leaves the envelope under the floor, and every frame at the makeup.
-TEST(BasicEffects, CompressorUnusualDetectorsLeaveTheQuietRuns) {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* what;
-        float key;             // NaN: none
-        bool nan;              // the envelope becomes NaN
-        std::size_t nan_from;  // at this frame
-    };
-    const Case cases[] = {
-        {"a NaN left sample", nan, true, 1000},
-        {"a key under zero", -0.5f, false, 0},
-        {"a key at minus infinity", -inf, true, 0},
-    };
-    for (const Case& c : cases) {
-        for (std::size_t block : {1, 64, 256}) {
-            SCOPED_TRACE(::testing::Message() << c.what << ", block " << block);
-            Compressor comp(48000.0f);
-            comp.set_param("threshold", 0.767f);
-            comp.set_param("makeup", 0.5417f);
-            if (!std::isnan(c.key)) comp.trigger(1, c.key);
-            std::vector<float> b(2 * 4096);
-            for (std::size_t f = 0; f < 4096; ++f) b[2 * f] = b[2 * f + 1] = 0.05f * std::sin(0.05f * static_cast<float>(f + 1));
-            if (std::isnan(c.key) && c.nan) b[2 * c.nan_from] = nan;
-            const std::vector<float> in = b;
-            for (std::size_t at = 0; at < b.size(); at += 2 * block)
-                comp.process(std::span<float>(b).subspan(at, std::min(2 * block, b.size() - at)));
-            const float g = std::pow(10.0f, comp.makeup_db() / 20.0f);
-            std::size_t wrong = 0;
-            for (std::size_t f = 0; f < 4096; ++f) {
-                const bool nan_frame = c.nan && f >= c.nan_from;
-                for (std::size_t k = 0; k < 2; ++k)
-                    wrong += nan_frame ? !std::isnan(b[2 * f + k]) : b[2 * f + k] != in[2 * f + k] * g;
-            }
-            EXPECT_EQ(wrong, 0u);
-            EXPECT_EQ(std::isnan(comp.envelope()), c.nan);
         }
     }
 }

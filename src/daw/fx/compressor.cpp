@@ -78,28 +78,6 @@ bool fall_met_in_run(float env, float r, std::uint64_t frames, const float* dete
     return false;
 }
 
-// The largest level B for which a run of envelope steps (at most 64
-// frames) from an envelope and detectors all in [0, B] keeps every envelope
-// under `quiet_below`, where each frame's gain is then the makeup alone;
-// -1 where the steps give no such bound. With env, detector >= 0 and the
-// coefficient c in [0, 1], a step (env - d) c + d, each operation rounded,
-// stays in [0, max(env, d) (1 + 2^-24)^2]: for env < d, env - d rounds to
-// at most 0, so does its product with c, and adding d gives at most d;
-// for env >= d, env - d rounds up by at most 2^-24 of itself, the product
-// with c is at most that, and adding d rounds up by at most 2^-24 again
-// (sums and differences that fall among the subnormals are exact); below
-// the detector it never goes under 0. Over 64 steps the bound grows by
-// (1 + 2^-24)^128 < 1 + 2^-16. The floor of 1e-6 that the gains take the
-// level from must be under `quiet_below` as well.
-float under_bound(float quiet_below, float a, float r) {
-    if (!(quiet_below > 1e-6f) || !(a >= 0.0f && a <= 1.0f) || !(r >= 0.0f && r <= 1.0f)) return -1.0f;
-    constexpr double kGrowth = 1.0 + 0x1p-15;
-    const double q = quiet_below;
-    float b = static_cast<float>(q / kGrowth);
-    while (b > 0.0f && static_cast<double>(b) * kGrowth >= q) b = std::nextafter(b, 0.0f);
-    return b;
-}
-
 // Below this many frames of silence a fall is taken step by step at once:
 // fall_met_in_run costs about as much as a fall of a few hundred frames.
 constexpr std::uint64_t kFallsWorthMeeting = 2048;
@@ -261,7 +239,6 @@ void Compressor::take_coefficients() {
     // Below this envelope the level is surely under the threshold (a
     // margin of 0.01 dB against rounding), the gain is the makeup alone.
     quiet_below_ = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
-    under_from_ = under_bound(quiet_below_, attack_coefficient_, release_coefficient_);
 }
 
 float Compressor::envelope() const {
@@ -308,7 +285,6 @@ void Compressor::process(std::span<float> block) {
     const bool triggered = trigger_on_ != 0;
     const float trigger = trigger_level_;
     const float threshold = threshold_;
-    const float under_from = under_from_;
     float* x = block.data();
     // Runs of frames: the detectors of a run first, then its envelopes and
     // gains eight or four frames at a time, then the samples.
@@ -337,13 +313,8 @@ void Compressor::process(std::span<float> block) {
         // Over silence the envelope only falls, (env - 0) r + 0 = env r,
         // and the silence times any finite gain is the same silence: no
         // gain is needed, and a settled envelope stays at zero.
-        // And whether every detector is within the level that keeps the
-        // whole run under the threshold (a NaN is not).
-        unsigned sound = 0, loud = triggered && !(trigger >= 0.0f);
-        for (std::size_t f = 0; f < run; ++f) {
-            sound |= detectors[f] != 0.0f;
-            loud |= !(detectors[f] <= under_from);
-        }
+        unsigned sound = 0;
+        for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
         if (sound == 0 && env >= 0.0f && env <= std::numeric_limits<float>::max()) {
             falls += run;
             continue;
@@ -360,23 +331,6 @@ void Compressor::process(std::span<float> block) {
                 (falls >= kFallsWorthMeeting && fall_met_in_run(env, r, falls, detectors, run, a, quiet_below));
             env = no_trace ? 0.0f : fall_over_silence(env, r, falls);
             falls = 0;
-        }
-        if (loud == 0 && env >= 0.0f && env <= under_from) {
-            // Every envelope of the run stays under the threshold (see
-            // under_bound): the envelope's chain alone, and every frame at
-            // the makeup, as the gains below would give it.
-            // The choice of attack or release a mask, as in
-            // envelopes_and_gains, not a branch the signal makes
-            // unpredictable.
-            const Floats4 rise = Floats4{} + a, fall = Floats4{} + r;
-            Floats4 chain = Floats4{} + env;
-            for (std::size_t f = 0; f < run; ++f) {
-                const Floats4 detector = Floats4{} + detectors[f];
-                chain = (chain - detector) * (chain < detector ? rise : fall) + detector;
-            }
-            env = chain[0];
-            for (std::size_t f = 0; f < 2 * run; ++f) y[f] *= g;
-            continue;
         }
         const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};
         bool finite = true;

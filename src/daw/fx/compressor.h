@@ -60,10 +60,6 @@ private:
     float release_coefficient_ = 0.0f;
     float makeup_gain_ = 1.0f;
     float quiet_below_ = 0.0f;
-    // A run of frames whose envelope and detectors all lie in [0, this]
-    // keeps its envelope under quiet_below_ on every frame (see process);
-    // -1 where no level does.
-    float under_from_ = -1.0f;
 };
 
 }  // namespace tovu::daw
