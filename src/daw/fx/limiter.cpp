@@ -78,8 +78,8 @@ bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshol
     // kept its value for a whole window, so every frame's target is 1 and
     // its window sum stays. A smoothed gain that a target of 1 leaves as it
     // is: 1 itself, or one so near it that its release step rounds back to
-    // it (a gain recovering after a limited passage stops a few thousand
-    // units in the last place short of 1 and stays there).
+    // it (a gain recovering after a limited passage stops a thousand or
+    // more units in the last place short of 1 and stays there).
     if (!quick_runs_ || settled_ < n_ || wanted_ones_ + 1 < n_) return false;
     const float s = smoothed_;
     const float released = s + (1.0f - s) * rc;
