@@ -706,6 +706,115 @@ TEST(BasicEffects, CompressorSilencesFallAsTheirFrameSteps) {
     }
 }
 
+// A run or a group of frames wholly under the threshold takes the makeup
+// alone, and "under" is of the level the gains read, the envelope or the
+// floor of 1e-6, whichever is higher. The same bits as the frame steps
+// where runs are wholly under the threshold, just under and just over the
+// level of quiet_below, where the threshold is crossed inside a block, where
+// the envelope is still over it after a loud passage while the signal is
+// quiet, over silences short and long, where a setting moves between
+// blocks, and where the floor is itself over the threshold (a threshold
+// under -120 dB: every frame compressed, however quiet).
+TEST(BasicEffects, CompressorRunsUnderTheThresholdAreItsFrameSteps) {
+    constexpr std::size_t kFrames = 16384, kMoved = 8192;
+    struct Settings {
+        float threshold, ratio, attack, release, makeup;
+    };
+    // The import's track compressor, and its level quiet_below below which
+    // the gains are the makeup alone.
+    const Settings track = {0.767f, 0.079f, 0.06f, 0.13f, 0.5417f};
+    const float quiet_below = std::pow(10.0f, (60.0f * 0.767f - 60.0f - 0.01f) / 20.0f);
+    using Shape = float (*)(std::size_t f, float level);
+    struct Case {
+        const char* what;
+        Shape shape;
+        float level;
+        Settings before, after;  // after: from frame kMoved on
+        bool compresses;           // some frames take less than the makeup
+        bool plain = true;         // some frames take the makeup alone
+    };
+    static const auto sine = +[](std::size_t f, float level) { return level * std::sin(0.05f * static_cast<float>(f)); };
+    static const auto square = +[](std::size_t f, float level) { return f % 40 < 20 ? level : -level; };
+    static const auto onset = +[](std::size_t f, float level) {
+        return (f < 3037 ? level : 0.8f) * std::sin(0.05f * static_cast<float>(f));
+    };
+    static const auto after_loud = +[](std::size_t f, float level) {
+        return (f < 2000 || (f >= 9000 && f < 9100) ? 0.95f : level) * std::sin(0.05f * static_cast<float>(f));
+    };
+    static const auto gaps = +[](std::size_t f, float level) {
+        // Notes of 500 frames with gaps of 100 and then 3,000 frames.
+        const std::size_t at = f % 4100;
+        const bool sounding = at < 500 || (at >= 600 && at < 1100);
+        return sounding ? level * std::sin(0.05f * static_cast<float>(f)) : 0.0f;
+    };
+    const Settings lower = {0.6f, 0.079f, 0.06f, 0.13f, 0.5417f};  // -24 dB
+    const Settings floor_over = {-2.5f, 0.079f, 0.06f, 0.13f, 0.5417f};  // -210 dB: under the floor
+    const Case cases[] = {
+        {"under the threshold throughout", sine, 0.05f, track, track, false},
+        {"a square just under quiet_below", square, quiet_below * (1.0f - 0x1p-18f), track, track, false},
+        {"a square at quiet_below", square, quiet_below, track, track, false},
+        {"the threshold crossed inside a block", onset, 0.05f, track, track, true},
+        {"quiet after a loud passage", after_loud, 0.05f, track, track, true},
+        {"silences short and long", gaps, 0.3f, track, track, true},
+        {"the threshold lowered between blocks", sine, 0.1f, track, lower, true},
+        {"the threshold raised between blocks", sine, 0.1f, lower, track, true},
+        {"the release shortened between blocks", after_loud, 0.05f, track, {0.767f, 0.079f, 0.06f, 0.0f, 0.5417f},
+         true},
+        {"the floor over the threshold", sine, 1e-12f, floor_over, floor_over, true, false},
+    };
+    const auto set = [](Compressor& c, const Settings& s) {
+        c.set_param("threshold", s.threshold);
+        c.set_param("ratio", s.ratio);
+        c.set_param("attack", s.attack);
+        c.set_param("release", s.release);
+        c.set_param("makeup", s.makeup);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> signal(2 * kFrames);
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            signal[2 * f] = c.shape(f, c.level);
+            signal[2 * f + 1] = -0.7f * signal[2 * f];
+        }
+        Compressor first(48000.0f), second(48000.0f);
+        set(first, c.before);
+        set(second, c.after);
+        float env = 0.0f;
+        std::vector<float> want = compressor_frame_steps(
+            std::vector<float>(signal.begin(), signal.begin() + 2 * kMoved), first, -1.0f, &env);
+        const std::vector<float> rest = compressor_frame_steps(
+            std::vector<float>(signal.begin() + 2 * kMoved, signal.end()), second, -1.0f, &env);
+        want.insert(want.end(), rest.begin(), rest.end());
+        // The cases reach what they are about: frames at the makeup alone
+        // and, but for the first two, frames under it.
+        const float g = std::pow(10.0f, first.makeup_db() / 20.0f);
+        std::size_t plain = 0, compressed = 0;
+        for (std::size_t i = 0; i < signal.size(); ++i) {
+            if (signal[i] == 0.0f) continue;
+            plain += want[i] == signal[i] * g;
+            compressed += want[i] != signal[i] * g;
+        }
+        EXPECT_EQ(plain > 1000, c.plain);
+        EXPECT_EQ(compressed > 50, c.compresses);
+        for (std::size_t block : {1, 16, 64, 128, 1024}) {
+            SCOPED_TRACE(block);
+            Compressor comp(48000.0f);
+            set(comp, c.before);
+            std::vector<float> b = signal;
+            for (std::size_t at = 0; at < b.size(); at += 2 * block) {
+                if (at == 2 * kMoved) set(comp, c.after);
+                comp.process(std::span<float>(b).subspan(at, std::min(2 * block, b.size() - at)));
+            }
+            std::size_t differ = 0, first_at = b.size();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                    first_at = std::min(first_at, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first_at;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(env));
+        }
+    }
+}
+
 TEST(BasicEffects, CompressorOverInfiniteInputStaysAsTheFormulaSays) {
     Compressor comp(48000.0f);
     std::vector<float> b(256, 0.5f);

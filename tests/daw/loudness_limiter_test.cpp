@@ -615,6 +615,90 @@ TEST(Limiter, KeptSettingsAreTheFrameStepsOfEachSetting) {
     }
 }
 
+// A gain recovering after a limited passage stops short of 1, where its
+// release step rounds back to it, and stays there while nothing is over the
+// threshold: such runs keep the gain, the window and its sum without the
+// frame chain. The steps' sound to the bit while the gain recovers, once it
+// has stopped, when a later passage is limited again, and when the release
+// or the input gain moves while it has stopped (a shorter release moves it
+// on towards 1); and the same sound as the limiter without its quick runs
+// when the look-ahead moves while the gain has stopped.
+TEST(Limiter, GainsStoppedShortOfOneAreTheFrameSteps) {
+    std::vector<float> audio;
+    auto add = [&](std::vector<float> part) { audio.insert(audio.end(), part.begin(), part.end()); };
+    add(stereo_sine(220.0, 0.3, 48000.0f, 3000));
+    add(stereo_sine(440.0, 1.8, 48000.0f, 3000));  // limited
+    add(stereo_sine(330.0, 0.4, 48000.0f, 30000));  // recovers and stops
+    add(std::vector<float>(2 * 2000, 0.0f));
+    add(stereo_sine(550.0, 0.5, 48000.0f, 6000));
+    add(stereo_sine(97.0, 1.4, 48000.0f, 2000));  // limited again
+    add(stereo_sine(330.0, 0.3, 48000.0f, 14000));
+    struct Case {
+        const char* what;
+        std::vector<LimiterSettings> settings;
+    };
+    // Settings move at frames that start a block of each size below.
+    const Case cases[] = {
+        {"one release", {{0, 0.0f, -2.0f, 0.0f}}},
+        {"a longer release", {{0, 0.0f, -2.0f, 0.2f}}},
+        {"the release shortened once stopped", {{0, 0.0f, -2.0f, 0.2f}, {30784, 0.0f, -2.0f, 0.0f}}},
+        {"the release lengthened once stopped", {{0, 0.0f, -2.0f, 0.0f}, {23680, 0.0f, -2.0f, 0.3f}}},
+        {"the input raised once stopped", {{0, 0.0f, -2.0f, 0.0f}, {23680, 5.0f, -2.0f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {64, 1, 37}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", block " << block);
+            Limiter l(48000.0f);
+            std::vector<float> means;
+            const std::vector<float> want = limiter_frame_steps_moving(audio, l.lookahead_frames(), c.settings, means);
+            // Frames whose mean gain has stopped short of 1.
+            std::size_t stopped = 0;
+            for (std::size_t k = 1; k < means.size(); ++k)
+                stopped += means[k] == means[k - 1] && means[k] < 1.0f && means[k] > 0.999f;
+            EXPECT_GT(stopped, 10000u);
+            std::vector<float> b = audio;
+            std::size_t next = 0;
+            for (std::size_t at = 0; at < b.size(); at += 2 * block) {
+                while (next < c.settings.size() && c.settings[next].from <= at / 2) {
+                    l.set_gain_db(c.settings[next].gain_db);
+                    l.set_ceiling_db(c.settings[next].ceiling_db);
+                    l.set_param("release", c.settings[next].release);
+                    ++next;
+                }
+                l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
+            }
+            std::size_t differ = 0, first = b.size();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                    first = std::min(first, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first;
+        }
+    }
+    for (std::size_t block : {64, 37}) {
+        SCOPED_TRACE(::testing::Message() << "look-ahead moved, block " << block);
+        Limiter quick(48000.0f), plain(48000.0f);
+        plain.set_quick_runs(false);
+        for (Limiter* l : {&quick, &plain}) {
+            l->set_param("release", 0.0f);
+            l->set_ceiling_db(-2.0f);
+        }
+        std::vector<float> a = audio, b = audio;
+        for (std::size_t at = 0; at < a.size(); at += 2 * block) {
+            if (at / (2 * block) == 28000 / block) {
+                quick.set_param("lookahead", 0.6f);
+                plain.set_param("lookahead", 0.6f);
+            }
+            const std::size_t n = std::min(2 * block, a.size() - at);
+            quick.process(std::span<float>(a.data() + at, n));
+            plain.process(std::span<float>(b.data() + at, n));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(quick.block_reduction_db()),
+                      std::bit_cast<std::uint32_t>(plain.block_reduction_db()))
+                << at;
+        }
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    }
+}
+
 // The wanted gains four frames a register are the frame loop's: the louder
 // of each true peak and the one before (a NaN before passes the frame's
 // own), f over it when over f, else 1; and the count of the last frames

@@ -350,8 +350,9 @@ void Compressor::process(std::span<float> block) {
             loudest = std::max(loudest, last);
         }
         env = last;
-        if (finite && loudest < quiet_below) {
-            // The whole run under the threshold: the makeup alone.
+        if (finite && std::max(loudest, 1e-6f) < quiet_below) {
+            // The whole run under the threshold, the gains' floor of 1e-6
+            // as well: the makeup alone.
             std::fill(gains, gains + run, g);
         } else if (!finite) {
             // Infinite or NaN envelopes: the library's functions, whose

@@ -1,6 +1,7 @@
 #include "daw/fx/limiter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -72,10 +73,17 @@ Limiter::Limiter(float sample_rate)
     if (mi != 0 && mi != 1) restart_window(std::min(mi, d_ + 2));
 }
 
-bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshold) const {
+bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshold, float rc) const {
     // Every wanted gain in the window so far is 1 and the smoothed gain has
-    // been 1 for a whole window.
-    if (!quick_runs_ || settled_ < n_ || smoothed_ != 1.0f || wanted_ones_ + 1 < n_) return false;
+    // kept its value for a whole window, so every frame's target is 1 and
+    // its window sum stays. A smoothed gain that a target of 1 leaves as it
+    // is: 1 itself, or one so near it that its release step rounds back to
+    // it (a gain recovering after a limited passage stops a thousand or
+    // more units in the last place short of 1 and stays there).
+    if (!quick_runs_ || settled_ < n_ || wanted_ones_ + 1 < n_) return false;
+    const float s = smoothed_;
+    const float released = s + (1.0f - s) * rc;
+    if (1.0f < s || std::bit_cast<std::uint32_t>(released) != std::bit_cast<std::uint32_t>(s)) return false;
     // The frame's peak as the frame-by-frame steps take it, against the
     // threshold above which a gain falls below 1; no early exit, so it
     // vectorises.
@@ -92,7 +100,8 @@ bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshol
 
 void Limiter::restart_window(unsigned n) {
     n_ = n;
-    settled_ = kSettledCap;
+    // The window starts at 1 everywhere.
+    settled_ = smoothed_ == 1.0f ? kSettledCap : 0;
     std::fill(window_.begin(), window_.end(), 1.0f);
     window_sum_ = n;
     window_index_ = 0;
@@ -244,10 +253,10 @@ void Limiter::process(std::span<float> block) {
         } else {
             lookahead_ring_push_block(in_fir_, in, n, peaks);
         }
-        if (settled_run(peaks, n, f)) {
-            // Every frame's gain is 1: the queue's one entry gives way to
-            // the frame's own, the smoothed gain and the window's sum stay,
-            // and each frame is read from the delay at the same gain.
+        if (settled_run(peaks, n, f, rc)) {
+            // Every frame wants gain 1: the smoothed gain, the window and
+            // its sum stay, and each frame is read from the delay at the
+            // same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
             float gains[kRun];
             std::fill(gains, gains + n, q);
@@ -287,7 +296,7 @@ void Limiter::process(std::span<float> block) {
             unsigned place = block_place_;
             float block_least = block_least_;
             const double look_d = look;
-            std::size_t still = 0;
+            float smooths[kRun];
             for (std::size_t k = 0; k < n; ++k) {
                 const float u = wanted[k];
                 block[place] = u;
@@ -301,9 +310,7 @@ void Limiter::process(std::span<float> block) {
                 }
                 const float released = smoothed + (target - smoothed) * rc;
                 smoothed = target < smoothed ? target : released;
-                // Counted without a branch: whether the gain is 1 comes and
-                // goes with the signal.
-                still = (still + 1) * static_cast<std::size_t>(smoothed == 1.0f);
+                smooths[k] = smoothed;
                 window_sum += static_cast<double>(smoothed) - window[window_index];
                 window[window_index] = smoothed;
                 window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
@@ -311,7 +318,13 @@ void Limiter::process(std::span<float> block) {
             }
             block_place_ = place;
             block_least_ = block_least;
-            const std::uint64_t settled = still == n ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
+            // The run's last frames whose smoothed gain has the last one's
+            // bits, counted after the chain rather than inside it.
+            const std::uint32_t last_bits = std::bit_cast<std::uint32_t>(smoothed);
+            std::size_t still = 0;
+            while (still < n && std::bit_cast<std::uint32_t>(smooths[n - 1 - still]) == last_bits) ++still;
+            const bool kept = still == n && std::bit_cast<std::uint32_t>(smoothed_) == last_bits;
+            const std::uint64_t settled = kept ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
             // The gains from the window's sums, a division each that no
             // frame's steps wait for: apart from the chain above, they go
             // two to a register.

@@ -65,8 +65,9 @@ public:
 private:
     static constexpr std::size_t kRun = kMaxRun;
     void restart_window(unsigned n);
-    // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
-    bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
+    // True when every frame of the run wants a gain of 1 and leaves the
+    // smoothed gain, the window and its sum as they are (see set_quick_runs).
+    bool settled_run(const float* peaks, std::size_t frames, float threshold, float rc) const;
     static constexpr std::uint64_t kSettledCap = std::uint64_t{1} << 40;
     // The block of wanted gains is full: the least from each of its places
     // to its end, for the next block's frames.
@@ -127,7 +128,8 @@ private:
     float out_peak_hold_ = 0.0f;
     bool meter_output_ = true;
     bool quick_runs_ = true;
-    // Frames in a row whose smoothed gain was exactly 1 (capped).
+    // Frames in a row whose smoothed gain had the bits of smoothed_
+    // (capped): from n_ on, every place of the window holds it.
     std::uint64_t settled_ = kSettledCap;
     // Frames in a row whose wanted gain was exactly 1 (capped).
     std::uint64_t wanted_ones_ = kSettledCap;
