@@ -331,6 +331,8 @@ public:
         events_.clear();
     }
     void split_begin(std::size_t run_samples) override {
+        ++split_runs_;
+        longest_run_ = std::max(longest_run_, run_samples);
         split_ = true;
         pieces_.clear();
         for (auto& o : out_) o.assign(run_samples, 0.0f);
@@ -352,6 +354,10 @@ public:
     ParamViews params() const override { return {}; }
     void set_param(std::string_view, float) override {}
     std::string_view name() const override { return "Grouped tones"; }
+    // How many runs the renderer has split so far, and the most samples
+    // one of them held.
+    std::size_t split_runs() const { return split_runs_; }
+    std::size_t longest_run() const { return longest_run_; }
 
 private:
     static constexpr std::size_t kVoices = 16;
@@ -401,6 +407,7 @@ private:
     std::vector<Event> events_;
     std::vector<Piece> pieces_;
     bool split_ = false, sums_ = false;
+    std::size_t split_runs_ = 0, longest_run_ = 0;
     std::array<std::vector<float>, kGroups> out_;
     std::vector<float> scratch_;
 };
@@ -581,6 +588,80 @@ TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
                   SpanEnd::Done);
         expect_same_bits(want, joined, "streamed");
     }
+}
+
+// More heard split tracks than half a track's groups: the dearest half
+// groups' worth by their notes split (tracks of 60, 50, 40 and 30 notes,
+// not in track order), the others render whole, and the bits are the
+// piece-by-piece render's for any pool. Splitting none of them leaves the
+// dearest track one long line that sets the chunk's time. Such a render
+// works in quarter chunks (the split runs are a quarter as long) where a
+// heard split track adds its groups one by one from the render's stock;
+// four split tracks, or six that add their groups at once, keep whole ones.
+TEST(SpanRender, TheDearestOfManySplitTracksSplitAndTheRestRenderWhole) {
+    constexpr double kEnd = 8.0;
+    std::vector<std::size_t> note_counts = {10, 50, 30, 60, 20, 40};
+    bool stock_sums = true;
+    auto song = [&](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (std::size_t t = 0; t < note_counts.size(); ++t) {
+            Track tr = track_new("t" + std::to_string(t), false, 0, std::make_unique<GroupedTones>(stock_sums && t % 2 == 1));
+            std::vector<Note> notes;
+            const double step = 7.5 / static_cast<double>(note_counts[t]);
+            for (std::size_t k = 0; k < note_counts[t]; ++k)
+                notes.push_back(make_note(static_cast<double>(k) * step + static_cast<double>(t) * 0.01,
+                                          0.05 + static_cast<double>(k % 5) * 0.15,
+                                          static_cast<std::uint8_t>(30 + (k * 11 + t * 7) % 60), 0.2f + 0.1f * (k % 4)));
+            tr.clips.push_back(midi_clip(0.0, kEnd, notes));
+            if (auto s = fx_slot_new("Compressor", 48000.0f)) tr.effects.push_back(std::move(*s));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        return e;
+    };
+    DawEngine plain = song(nullptr);
+    engine_all_notes_off(plain.project.tracks);
+    plain.offline = true;
+    plain.position = 0.0;
+    plain.playing = true;
+    std::vector<float> want(offline_frame_count(plain, 0.0, kEnd, 0.0) * 2, 0.0f);
+    std::vector<float> held(start_offline_limiter(plain) * 2, 0.0f);
+    for (std::span<float> all : {std::span<float>(held), std::span<float>(want)})
+        for (std::size_t at = 0; at < all.size(); at += kMaxBlockSamples)
+            render_project(plain, all.subspan(at, std::min(kMaxBlockSamples, all.size() - at)));
+    double energy = 0.0;
+    for (float x : want) energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 1.0);
+    DspPool one(1), two(2), five(5), eight(8);
+    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, &five, &eight}) {
+        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
+        DawEngine e = song(pool);
+        const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.0);
+        expect_same_bits(want, got, "whole");
+        std::vector<std::size_t> split_tracks;
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+            EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
+            const auto* g = dynamic_cast<const GroupedTones*>(e.project.tracks[i].instrument.get());
+            ASSERT_NE(g, nullptr);
+            if (g->split_runs() > 0) split_tracks.push_back(i);
+            EXPECT_LE(g->longest_run(), kOfflineChunkSamples / 4) << "track " << i;
+        }
+        EXPECT_EQ(split_tracks, (std::vector<std::size_t>{1, 2, 3, 5}));
+    }
+    auto longest_runs = [&] {
+        DawEngine e = song(nullptr);
+        (void)render_offline(e, 0.0, kEnd, 0.0);
+        std::vector<std::size_t> runs;
+        for (const Track& t : e.project.tracks)
+            if (const auto* g = dynamic_cast<const GroupedTones*>(t.instrument.get())) runs.push_back(g->longest_run());
+        return runs;
+    };
+    const std::size_t whole = kOfflineChunkSamples;
+    stock_sums = false;
+    EXPECT_EQ(longest_runs(), (std::vector<std::size_t>{0, whole, whole, whole, 0, whole}));
+    stock_sums = true;
+    note_counts.resize(4);
+    EXPECT_EQ(longest_runs(), (std::vector<std::size_t>{whole, whole, whole, whole}));
 }
 
 TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {

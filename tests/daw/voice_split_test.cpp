@@ -310,6 +310,8 @@ TEST(SoundFontVoiceSplit, SerialRenderHoldsOneGroupBuffer) {
     const std::vector<float> want = render_offline(serial, 0.0, 8.0, 0.5);
     ASSERT_TRUE(serial.schedule.group_buffers);
     EXPECT_EQ(serial.schedule.group_buffers->made(), 1u);
+    // Three split tracks keep the whole chunk (and their bits).
+    EXPECT_EQ(serial.schedule.group_buffers->largest(), kOfflineChunkSamples);
     DspPool two(2);
     for (DspPool* pool : {&two, dsp_pool()}) {
         SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
@@ -416,6 +418,61 @@ TEST(SoundFontVoiceSplit, SameBitsForAnyNumberOfWorkers) {
             for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
                 EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << i;
         }
+    }
+}
+
+// A song of six SoundFont tracks, more than half a track's groups: the four
+// with the most notes split, the two others render whole, and the bounce
+// has the same bits with no pool and on 1, 2, 5 and 8 workers. The group
+// buffers come from the render's stock: with no pool, each group of a
+// split track is added as soon as it has rendered, so the render holds
+// exactly one; on the workers, at most the four split tracks' groups. The
+// chunks, and so the buffers, are a quarter of a render's that splits at
+// most four tracks, so that all the groups waiting to be added hold less
+// than the two chunks' track outputs an unsplit render keeps.
+TEST(SoundFontVoiceSplit, TheDearestOfManyTracksSplitWithTheSameBitsForAnyNumberOfWorkers) {
+    const SoundFontPtr bank = split_bank();
+    const int note_counts[] = {30, 150, 60, 200, 20, 90};
+    auto song = [&](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (std::size_t t = 0; t < std::size(note_counts); ++t) {
+            Track tr = track_new("t" + std::to_string(t), false, 0,
+                                 std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", bank));
+            std::vector<Note> notes;
+            const double step = 7.5 / note_counts[t];
+            for (int k = 0; k < note_counts[t]; ++k)
+                notes.push_back(make_note(k * step + static_cast<double>(t) * 0.01, 0.08 + (k % 9) * 0.15,
+                                          static_cast<std::uint8_t>((k * 7 + static_cast<int>(t) * 30) % 100 + 20),
+                                          0.5f));
+            tr.clips.push_back(midi_clip(0.0, 8.0, notes));
+            if (auto s = fx_slot_new("Compressor", 48000.0f)) tr.effects.push_back(std::move(*s));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        return e;
+    };
+    DawEngine serial = song(nullptr);
+    const std::vector<float> want = render_offline(serial, 0.0, 8.0, 0.5);
+    double energy = 0.0;
+    for (float x : want) energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 5.0);
+    ASSERT_TRUE(serial.schedule.group_buffers);
+    EXPECT_EQ(serial.schedule.group_buffers->made(), 1u);
+    EXPECT_GT(serial.schedule.group_buffers->largest(), 0u);
+    EXPECT_LE(serial.schedule.group_buffers->largest(), kOfflineChunkSamples / 4);
+    DspPool one(1), two(2), five(5), eight(8);
+    for (DspPool* pool : {&one, &two, &five, &eight}) {
+        SCOPED_TRACE(::testing::Message() << pool->thread_count() << " workers");
+        DawEngine e = song(pool);
+        const std::vector<float> got = render_offline(e, 0.0, 8.0, 0.5);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
+            EXPECT_EQ(e.project.tracks[i].meter, serial.project.tracks[i].meter) << i;
+        // At most the four split tracks' groups hold buffers at once.
+        EXPECT_GE(e.schedule.group_buffers->made(), 1u);
+        EXPECT_LE(e.schedule.group_buffers->made(), 4 * VoiceSplit::kGroups);
+        EXPECT_LE(e.schedule.group_buffers->largest(), kOfflineChunkSamples / 4);
     }
 }
 

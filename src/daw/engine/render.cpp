@@ -376,6 +376,48 @@ unsigned split_span_workers(const SpanWork& w) {
     return static_cast<unsigned>(std::max<std::size_t>(heard, VoiceSplit::kGroups / 2));
 }
 
+// The notes a track's clips hold: what its instrument is asked to play over
+// the song, the measure of its cost that rests on the song alone.
+std::size_t track_note_count(const Track& t) {
+    std::size_t n = 0;
+    for (const Clip& c : t.clips) n += c.notes.size();
+    for (const Clip& c : t.session) n += c.notes.size();
+    return n;
+}
+
+// Whether track i is heard and its instrument would render its voices
+// apart with its settings as they are.
+bool heard_split_track(const Project& p, const std::vector<std::uint8_t>& audible, std::size_t i) {
+    if (i >= audible.size() || !audible[i] || !p.tracks[i].instrument) return false;
+    const VoiceSplit* any = dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get());
+    return any && any->split_wanted();
+}
+
+std::size_t heard_split_tracks(const Project& p, const std::vector<std::uint8_t>& audible) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < p.tracks.size(); ++i) n += heard_split_track(p, audible, i);
+    return n;
+}
+
+// With more heard split-wanting tracks than half a track's groups, only
+// the dearest half-groups' worth of them by their notes (ties to the
+// earlier track) stay split; the rest render whole, each a task of its
+// own beside the split tracks' groups. The ranking takes every heard
+// track that would split, whether or not this span lets it, so a track
+// keeps its place from span to span. The choice rests on the song, never
+// on the pool or on timing, so the sound does not depend on the number of
+// workers. Returns the split tracks left.
+std::size_t split_keeps_dearest(const Project& p, const SpanWork& w, std::vector<VoiceSplit*>& split) {
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> ranked_kept;  // (notes, track)
+    std::vector<std::pair<std::size_t, std::size_t>>& ranked = ranked_kept;
+    ranked.clear();
+    for (std::size_t i = 0; i < split.size(); ++i)
+        if (heard_split_track(p, w.audible, i)) ranked.emplace_back(track_note_count(p.tracks[i]), i);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t r = VoiceSplit::kGroups / 2; r < ranked.size(); ++r) split[ranked[r].second] = nullptr;
+    return static_cast<std::size_t>(std::count_if(split.begin(), split.end(), [](const VoiceSplit* v) { return v; }));
+}
+
 // True when runs of the track's quiet or silent pieces may be passed over
 // at once (pass_quiet_pieces, pass_silent_pieces): its lanes set only its
 // level and pan, or parameters of an instrument that only its render reads
@@ -525,22 +567,17 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const bool waits = fx_prev && fx_prev->fx_pending[i];
             split[i] = span_voice_split(e, w, i, waits ? unsettled : 0);
             split_count += split[i] != nullptr;
-            const VoiceSplit* any = dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get());
-            voice_tracks += w.audible[i] && any && any->split_wanted();
+            voice_tracks += heard_split_track(p, w.audible, i);
             if (!split[i]) continue;  // only a split track reads it
             for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
             for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
         }
         // With more heard tracks of such instruments than half a track's
-        // groups, the tracks alone keep the pool busy, and a split only adds
-        // its buffers and sums (measured: a song of eight such tracks took a
-        // quarter more CPU and longer on all cores split). The choice rests
-        // on the song, never on the pool, so the sound does not depend on
-        // the number of workers.
-        if (voice_tracks > VoiceSplit::kGroups / 2) {
-            split.assign(tc, nullptr);
-            split_count = 0;
-        }
+        // groups, splitting them all only adds buffers and sums (measured:
+        // a song of eight such tracks took a quarter more CPU and longer on
+        // all cores split), but one dear track left whole is the chunk's
+        // longest line (split_keeps_dearest).
+        if (voice_tracks > VoiceSplit::kGroups / 2) split_count = split_keeps_dearest(p, w, split);
         // Beside split tracks on the pool, a track rendered whole is one
         // long line of the batch, and often the chunk's longest: with its
         // effects a span behind, that line is its instrument alone. On one
@@ -1035,6 +1072,28 @@ void build_note_orders(DawEngine& e) {
         for (const AutoLane& l : e.project.tracks[t].auto_lanes) lanes[t].push_back(lane_ordered(l) ? 1 : 0);
 }
 
+// The samples of an offline render's chunks. With more heard tracks of
+// split instruments than half a track's groups, the dearest of them split
+// beside the others (split_keeps_dearest); where those borrow their group
+// buffers from the render's stock to add them one by one
+// (split_sums_groups), a render holds, beside the three chunks' track
+// outputs in flight, the buffers of the groups that have rendered and wait
+// for a group before them: at a quarter of the chunk all of them together
+// take less than the two chunks' outputs of a render that splits nothing.
+// The count rests on the song (which tracks are heard, their instruments'
+// settings at the start), never on the pool, so the sound does not depend
+// on the number of workers.
+std::size_t offline_chunk_samples(DawEngine& e) {
+    engine_update_route_graph(e);
+    const Project& p = e.project;
+    if (heard_split_tracks(p, e.audible) <= VoiceSplit::kGroups / 2) return kOfflineChunkSamples;
+    for (std::size_t i = 0; i < p.tracks.size(); ++i)
+        if (heard_split_track(p, e.audible, i) &&
+            dynamic_cast<const VoiceSplit*>(p.tracks[i].instrument.get())->split_sums_groups())
+            return kOfflineChunkSamples / 4;
+    return kOfflineChunkSamples;
+}
+
 // The true-peak ceiling of offline renders: the -1 dBTP that files for
 // streaming ask for, less what the 12-tap detector misses of the peaks of
 // material a master chain has already clamped (up to 0.7 dB measured).
@@ -1092,6 +1151,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     // The clips cannot change while the render runs: their notes are
     // ordered once so each piece looks only at the notes it starts.
     build_note_orders(e);
+    const std::size_t chunk_samples = offline_chunk_samples(e);
     e.schedule.group_buffers = std::make_shared<SplitBuffers>();
     struct Forget {
         DawEngine& e;
@@ -1171,7 +1231,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
         if (held_left) {
             held_left = false;
         } else {
-            n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_samples, samples - at));
             at += n;
         }
         platform::flush_denormals_on_current_thread();

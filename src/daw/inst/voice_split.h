@@ -38,6 +38,7 @@ public:
     void give(std::vector<float>&& b) {
         if (b.capacity() == 0) return;
         std::lock_guard<std::mutex> hold(lock_);
+        largest_ = std::max(largest_, b.capacity());
         free_.push_back(std::move(b));
     }
     // How many buffers were ever handed out new: the most the render held
@@ -46,7 +47,12 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return made_;
     }
-    // Frees every buffer given back (the count of those made stays).
+    // The most samples a buffer given back had room for.
+    std::size_t largest() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return largest_;
+    }
+    // Frees every buffer given back (the counts stay).
     void clear() {
         std::lock_guard<std::mutex> hold(lock_);
         free_.clear();
@@ -55,7 +61,7 @@ public:
 private:
     mutable std::mutex lock_;
     std::vector<std::vector<float>> free_;
-    std::size_t made_ = 0;
+    std::size_t made_ = 0, largest_ = 0;
 };
 
 class VoiceSplit {
