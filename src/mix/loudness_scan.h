@@ -45,6 +45,12 @@ LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sam
 float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
                             float lookahead_s);
 
+// The same for several gains at once, in one pass over the song for each
+// four or eight of them: out[i] is loudness_after_master at gains_db[i], to
+// the bit. out holds as many values as gains_db.
+void loudness_after_master_at(const LoudnessScan& scan, std::span<const float> gains_db, float ceiling_db,
+                              float release_s, float lookahead_s, std::span<float> out);
+
 struct GainMatch {
     float gain_db = 0.0f;
     float loudness = -70.0f;

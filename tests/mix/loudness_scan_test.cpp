@@ -364,6 +364,44 @@ TEST(LoudnessScan, WindowPeaksGiveThePlainNeedsToTheBit) {
             }
 }
 
+// Several gains measured in one pass, in lanes, are each the one-gain
+// prediction to the bit: counts from one gain to past two groups of eight
+// (idle lanes in the last register), gains under and far over the ceiling
+// (so the quotient is taken in some lanes of a block and not in others),
+// peaks that are not numbers or infinite, look-aheads from one block to
+// longer than the song, a song too short to measure and an empty scan.
+TEST(LoudnessScan, GainsInLanesAreTheOneGainPredictionsBitForBit) {
+    std::vector<float> mix = sine(110, 2, 48000, 0.2f);
+    const std::vector<float> burst = sine(2500, 0.7, 48000, 0.9f);
+    mix.insert(mix.end(), 24000, 0.0f);
+    mix.insert(mix.end(), burst.begin(), burst.end());
+    for (std::size_t at : {1000u, 77777u, 150001u}) mix[2 * at] = 0.99f;
+    LoudnessScan s = measure_loudness_true_peak(mix, 48000);
+    LoudnessScan odd = s;
+    odd.peaks[40] = std::numeric_limits<float>::quiet_NaN();
+    odd.peaks[41] = std::numeric_limits<float>::infinity();
+    odd.peaks[9000] = std::numeric_limits<float>::quiet_NaN();
+    const LoudnessScan short_one = measure_loudness_true_peak(sine(440, 0.3, 48000, 0.5f), 48000);
+    const LoudnessScan empty;
+    const std::vector<float> all = {-20.0f, 24.0f, 2.0f, -3.5f, 13.0f, 0.0f, 6.25f, 18.5f, -11.0f,
+                                    9.75f,  22.0f, 1.0f, 16.0f, -7.0f, 4.5f, 20.5f, 11.0f};
+    for (const LoudnessScan* scan : std::initializer_list<const LoudnessScan*>{&s, &odd, &short_one, &empty})
+        for (const float lookahead : {0.0001f, 0.002f, 0.2f, 1e30f})
+            for (const float ceiling : {-1.0f, -6.0f}) {
+                std::vector<float> want;
+                for (const float gain : all) want.push_back(loudness_after_master(*scan, gain, ceiling, 0.05f, lookahead));
+                for (const std::size_t count : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 16u, 17u}) {
+                    const std::span<const float> gains(all.data(), count);
+                    std::vector<float> got(count, 123.0f);
+                    loudness_after_master_at(*scan, gains, ceiling, 0.05f, lookahead, got);
+                    for (std::size_t i = 0; i < count; ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
+                            << "gain " << gains[i] << " of " << count << ", look-ahead " << lookahead << ", ceiling "
+                            << ceiling << ": " << got[i] << " against " << want[i];
+                }
+            }
+}
+
 TEST(LoudnessScan, GainSearchTakesTheStepsOfPlainHalving) {
     std::vector<float> mix = sine(110, 3, 48000, 0.2f);
     const std::vector<float> burst = sine(2500, 1, 48000, 0.9f);

@@ -88,7 +88,7 @@ SongLevelPass song_level_pass(DawState& st, double longest_seconds) {
             }
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     out.measured = true;
     const DawReply master = daw_dispatch(st, "daw_mix_master", {});
