@@ -311,9 +311,12 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
 
     // Envelopes first: they decide how many frames each voice renders.
     for (int i = 0; i < kVoices; ++i) {
-        SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
-        if (v.amp_stage == EnvStage::Idle || !((take.voices >> i) & 1u)) continue;
+        // A split run's group looks at its own voices only: the others are
+        // other threads'.
+        if (!((take.voices >> i) & 1u)) continue;
+        SynthXVoice& v = voices_[i];
+        if (v.amp_stage == EnvStage::Idle) continue;
         const std::size_t m = synth_x_detail::run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
         // The filter envelope may go idle first; it then holds its level.
         const std::size_t fenv_frames =
@@ -698,8 +701,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         fg.first_voice = a;
         const SynthXVoice& va = voices_[a];
         const SynthXVoice& vb = voices_[b];
-        fg.low = v4f{va.filters[0].low, va.filters[1].low, vb.filters[0].low, vb.filters[1].low};
-        fg.band = v4f{va.filters[0].band, va.filters[1].band, vb.filters[0].band, vb.filters[1].band};
+        // A voice that does not sound here takes silent lanes (each lane
+        // steps alone, and its state stays as it was).
+        const std::array<SynthXFilter, 7> silent{};
+        const std::array<SynthXFilter, 7>& fa = na > 0 ? va.filters : silent;
+        const std::array<SynthXFilter, 7>& fb = nb > 0 ? vb.filters : silent;
+        fg.low = v4f{fa[0].low, fa[1].low, fb[0].low, fb[1].low};
+        fg.band = v4f{fa[0].band, fa[1].band, fb[0].band, fb[1].band};
         const auto mode_mask = [](std::uint8_t want, std::uint8_t ma, std::uint8_t mb) {
             const std::int32_t x = ma == want ? -1 : 0, y = mb == want ? -1 : 0;
             return v4i{x, x, y, y};
@@ -754,8 +762,9 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     std::array<float, kVoices>& pan_l = s.pan_l;
     std::array<float, kVoices>& pan_r = s.pan_r;
     for (int i = 0; i < kVoices; ++i) {
+        if (s.frames[i] == 0) continue;
         const float pan = voices_[i].pan;
-        if (s.frames[i] == 0 || (s.pan_made[i] && std::bit_cast<std::uint32_t>(pan) == s.pan_of[i])) continue;
+        if (s.pan_made[i] && std::bit_cast<std::uint32_t>(pan) == s.pan_of[i]) continue;
         s.pan_of[i] = std::bit_cast<std::uint32_t>(pan);
         s.pan_made[i] = true;
         if (pan == 0.0f) {
