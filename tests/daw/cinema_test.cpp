@@ -351,6 +351,38 @@ TEST(CinemaRender, BendJumpsBeforeTheFirstSampleAndGlidesAfter) {
     EXPECT_EQ(c.voice(0).bend.step, 0.0f);
 }
 
+// The pitch a voice keeps between frames is the power of its exponent as
+// the bend stands: through a glide, back to an earlier bend, and for a new
+// key on the same voice.
+TEST(CinemaRender, KeptPitchIsThePowerOfTheBendAsItStands) {
+    Cinema c(48000.0f);
+    c.set_param("engine", 1.0f);
+    const auto expect_pitch = [&](const char* when) {
+        int sounding = 0;
+        for (int i = 0; i < Cinema::kVoices; ++i) {
+            const CinemaVoice& v = c.voice(i);
+            if (!v.active) continue;
+            ++sounding;
+            const float want = 440.0f * std::exp2((v.bend.current + static_cast<float>(v.key) - 69.0f) / 12.0f);
+            EXPECT_EQ(v.pitch_hz, want) << when << " " << i;
+        }
+        EXPECT_GT(sounding, 0) << when;
+    };
+    c.note_on(57, 1.0f);
+    render(c, 256);
+    expect_pitch("held");
+    c.note_bend(57, 2.0f);
+    render(c, 256);
+    expect_pitch("bent");
+    c.note_bend(57, 0.0f);
+    render(c, 100);
+    expect_pitch("back");
+    c.note_on(64, 1.0f);
+    c.note_bend(64, -1.5f);
+    render(c, 64);
+    expect_pitch("another key");
+}
+
 TEST(CinemaRender, WhooshTravelsLeftToRight) {
     Cinema c(48000.0f);
     c.set_param("engine", 0.3f);

@@ -2,6 +2,7 @@
 #include "seqhelp/voice_pick.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -522,6 +523,10 @@ void Cinema::render(std::span<float> block) {
         reverb_core_set(reverb_, 0.55f * space + 0.45f, 2.0f * tail + 5.0f * space + 1.2f, 0.35f);
     }
     const std::size_t frames = block.size() / 2;
+    if (const float grit = params_[kGrit]; grit > 0.0f) {
+        grit_norm_ = std::max(std::tanh(4.0f * grit + 1.0f), 0.5f);
+        grit_step_ = std::exp2(16.0f - 22.0f * (grit - 0.5f));
+    }
     bool any = false;
     for (const auto& v : voices_) any = any || v.active;
     const float n = static_cast<float>(std::max<std::size_t>(frames, 1));
@@ -584,7 +589,13 @@ std::pair<float, float> Cinema::voice_frame(CinemaVoice& v) {
             r->step = 0.0f;
         }
     }
-    const float f = 440.0f * std::exp2((v.bend.current + static_cast<float>(v.key) - 69.0f) / 12.0f);
+    const float pitch = (v.bend.current + static_cast<float>(v.key) - 69.0f) / 12.0f;
+    if (!v.pitch_known || std::bit_cast<std::uint32_t>(pitch) != std::bit_cast<std::uint32_t>(v.pitch_of)) {
+        v.pitch_of = pitch;
+        v.pitch_hz = 440.0f * std::exp2(pitch);
+        v.pitch_known = true;
+    }
+    const float f = v.pitch_hz;
     const float t = v.engine <= 9 ? std::min(static_cast<float>(v.age) / v.duration, 1.0f) : 0.0f;
     float L = 0.0f, R = 0.0f;
     switch (v.engine) {
@@ -601,11 +612,11 @@ std::pair<float, float> Cinema::voice_frame(CinemaVoice& v) {
     const float grit = params_[kGrit];
     if (e != 2 && e != 4 && e != 8 && grit > 0.0f) {
         const float g = 4.0f * grit + 1.0f;
-        const float norm = std::max(std::tanh(g), 0.5f);
+        const float norm = grit_norm_;
         L = std::tanh(g * L) / norm;
         R = std::tanh(g * R) / norm;
         if (grit > 0.5f) {
-            const float q = std::exp2(16.0f - 22.0f * (grit - 0.5f));
+            const float q = grit_step_;
             L = std::round(L * q) / q;
             R = std::round(R * q) / q;
         }

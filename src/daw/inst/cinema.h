@@ -54,6 +54,10 @@ struct CinemaVoice {
     float release_factor = 1.0f;
     float fade = 0.0f;
     CinemaRamp bend, pressure;
+    // The pitch kept with the exponent it was worked out from (its bits):
+    // most frames' bend holds, and the power then gives the same value.
+    float pitch_of = 0.0f, pitch_hz = 0.0f;
+    bool pitch_known = false;
     std::uint32_t random_state = 1;
     float bit_depth = 16.0f;
     std::uint8_t key = 60;
@@ -112,6 +116,8 @@ private:
     std::vector<float> tank_in_, tank_out_;
     float last_space_ = -1.0f;
     float last_tail_ = -1.0f;
+    // The grit stage's normalising level and step for the block's setting.
+    float grit_norm_ = 1.0f, grit_step_ = 1.0f;
     std::array<CinemaVoice, kVoices> voices_{};
     std::string preset_;
     std::array<float, kParamCount> params_{};
