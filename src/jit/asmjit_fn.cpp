@@ -194,6 +194,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         block_ = i;
         cc_.bind(block_label(i));
         forget_lists();
+        unit_now_.clear();
         const MirBlock& blk = f_.blocks[i];
         if (!blk.terminator) {
             cc_.ud2();
@@ -284,13 +285,55 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
         if (auto l = resume_.find({block_, k}); l != resume_.end()) {
             cc_.bind(l->second);
             forget_lists();
+            unit_now_.clear();
         }
+        forget_units(*s);
         statement(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
         int_statement(*s, k);
     } else {
         statement(*s);
     }
+}
+
+// Locals' words set to unit are known to hold it only within the
+// straight-line code of one block (never in an integer loop's copy or in a
+// copy of the body at a call site): every block start, and every label
+// code from elsewhere enters by, forgets them, and so does each statement
+// for the locals it names.
+void FnAsm::set_unit(const x86::Gp& word) {
+    cc_.mov(word, imm_word(kUnitWord));
+    if (int_mode_ == kNoLoop && !inlined_) unit_now_.insert(word.id());
+}
+
+bool FnAsm::known_unit(const x86::Gp& word) const {
+    return int_mode_ == kNoLoop && !inlined_ && word.isValid() && unit_now_.count(word.id());
+}
+
+void FnAsm::forget_units(const MirStatement& s) {
+    if (unit_now_.empty()) return;
+    auto forget = [&](LocalId l) {
+        if (l >= f_.local_count()) return;
+        if (words_[l].isValid()) unit_now_.erase(words_[l].id());
+        if (l < split_words_.size())
+            for (const x86::Gp& word : split_words_[l]) unit_now_.erase(word.id());
+    };
+    if (is_assign(s.kind)) forget(s.dest);
+    forget(s.local);
+    for (const MirOperand& o : s.operands)
+        if (o.reads_local()) forget(o.local);
+}
+
+// Which of the locals' words (each local's own, then its items') are
+// known to hold unit: part of what an epilogue is shared by.
+std::vector<bool> FnAsm::units_at_return() const {
+    std::vector<bool> out;
+    for (LocalId l = 0; l < f_.local_count(); ++l) {
+        out.push_back(known_unit(words_[l]));
+        if (l < split_words_.size())
+            for (const x86::Gp& word : split_words_[l]) out.push_back(known_unit(word));
+    }
+    return out;
 }
 
 void FnAsm::jump_to(const a::Label& l) {

@@ -221,6 +221,7 @@ private:
     static bool known_plain(const MirOperand& o);
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
+    bool calls_out(const MirStatement& s) const;
     void find_single_assignments();
     void find_tail_calls();
     static constexpr LocalId kSkipped = ~0ull;
@@ -403,6 +404,13 @@ private:
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);
+    // A local's word set to unit on every path through the statement being
+    // emitted (its reference moved on): until a later statement of the
+    // block names the local again, releasing it does nothing.
+    void set_unit(const x86::Gp& word);
+    bool known_unit(const x86::Gp& word) const;
+    void forget_units(const MirStatement& s);
+    std::vector<bool> units_at_return() const;
     void release_box(const x86::Gp& word);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
@@ -543,8 +551,11 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
-    // The epilogues emitted, by the locals they release (see terminator()).
+    // The epilogues emitted, by the locals they release and the locals'
+    // words known to hold unit there (see terminator()).
     std::vector<std::pair<std::vector<bool>, a::Label>> epilogues_;
+    // The ids of locals' word registers set_unit holds unit now.
+    std::unordered_set<std::uint32_t> unit_now_;
     static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
@@ -570,6 +581,10 @@ private:
     std::string refused_;
     // Loop blocks, with one more entry (false) for the code before block 0.
     std::vector<bool> in_loop_;
+    // Per block (and the code before block 0): whether number constants
+    // read there are kept in registers loaded at the entry, as in a loop
+    // that calls out nowhere (see find_loop_blocks).
+    std::vector<bool> hoists_;
     std::size_t block_ = 0;
     a::BaseNode* entry_cursor_ = nullptr;
     std::vector<std::pair<std::uint64_t, x86::Xmm>> hoisted_;

@@ -207,6 +207,30 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          " bind i = 0\n while i < n { bind z = mk()\n bind i = i + 1 }\n 2 }\n"
          "bind start = do { print(pick(0), pick(1), pick(3)) }",
          {}},
+        // A word handed to a callee that keeps it holds unit for the rest
+        // of its block, whose release it skips; a block entered from
+        // elsewhere, or a return that shares its epilogue, knows nothing
+        // of that.
+        {"word handed on in one branch only",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn some(n) { bind x = mk()\n if n > 0 { keep(x) }\n if n > 5 { 1 }\n 0 }\n"
+         "fn other(n) { bind x = mk()\n if n > 0 { 0 } else { keep(x) }\n if n > 5 { 1 }\n 0 }\n"
+         "bind start = do { print(some(0), some(1), other(0), other(1)) }",
+         {}},
+        {"returns releasing the same locals, a different word handed on before each",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn either(n) { bind x = mk()\n bind y = mk()\n bind r = 0\n"
+         " if n > 0 { bind r = keep(x)\n return r } else { bind r = keep(y)\n return r } }\n"
+         "bind start = do { print(either(0), either(1)) }",
+         {}},
+        {"returns past the shared epilogues, a word handed on before one",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn early(n) { bind x = mk()\n if n == 0 { return 0 }\n if n == 1 { return 1 }\n"
+         " if n == 2 { return 2 }\n if n == 3 { return 3 }\n if n == 4 { keep(x)\n return 4 }\n return 5 }\n"
+         "fn late(n) { bind x = mk()\n if n == 0 { return 0 }\n if n == 1 { return 1 }\n"
+         " if n == 2 { return 2 }\n if n == 3 { return 3 }\n if n == 4 { return 4 }\n keep(x)\n 5 }\n"
+         "bind start = do { bind i = 0\n while i < 6 { print(early(i), late(i))\n bind i = i + 1 } }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
