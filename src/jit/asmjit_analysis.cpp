@@ -151,6 +151,13 @@ void FnAsm::find_parameter_copies() {
 // parameters; a copy of the body at a call site has none of its own.
 void FnAsm::find_moved_parameters() {
     moved_at_.clear();
+    param_assigned_.assign(f_.param_count + 1, false);
+    for (BlockId b = 0; b < f_.blocks.size(); ++b)
+        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < f_.local_count()) {
+                if (*d >= 1 && *d <= f_.param_count) param_assigned_[*d] = true;
+                if (alias_[*d] && alias_[*d] <= f_.param_count) param_assigned_[alias_[*d]] = true;
+            }
     if (shape_.closure || !release_ || f_.blocks.empty() || (in_loop_.size() > 0 && in_loop_[0])) return;
     const LocalId n = f_.local_count();
     std::vector<std::uint32_t> reads(n, 0);

@@ -300,28 +300,42 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
 // straight-line code of one block (never in an integer loop's copy or in a
 // copy of the body at a call site): every block start, and every label
 // code from elsewhere enters by, forgets them, and so does each statement
-// for the locals it names.
+// for the locals it names, but for the items of a local held as items,
+// which only their own statements change (each item it moves it sets to
+// unit). A parameter moved out by the entry block (which runs once a call,
+// before every other block) and assigned by no statement holds unit from
+// there to every return: that is known for the whole function.
 void FnAsm::set_unit(const x86::Gp& word) {
     cc_.mov(word, imm_word(kUnitWord));
-    if (int_mode_ == kNoLoop && !inlined_) unit_now_.insert(word.id());
+    if (int_mode_ != kNoLoop || inlined_) return;
+    unit_now_.insert(word.id());
+    if (block_ != 0 || in_loop_[0]) return;
+    for (LocalId p = 1; p <= f_.param_count && p < f_.local_count() && p < param_assigned_.size(); ++p) {
+        if (param_assigned_[p]) continue;
+        bool mine = words_[p].isValid() && words_[p].id() == word.id();
+        if (p < split_words_.size())
+            for (const x86::Gp& w : split_words_[p]) mine |= w.id() == word.id();
+        if (mine) unit_always_.insert(word.id());
+    }
 }
 
 bool FnAsm::known_unit(const x86::Gp& word) const {
-    return int_mode_ == kNoLoop && !inlined_ && word.isValid() && unit_now_.count(word.id());
+    return int_mode_ == kNoLoop && !inlined_ && word.isValid() &&
+           (unit_now_.count(word.id()) || unit_always_.count(word.id()));
 }
 
 void FnAsm::forget_units(const MirStatement& s) {
-    if (unit_now_.empty()) return;
-    auto forget = [&](LocalId l) {
+    if (unit_now_.empty() && unit_always_.empty()) return;
+    auto forget = [&](LocalId l, bool items) {
         if (l >= f_.local_count()) return;
-        if (words_[l].isValid()) unit_now_.erase(words_[l].id());
-        if (l < split_words_.size())
-            for (const x86::Gp& word : split_words_[l]) unit_now_.erase(word.id());
+        if (words_[l].isValid()) unit_now_.erase(words_[l].id()), unit_always_.erase(words_[l].id());
+        if (items && l < split_words_.size())
+            for (const x86::Gp& word : split_words_[l]) unit_now_.erase(word.id()), unit_always_.erase(word.id());
     };
-    if (is_assign(s.kind)) forget(s.dest);
-    forget(s.local);
+    if (is_assign(s.kind)) forget(s.dest, true);
+    forget(s.local, !is_assign(s.kind));
     for (const MirOperand& o : s.operands)
-        if (o.reads_local()) forget(o.local);
+        if (o.reads_local()) forget(o.local, false);
 }
 
 // Which of the locals' words (each local's own, then its items') are

@@ -554,8 +554,10 @@ private:
     // The epilogues emitted, by the locals they release and the locals'
     // words known to hold unit there (see terminator()).
     std::vector<std::pair<std::vector<bool>, a::Label>> epilogues_;
-    // The ids of locals' word registers set_unit holds unit now.
-    std::unordered_set<std::uint32_t> unit_now_;
+    // The ids of locals' word registers set_unit holds unit now, and of
+    // parameters' words moved out at the entry, unit from there on.
+    std::unordered_set<std::uint32_t> unit_now_, unit_always_;
+    std::vector<bool> param_assigned_;  // per parameter: some statement assigns it
     static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;

@@ -217,6 +217,14 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          "fn other(n) { bind x = mk()\n if n > 0 { 0 } else { keep(x) }\n if n > 5 { 1 }\n 0 }\n"
          "bind start = do { print(some(0), some(1), other(0), other(1)) }",
          {}},
+        // A parameter whose reference the entry block moves into its
+        // local is unit from there to every return; the local is not.
+        {"parameter moved into its local at the entry",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn first(s, n) { if n > 0 { bind s = mk() }\n if n > 1 { return keep(s) }\n if n > 5 { 1 }\n 0 }\n"
+         "fn later(s, n) { if n > 0 { keep(s) }\n if n > 5 { 1 }\n 0 }\n"
+         "bind start = do { bind t = mk()\n print(first(t, 0), first(t, 1), first(t, 2), later(t, 0), later(t, 1), t) }",
+         {}},
         {"returns releasing the same locals, a different word handed on before each",
          "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
          "fn either(n) { bind x = mk()\n bind y = mk()\n bind r = 0\n"
