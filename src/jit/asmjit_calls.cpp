@@ -569,6 +569,7 @@ bool FnAsm::tail_loop(const MirStatement& s, const FnShape& target) {
         for (LocalId l = 0; l < f_.local_count(); ++l) {
             if (number_[l] || never_record(l) || borrowed(l) || view_arg[l]) continue;
             if ((l == 0 || l > f_.param_count) && !assigned[l]) continue;
+            note_release(l, statement_k_);
             release_word(words_[l]);
         }
     }

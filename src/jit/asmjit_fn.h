@@ -206,6 +206,10 @@ private:
     void find_assigned_at_entry(const std::vector<bool>& reachable);
     void note_assigned_before(std::size_t k);
     bool maybe_assigned(LocalId l) const;
+    bool surely_assigned(LocalId l, std::size_t k) const;
+    void note_release(LocalId l, std::size_t k);
+    static constexpr std::size_t kBlockEnd = ~std::size_t{0};
+    void drop_unread_first_units();
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
     void jump_to(const a::Label& l);
@@ -658,6 +662,13 @@ private:
     // Per block, the locals a path from the entry may have assigned before
     // it; the same before the statement being emitted.
     std::vector<std::vector<bool>> entry_assigned_;
+    // Per block, the locals every path from the entry assigns before it
+    // (by statements that are emitted); per local, whether some release
+    // may find it not yet assigned, and its first unit's stores at the
+    // entry (dropped when none may).
+    std::vector<std::vector<bool>> entry_surely_;
+    std::vector<bool> first_read_;
+    std::vector<std::vector<a::BaseNode*>> first_stores_;
     std::vector<bool> assigned_now_;
     std::size_t assigned_block_ = ~std::size_t{0}, assigned_k_ = 0;
     std::vector<std::uint32_t> split_;

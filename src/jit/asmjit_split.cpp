@@ -378,6 +378,7 @@ void FnAsm::split_assign(LocalId dest, const std::vector<x86::Gp>& owned) {
             cc_.mov(words[i], owned[i]);
             continue;
         }
+        note_release(dest, statement_k_);
         x86::Gp old = word_reg();
         cc_.mov(old, words[i]);
         cc_.mov(words[i], owned[i]);
@@ -565,6 +566,7 @@ void FnAsm::release_split_words(const std::vector<bool>& assigned) {
     if (!release_) return;
     for (LocalId l = 1; l < split_.size(); ++l) {
         if (!split_[l] || alias_[l] || (l > f_.param_count && !assigned[l])) continue;
+        note_release(l, kBlockEnd);
         for (const x86::Gp& word : split_words_[l]) release_word(word);
     }
 }

@@ -371,6 +371,7 @@ void FnAsm::terminator(const MirTerminator& t) {
                 for (LocalId l = first; l < f_.local_count(); ++l) {
                     if (number_[l] || never_record(l) || borrowed(l) || passing_[l] || split_of(l)) continue;
                     if (l > f_.param_count && !assigned[l]) continue;
+                    note_release(l, kBlockEnd);
                     release_word(words_[l]);
                 }
                 release_split_words(assigned);

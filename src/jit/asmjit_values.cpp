@@ -443,6 +443,7 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
         cc_.mov(words_[dest], owned);
         return;
     }
+    note_release(dest, statement_k_);
     x86::Gp old = word_reg();
     cc_.mov(old, words_[dest]);
     cc_.mov(words_[dest], owned);

@@ -207,6 +207,19 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          " bind i = 0\n while i < n { bind z = mk()\n bind i = i + 1 }\n 2 }\n"
          "bind start = do { print(pick(0), pick(1), pick(3)) }",
          {}},
+        // A local some path leaves unassigned starts as unit where a
+        // release may find it so (here a loop that never ran); its
+        // register would otherwise hold whatever the caller left there,
+        // such as the records it passed.
+        {"locals of a loop that never ran, beside record parameters",
+         "fn spin(a, b, c, d, n) { bind i = 0\n while i < n { bind z = mk()\n bind y = mk()\n bind i = i + 1 }\n"
+         " 0 }\n"
+         "fn keep(a, b, c, d, n) { bind k = a\n bind i = 0\n while i < n { bind z = b\n bind y = c\n bind i = i + 1 }\n"
+         " 0 }\n"
+         "bind start = do { bind t = mk()\n bind u = mk()\n bind r = 0\n"
+         " while r < 4 { print(spin(t, u, t, u, 2), spin(t, u, t, u, 0), keep(t, u, t, u, 2), keep(u, t, u, t, 0))\n"
+         " bind r = r + 1 }\n print(t, u) }",
+         {}},
         // A word handed to a callee that keeps it holds unit for the rest
         // of its block, whose release it skips; a block entered from
         // elsewhere, or a return that shares its epilogue, knows nothing
