@@ -367,8 +367,8 @@ void FnAsm::call(const MirStatement& s) {
                 node->setRet(0, early_result);
                 cc_.bind(done);
                 // The early return left the locals as they were.
-                for (LocalId l : emptied) unit_now_.erase(words_[l].id()), unit_always_.erase(words_[l].id());
-                for (LocalId l : dropped) unit_now_.erase(words_[l].id()), unit_always_.erase(words_[l].id());
+                for (LocalId l : emptied) unit_now_.erase(words_[l].id());
+                for (LocalId l : dropped) unit_now_.erase(words_[l].id());
                 release_temps();
                 assign_double(s.dest, early_result);
             } else if (target.number_result) {

@@ -326,32 +326,38 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
 // unit). A parameter moved out by the entry block (which runs once a call,
 // before every other block) and assigned by no statement holds unit from
 // there to every return: that is known for the whole function.
-void FnAsm::set_unit(const x86::Gp& word) {
-    cc_.mov(word, imm_word(kUnitWord));
-    if (int_mode_ != kNoLoop || inlined_) return;
-    unit_now_.insert(word.id());
-    if (block_ != 0 || in_loop_[0]) return;
-    for (LocalId p = 1; p <= f_.param_count && p < f_.local_count() && p < param_assigned_.size(); ++p) {
-        if (param_assigned_[p]) continue;
-        bool mine = words_[p].isValid() && words_[p].id() == word.id();
-        if (p < split_words_.size())
-            for (const x86::Gp& w : split_words_[p]) mine |= w.id() == word.id();
-        if (mine) unit_always_.insert(word.id());
+// Such a parameter's register is not even written: every later reading
+// of it is a release, and each release asks known_unit first. Only the
+// entry block's moves of parameters into locals (`entry_move`) count.
+void FnAsm::set_unit(const x86::Gp& word, bool entry_move) {
+    if (int_mode_ != kNoLoop || inlined_) {
+        cc_.mov(word, imm_word(kUnitWord));
+        return;
     }
+    unit_now_.insert(word.id());
+    if (entry_move && block_ == 0 && !in_loop_[0])
+        for (LocalId p = 1; p <= f_.param_count && p < f_.local_count() && p < param_assigned_.size(); ++p) {
+            if (param_assigned_[p]) continue;
+            bool mine = words_[p].isValid() && words_[p].id() == word.id();
+            if (p < split_words_.size())
+                for (const x86::Gp& w : split_words_[p]) mine |= w.id() == word.id();
+            if (mine) unit_always_.insert(word.id());
+        }
+    if (!unit_always_.count(word.id())) cc_.mov(word, imm_word(kUnitWord));
 }
 
 bool FnAsm::known_unit(const x86::Gp& word) const {
-    return int_mode_ == kNoLoop && !inlined_ && word.isValid() &&
-           (unit_now_.count(word.id()) || unit_always_.count(word.id()));
+    if (inlined_ || !word.isValid()) return false;
+    return unit_always_.count(word.id()) || (int_mode_ == kNoLoop && unit_now_.count(word.id()));
 }
 
 void FnAsm::forget_units(const MirStatement& s) {
-    if (unit_now_.empty() && unit_always_.empty()) return;
+    if (unit_now_.empty()) return;
     auto forget = [&](LocalId l, bool items) {
         if (l >= f_.local_count()) return;
-        if (words_[l].isValid()) unit_now_.erase(words_[l].id()), unit_always_.erase(words_[l].id());
+        if (words_[l].isValid()) unit_now_.erase(words_[l].id());
         if (items && l < split_words_.size())
-            for (const x86::Gp& word : split_words_[l]) unit_now_.erase(word.id()), unit_always_.erase(word.id());
+            for (const x86::Gp& word : split_words_[l]) unit_now_.erase(word.id());
     };
     if (is_assign(s.kind)) forget(s.dest, true);
     forget(s.local, !is_assign(s.kind));

@@ -411,7 +411,7 @@ private:
     // A local's word set to unit on every path through the statement being
     // emitted (its reference moved on): until a later statement of the
     // block names the local again, releasing it does nothing.
-    void set_unit(const x86::Gp& word);
+    void set_unit(const x86::Gp& word, bool entry_move = false);
     bool known_unit(const x86::Gp& word) const;
     void forget_units(const MirStatement& s);
     std::vector<bool> units_at_return() const;

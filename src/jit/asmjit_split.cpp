@@ -417,7 +417,7 @@ bool FnAsm::split_statement(const MirStatement& s) {
                 }
                 x86::Gp r = word_reg();
                 cc_.mov(r, word);
-                set_unit(word);
+                set_unit(word, /*entry_move=*/true);
                 owned.push_back(r);
             }
             split_assign(d, owned);

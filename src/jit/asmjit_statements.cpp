@@ -237,7 +237,7 @@ void FnAsm::statement(const MirStatement& s) {
                 // then finds unit.
                 x86::Gp owned = word_reg();
                 cc_.mov(owned, words_[o.local]);
-                set_unit(words_[o.local]);
+                set_unit(words_[o.local], /*entry_move=*/true);
                 assign_word(s.dest, owned);
             } else {
                 x86::Gp owned = retain_word(word_of(o));
