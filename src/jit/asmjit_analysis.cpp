@@ -151,6 +151,13 @@ void FnAsm::find_parameter_copies() {
 // parameters; a copy of the body at a call site has none of its own.
 void FnAsm::find_moved_parameters() {
     moved_at_.clear();
+    param_assigned_.assign(f_.param_count + 1, false);
+    for (BlockId b = 0; b < f_.blocks.size(); ++b)
+        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < f_.local_count()) {
+                if (*d >= 1 && *d <= f_.param_count) param_assigned_[*d] = true;
+                if (alias_[*d] && alias_[*d] <= f_.param_count) param_assigned_[alias_[*d]] = true;
+            }
     if (shape_.closure || !release_ || f_.blocks.empty() || (in_loop_.size() > 0 && in_loop_[0])) return;
     const LocalId n = f_.local_count();
     std::vector<std::uint32_t> reads(n, 0);
@@ -283,6 +290,7 @@ bool FnAsm::known_plain(const MirOperand& o) {
 // a jump), so the others skip the dominator walk.
 void FnAsm::find_loop_blocks(const std::vector<bool>& reachable) {
     in_loop_.assign(f_.blocks.size() + 1, false);
+    hoists_.assign(f_.blocks.size() + 1, false);
     bool backward = false;
     for (std::size_t b = 0; b < f_.blocks.size() && !backward; ++b) {
         if (!reachable[b]) continue;
@@ -292,6 +300,35 @@ void FnAsm::find_loop_blocks(const std::vector<bool>& reachable) {
     if (!backward) return;
     for (BlockId b : mir::loop_blocks(f_))
         if (b < f_.blocks.size()) in_loop_[b] = true;
+    // Every vector register is the caller's in the host convention, so a
+    // constant kept in one lives on the stack across each call: stored
+    // before, loaded after. Only loops that make no call keep them there;
+    // the others read them from the constant pool as straight-line code
+    // does.
+    for (const mir::LoopInfo& loop : mir::find_loops(f_)) {
+        bool calls = false;
+        for (BlockId b : loop.body)
+            if (b < f_.blocks.size())
+                for (const MirStatement& s : f_.blocks[b].statements) calls |= calls_out(s);
+        if (calls) continue;
+        for (BlockId b : loop.body)
+            if (b < f_.blocks.size()) hoists_[b] = true;
+    }
+}
+
+// Whether the statement always calls out of this code: a call of a
+// function or through a value, or by name of anything but a built-in
+// done in place (whose call is only its slow path).
+bool FnAsm::calls_out(const MirStatement& s) const {
+    if (s.kind != MirStatementKind::Call) return false;
+    const MirOperand& callee = s.callee();
+    if (callee.tag != MirConstant::FnRef) return true;
+    const std::string& name = callee.constant.text;
+    if (code_.callees.index.count(name) || name == kMakeClosure) return true;
+    const JitRuntime& rt = in_.runtime;
+    if (!rt.inline_builtin) return true;
+    const std::uint64_t* guard = nullptr;
+    return rt.inline_builtin(name, &guard) == InlineBuiltin::None;
 }
 
 // In a function without cycles every statement runs at most once a

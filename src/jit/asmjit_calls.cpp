@@ -366,6 +366,9 @@ void FnAsm::call(const MirStatement& s) {
             if (early) {
                 node->setRet(0, early_result);
                 cc_.bind(done);
+                // The early return left the locals as they were.
+                for (LocalId l : emptied) unit_now_.erase(words_[l].id());
+                for (LocalId l : dropped) unit_now_.erase(words_[l].id());
                 release_temps();
                 assign_double(s.dest, early_result);
             } else if (target.number_result) {
@@ -566,6 +569,7 @@ bool FnAsm::tail_loop(const MirStatement& s, const FnShape& target) {
         for (LocalId l = 0; l < f_.local_count(); ++l) {
             if (number_[l] || never_record(l) || borrowed(l) || view_arg[l]) continue;
             if ((l == 0 || l > f_.param_count) && !assigned[l]) continue;
+            note_release(l, statement_k_);
             release_word(words_[l]);
         }
     }
@@ -664,10 +668,10 @@ void FnAsm::invoke_through_slot(a::InvokeNode** node, const void* slot, const a:
 // After a call: the locals whose words went to the callee are unit again;
 // those it only read, here for the last time, are released first.
 void FnAsm::unit_after_call(const std::vector<LocalId>& emptied, const std::vector<LocalId>& dropped) {
-    for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
+    for (LocalId l : emptied) set_unit(words_[l]);
     for (LocalId l : dropped) {
         release_word(words_[l]);
-        cc_.mov(words_[l], imm_word(kUnitWord));
+        set_unit(words_[l]);
     }
 }
 

@@ -164,6 +164,7 @@ std::string FnAsm::translate_body() {
     find_assigned_at_entry(reachable);
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
+    drop_unread_first_units();
     return refused_;
 }
 
@@ -171,17 +172,37 @@ std::string FnAsm::translate_body() {
 // entry and at each round of a call of itself run as a jump.
 void FnAsm::init_locals(const std::vector<bool>* only) {
     const LocalId n = f_.local_count();
+    if (!only) first_stores_.assign(n, {});
     for (LocalId l = 0; l < n; ++l) {
         if ((l >= 1 && l <= f_.param_count) || alias_[l] || (only && !(*only)[l])) continue;
         if (split_of(l)) {
-            for (const x86::Gp& word : split_words_[l]) cc_.mov(word, a::Imm(kUnitWord));
+            for (const x86::Gp& word : split_words_[l]) {
+                cc_.mov(word, a::Imm(kUnitWord));
+                if (!only) first_stores_[l].push_back(cc_.cursor());
+            }
             continue;
         }
         if (number_[l]) {
             if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
         } else if (l == 0 || (release_ && !plain_[l])) {
             cc_.mov(words_[l], a::Imm(kUnitWord));
+            if (!only && l != 0) first_stores_[l].push_back(cc_.cursor());
         }
+    }
+}
+
+// After the body: the first units no release may read go. Every local is
+// assigned before any statement reads it (the checks decline other
+// programs), so only releases read a local that may not be assigned yet
+// (at a return, an overwriting assignment, a round run as a jump); a
+// local every path assigns before each of its releases needs no first
+// unit. A copy of the body at a call site keeps them all.
+void FnAsm::drop_unread_first_units() {
+    if (inlined_ || !refused_.empty()) return;
+    for (LocalId l = 1; l < first_stores_.size() && l < first_read_.size(); ++l) {
+        if (first_read_[l]) continue;
+        for (a::BaseNode* node : first_stores_[l]) cc_.removeNode(node);
+        first_stores_[l].clear();
     }
 }
 
@@ -194,6 +215,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         block_ = i;
         cc_.bind(block_label(i));
         forget_lists();
+        unit_now_.clear();
         const MirBlock& blk = f_.blocks[i];
         if (!blk.terminator) {
             cc_.ud2();
@@ -284,13 +306,75 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
         if (auto l = resume_.find({block_, k}); l != resume_.end()) {
             cc_.bind(l->second);
             forget_lists();
+            unit_now_.clear();
         }
+        forget_units(*s);
         statement(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
         int_statement(*s, k);
     } else {
         statement(*s);
     }
+}
+
+// Locals' words set to unit are known to hold it only within the
+// straight-line code of one block (never in an integer loop's copy or in a
+// copy of the body at a call site): every block start, and every label
+// code from elsewhere enters by, forgets them, and so does each statement
+// for the locals it names, but for the items of a local held as items,
+// which only their own statements change (each item it moves it sets to
+// unit). A parameter moved out by the entry block (which runs once a call,
+// before every other block) and assigned by no statement holds unit from
+// there to every return: that is known for the whole function.
+// Such a parameter's register is not even written: every later reading
+// of it is a release, and each release asks known_unit first. Only the
+// entry block's moves of parameters into locals (`entry_move`) count.
+void FnAsm::set_unit(const x86::Gp& word, bool entry_move) {
+    if (int_mode_ != kNoLoop || inlined_) {
+        cc_.mov(word, imm_word(kUnitWord));
+        return;
+    }
+    unit_now_.insert(word.id());
+    if (entry_move && block_ == 0 && !in_loop_[0])
+        for (LocalId p = 1; p <= f_.param_count && p < f_.local_count() && p < param_assigned_.size(); ++p) {
+            if (param_assigned_[p]) continue;
+            bool mine = words_[p].isValid() && words_[p].id() == word.id();
+            if (p < split_words_.size())
+                for (const x86::Gp& w : split_words_[p]) mine |= w.id() == word.id();
+            if (mine) unit_always_.insert(word.id());
+        }
+    if (!unit_always_.count(word.id())) cc_.mov(word, imm_word(kUnitWord));
+}
+
+bool FnAsm::known_unit(const x86::Gp& word) const {
+    if (inlined_ || !word.isValid()) return false;
+    return unit_always_.count(word.id()) || (int_mode_ == kNoLoop && unit_now_.count(word.id()));
+}
+
+void FnAsm::forget_units(const MirStatement& s) {
+    if (unit_now_.empty()) return;
+    auto forget = [&](LocalId l, bool items) {
+        if (l >= f_.local_count()) return;
+        if (words_[l].isValid()) unit_now_.erase(words_[l].id());
+        if (items && l < split_words_.size())
+            for (const x86::Gp& word : split_words_[l]) unit_now_.erase(word.id());
+    };
+    if (is_assign(s.kind)) forget(s.dest, true);
+    forget(s.local, !is_assign(s.kind));
+    for (const MirOperand& o : s.operands)
+        if (o.reads_local()) forget(o.local, false);
+}
+
+// Which of the locals' words (each local's own, then its items') are
+// known to hold unit: part of what an epilogue is shared by.
+std::vector<bool> FnAsm::units_at_return() const {
+    std::vector<bool> out;
+    for (LocalId l = 0; l < f_.local_count(); ++l) {
+        out.push_back(known_unit(words_[l]));
+        if (l < split_words_.size())
+            for (const x86::Gp& word : split_words_[l]) out.push_back(known_unit(word));
+    }
+    return out;
 }
 
 void FnAsm::jump_to(const a::Label& l) {
@@ -324,6 +408,62 @@ void FnAsm::find_assigned_at_entry(const std::vector<bool>& reachable) {
         }
     }
     assigned_block_ = nb;
+    // The same for every path, by the statements emitted.
+    auto emits = [&](BlockId b, std::size_t k) {
+        if (dead_[b].count(k)) return false;
+        const MirBlock& blk = f_.blocks[b];
+        if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused_->find(b); it != fused_->end() && it->second.skipped.count(k)) return false;
+        return true;
+    };
+    entry_surely_.assign(nb, std::vector<bool>(n, true));
+    if (nb) entry_surely_[0].assign(n, false);
+    std::vector<std::vector<BlockId>> preds(nb);
+    for (BlockId b = 0; b < nb; ++b)
+        if (reachable[b])
+            for (BlockId t : successors(f_.blocks[b]))
+                if (t < nb) preds[t].push_back(b);
+    std::vector<std::vector<bool>> surely_out(nb, std::vector<bool>(n, true));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (BlockId b = 0; b < nb; ++b) {
+            if (!reachable[b]) continue;
+            std::vector<bool> in(n, b != 0);
+            if (b != 0)
+                for (BlockId p : preds[b])
+                    for (LocalId l = 0; l < n; ++l) in[l] = in[l] && surely_out[p][l];
+            std::vector<bool> out = in;
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+                if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n && emits(b, k)) out[*d] = true;
+            if (in != entry_surely_[b] || out != surely_out[b]) {
+                entry_surely_[b] = std::move(in);
+                surely_out[b] = std::move(out);
+                changed = true;
+            }
+        }
+    }
+    first_read_.assign(n, false);
+}
+
+// Whether every path assigns `l` before statement k of the block being
+// emitted (k past the last: before its terminator).
+bool FnAsm::surely_assigned(LocalId l, std::size_t k) const {
+    if (inlined_ || block_ >= entry_surely_.size() || l >= entry_surely_[block_].size()) return false;
+    if (entry_surely_[block_][l]) return true;
+    const auto& sts = f_.blocks[block_].statements;
+    for (std::size_t j = 0; j < k && j < sts.size(); ++j) {
+        if (dead_[block_].count(j)) continue;
+        if (fused_ && f_.blocks[block_].terminator && f_.blocks[block_].terminator->kind == MirTerminator::Switch)
+            if (auto it = fused_->find(block_); it != fused_->end() && it->second.skipped.count(j)) continue;
+        if (const std::optional<LocalId> d = assigned_local(block_, j); d && *d == l) return true;
+    }
+    return false;
+}
+
+// A release of `l` is emitted before statement k: unless every path
+// assigned it, it may read the first unit.
+void FnAsm::note_release(LocalId l, std::size_t k) {
+    if (l < first_read_.size() && !first_read_[l] && !surely_assigned(l, k)) first_read_[l] = true;
 }
 
 // Brings the locals assigned before statement k of the block being

@@ -206,6 +206,10 @@ private:
     void find_assigned_at_entry(const std::vector<bool>& reachable);
     void note_assigned_before(std::size_t k);
     bool maybe_assigned(LocalId l) const;
+    bool surely_assigned(LocalId l, std::size_t k) const;
+    void note_release(LocalId l, std::size_t k);
+    static constexpr std::size_t kBlockEnd = ~std::size_t{0};
+    void drop_unread_first_units();
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
     void jump_to(const a::Label& l);
@@ -221,6 +225,7 @@ private:
     static bool known_plain(const MirOperand& o);
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
+    bool calls_out(const MirStatement& s) const;
     void find_single_assignments();
     void find_tail_calls();
     static constexpr LocalId kSkipped = ~0ull;
@@ -403,6 +408,13 @@ private:
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);
+    // A local's word set to unit on every path through the statement being
+    // emitted (its reference moved on): until a later statement of the
+    // block names the local again, releasing it does nothing.
+    void set_unit(const x86::Gp& word, bool entry_move = false);
+    bool known_unit(const x86::Gp& word) const;
+    void forget_units(const MirStatement& s);
+    std::vector<bool> units_at_return() const;
     void release_box(const x86::Gp& word);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
@@ -543,8 +555,13 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
-    // The epilogues emitted, by the locals they release (see terminator()).
+    // The epilogues emitted, by the locals they release and the locals'
+    // words known to hold unit there (see terminator()).
     std::vector<std::pair<std::vector<bool>, a::Label>> epilogues_;
+    // The ids of locals' word registers set_unit holds unit now, and of
+    // parameters' words moved out at the entry, unit from there on.
+    std::unordered_set<std::uint32_t> unit_now_, unit_always_;
+    std::vector<bool> param_assigned_;  // per parameter: some statement assigns it
     static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
@@ -570,6 +587,10 @@ private:
     std::string refused_;
     // Loop blocks, with one more entry (false) for the code before block 0.
     std::vector<bool> in_loop_;
+    // Per block (and the code before block 0): whether number constants
+    // read there are kept in registers loaded at the entry, as in a loop
+    // that calls out nowhere (see find_loop_blocks).
+    std::vector<bool> hoists_;
     std::size_t block_ = 0;
     a::BaseNode* entry_cursor_ = nullptr;
     std::vector<std::pair<std::uint64_t, x86::Xmm>> hoisted_;
@@ -641,6 +662,13 @@ private:
     // Per block, the locals a path from the entry may have assigned before
     // it; the same before the statement being emitted.
     std::vector<std::vector<bool>> entry_assigned_;
+    // Per block, the locals every path from the entry assigns before it
+    // (by statements that are emitted); per local, whether some release
+    // may find it not yet assigned, and its first unit's stores at the
+    // entry (dropped when none may).
+    std::vector<std::vector<bool>> entry_surely_;
+    std::vector<bool> first_read_;
+    std::vector<std::vector<a::BaseNode*>> first_stores_;
     std::vector<bool> assigned_now_;
     std::size_t assigned_block_ = ~std::size_t{0}, assigned_k_ = 0;
     std::vector<std::uint32_t> split_;

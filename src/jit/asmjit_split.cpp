@@ -372,10 +372,13 @@ void FnAsm::split_assign(LocalId dest, const std::vector<x86::Gp>& owned) {
     const std::vector<x86::Gp>& words = split_words_[dest];
     const bool first = !maybe_assigned(dest);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (first) {
+        const bool was_unit = known_unit(words[i]);
+        unit_now_.erase(words[i].id());
+        if (first || was_unit) {
             cc_.mov(words[i], owned[i]);
             continue;
         }
+        note_release(dest, statement_k_);
         x86::Gp old = word_reg();
         cc_.mov(old, words[i]);
         cc_.mov(words[i], owned[i]);
@@ -399,7 +402,7 @@ bool FnAsm::split_statement(const MirStatement& s) {
                     owned.push_back(owned_argument(o));
                 }
             }
-            for (LocalId l : moved) cc_.mov(words_[l], imm_word(kUnitWord));
+            for (LocalId l : moved) set_unit(words_[l]);
             split_assign(d, owned);
             return true;
         }
@@ -414,7 +417,7 @@ bool FnAsm::split_statement(const MirStatement& s) {
                 }
                 x86::Gp r = word_reg();
                 cc_.mov(r, word);
-                cc_.mov(word, imm_word(kUnitWord));
+                set_unit(word, /*entry_move=*/true);
                 owned.push_back(r);
             }
             split_assign(d, owned);
@@ -441,7 +444,7 @@ bool FnAsm::split_statement(const MirStatement& s) {
             // Nothing reads the item again: its word moves.
             x86::Gp r = word_reg();
             cc_.mov(r, word);
-            cc_.mov(word, imm_word(kUnitWord));
+            set_unit(word);
             assign_word(s.dest, r);
         } else {
             assign_word(s.dest, retain_word(word));
@@ -512,7 +515,7 @@ void FnAsm::split_call(const MirStatement& s, std::size_t target) {
     add_signature(sig, form);
     std::vector<a::BaseReg> args;
     for (const auto& v : values) args.push_back(call_copy(v));
-    for (const x86::Gp& word : items_moved) cc_.mov(word, imm_word(kUnitWord));
+    for (const x86::Gp& word : items_moved) set_unit(word);
     set_callee_depth();
     a::InvokeNode* node = nullptr;
     if (same_form(target)) {
@@ -553,7 +556,7 @@ void FnAsm::split_return() {
     const std::vector<x86::Gp>& words = split_words_[0];
     for (std::size_t i = 0; i < words.size(); ++i) {
         cc_.mov(x86::qword_ptr(split_out_, static_cast<std::int32_t>(8 * i)), words[i]);
-        cc_.mov(words[i], imm_word(kUnitWord));
+        set_unit(words[i]);
     }
 }
 
@@ -563,6 +566,7 @@ void FnAsm::release_split_words(const std::vector<bool>& assigned) {
     if (!release_) return;
     for (LocalId l = 1; l < split_.size(); ++l) {
         if (!split_[l] || alias_[l] || (l > f_.param_count && !assigned[l])) continue;
+        note_release(l, kBlockEnd);
         for (const x86::Gp& word : split_words_[l]) release_word(word);
     }
 }

@@ -237,7 +237,7 @@ void FnAsm::statement(const MirStatement& s) {
                 // then finds unit.
                 x86::Gp owned = word_reg();
                 cc_.mov(owned, words_[o.local]);
-                cc_.mov(words_[o.local], imm_word(kUnitWord));
+                set_unit(words_[o.local], /*entry_move=*/true);
                 assign_word(s.dest, owned);
             } else {
                 x86::Gp owned = retain_word(word_of(o));
@@ -326,21 +326,33 @@ void FnAsm::terminator(const MirTerminator& t) {
             // there; past kMaxEpilogues of them, the rest share one that
             // releases every local. An integer loop's copy holds its
             // numbers elsewhere, so its returns keep their own.
+            // Words known to hold unit here (moved on in this block) are
+            // not released, so they are part of the epilogue's key.
             std::vector<bool> assigned = release_ ? assigned_before(block_, f_.blocks[block_].statements.size())
                                                   : std::vector<bool>(f_.local_count(), true);
             if (int_mode_ == kNoLoop) {
+                const std::size_t n = assigned.size();
+                auto key = [&] {
+                    std::vector<bool> k = assigned;
+                    const std::vector<bool> units = units_at_return();
+                    k.insert(k.end(), units.begin(), units.end());
+                    return k;
+                };
+                std::vector<bool> wanted = key();
                 auto same = std::find_if(epilogues_.begin(), epilogues_.end(),
-                                         [&](const auto& e) { return e.first == assigned; });
+                                         [&](const auto& e) { return e.first == wanted; });
                 if (same == epilogues_.end() && epilogues_.size() >= kMaxEpilogues) {
-                    assigned.assign(f_.local_count(), true);
+                    assigned.assign(n, true);
+                    unit_now_.clear();
+                    wanted = key();
                     same = std::find_if(epilogues_.begin(), epilogues_.end(),
-                                        [&](const auto& e) { return e.first == assigned; });
+                                        [&](const auto& e) { return e.first == wanted; });
                 }
                 if (same != epilogues_.end()) {
                     cc_.jmp(same->second);
                     break;
                 }
-                epilogues_.emplace_back(assigned, cc_.newLabel());
+                epilogues_.emplace_back(wanted, cc_.newLabel());
                 cc_.bind(epilogues_.back().second);
             }
             x86::Xmm dresult;
@@ -359,6 +371,7 @@ void FnAsm::terminator(const MirTerminator& t) {
                 for (LocalId l = first; l < f_.local_count(); ++l) {
                     if (number_[l] || never_record(l) || borrowed(l) || passing_[l] || split_of(l)) continue;
                     if (l > f_.param_count && !assigned[l]) continue;
+                    note_release(l, kBlockEnd);
                     release_word(words_[l]);
                 }
                 release_split_words(assigned);

@@ -18,7 +18,7 @@ x86::Gp FnAsm::imm_word(std::uint64_t v) {
 }
 
 x86::Xmm FnAsm::imm_double(double d) {
-    if (in_loop_[block_]) {
+    if (hoists_[block_]) {
         if (auto h = hoisted_double(d)) return *h;
     }
     x86::Xmm r = double_reg();
@@ -30,9 +30,9 @@ x86::Xmm FnAsm::imm_double(double d) {
     return r;
 }
 
-// A number constant read inside a loop is loaded once, at the entry,
-// into a register of its own (the allocator spills it where registers
-// run short). A few per function: each such register lives through the
+// A number constant read inside a loop that calls out nowhere is loaded
+// once, at the entry, into a register of its own (the allocator spills it
+// where registers run short). A few per function: each such register lives through the
 // whole function, and the allocator's work grows with them.
 std::optional<x86::Xmm> FnAsm::hoisted_double(double d) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
@@ -54,7 +54,7 @@ std::optional<x86::Xmm> FnAsm::hoisted_double(double d) {
 // The right operand of an arithmetic instruction: a constant is read
 // from memory (or its hoisted register), without a load of its own.
 a::Operand FnAsm::arith_operand(const MirOperand& o) {
-    if (o.is_constant() && !in_loop_[block_]) {
+    if (o.is_constant() && !hoists_[block_]) {
         const double d = constant_double(o);
         if (std::bit_cast<std::uint64_t>(d) != 0) return cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d);
     }
@@ -171,7 +171,7 @@ void FnAsm::count_holders(const x86::Gp& word, bool release, const a::Label& run
 }
 
 void FnAsm::release_word(const x86::Gp& word) {
-    if (!release_) return;
+    if (!release_ || known_unit(word)) return;
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
     a::Label skip = cc_.newLabel();
     unless_record_tag(word, skip);
@@ -436,11 +436,14 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
     // A first assignment overwrites the local's first unit.
     const bool first_at_entry = block_ == 0 && int_mode_ == kNoLoop && dest < entry_first_def_.size() &&
                                 entry_first_def_[dest] == statement_k_;
-    if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry ||
+    const bool was_unit = known_unit(words_[dest]);
+    unit_now_.erase(words_[dest].id());
+    if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry || was_unit ||
         !maybe_assigned(dest)) {
         cc_.mov(words_[dest], owned);
         return;
     }
+    note_release(dest, statement_k_);
     x86::Gp old = word_reg();
     cc_.mov(old, words_[dest]);
     cc_.mov(words_[dest], owned);

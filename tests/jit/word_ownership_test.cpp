@@ -207,6 +207,51 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          " bind i = 0\n while i < n { bind z = mk()\n bind i = i + 1 }\n 2 }\n"
          "bind start = do { print(pick(0), pick(1), pick(3)) }",
          {}},
+        // A local some path leaves unassigned starts as unit where a
+        // release may find it so (here a loop that never ran); its
+        // register would otherwise hold whatever the caller left there,
+        // such as the records it passed.
+        {"locals of a loop that never ran, beside record parameters",
+         "fn spin(a, b, c, d, n) { bind i = 0\n while i < n { bind z = mk()\n bind y = mk()\n bind i = i + 1 }\n"
+         " 0 }\n"
+         "fn keep(a, b, c, d, n) { bind k = a\n bind i = 0\n while i < n { bind z = b\n bind y = c\n bind i = i + 1 }\n"
+         " 0 }\n"
+         "bind start = do { bind t = mk()\n bind u = mk()\n bind r = 0\n"
+         " while r < 4 { print(spin(t, u, t, u, 2), spin(t, u, t, u, 0), keep(t, u, t, u, 2), keep(u, t, u, t, 0))\n"
+         " bind r = r + 1 }\n print(t, u) }",
+         {}},
+        // A word handed to a callee that keeps it holds unit for the rest
+        // of its block, whose release it skips; a block entered from
+        // elsewhere, or a return that shares its epilogue, knows nothing
+        // of that.
+        {"word handed on in one branch only",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn some(n) { bind x = mk()\n if n > 0 { keep(x) }\n if n > 5 { 1 }\n 0 }\n"
+         "fn other(n) { bind x = mk()\n if n > 0 { 0 } else { keep(x) }\n if n > 5 { 1 }\n 0 }\n"
+         "bind start = do { print(some(0), some(1), other(0), other(1)) }",
+         {}},
+        // A parameter whose reference the entry block moves into its
+        // local is unit from there to every return; the local is not.
+        {"parameter moved into its local at the entry",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn first(s, n) { if n > 0 { bind s = mk() }\n if n > 1 { return keep(s) }\n if n > 5 { 1 }\n 0 }\n"
+         "fn later(s, n) { if n > 0 { keep(s) }\n if n > 5 { 1 }\n 0 }\n"
+         "bind start = do { bind t = mk()\n print(first(t, 0), first(t, 1), first(t, 2), later(t, 0), later(t, 1), t) }",
+         {}},
+        {"returns releasing the same locals, a different word handed on before each",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn either(n) { bind x = mk()\n bind y = mk()\n bind r = 0\n"
+         " if n > 0 { bind r = keep(x)\n return r } else { bind r = keep(y)\n return r } }\n"
+         "bind start = do { print(either(0), either(1)) }",
+         {}},
+        {"returns past the shared epilogues, a word handed on before one",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn early(n) { bind x = mk()\n if n == 0 { return 0 }\n if n == 1 { return 1 }\n"
+         " if n == 2 { return 2 }\n if n == 3 { return 3 }\n if n == 4 { keep(x)\n return 4 }\n return 5 }\n"
+         "fn late(n) { bind x = mk()\n if n == 0 { return 0 }\n if n == 1 { return 1 }\n"
+         " if n == 2 { return 2 }\n if n == 3 { return 3 }\n if n == 4 { return 4 }\n keep(x)\n 5 }\n"
+         "bind start = do { bind i = 0\n while i < 6 { print(early(i), late(i))\n bind i = i + 1 } }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
