@@ -476,9 +476,9 @@ private:
     }
     // After an inline list_set of a word local's list, until a statement
     // that may count another holder of it or run a program's code: a
-    // register holding the list's object when that list_set found the
-    // list the local's alone and the name the built-in, else 0 (its slow
-    // path ran), so the next list_set of the run tests only that.
+    // register holding the list's object when the list that list_set left
+    // is the local's alone and the name the built-in, else 0, so the next
+    // list_set of the run tests only that.
     struct OwnedList {
         x86::Gp object;
         bool valid = false;

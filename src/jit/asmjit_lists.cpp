@@ -171,17 +171,21 @@ void FnAsm::lists_after(const MirStatement& s) {
         return;
     }
     if (!owned_lists_.empty()) {
-        // A copy may count another holder, a call by name (the slow path
-        // of len, sqrt and abs) may run a loaded script's code, and an
-        // operator given the list may answer with that very list.
-        if (s.kind == MirStatementKind::Use || s.kind == MirStatementKind::Call) {
+        // A call by name (the slow path of len, sqrt and abs) may run a
+        // loaded script's code; a copy may count another holder of the
+        // list it reads, and an operator given the list may answer with
+        // that very list. An item read leaves its list as it was.
+        if (s.kind == MirStatementKind::Call) {
             for (auto& [id, o] : owned_lists_) o.valid = false;
         } else {
-            for (const MirOperand& o : s.operands)
-                if (s.kind != MirStatementKind::IndexGet && o.reads_local() && o.local < words_.size() &&
-                    !number_[o.local])
-                    if (auto it = owned_lists_.find(words_[o.local].id()); it != owned_lists_.end())
-                        it->second.valid = false;
+            for (std::size_t i = 0; i < s.operands.size(); ++i) {
+                const MirOperand& o = s.operands[i];
+                if ((s.kind == MirStatementKind::IndexGet && i == 0) || !o.reads_local() || o.local >= words_.size() ||
+                    number_[o.local])
+                    continue;
+                if (auto it = owned_lists_.find(words_[o.local].id()); it != owned_lists_.end())
+                    it->second.valid = false;
+            }
         }
     }
     if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
@@ -894,7 +898,15 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         kept_span_ = list.id();
     }
     if (owned) {
+        // What the call by name left (a copy made for this local, most
+        // often) is tested as the fast path tests it.
+        a::Label unowned = cc_.newLabel(), checked = cc_.newLabel();
+        guard_test(guard, unowned);
+        list_object(list, owned->object, unowned, true);
+        cc_.jmp(checked);
+        cc_.bind(unowned);
         cc_.xor_(owned->object.r32(), owned->object.r32());
+        cc_.bind(checked);
         kept_owned_ = list.id();
     }
     cc_.bind(done);
