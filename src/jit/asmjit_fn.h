@@ -493,7 +493,6 @@ private:
     bool number_items_binary(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
-    bool list_set_follows(const MirStatement& s, const std::string& name) const;
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
     void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);
     bool inline_pattern(const MirStatement& s, const std::string& name);

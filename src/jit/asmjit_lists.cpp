@@ -740,21 +740,6 @@ void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
     cc_.jne(slow);
 }
 
-// Whether a later statement of the block calls `name` on the list local
-// the call `s` is given first: only then is what `s` finds kept.
-bool FnAsm::list_set_follows(const MirStatement& s, const std::string& name) const {
-    if (block_ >= f_.blocks.size()) return false;
-    const auto& sts = f_.blocks[block_].statements;
-    for (std::size_t k = statement_k_ + 1; k < sts.size(); ++k) {
-        const MirStatement& st = sts[k];
-        if (st.kind != MirStatementKind::Call || st.arg_count() < 1 || st.callee().tag != MirConstant::FnRef ||
-            st.callee().constant.text != name)
-            continue;
-        if (st.arg(0).reads_local() && st.arg(0).local == s.arg(0).local) return true;
-    }
-    return false;
-}
-
 // A call by name of list_set, list_push or len in the shape compiled
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
@@ -821,7 +806,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     // The run's last list_set of this list found it the local's alone and
     // the name the built-in (its object, else 0).
     OwnedList* owned = nullptr;
-    if (form == InlineBuiltin::ListSet && list_set_follows(s, name)) {
+    if (form == InlineBuiltin::ListSet) {
         owned = &owned_lists_[list.id()];
         if (!owned->object.isValid()) owned->object = cc_.newGpq();
     }
@@ -861,7 +846,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             }
             unless_plain_item(item, slow);
             store_plain(item, s.arg(2), slow);
-            if (owned) cc_.mov(owned->object, object);
+            cc_.mov(owned->object, object);
             break;
         }
         case InlineBuiltin::ListPush: {
