@@ -401,11 +401,15 @@ TEST(EngineRender, FullScaleClampIsTheFrameLoops) {
 // a register's width (an odd sample over counts as left), under gains of
 // either sign and one that is not a number.
 TEST(EngineRender, SanitizedLevelPassIsTheThreeLoops) {
-    const float in[] = {NAN,    -NAN,   INFINITY, -INFINITY, 32.0f,  -32.0f, 32.000004f, -32.000004f, 3.4028235e38f,
-                        1e-40f, -1e-40f, -0.0f,   0.0f,      -0.75f, 40.0f,  -33.0f,     0.5f,        -1.5f};
+    // Blocks with samples past the hold or not finite, and blocks wholly
+    // within it (which sanitize_block leaves and the pass takes as they are).
+    const std::vector<float> outside = {NAN,    -NAN,    INFINITY, -INFINITY, 32.0f,  -32.0f,
+                                        32.000004f, -32.000004f, 3.4028235e38f, 1e-40f, -1e-40f, -0.0f,
+                                        0.0f,   -0.75f,  40.0f,    -33.0f,    0.5f,   -1.5f};
+    const std::vector<float> within = {1e-40f, -1e-40f, -0.0f, 0.0f, -0.75f, 31.999998f, -31.999998f, 0.5f, 7.25f};
     const float gains[][2] = {{1.0f, 1.0f}, {0.70710677f, 1.2247449f}, {-0.3f, 2.5f}, {NAN, 0.5f}};
-    auto check = [&] {
-        for (std::size_t n : {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 33, 127, 128}) {
+    auto check = [&](const std::vector<float>& in) {
+        for (std::size_t n : {0, 1, 2, 3, 4, 7, 8, 9, 12, 15, 16, 17, 20, 33, 124, 127, 128}) {
             for (std::size_t shift = 0; shift < n + 1; shift += 5) {
                 for (const auto& g : gains) {
                     std::vector<float> work(n, 0.125f);
@@ -441,7 +445,8 @@ TEST(EngineRender, SanitizedLevelPassIsTheThreeLoops) {
     for (unsigned mode : {kept.csr & ~0x8040u, kept.csr | 0x8040u}) {
         SCOPED_TRACE(mode);
         _mm_setcsr(mode);
-        check();
+        check(outside);
+        check(within);
     }
 }
 

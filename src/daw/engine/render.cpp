@@ -28,7 +28,22 @@ namespace tovu::daw {
 
 // Four samples a register: every comparison with NaN is false, so NaN and
 // the infinities fail the finite test and become silence.
+bool block_within_hold(std::span<const float> block) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), hold = _mm_set1_ps(32.0f);
+    const float* b = block.data();
+    __m128 outside = _mm_setzero_ps();
+    std::size_t k = 0;
+    // Not under 32: past the hold, infinite or not a number.
+    for (; k + 4 <= block.size(); k += 4)
+        outside = _mm_or_ps(outside, _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(b + k), magnitude), hold));
+    bool within = _mm_movemask_ps(outside) == 0;
+    for (; k < block.size(); ++k) within = within && std::fabs(b[k]) < 32.0f;
+    return within;
+}
+
 void sanitize_block(std::span<float> block) {
+    // Most blocks are: a scan tells, and only another block is written.
+    if (block_within_hold(block)) return;
     float* b = block.data();
     std::size_t k = 0;
     for (; k + 4 <= block.size(); k += 4) _mm_storeu_ps(b + k, sanitized_lanes(_mm_loadu_ps(b + k)));

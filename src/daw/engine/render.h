@@ -105,6 +105,9 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
 
 // Infinite and NaN samples become 0, samples beyond +-32 are held there.
 void sanitize_block(std::span<float> block);
+// True when every sample is finite and under 32 in magnitude: what
+// sanitize_block leaves as it is.
+bool block_within_hold(std::span<const float> block);
 // sanitize_block of one sample.
 inline float sanitized_sample(float x) {
     const float held = x < -32.0f ? -32.0f : x;

@@ -59,6 +59,37 @@ std::pair<float, float> channel_peaks(std::span<const float> v) {
 std::pair<float, float> sanitized_level_pass(std::span<const float> v, float gl, float gr, float* o) {
     const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    // Most blocks lie within the hold, where the sanitized samples are the
+    // samples: their peaks and levels straight away, four samples in seven
+    // operations, while the block is checked. Another block goes through
+    // the selects below, which write every sample again.
+    if (v.size() >= 8 && v.size() % 4 == 0) {
+        const __m128 hold = _mm_set1_ps(32.0f);
+        __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps(), outside = _mm_setzero_ps();
+        for (std::size_t k = 0; k + 8 <= v.size(); k += 8) {
+            const __m128 a = _mm_loadu_ps(v.data() + k), b = _mm_loadu_ps(v.data() + k + 4);
+            const __m128 sa = _mm_and_ps(a, magnitude), sb = _mm_and_ps(b, magnitude);
+            outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmpnlt_ps(sa, hold), _mm_cmpnlt_ps(sb, hold)));
+            m0 = _mm_max_ps(sa, m0);
+            m1 = _mm_max_ps(sb, m1);
+            _mm_storeu_ps(o + k, _mm_mul_ps(a, gains));
+            _mm_storeu_ps(o + k + 4, _mm_mul_ps(b, gains));
+        }
+        if (v.size() % 8 == 4) {
+            const std::size_t k = v.size() - 4;
+            const __m128 a = _mm_loadu_ps(v.data() + k), sa = _mm_and_ps(a, magnitude);
+            outside = _mm_or_ps(outside, _mm_cmpnlt_ps(sa, hold));
+            m0 = _mm_max_ps(sa, m0);
+            _mm_storeu_ps(o + k, _mm_mul_ps(a, gains));
+        }
+        if (_mm_movemask_ps(outside) == 0) {
+            alignas(16) float p0[4], p1[4];
+            _mm_store_ps(p0, m0);
+            _mm_store_ps(p1, m1);
+            return {std::max(std::max(p0[0], p0[2]), std::max(p1[0], p1[2])),
+                    std::max(std::max(p0[1], p0[3]), std::max(p1[1], p1[3]))};
+        }
+    }
     // The sanitized samples are never NaN: each lane's running maximum is
     // the plain scan's, whatever the order.
     __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps();
