@@ -880,15 +880,25 @@ namespace {
 void run_span_master(DawEngine& e, const SpanWork& w) {
     Project& p = e.project;
     const std::size_t tc = w.out.size();
+    // The heard tracks' silence flags and outputs, in track order, taken
+    // once for the span.
+    thread_local std::vector<std::pair<const std::uint8_t*, const float*>> heard_kept;
     thread_local std::vector<const float*> sounding_kept;
+    auto& heard = heard_kept;
     std::vector<const float*>& sounding = sounding_kept;
+    heard.clear();
+    for (std::size_t i = 0; i < tc; ++i)
+        if (w.audible[i]) heard.emplace_back(w.silent[i].data(), w.out[i].data());
+    sounding.resize(heard.size());
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
         apply_master_automation(p, ctx.start);
-        sounding.clear();
-        for (std::size_t i = 0; i < tc; ++i)
-            if (w.audible[i] && !w.silent[i][k]) sounding.push_back(w.out[i].data() + w.offsets[k]);
-        mix_in_order(e.mix_buffer, ctx.samples, sounding);
+        std::size_t count = 0;
+        for (const auto& [silent, out] : heard) {
+            sounding[count] = out + w.offsets[k];
+            count += silent[k] == 0;
+        }
+        mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
         finish_piece(e, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
 }
