@@ -26,8 +26,6 @@
 
 namespace tovu::daw {
 
-// Four samples a register: every comparison with NaN is false, so NaN and
-// the infinities fail the finite test and become silence.
 bool block_within_hold(std::span<const float> block) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), hold = _mm_set1_ps(32.0f);
     const float* b = block.data();
@@ -41,8 +39,11 @@ bool block_within_hold(std::span<const float> block) {
     return within;
 }
 
+// Most blocks lie within the hold and stay as they are: a scan tells, and
+// only another block is written, four samples a register (every comparison
+// with NaN is false, so NaN and the infinities fail the finite test and
+// become silence).
 void sanitize_block(std::span<float> block) {
-    // Most blocks are: a scan tells, and only another block is written.
     if (block_within_hold(block)) return;
     float* b = block.data();
     std::size_t k = 0;
@@ -894,10 +895,8 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
         const BlockContext& ctx = w.pieces[k];
         apply_master_automation(p, ctx.start);
         std::size_t count = 0;
-        for (const auto& [silent, out] : heard) {
-            sounding[count] = out + w.offsets[k];
-            count += silent[k] == 0;
-        }
+        for (const auto& [silent, out] : heard)
+            if (silent[k] == 0) sounding[count++] = out + w.offsets[k];
         mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
         finish_piece(e, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
