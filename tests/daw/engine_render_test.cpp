@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <xmmintrin.h>
 
 #include "daw/audio_check.h"
 #include "daw/dsp/dsp_pool.h"
@@ -389,6 +390,91 @@ TEST(EngineRender, FullScaleClampIsTheFrameLoops) {
             ASSERT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0) << frames << " " << shift;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(l), std::bit_cast<std::uint32_t>(want_l)) << frames << " " << shift;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(r), std::bit_cast<std::uint32_t>(want_r)) << frames << " " << shift;
+        }
+    }
+}
+
+// sanitize_block four samples a register, and the last effect's sanitize,
+// the channel peaks and the fader in one pass, are the loops one after
+// another: values past the hold, not finite,
+// at its edges and below the smallest normal, in blocks that end on and off
+// a register's width (an odd sample over counts as left), under gains of
+// either sign and one that is not a number.
+TEST(EngineRender, SanitizedLevelPassIsTheThreeLoops) {
+    // Blocks with samples past the hold or not finite, and blocks wholly
+    // within it (which sanitize_block leaves and the pass takes as they are).
+    const std::vector<float> outside = {NAN,    -NAN,    INFINITY, -INFINITY, 32.0f,  -32.0f,
+                                        32.000004f, -32.000004f, 3.4028235e38f, 1e-40f, -1e-40f, -0.0f,
+                                        0.0f,   -0.75f,  40.0f,    -33.0f,    0.5f,   -1.5f};
+    const std::vector<float> within = {1e-40f, -1e-40f, -0.0f, 0.0f, -0.75f, 31.999998f, -31.999998f, 0.5f, 7.25f};
+    const float gains[][2] = {{1.0f, 1.0f}, {0.70710677f, 1.2247449f}, {-0.3f, 2.5f}, {NAN, 0.5f}};
+    auto check = [&](const std::vector<float>& in) {
+        for (std::size_t n : {0, 1, 2, 3, 4, 7, 8, 9, 12, 15, 16, 17, 20, 33, 124, 127, 128}) {
+            for (std::size_t shift = 0; shift < n + 1; shift += 5) {
+                for (const auto& g : gains) {
+                    std::vector<float> work(n, 0.125f);
+                    for (std::size_t k = 0; k < std::size(in) && n > 0; ++k) work[(k + shift) % n] = in[k];
+                    std::vector<float> want = work, got(n, 9.0f), block = work;
+                    for (float& x : want) x = std::isfinite(x) ? std::clamp(x, -32.0f, 32.0f) : 0.0f;
+                    sanitize_block(block);
+                    for (std::size_t k = 0; k < n; ++k)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(block[k]), std::bit_cast<std::uint32_t>(want[k]))
+                            << n << " " << k;
+                    float want_l = 0.0f, want_r = 0.0f;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        float& peak = k % 2 == 0 ? want_l : want_r;
+                        peak = std::max(peak, std::fabs(want[k]));
+                    }
+                    for (std::size_t k = 0; k < n; ++k) want[k] *= k % 2 == 0 ? g[0] : g[1];
+                    const auto [l, r] = sanitized_level_pass(work, g[0], g[1], got.data());
+                    for (std::size_t k = 0; k < n; ++k)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k]))
+                            << n << " " << shift << " " << k;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(l), std::bit_cast<std::uint32_t>(want_l)) << n << " " << shift;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(r), std::bit_cast<std::uint32_t>(want_r)) << n << " " << shift;
+                }
+            }
+        }
+    };
+    // Render threads flush subnormals to zero and read them as zero; the
+    // tests' own thread may or may not: both ways.
+    struct KeptCsr {
+        unsigned csr = _mm_getcsr();
+        ~KeptCsr() { _mm_setcsr(csr); }
+    } kept;
+    for (unsigned mode : {kept.csr & ~0x8040u, kept.csr | 0x8040u}) {
+        SCOPED_TRACE(mode);
+        _mm_setcsr(mode);
+        check(outside);
+        check(within);
+    }
+}
+
+// The master's sum of the sounding tracks two at a time is the track by
+// track sum onto a zeroed block: no source, one, and odd and even counts,
+// sums whose order shows (a large value cancelled after a small one),
+// sources of -0 (0 + -0 is +0) and values that are not finite.
+TEST(EngineRender, MixInOrderIsTheSumTrackByTrack) {
+    const float values[] = {1e8f, 1.0f, -1e8f, -0.0f, 0.1f, 3e-39f, INFINITY, -INFINITY, NAN, 0.7f, -0.3f, 2.5e7f};
+    for (std::size_t count = 0; count <= 6; ++count) {
+        for (std::size_t n : {0, 1, 2, 5, 64, 127, 128}) {
+            std::vector<std::vector<float>> tracks(count, std::vector<float>(n));
+            for (std::size_t t = 0; t < count; ++t)
+                for (std::size_t s = 0; s < n; ++s) tracks[t][s] = values[(s * 5 + t * 7 + s / 11) % std::size(values)];
+            // All -0: what a block of silence written as -0 sums to.
+            if (count > 0 && n > 0) tracks[0][0] = -0.0f;
+            for (std::size_t t = 1; t < count && n > 0; ++t) tracks[t][0] = -0.0f;
+            std::vector<const float*> sources;
+            for (const auto& t : tracks) sources.push_back(t.data());
+            std::vector<float> want(n, 0.0f);
+            for (const auto& t : tracks)
+                for (std::size_t s = 0; s < n; ++s) want[s] += t[s];
+            std::vector<float> got(3, 9.0f);
+            mix_in_order(got, n, sources);
+            ASSERT_EQ(got.size(), n);
+            for (std::size_t s = 0; s < n; ++s)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[s]), std::bit_cast<std::uint32_t>(want[s]))
+                    << count << " " << n << " " << s;
         }
     }
 }

@@ -167,6 +167,38 @@ TEST(EngineTransport, TempoAtFollowsTheLastPointReached) {
     EXPECT_EQ(tempo_at(p, 100.0), 140.0);
 }
 
+// Beats asked one after another through a cursor read what the scan from
+// the first point reads: growing beats over points, beats on a point,
+// beats that go back, that are not numbers or infinite, maps out of order,
+// with points on one beat or a point that is not a number, and no map.
+TEST(EngineTransport, TempoAtThroughACursorIsTheScan) {
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    struct Case {
+        const char* what;
+        std::vector<TempoPoint> map;
+        std::vector<double> beats;
+    };
+    const std::vector<TempoPoint> three = {{2.0, 90.0}, {8.0, 140.0}, {8.0, 60.0}, {30.0, 75.0}};
+    const Case cases[] = {
+        {"growing over the points", three, {0.0, 1.9, 2.0, 2.1, 7.99, 8.0, 8.5, 29.0, 30.0, 31.0, 500.0}},
+        {"going back", three, {9.0, 31.0, 2.5, 8.0, 1.0, 30.0, 7.0}},
+        {"not a number and infinite", three, {3.0, nan, 9.0, inf, 1.0, -inf, 30.0, nan}},
+        {"a map out of order", {{4.0, 100.0}, {1.0, 110.0}, {6.0, 120.0}, {3.0, 130.0}, {9.0, 140.0}},
+         {0.0, 1.5, 3.5, 4.0, 5.0, 6.0, 7.0, 9.0, 10.0}},
+        {"a point that is not a number", {{1.0, 100.0}, {nan, 110.0}, {5.0, 120.0}}, {0.5, 1.0, 2.0, 4.0, 5.0, 6.0}},
+        {"no map", {}, {0.0, 5.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p = project_new();
+        p.tempo_bpm = 123.0;
+        p.tempo_map = c.map;
+        TempoCursor cursor;
+        for (double b : c.beats) EXPECT_EQ(tempo_at(p, b, cursor), tempo_at(p, b)) << b;
+    }
+}
+
 // ---- route graph ----
 
 std::vector<Route> routes_of(std::initializer_list<std::pair<std::size_t, std::size_t>> pairs) {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -162,6 +164,106 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
                 total += static_cast<double>(ka);
             }
             EXPECT_GT(total, 0.0);
+        }
+    }
+}
+
+TEST(SamplerPlainRun, EnvelopeValuesInRunsAreTheOneTimeValues) {
+    // Growing times that cross points inside a four, start before the
+    // first point or end past the last, times that fall back across a
+    // point, a segment of no length, points out of order, times and
+    // points that are not numbers, counts that leave frames over.
+    using Points = std::vector<std::array<float, 2>>;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Points volume = {{0.0f, 0.0f}, {0.02f, 1.0f}, {0.15f, 0.6f}, {0.4f, 0.45f}, {1.3f, 0.0f}};
+    struct Case {
+        const char* what;
+        Points pts;
+        float from, step;  // times from + j step
+    };
+    const Case cases[] = {
+        {"growing, across the points", volume, 0.0f, 1.0f / 2400.0f},
+        {"growing, slowly over a point", volume, 0.1499f, 1.0f / 480000.0f},
+        {"before the first point", {{0.05f, 0.2f}, {0.3f, 1.0f}, {0.9f, 0.1f}}, 0.0f, 1.0f / 4800.0f},
+        {"past the last point", volume, 1.2999f, 1.0f / 480000.0f},
+        {"falling back over points", volume, 0.42f, -1.0f / 2400.0f},
+        {"falling inside a segment", volume, 1.1f, -1.0f / 48000.0f},
+        {"a segment of no length", {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.01f, 0.3f}, {0.5f, 0.2f}}, 0.0f, 1.0f / 9600.0f},
+        {"points out of order", {{0.0f, 0.5f}, {0.3f, 1.0f}, {0.1f, 0.2f}, {0.6f, 0.0f}}, 0.05f, 1.0f / 2400.0f},
+        {"a point that is not a number", {{0.0f, 0.5f}, {nan, 1.0f}, {0.2f, 0.2f}, {0.6f, 0.9f}}, 0.0f, 1.0f / 2400.0f},
+        {"times that are not numbers", volume, nan, 0.0f},
+        {"two points, held time", {{0.0f, 1.0f}, {2.0f, 0.0f}}, 0.7f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t n : {1u, 3u, 4u, 5u, 7u, 8u, 13u, 64u, 256u}) {
+            SCOPED_TRACE(n);
+            std::vector<float> times(n);
+            float t = c.from;
+            for (std::size_t f = 0; f < n; ++f) {
+                times[f] = t;
+                t += c.step;
+            }
+            std::vector<float> lanes(n + 1, -7.0f), one(n + 1, -7.0f);
+            point_envelope_values(c.pts, times.data(), n, lanes.data());
+            for (std::size_t f = 0; f < n; ++f) one[f] = point_envelope_value(c.pts, times[f]);
+            for (std::size_t f = 0; f <= n; ++f)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[f]), std::bit_cast<std::uint32_t>(one[f])) << f;
+        }
+    }
+}
+
+TEST(SamplerPlainRun, FadeOutLevelsAreTheFrameLevels) {
+    // Fades that run out on every lane of a four and in the frames over,
+    // levels at and around the end's threshold, a spent fade under a loud
+    // envelope, times past the envelope's last point, the quick release,
+    // fades below zero and not numbers, held levels without an envelope.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        bool with_envelope;
+        float held, fade, fall, time, last_t;
+        bool quick;
+        float envelope_fall;  // the envelope's values fall by this a frame from 1
+    };
+    const Case cases[] = {
+        {"a fade that runs out", true, 0.0f, 0.05f, 0.0011f, 0.1f, 5.0f, false, 0.0f},
+        {"a quiet envelope, fade left", true, 0.0f, 0.9f, 0.0001f, 0.1f, 5.0f, false, 0.0333f},
+        {"a quiet envelope, past its points", true, 0.0f, 0.9f, 0.0001f, 5.0f, 5.0f, false, 0.0333f},
+        {"a quiet envelope, quick release", true, 0.0f, 0.9f, 0.0001f, 0.1f, 5.0f, true, 0.0333f},
+        {"held level, a fade that runs out", false, 0.3f, 0.02f, 0.0007f, 0.1f, 5.0f, false, 0.0f},
+        {"held level at the threshold", false, 0.0004f, 1.0f, 0.0f, 0.1f, 5.0f, true, 0.0f},
+        {"held level just over it", false, 0.00040001f, 1.0f, 0.0f, 6.0f, 5.0f, true, 0.0f},
+        {"a fade below zero, loud", true, 0.0f, -0.5f, 0.01f, 0.1f, 5.0f, false, 0.0f},
+        {"a fade that is not a number", false, 0.5f, nan, 0.0f, 0.1f, 5.0f, true, 0.0f},
+        {"a level that never ends", false, 0.8f, 1.0f, 0.0f, 0.1f, 5.0f, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 31u, 64u, 256u}) {
+            for (std::size_t shift = 0; shift < 4; ++shift) {
+                SCOPED_TRACE(n * 10 + shift);
+                std::vector<float> fades(n), times(n), envelope(n);
+                float fade = c.fade - static_cast<float>(shift) * c.fall;
+                float level = 1.0f - static_cast<float>(shift) * c.envelope_fall;
+                for (std::size_t f = 0; f < n; ++f) {
+                    fades[f] = fade -= c.fall;
+                    times[f] = c.time + static_cast<float>(f) * 0.001f;
+                    envelope[f] = std::max(level -= c.envelope_fall, 0.0f);
+                }
+                const float* env = c.with_envelope ? envelope.data() : nullptr;
+                std::vector<float> lanes(n, -7.0f), one(n, -7.0f);
+                bool lanes_ended = true, one_ended = true;
+                const std::size_t a =
+                    fade_out_levels(env, c.held, fades.data(), times.data(), c.last_t, c.quick, n, lanes.data(), lanes_ended);
+                const std::size_t b = fade_out_levels_frames(env, c.held, fades.data(), times.data(), c.last_t, c.quick, n,
+                                                             one.data(), one_ended);
+                ASSERT_EQ(a, b);
+                ASSERT_EQ(lanes_ended, one_ended);
+                const std::size_t written = one_ended ? b + 1 : b;
+                for (std::size_t f = 0; f < written; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[f]), std::bit_cast<std::uint32_t>(one[f])) << f;
+            }
         }
     }
 }

@@ -25,6 +25,14 @@ double tempo_at(const Project& p, double beat) {
     return bpm;
 }
 
+double tempo_at(const Project& p, double beat, TempoCursor& c) {
+    const std::vector<TempoPoint>& map = p.tempo_map;
+    std::size_t j = c.known && beat >= c.beat ? c.next : 0;
+    while (j < map.size() && !(map[j].beat > beat)) ++j;
+    c = {j, beat, true};
+    return j == 0 ? p.tempo_bpm : map[j - 1].bpm;
+}
+
 void engine_all_notes_off(std::vector<Track>& tracks) {
     for (Track& t : tracks) {
         if (t.instrument) t.instrument->all_notes_off();

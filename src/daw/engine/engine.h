@@ -172,6 +172,18 @@ DawEngine engine_new(float sample_rate);
 // The tempo in force at a beat: the last tempo point at or before it, the
 // project tempo before the first point or without a map.
 double tempo_at(const Project& p, double beat);
+// The same for beats asked one after another, as a chunk's pieces ask
+// them: the scan stops at the first point past the beat, which for a later
+// beat lies no earlier (every point before it is at or before the earlier
+// beat), so it goes on from there; an earlier beat, or one that is not a
+// number, scans again from the first point. A cursor serves one map that
+// does not change while it is in use.
+struct TempoCursor {
+    std::size_t next = 0;  // the first point past `beat`
+    double beat = 0.0;
+    bool known = false;
+};
+double tempo_at(const Project& p, double beat, TempoCursor& cursor);
 
 void engine_all_notes_off(std::vector<Track>& tracks);
 // Every peak meter of the project back to silence.

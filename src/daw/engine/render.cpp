@@ -26,13 +26,29 @@
 
 namespace tovu::daw {
 
-// Without branches, so that it vectorises: every comparison with NaN is
-// false, so NaN and the infinities fail the finite test and become silence.
+bool block_within_hold(std::span<const float> block) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), hold = _mm_set1_ps(32.0f);
+    const float* b = block.data();
+    __m128 outside = _mm_setzero_ps();
+    std::size_t k = 0;
+    // Not under 32: past the hold, infinite or not a number.
+    for (; k + 4 <= block.size(); k += 4)
+        outside = _mm_or_ps(outside, _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(b + k), magnitude), hold));
+    bool within = _mm_movemask_ps(outside) == 0;
+    for (; k < block.size(); ++k) within = within && std::fabs(b[k]) < 32.0f;
+    return within;
+}
+
+// Most blocks lie within the hold and stay as they are: a scan tells, and
+// only another block is written, four samples a register (every comparison
+// with NaN is false, so NaN and the infinities fail the finite test and
+// become silence).
 void sanitize_block(std::span<float> block) {
-    for (float& x : block) {
-        const float held = std::min(std::max(x, -32.0f), 32.0f);
-        x = std::fabs(x) <= std::numeric_limits<float>::max() ? held : 0.0f;
-    }
+    if (block_within_hold(block)) return;
+    float* b = block.data();
+    std::size_t k = 0;
+    for (; k + 4 <= block.size(); k += 4) _mm_storeu_ps(b + k, sanitized_lanes(_mm_loadu_ps(b + k)));
+    for (; k < block.size(); ++k) b[k] = sanitized_sample(b[k]);
 }
 
 // Four samples (two frames) a register: the held samples are never NaN and
@@ -100,10 +116,10 @@ void run_test_tone(DawEngine& e, float& l, float& r) {
 // The block description at a transport position, as render_project sees
 // it; duck points and the shared lists are filled in by the caller.
 BlockContext block_context(const DawEngine& e, double position, double clock, std::uint64_t sample_clock,
-                           std::size_t n) {
+                           std::size_t n, TempoCursor* tempo = nullptr) {
     const Project& p = e.project;
     BlockContext ctx;
-    ctx.bpm = tempo_at(p, position);
+    ctx.bpm = tempo ? tempo_at(p, position, *tempo) : tempo_at(p, position);
     ctx.bps = ctx.bpm / 60.0 / e.sample_rate;
     ctx.bps_project = p.tempo_bpm / 60.0 / e.sample_rate;
     ctx.spb_project = 60.0 / p.tempo_bpm;
@@ -295,9 +311,12 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     }
     w.pieces.clear();
     w.offsets.clear();
+    // The pieces' positions grow: their tempo is looked up from where the
+    // last piece's lookup stopped.
+    TempoCursor tempo;
     for (std::size_t off = 0; off + 2 <= samples;) {
         const std::size_t take = std::min(samples - off, kMaxBlockSamples);
-        BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take);
+        BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take, &tempo);
         ctx.routes = &p.routes;
         ctx.audible = &w.audible;
         at.position = ctx.end;
@@ -692,12 +711,14 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet)
                                                                      : pass_silent_pieces(track, i, rest, quiet);
                 if (passed > 0) {
+                    // The flags' stores may alias anything as far as the
+                    // compiler knows: the lists are taken once.
+                    std::uint8_t* silent = w.silent[i].data();
+                    const std::uint8_t* zero = w.zero[i].data();
+                    float* out = w.out[i].data();
                     for (std::size_t j = k; j < k + passed; ++j) {
-                        w.silent[i][j] = 1;
-                        if (!w.zero[i][j]) {
-                            const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[j]);
-                            std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[j].samples), 0.0f);
-                        }
+                        silent[j] = 1;
+                        if (!zero[j]) std::memset(out + w.offsets[j], 0, w.pieces[j].samples * sizeof(float));
                     }
                     peak = 0.0f;
                     apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
@@ -953,20 +974,52 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         if (!w.fx_pending[i]) e.track_peaks[i] = w.peaks[i];
 }
 
+}  // namespace
+
+void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources) {
+    if (mix.size() != n) mix.resize(n);
+    float* m = mix.data();
+    if (sources.empty()) {
+        if (n != 0) std::memset(m, 0, n * sizeof(float));
+        return;
+    }
+    // The first source onto silence, then two at a time: each sum is the
+    // one the source-by-source loop takes, in its order.
+    std::size_t j = 1;
+    for (std::size_t s = 0; s < n; ++s) m[s] = 0.0f + sources[0][s];
+    for (; j + 2 <= sources.size(); j += 2) {
+        const float* a = sources[j];
+        const float* b = sources[j + 1];
+        for (std::size_t s = 0; s < n; ++s) m[s] = (m[s] + a[s]) + b[s];
+    }
+    if (j < sources.size())
+        for (std::size_t s = 0; s < n; ++s) m[s] += sources[j][s];
+}
+
+namespace {
+
 // The master stage of a span, piece by piece, summing the tracks in index
 // order into the span's place in the output.
 void run_span_master(DawEngine& e, const SpanWork& w) {
     Project& p = e.project;
     const std::size_t tc = w.out.size();
+    // The heard tracks' silence flags and outputs, in track order, taken
+    // once for the span.
+    thread_local std::vector<std::pair<const std::uint8_t*, const float*>> heard_kept;
+    thread_local std::vector<const float*> sounding_kept;
+    auto& heard = heard_kept;
+    std::vector<const float*>& sounding = sounding_kept;
+    heard.clear();
+    for (std::size_t i = 0; i < tc; ++i)
+        if (w.audible[i]) heard.emplace_back(w.silent[i].data(), w.out[i].data());
+    sounding.resize(heard.size());
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
-        assign_silence(e.mix_buffer, ctx.samples);
         apply_master_automation(p, ctx.start);
-        for (std::size_t i = 0; i < tc; ++i) {
-            if (!w.audible[i] || w.silent[i][k]) continue;
-            const float* src = w.out[i].data() + w.offsets[k];
-            for (std::size_t s = 0; s < ctx.samples; ++s) e.mix_buffer[s] += src[s];
-        }
+        std::size_t count = 0;
+        for (const auto& [silent, out] : heard)
+            if (silent[k] == 0) sounding[count++] = out + w.offsets[k];
+        mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
         finish_piece(e, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
 }

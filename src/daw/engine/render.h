@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <emmintrin.h>
 
 #include "daw/engine/engine.h"
 
@@ -102,6 +105,31 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
 
 // Infinite and NaN samples become 0, samples beyond +-32 are held there.
 void sanitize_block(std::span<float> block);
+// True when every sample is finite and under 32 in magnitude: what
+// sanitize_block leaves as it is.
+bool block_within_hold(std::span<const float> block);
+// sanitize_block of one sample.
+inline float sanitized_sample(float x) {
+    const float held = x < -32.0f ? -32.0f : x;
+    return std::fabs(x) <= std::numeric_limits<float>::max() ? (32.0f < held ? 32.0f : held) : 0.0f;
+}
+// sanitize_block of four samples, by selects of the sample's own bits, as
+// the one-sample form's comparisons keep them (under flush-to-zero a min
+// or max would turn a subnormal sample into zero): a finite sample under
+// 32 in magnitude stays, a finite one at or past it becomes 32 of its
+// sign, and one that is not finite becomes silence.
+inline __m128 sanitized_lanes(__m128 x) {
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 size = _mm_andnot_ps(sign, x);
+    const __m128 inside = _mm_cmplt_ps(size, _mm_set1_ps(32.0f));
+    const __m128 finite = _mm_cmple_ps(size, _mm_set1_ps(std::numeric_limits<float>::max()));
+    const __m128 held = _mm_or_ps(_mm_and_ps(x, sign), _mm_set1_ps(32.0f));
+    return _mm_and_ps(finite, _mm_or_ps(_mm_and_ps(inside, x), _mm_andnot_ps(inside, held)));
+}
+// The sum of the sources into the n samples of `mix` (resized to n), one
+// source after another in their order onto silence, as adding each to a
+// zeroed block leaves it (0 + x is +0 for a source's -0).
+void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources);
 
 // The output stage of a piece: each sample of `from`, when finite held to
 // -1..1 and otherwise 0, into `to`; returns the largest magnitude of the

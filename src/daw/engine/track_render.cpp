@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <tuple>
 
 namespace tovu::daw {
 
@@ -52,6 +53,76 @@ std::pair<float, float> channel_peaks(std::span<const float> v) {
     if (k < v.size()) l = std::max(l, std::fabs(v[k]));
     return {l, r};
 }
+
+}  // namespace
+
+std::pair<float, float> sanitized_level_pass(std::span<const float> v, float gl, float gr, float* o) {
+    const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    // Most blocks lie within the hold, where the sanitized samples are the
+    // samples: their peaks and levels straight away, four samples in seven
+    // operations, while the block is checked. Another block goes through
+    // the selects below, which write every sample again.
+    if (v.size() >= 8 && v.size() % 4 == 0) {
+        const __m128 hold = _mm_set1_ps(32.0f);
+        __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps(), outside = _mm_setzero_ps();
+        for (std::size_t k = 0; k + 8 <= v.size(); k += 8) {
+            const __m128 a = _mm_loadu_ps(v.data() + k), b = _mm_loadu_ps(v.data() + k + 4);
+            const __m128 sa = _mm_and_ps(a, magnitude), sb = _mm_and_ps(b, magnitude);
+            outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmpnlt_ps(sa, hold), _mm_cmpnlt_ps(sb, hold)));
+            m0 = _mm_max_ps(sa, m0);
+            m1 = _mm_max_ps(sb, m1);
+            _mm_storeu_ps(o + k, _mm_mul_ps(a, gains));
+            _mm_storeu_ps(o + k + 4, _mm_mul_ps(b, gains));
+        }
+        if (v.size() % 8 == 4) {
+            const std::size_t k = v.size() - 4;
+            const __m128 a = _mm_loadu_ps(v.data() + k), sa = _mm_and_ps(a, magnitude);
+            outside = _mm_or_ps(outside, _mm_cmpnlt_ps(sa, hold));
+            m0 = _mm_max_ps(sa, m0);
+            _mm_storeu_ps(o + k, _mm_mul_ps(a, gains));
+        }
+        if (_mm_movemask_ps(outside) == 0) {
+            alignas(16) float p0[4], p1[4];
+            _mm_store_ps(p0, m0);
+            _mm_store_ps(p1, m1);
+            return {std::max(std::max(p0[0], p0[2]), std::max(p1[0], p1[2])),
+                    std::max(std::max(p0[1], p0[3]), std::max(p1[1], p1[3]))};
+        }
+    }
+    // The sanitized samples are never NaN: each lane's running maximum is
+    // the plain scan's, whatever the order.
+    __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps();
+    std::size_t k = 0;
+    for (; k + 8 <= v.size(); k += 8) {
+        const __m128 a = sanitized_lanes(_mm_loadu_ps(v.data() + k));
+        const __m128 b = sanitized_lanes(_mm_loadu_ps(v.data() + k + 4));
+        m0 = _mm_max_ps(_mm_and_ps(a, magnitude), m0);
+        m1 = _mm_max_ps(_mm_and_ps(b, magnitude), m1);
+        _mm_storeu_ps(o + k, _mm_mul_ps(a, gains));
+        _mm_storeu_ps(o + k + 4, _mm_mul_ps(b, gains));
+    }
+    alignas(16) float p0[4], p1[4];
+    _mm_store_ps(p0, m0);
+    _mm_store_ps(p1, m1);
+    float l = std::max(std::max(p0[0], p0[2]), std::max(p1[0], p1[2]));
+    float r = std::max(std::max(p0[1], p0[3]), std::max(p1[1], p1[3]));
+    for (; k + 1 < v.size(); k += 2) {
+        const float a = sanitized_sample(v[k]), b = sanitized_sample(v[k + 1]);
+        l = std::max(l, std::fabs(a));
+        r = std::max(r, std::fabs(b));
+        o[k] = a * gl;
+        o[k + 1] = b * gr;
+    }
+    if (k < v.size()) {
+        const float a = sanitized_sample(v[k]);
+        l = std::max(l, std::fabs(a));
+        o[k] = a * gl;
+    }
+    return {l, r};
+}
+
+namespace {
 
 // No early exit: the whole block is tested at once, which vectorises; NaN
 // counts as sound.
@@ -325,18 +396,29 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
     const double until = quiet_clips_until(track, i, head);
     if (!(from < until)) return 0;
     Instrument* inst = track.instrument.get();
+    // The meters decay in locals: the instrument's calls cannot reach the
+    // track, but the compiler cannot tell, and would store and load them
+    // around every call.
+    float meter_l = track.meter[0], meter_r = track.meter[1];
+    // Pieces that share the head's list of heard tracks share its answer.
+    const std::vector<std::uint8_t>* heard = head.audible;
+    const bool head_heard = heard && i < heard->size() && (*heard)[i] != 0;
     std::size_t n = 0;
     for (; n < pieces.size(); ++n) {
         const BlockContext& ctx = pieces[n];
         if (!(from <= ctx.start && ctx.end <= until) || ctx.launching || ctx.routes != head.routes ||
             ctx.arrangement_plays != head.arrangement_plays || ctx.note_order != head.note_order)
             break;
-        if (!(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0)) break;
+        if (ctx.audible == heard ? !head_heard : !(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0))
+            break;
         if (inst && !inst->quiet_hint()) break;
         // What step 5 of render_track does with the piece.
         if (inst) inst->skip_frames(ctx.frames);
-        decay_meters(track);
+        meter_l *= 0.995f;
+        meter_r *= 0.995f;
     }
+    track.meter[0] = meter_l;
+    track.meter[1] = meter_r;
     return n;
 }
 
@@ -359,13 +441,19 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
     for (const PendingOff& off : track.pending_offs) first_due = std::min(first_due, off.due);
     static const std::vector<TriggerPoint> kNoPoints;
     std::uint32_t quiet = quiet_frames;
+    // As in pass_quiet_pieces: the meters in locals, the head's answer for
+    // pieces that share its list of heard tracks.
+    float meter_l = track.meter[0], meter_r = track.meter[1];
+    const std::vector<std::uint8_t>* heard = head.audible;
+    const bool head_heard = heard && i < heard->size() && (*heard)[i] != 0;
     std::size_t n = 0;
     for (; n < pieces.size(); ++n) {
         const BlockContext& ctx = pieces[n];
         if (!(head.start <= ctx.start && ctx.end <= until) || ctx.launching || ctx.routes != head.routes ||
             ctx.arrangement_plays != head.arrangement_plays || ctx.note_order != head.note_order)
             break;
-        if (!(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0)) break;
+        if (ctx.audible == heard ? !head_heard : !(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0))
+            break;
         if (quiet >= kQuietSkipFrames || ctx.sample_clock + ctx.frames >= first_due) break;
         if (inst && !inst->idle()) break;
         bool passes = true;
@@ -385,10 +473,12 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
         }
         for (FxSlot& s : track.effects)
             if (!s.bypass && s.effect) s.effect->pass_silence(ctx.frames);
-        track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f);
-        track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f);
+        meter_l = std::max(meter_l * 0.995f, 0.0f);
+        meter_r = std::max(meter_r * 0.995f, 0.0f);
         quiet = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + ctx.frames, 0xFFFFFFFFu));
     }
+    track.meter[0] = meter_l;
+    track.meter[1] = meter_r;
     quiet_frames = quiet;
     return n;
 }
@@ -604,6 +694,7 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     }
 
     // 10. The effect chain.
+    bool unsanitized = false;
     if (!track.effects.empty()) {
         static const std::vector<TriggerPoint> kNoPoints;
         const std::vector<TriggerPoint>& points = i < ctx.duck_points.size() ? ctx.duck_points[i] : kNoPoints;
@@ -615,12 +706,15 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
             s.effect->set_points(points);
             s.effect->set_tempo(ctx.bpm, ctx.start);
         }
+        // Each effect's output is sanitized before the next effect reads it;
+        // the last one's in the fader's pass below.
         for (FxSlot& s : track.effects) {
             if (s.bypass || !s.effect) continue;
             if (silence && s.effect->pass_silence(frames)) continue;
             silence = false;
+            if (unsanitized) sanitize_block(work);
             fx_slot_process(s, work);
-            sanitize_block(work);
+            unsanitized = true;
         }
     }
 
@@ -642,21 +736,26 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     // 11-12. Peak, then level and pan.
     // Rounding is monotonic, so the largest |x g| is exactly the largest
     // |x| times |g|: the post-fader meters need no second pass.
-    const auto [in_l, in_r] = channel_peaks(work);
-    const float peak = std::max(in_l, in_r);
     const auto [gl, gr] = fader_gains(track.pan, track.level);
     TrackBlock out;
     out.buffer = std::move(reuse);
     out.placed = into.size() == n && n > 0;
     if (!out.placed) out.buffer.resize(n);
     float* o = out.placed ? into.data() : out.buffer.data();
-    const float* w = work.data();
-    for (std::size_t k = 0; k + 1 < n; k += 2) {
-        o[k] = w[k] * gl;
-        o[k + 1] = w[k + 1] * gr;
+    float in_l = 0.0f, in_r = 0.0f;
+    if (unsanitized) {
+        std::tie(in_l, in_r) = sanitized_level_pass(work, gl, gr, o);
+    } else {
+        std::tie(in_l, in_r) = channel_peaks(work);
+        const float* w = work.data();
+        for (std::size_t k = 0; k + 1 < n; k += 2) {
+            o[k] = w[k] * gl;
+            o[k + 1] = w[k + 1] * gr;
+        }
+        // An odd last sample belongs to no frame: it only carries the level.
+        if (n % 2 == 1) o[n - 1] = w[n - 1] * gl;
     }
-    // An odd last sample belongs to no frame: it only carries the level.
-    if (n % 2 == 1) o[n - 1] = w[n - 1] * gl;
+    const float peak = std::max(in_l, in_r);
     const float peak_l = in_l * std::fabs(gl);
     const float peak_r = in_r * std::fabs(gr);
     track.meter[0] = std::max(track.meter[0] * 0.995f, peak_l);

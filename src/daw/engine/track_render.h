@@ -123,6 +123,15 @@ void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const
 // A bend, pressure or timbre curve at a position 0..1 of its note.
 float expr_curve_value(std::span<const ExprPoint> points, float t);
 
+// What a block's last effect leaves, through the end of the chain and the
+// fader in one pass: each sample of `work` as sanitize_block leaves it,
+// times the left gain (even places) or the right gain (odd ones) into
+// `out`; returns the largest magnitude of each channel's sanitized samples
+// (an odd last sample counts as left), which is what sanitize_block, the
+// channel peaks and the level loop give one after another.
+std::pair<float, float> sanitized_level_pass(std::span<const float> work, float left_gain, float right_gain,
+                                             float* out);
+
 // Constant-power pan, unity at the centre: (left gain, right gain).
 std::pair<float, float> pan_gains(float pan, float level);
 

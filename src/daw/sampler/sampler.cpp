@@ -7,7 +7,6 @@
 #include <numbers>
 #include <type_traits>
 
-#include "daw/dsp/floats4.h"
 #include "daw/inst/synth_x_detail.h"
 #include "daw/sampler/sampler_plain_run.h"
 
@@ -27,39 +26,7 @@ struct PointEnv {
     bool loop_valid() const { return loop && (*loop)[0] < n() && (*loop)[1] < n(); }
     float t(std::size_t i) const { return (*pts)[i][0]; }
 
-    float value_at(float time) const {
-        const auto& p = *pts;
-        if (time <= p[0][0]) return p[0][1];
-        for (std::size_t i = 1; i < p.size(); ++i)
-            if (p[i][0] >= time)
-                return p[i - 1][1] + (time - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
-        return p.back()[1];
-    }
-    // Which of value_at's cases `time` falls in: 0 at or before the first
-    // point, n() past every point, otherwise the first point at or after it
-    // (whose segment from the point before it is read). For growing times
-    // it never falls: the points at or after a time only get fewer.
-    std::size_t segment(float time) const {
-        const auto& p = *pts;
-        if (time <= p[0][0]) return 0;
-        for (std::size_t i = 1; i < p.size(); ++i)
-            if (p[i][0] >= time) return i;
-        return p.size();
-    }
-    // value_at of four growing times, side by side where they fall in one
-    // segment, each lane the operations of value_at in its order.
-    void values_at4(const float* times, float* out) const {
-        const std::size_t i = segment(times[0]);
-        if (i == 0 || i >= n() || segment(times[3]) != i) {
-            for (int k = 0; k < 4; ++k) out[k] = value_at(times[k]);
-            return;
-        }
-        const auto& p = *pts;
-        Floats4 t;
-        __builtin_memcpy(&t, times, sizeof t);
-        const Floats4 v = p[i - 1][1] + (t - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
-        __builtin_memcpy(out, &v, sizeof v);
-    }
+    float value_at(float time) const { return point_envelope_value(*pts, time); }
     // Held notes stop at the sustain point or circle in the loop.
     float folded(float time) const {
         if (sustain_valid() && time >= t(*sustain)) return t(*sustain);
@@ -379,9 +346,7 @@ void Sampler::render(std::span<float> block) {
             }
             if (unfolded) {
                 levels_ready = true;
-                std::size_t n = 0;
-                for (; n + 4 <= frames; n += 4) e.values_at4(envelope_times + n, envelope_levels + n);
-                for (; n < frames; ++n) envelope_levels[n] = e.value_at(envelope_times[n]);
+                point_envelope_values(*e.pts, envelope_times, frames, envelope_levels);
             }
         }
         auto env_value = [&](std::size_t e) {
@@ -484,16 +449,8 @@ void Sampler::render(std::span<float> block) {
                             fade = synth_x_detail::stepped_down_run(fade, fall, k, fades + m);
                             if (!levels_ready) time = synth_x_detail::age_run(time, dt, k, held_times + m);
                         }
-                        for (heard = 0; heard < count; ++heard) {
-                            const float ev = levels_ready ? envelope_levels[base + heard] : held_level;
-                            const float level = ev * std::max(fades[heard], 0.0f);
-                            levels[heard] = level;
-                            if (level <= 0.0004f &&
-                                (fades[heard] <= 0 || times[heard] >= last_t || w.quick_release)) {
-                                level_ended = true;
-                                break;
-                            }
-                        }
+                        heard = fade_out_levels(levels_ready ? envelope_levels + base : nullptr, held_level, fades,
+                                                times, last_t, w.quick_release, count, levels, level_ended);
                         const std::size_t at = level_ended ? heard : count - 1;
                         w.fade_level = fades[at];
                         w.env_time[0] = times[at];

@@ -1,9 +1,12 @@
 #include "daw/sampler/sampler_plain_run.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
+
+#include "daw/dsp/floats4.h"
 
 namespace tovu::daw {
 
@@ -263,6 +266,98 @@ void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const flo
         _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_mul_ps(values, a), sides)));
     }
     for (; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
+}
+
+float point_envelope_value(std::span<const std::array<float, 2>> p, float time) {
+    if (time <= p[0][0]) return p[0][1];
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (p[i][0] >= time)
+            return p[i - 1][1] + (time - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
+    return p.back()[1];
+}
+
+namespace {
+
+// Which of point_envelope_value's cases a time falls in: 0 at or before
+// the first point, the count past every point, otherwise the first point
+// at or after it.
+std::size_t envelope_segment(std::span<const std::array<float, 2>> p, float time) {
+    if (time <= p[0][0]) return 0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (p[i][0] >= time) return i;
+    return p.size();
+}
+
+}  // namespace
+
+void point_envelope_values(std::span<const std::array<float, 2>> p, const float* times, std::size_t count,
+                           float* out) {
+    std::size_t n = 0;
+    while (n + 4 <= count) {
+        const std::size_t i = envelope_segment(p, times[n]);
+        std::size_t to_n = n;
+        if (i != 0 && i < p.size()) {
+            // Every point before i lies below `from` (or is not a number),
+            // and `from` lies past the first point: a time from `from` to
+            // point i falls in segment i as well.
+            const float from = times[n], to = p[i][0];
+            const float t0 = p[i - 1][0], v0 = p[i - 1][1], rise = p[i][1] - p[i - 1][1];
+            const float run = std::max(p[i][0] - p[i - 1][0], 1e-6f);
+            for (; to_n + 4 <= count; to_n += 4) {
+                Floats4 t;
+                std::memcpy(&t, times + to_n, sizeof t);
+                const Ints4 inside = (t >= from) & (t <= to);
+                if (_mm_movemask_ps(reinterpret_cast<__m128>(inside)) != 0xF) break;
+                const Floats4 v = v0 + (t - t0) * rise / run;
+                std::memcpy(out + to_n, &v, sizeof v);
+            }
+        }
+        if (to_n == n) {
+            for (std::size_t k = n; k < n + 4; ++k) out[k] = point_envelope_value(p, times[k]);
+            to_n = n + 4;
+        }
+        n = to_n;
+    }
+    for (; n < count; ++n) out[n] = point_envelope_value(p, times[n]);
+}
+
+std::size_t fade_out_levels_frames(const float* envelope, float held, const float* fades, const float* times,
+                                   float last_t, bool quick, std::size_t count, float* levels, bool& ended) {
+    ended = false;
+    for (std::size_t f = 0; f < count; ++f) {
+        const float ev = envelope ? envelope[f] : held;
+        const float level = ev * std::max(fades[f], 0.0f);
+        levels[f] = level;
+        if (level <= 0.0004f && (fades[f] <= 0 || times[f] >= last_t || quick)) {
+            ended = true;
+            return f;
+        }
+    }
+    return count;
+}
+
+std::size_t fade_out_levels(const float* envelope, float held, const float* fades, const float* times, float last_t,
+                            bool quick, std::size_t count, float* levels, bool& ended) {
+    ended = false;
+    const Ints4 always = quick ? Ints4{} - 1 : Ints4{};
+    std::size_t f = 0;
+    for (; f + 4 <= count; f += 4) {
+        Floats4 fade, ev = Floats4{} + held, t;
+        std::memcpy(&fade, fades + f, sizeof fade);
+        std::memcpy(&t, times + f, sizeof t);
+        if (envelope) std::memcpy(&ev, envelope + f, sizeof ev);
+        // std::max(fade, 0): the fade unless it is below zero.
+        const Floats4 level = ev * (fade < 0.0f ? Floats4{} : fade);
+        std::memcpy(levels + f, &level, sizeof level);
+        const Ints4 ends = (level <= 0.0004f) & ((fade <= 0.0f) | (t >= last_t) | always);
+        if (const int m = _mm_movemask_ps(reinterpret_cast<__m128>(ends)); m != 0) {
+            ended = true;
+            return f + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(m)));
+        }
+    }
+    const std::size_t rest = fade_out_levels_frames(envelope ? envelope + f : nullptr, held, fades + f, times + f,
+                                                    last_t, quick, count - f, levels + f, ended);
+    return f + rest;
 }
 
 }  // namespace tovu::daw

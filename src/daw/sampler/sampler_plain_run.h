@@ -7,8 +7,10 @@
 // by frame forms are kept beside the lane ones for the tests.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tovu::daw {
 
@@ -53,5 +55,31 @@ void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const flo
 // The same, one frame at a time.
 void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
                             float* out);
+
+// A point envelope (seconds, value points, at least two) at a time: the
+// first point's value at or before it, the last one's past every point,
+// otherwise the line from the point before the first point at or after
+// the time to that point.
+float point_envelope_value(std::span<const std::array<float, 2>> pts, float time);
+// point_envelope_value of `count` times, four side by side where all four
+// fall between the same two points: a run of such fours inside the
+// segment of its first time is read without looking the segment up
+// again. Each value is the one-time form's operations in its order.
+void point_envelope_values(std::span<const std::array<float, 2>> pts, const float* times, std::size_t count,
+                           float* out);
+
+// A released voice fading by a fixed step over `count` frames: frame f's
+// level is its envelope value (envelope[f], or `held` without one) times
+// its fade (fades[f]) where the fade is not below zero, and the frame
+// ends the voice where that level is at most 0.0004 while the fade is
+// spent, the envelope's time (times[f]) is past its last point (last_t)
+// or the release is the quick one. Writes the levels up to and with the
+// frame that ends the voice; returns the frames before it, with `ended`,
+// or `count`. Four frames a register.
+std::size_t fade_out_levels(const float* envelope, float held, const float* fades, const float* times, float last_t,
+                            bool quick, std::size_t count, float* levels, bool& ended);
+// The same, one frame at a time.
+std::size_t fade_out_levels_frames(const float* envelope, float held, const float* fades, const float* times,
+                                   float last_t, bool quick, std::size_t count, float* levels, bool& ended);
 
 }  // namespace tovu::daw
