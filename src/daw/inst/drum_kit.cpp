@@ -1191,9 +1191,11 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
             into[drawing] = d.filtered;
             until[drawing++] = span[at];
         }
+        // A voice's k-th draw goes to its k-th frame, so the rows are
+        // indexed rather than their pointers stepped in memory.
         for (std::size_t k = 0; k < stop; ++k)
             for (int j = 0; j < drawing; ++j)
-                if (k < until[j]) *into[j]++ = next();
+                if (k < until[j]) into[j][k] = next();
         rng_ = x;
         return from + stop;
     }
