@@ -692,6 +692,39 @@ TEST(DrumKit, RenderIsTheSameInAnyBlockSize) {
     }
 }
 
+TEST(DrumKit, APiecesFirstVoiceEndingInsideARunLeavesTheNextVoicesShare) {
+    // Two gated kicks, the first (voice 0) ending 49 frames into a run while
+    // the second goes on: the first writes the piece's sum and the rest of
+    // the run must read as zero under the second's share. A block of one
+    // frame is the kit frame by frame, where each run is one frame.
+    enum class Setup { Plain, InsertOnAnotherPiece, Bus };
+    for (const Setup setup : {Setup::Plain, Setup::InsertOnAnotherPiece, Setup::Bus}) {
+        auto play = [setup](std::size_t block) {
+            auto k = made_kit();
+            k->select_part(0);
+            k->set_param("gate", 0.1f);
+            k->set_param("human", 0.0f);
+            if (setup == Setup::InsertOnAnotherPiece) {
+                k->select_part(3);
+                k->set_param("fx verb", 0.4f);
+            }
+            if (setup == Setup::Bus) k->set_param("bus duck", 0.8f);
+            k->note_on(36, 1.0f);
+            auto out = render(*k, 1024, block);
+            k->note_on(35, 0.7f);
+            const auto rest = render(*k, 8192, block);
+            out.insert(out.end(), rest.begin(), rest.end());
+            return out;
+        };
+        const auto x = play(64);
+        const auto y = play(1);
+        EXPECT_GT(peak(std::span(x).subspan(2 * 4096, 2 * 1024)), 0.01f);
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float)))
+            << static_cast<int>(setup);
+    }
+}
+
 TEST(DrumModes, FourAtATimeIsTheModeByModeFormula) {
     std::uint32_t seed = 12345;
     auto uniform = [&seed] {

@@ -1191,9 +1191,11 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
             into[drawing] = d.filtered;
             until[drawing++] = span[at];
         }
+        // A voice's k-th draw goes to its k-th frame, so the rows are
+        // indexed rather than their pointers stepped in memory.
         for (std::size_t k = 0; k < stop; ++k)
             for (int j = 0; j < drawing; ++j)
-                if (k < until[j]) *into[j]++ = next();
+                if (k < until[j]) into[j][k] = next();
         rng_ = x;
         return from + stop;
     }
@@ -1268,11 +1270,10 @@ void DrumKit::render(std::span<float> block) {
     alignas(16) float body_filtered[kVoices][kRun];
     DrawnNoise noise;
     alignas(16) float sums_run[8][2][kRun];
-    std::array<std::size_t, kVoices> used{};
+    std::array<std::size_t, kVoices> used{};  // frames of the run each voice rendered
     const std::size_t frames = block.size() / 2;
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
-        used.fill(0);
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
             // The modes of each voice over its frames, two voices side by
@@ -1364,15 +1365,21 @@ void DrumKit::render(std::span<float> block) {
         }
         // The pieces' sums that anything reads: those with a voice in the
         // run, those whose inserts run, and every one where the bus does.
-        std::array<bool, 8> summed{};
+        // The first voice of a piece writes its share onto +0 (so that a
+        // share of -0 comes out +0, as on a zeroed sum) and zeroes the rest
+        // of the run; only pieces without a voice are zeroed whole.
+        std::array<bool, 8> summed{}, started{};
         for (int i = 0; i < 8; ++i) summed[i] = !bus_neutral || !neutral[i];
         for (int i = 0; i < kVoices; ++i)
-            if (used[i] > 0) summed[voices_[i].piece] = true;
+            if (used[i] > 0) started[voices_[i].piece] = summed[voices_[i].piece] = true;
         for (int i = 0; i < 8; ++i)
-            if (summed[i]) std::memset(sums_run[i], 0, sizeof sums_run[i]);
+            if (summed[i] && !started[i])
+                for (int c = 0; c < 2; ++c) std::fill(sums_run[i][c], sums_run[i][c] + n, 0.0f);
+        started.fill(false);
         for (int i = 0; i < kVoices; ++i) {
             const std::size_t m = used[i];
             if (m == 0) continue;
+            used[i] = 0;  // zero again for the next run
             const DrumVoice& v = voices_[i];
             float* row = rows[i];
             drum_soft_clip_run(row, m);
@@ -1383,6 +1390,16 @@ void DrumKit::render(std::span<float> block) {
             float* left = sums_run[v.piece][0];
             float* right = sums_run[v.piece][1];
             const float gl = v.gain_l, gr = v.gain_r;
+            if (!started[v.piece]) {
+                started[v.piece] = true;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    left[fr] = 0.0f + row[fr] * gl;
+                    right[fr] = 0.0f + row[fr] * gr;
+                }
+                std::fill(left + m, left + n, 0.0f);
+                std::fill(right + m, right + n, 0.0f);
+                continue;
+            }
             for (std::size_t fr = 0; fr < m; ++fr) {
                 left[fr] += row[fr] * gl;
                 right[fr] += row[fr] * gr;
@@ -1402,12 +1419,22 @@ void DrumKit::render(std::span<float> block) {
             // The pieces added in order, as one frame at a time adds them. A
             // piece without a sum would add +0, which changes no sum that
             // starts at +0 (none of them can be -0).
-            alignas(16) float mix[2][kRun] = {};
-            for (int c = 0; c < 2; ++c)
+            // The first piece is written onto +0 rather than added to a
+            // zeroed mix.
+            alignas(16) float mix[2][kRun];
+            for (int c = 0; c < 2; ++c) {
+                bool first = true;
                 for (int i = 0; i < 8; ++i) {
                     if (!summed[i]) continue;
-                    for (std::size_t k = 0; k < n; ++k) mix[c][k] += sums_run[i][c][k];
+                    const float* sum = sums_run[i][c];
+                    if (first)
+                        for (std::size_t k = 0; k < n; ++k) mix[c][k] = 0.0f + sum[k];
+                    else
+                        for (std::size_t k = 0; k < n; ++k) mix[c][k] += sum[k];
+                    first = false;
                 }
+                if (first) std::fill(mix[c], mix[c] + n, 0.0f);
+            }
             for (std::size_t k = 0; k < n; ++k) {
                 out[2 * k] += 0.7f * mix[0][k];
                 out[2 * k + 1] += 0.7f * mix[1][k];
