@@ -183,36 +183,7 @@ void SynthX::load_preset(std::string_view name) {
 }
 
 void SynthX::note_on(std::uint8_t key, float velocity) {
-    // A legato note reads the sounding voice's pitch, a string's burst the
-    // noise generator: a split run goes on as it comes.
-    if (split_taking() && (p_[synth_x_detail::kGlide] > 0.0f || p_[synth_x_detail::kString] > 0.0f)) split_give_up();
     const std::uint64_t serial = ++note_counter_;
-    if (split_taking()) {
-        // The same choice over the voices' shadows; the voice itself starts
-        // when its group reaches the note.
-        int chosen = -1;
-        for (int i = 0; i < kVoices; ++i)
-            if (shadows_[i].amp_stage == EnvStage::Idle) {
-                chosen = i;
-                break;
-            }
-        if (chosen < 0) {
-            chosen = 0;
-            for (int i = 1; i < kVoices; ++i)
-                if (shadows_[i].serial < shadows_[chosen].serial) chosen = i;
-        }
-        SplitShadow& h = shadows_[chosen];
-        h = {0.0f, EnvStage::Attack, true, key, serial};
-        last_voice_ = static_cast<std::uint64_t>(chosen);
-        SplitEvent e{SplitEvent::Kind::On, pieces_.size()};
-        e.key = key;
-        e.slot = static_cast<std::uint8_t>(chosen);
-        e.mode = filter_mode_;
-        e.value = velocity;
-        e.serial = serial;
-        events_.push_back(e);
-        return;
-    }
     if (p_[synth_x_detail::kGlide] > 0.0f) {
         seqhelp::SerialPick<SynthXVoice> newest;
         seqhelp::pick_newest_sounding_voice(std::span<SynthXVoice>(voices_), newest);
@@ -247,11 +218,6 @@ void SynthX::note_on(std::uint8_t key, float velocity) {
     }
     SynthXVoice& v = voices_[chosen];
     last_voice_ = static_cast<std::uint64_t>(chosen);
-    start_voice(v, key, velocity, serial, filter_mode_);
-    if (p_[synth_x_detail::kString] > 0.0f) excite_string(v);
-}
-
-void SynthX::start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::uint64_t serial, std::uint8_t mode) {
     v.key = key;
     v.velocity = velocity;
     v.target_hz = key_hz(key);
@@ -264,7 +230,7 @@ void SynthX::start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::
     v.fenv_level = 0.0f;
     for (int i = 0; i < 7; ++i) {
         v.filters[i] = SynthXFilter{};
-        v.filters[i].mode = i < 2 ? mode : 2;
+        v.filters[i].mode = i < 2 ? filter_mode_ : 2;
     }
     v.partial_phase.fill(0.0f);
     v.pan = 0.0f;
@@ -278,6 +244,7 @@ void SynthX::start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::
     v.timbre = {0.5f, 0.5f, 0.0f};
     v.fresh = true;
     v.string_excited = false;
+    if (p_[synth_x_detail::kString] > 0.0f) excite_string(v);
 }
 
 void SynthX::excite_string(SynthXVoice& v) {
@@ -316,13 +283,6 @@ void SynthX::excite_string(SynthXVoice& v) {
 
 void SynthX::note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) {
     note_on(key, velocity);
-    if (split_taking()) {
-        SplitEvent& e = events_.back();
-        e.pan = std::clamp(pan, -1.0f, 1.0f);
-        e.cutoff = cutoff;
-        e.reso = reso;
-        return;
-    }
     SynthXVoice& v = voices_[last_voice_];
     v.pan = std::clamp(pan, -1.0f, 1.0f);
     v.cutoff = cutoff;
@@ -335,17 +295,6 @@ void SynthX::note_on_lyric(std::uint8_t key, float velocity, float pan, float cu
 }
 
 void SynthX::note_off(std::uint8_t key) {
-    if (split_taking()) {
-        for (SplitShadow& h : shadows_) {
-            if (!h.held || h.key != key) continue;
-            h.held = false;
-            if (h.amp_stage != EnvStage::Idle) h.amp_stage = EnvStage::Release;
-        }
-        SplitEvent e{SplitEvent::Kind::Off, pieces_.size()};
-        e.key = key;
-        events_.push_back(e);
-        return;
-    }
     for (auto& v : voices_) {
         if (!v.held || v.key != key) continue;
         v.held = false;
@@ -355,14 +304,6 @@ void SynthX::note_off(std::uint8_t key) {
 }
 
 void SynthX::all_notes_off() {
-    if (split_taking()) {
-        for (SplitShadow& h : shadows_) {
-            h.held = false;
-            if (h.amp_stage != EnvStage::Idle) h.amp_stage = EnvStage::Release;
-        }
-        events_.push_back({SplitEvent::Kind::AllOff, pieces_.size()});
-        return;
-    }
     for (auto& v : voices_) {
         v.held = false;
         if (v.amp_stage != EnvStage::Idle) v.amp_stage = EnvStage::Release;
@@ -389,67 +330,15 @@ inline void set_ramp_target(ExprRamp& r, float target, bool fresh) {
 }  // namespace
 
 void SynthX::note_bend(std::uint8_t key, float semitones) {
-    if (split_taking()) {
-        SplitEvent e{SplitEvent::Kind::Bend, pieces_.size()};
-        e.key = key;
-        e.value = semitones;
-        return events_.push_back(e);
-    }
     for_held_key(voices_, key, [&](SynthXVoice& v) { set_ramp_target(v.bend, semitones, v.fresh); });
 }
 
 void SynthX::note_pressure(std::uint8_t key, float pressure) {
-    if (split_taking()) {
-        SplitEvent e{SplitEvent::Kind::Pressure, pieces_.size()};
-        e.key = key;
-        e.value = pressure;
-        return events_.push_back(e);
-    }
     for_held_key(voices_, key, [&](SynthXVoice& v) { set_ramp_target(v.pressure, pressure, v.fresh); });
 }
 
 void SynthX::note_timbre(std::uint8_t key, float timbre) {
-    if (split_taking()) {
-        SplitEvent e{SplitEvent::Kind::Timbre, pieces_.size()};
-        e.key = key;
-        e.value = timbre;
-        return events_.push_back(e);
-    }
     for_held_key(voices_, key, [&](SynthXVoice& v) { set_ramp_target(v.timbre, timbre, v.fresh); });
-}
-
-}  // namespace tovu::daw
-
-namespace tovu::daw {
-
-// A note event of a split run reaching voice `slot` as the plain render's
-// event reached every voice.
-void SynthX::apply_split_event(const SplitEvent& e, std::size_t slot, SynthXVoice& v) {
-    switch (e.kind) {
-        case SplitEvent::Kind::On:
-            if (e.slot != slot) return;
-            start_voice(v, e.key, e.value, e.serial, e.mode);
-            v.pan = e.pan;
-            v.cutoff = e.cutoff;
-            v.reso = e.reso;
-            return;
-        case SplitEvent::Kind::Off:
-        case SplitEvent::Kind::AllOff:
-            if (e.kind == SplitEvent::Kind::Off && (!v.held || v.key != e.key)) return;
-            v.held = false;
-            if (v.amp_stage != EnvStage::Idle) v.amp_stage = EnvStage::Release;
-            if (v.fenv_stage != EnvStage::Idle) v.fenv_stage = EnvStage::Release;
-            return;
-        case SplitEvent::Kind::Bend:
-        case SplitEvent::Kind::Pressure:
-        case SplitEvent::Kind::Timbre:
-            if (!v.held || v.key != e.key) return;
-            set_ramp_target(e.kind == SplitEvent::Kind::Bend       ? v.bend
-                            : e.kind == SplitEvent::Kind::Pressure ? v.pressure
-                                                                   : v.timbre,
-                            e.value, v.fresh);
-            return;
-    }
 }
 
 }  // namespace tovu::daw

@@ -453,33 +453,21 @@ namespace tovu::daw {
 // Work buffers of one render chunk. The voices are rendered one after the
 // other into per-voice rows; the main filters of all voices then run side by
 // side (left and right of voice i are lanes 2i and 2i+1), four lanes at a time.
-// Settings-derived constants of the render (valid while the settings do not
-// change).
-struct SynthXConstants {
-    std::size_t partials;
-    float fm_ratio, pitch_coeff, click_coeff, str_time, str_b, str_comp, f1_hz, f2_hz;
-    float glide_coeff, bend_factor;
-    synth_x_detail::EnvRates amp_rates, fenv_rates;
-    float w3, pulse, pulse_offset, inharm, damp_rate, fm_scale, detune_ratio, pitch_depth;
-    float lfo_inc, vib_delay, nyquist_cap;
-    std::array<float, 17> weight;
-};
-
-// The settings a split run's pieces render with, from the piece they were
-// first noted at.
-struct SynthX::SplitValues {
-    std::array<float, SynthX::kParamCount> params;
-    float fenv_release;
-    SynthXConstants k;
-};
-
 struct SynthXScratch {
     static constexpr std::size_t kChunk = 64;
     static constexpr std::size_t kLanes = 2 * SynthX::kVoices;
     static constexpr int kVoices = SynthX::kVoices;
 
-    using Constants = SynthXConstants;
-    Constants k{};
+    // Settings-derived constants (valid while the settings do not change).
+    struct Constants {
+        std::size_t partials;
+        float fm_ratio, pitch_coeff, click_coeff, str_time, str_b, str_comp, f1_hz, f2_hz;
+        float glide_coeff, bend_factor;
+        synth_x_detail::EnvRates amp_rates, fenv_rates;
+        float w3, pulse, pulse_offset, inharm, damp_rate, fm_scale, detune_ratio, pitch_depth;
+        float lfo_inc, vib_delay, nyquist_cap;
+        std::array<float, 17> weight;
+    } k{};
 
     // Frames each voice renders in the chunk: 0 for an idle voice, fewer
     // than the chunk for one whose release ends inside it.
