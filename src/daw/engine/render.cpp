@@ -96,6 +96,14 @@ void master_chain_process(Project& p, std::span<float> mix, double bpm, double b
 
 namespace {
 
+// A task's lane cursors set back to the start of track i's lanes, with
+// the schedule's note of which lanes are in beat order.
+void restart_lanes(LaneCursors& c, const Track& track, const RenderSchedule& sc, std::size_t i) {
+    c.at.assign(track.auto_lanes.size(), 0);
+    c.targets.clear();
+    c.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
+}
+
 void run_test_tone(DawEngine& e, float& l, float& r) {
     if (e.test_tone_left == 0) return;
     const float sr = e.sample_rate;
@@ -500,9 +508,7 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
     // The level, pan and effect lanes here, piece by piece; the
     // instrument's went with its notes.
     thread_local LaneCursors back_lanes;
-    back_lanes.at.assign(track.auto_lanes.size(), 0);
-    back_lanes.targets.clear();
-    back_lanes.ordered = i < e.schedule.lanes_ordered.size() ? &e.schedule.lanes_ordered[i] : nullptr;
+    restart_lanes(back_lanes, track, e.schedule, i);
     std::size_t next_early = 0;
     const auto& early = w.early[i];
     float peak = w.peaks[i];
@@ -646,9 +652,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // The instrument's lanes here, piece by piece before its notes;
             // the level, pan and effect lanes with the effects.
             thread_local LaneCursors front_lanes;
-            front_lanes.at.assign(track.auto_lanes.size(), 0);
-            front_lanes.targets.clear();
-            front_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
+            restart_lanes(front_lanes, track, sc, i);
             vs->split_begin(w.samples);
             vs->split_borrow(sc.group_buffers.get());
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
@@ -670,9 +674,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             thread_local std::vector<float> work;
             std::vector<float> spare;
             thread_local LaneCursors front_lanes;
-            front_lanes.at.assign(track.auto_lanes.size(), 0);
-            front_lanes.targets.clear();
-            front_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
+            restart_lanes(front_lanes, track, sc, i);
             std::vector<std::uint8_t>& passes = w.passes[i];
             passes.assign(w.pieces.size(), 0);
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
@@ -695,9 +697,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         std::uint32_t quiet = e.track_quiet_frames[i];
         std::vector<float> spare = std::move(e.track_spares[i]);
         thread_local LaneCursors lanes;  // this task's own
-        lanes.at.assign(track.auto_lanes.size(), 0);
-        lanes.targets.clear();
-        lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
+        restart_lanes(lanes, track, sc, i);
         // Runs of quiet pieces are passed over at once where the lanes only
         // set the fader (whose last value is the one that holds) and no
         // effect follows keys; the last piece always renders, so the
