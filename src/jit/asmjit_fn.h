@@ -207,9 +207,16 @@ private:
     void note_assigned_before(std::size_t k);
     bool maybe_assigned(LocalId l) const;
     bool surely_assigned(LocalId l, std::size_t k) const;
-    void note_release(LocalId l, std::size_t k);
+    void note_release(LocalId l, std::size_t k, bool edge = false);
     static constexpr std::size_t kBlockEnd = ~std::size_t{0};
     void drop_unread_first_units();
+    // Locals unit at every block's edge (see asmjit_fn.cpp).
+    void find_edge_unit_locals();
+    bool block_names(BlockId b, LocalId l, std::size_t before) const;
+    a::BaseNode* edge_release_begin(LocalId l, std::size_t k) const;
+    void edge_release_end(LocalId l, a::BaseNode* before);
+    void check_edge_units();
+    void drop_edge_releases();
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
     void jump_to(const a::Label& l);
@@ -537,7 +544,8 @@ private:
     void set_callee_depth();
     void invoke_through_slot(a::InvokeNode** node, const void* slot, const a::FuncSignature& sig);
     void unit_after_call(const std::vector<LocalId>& emptied, const std::vector<LocalId>& dropped);
-    x86::Mem frame_name(const x86::Gp& base) const;
+    x86::Mem frame_name();
+    x86::Mem frames_depth();
     static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
     static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));
 
@@ -669,6 +677,13 @@ private:
     std::vector<std::vector<bool>> entry_surely_;
     std::vector<bool> first_read_;
     std::vector<std::vector<a::BaseNode*>> first_stores_;
+    // Per local: whether it may be unit at every block's edge (a word local
+    // of this function's own, no integer loop's copy names it), whether a
+    // block that names it was found to end with it not known unit, and the
+    // code of its releases that read the value it had at its block's start
+    // (taken out after the body when it is unit at every edge).
+    std::vector<bool> edge_candidate_, edge_bad_, edge_first_read_;
+    std::vector<std::vector<a::BaseNode*>> edge_releases_;
     std::vector<bool> assigned_now_;
     std::size_t assigned_block_ = ~std::size_t{0}, assigned_k_ = 0;
     std::vector<std::uint32_t> split_;
