@@ -440,6 +440,7 @@ void FnAsm::named_call_into(const MirStatement& s, const std::string& name, cons
 // the caller), and its name there. The entry code has no frame of its
 // own; its callees take the index it was started with.
 void FnAsm::push_frame() {
+    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
     if (inlined_) {
         // A copy of the body at a call site takes the index the call would:
         // its caller's plus one, kept as that register and an offset (one
@@ -448,7 +449,7 @@ void FnAsm::push_frame() {
         depth_at_ = inlined_->caller_at + 1;
     } else {
         depth_ = cc_.newGpq();
-        cc_.mov(depth_, frames_depth());
+        cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
     }
     if (!tracked_) return;
     if (!tail_calls_.empty()) {
@@ -458,10 +459,11 @@ void FnAsm::push_frame() {
         cc_.mov(depth_base_, depth_);
         tail_head_ = cc_.newLabel();
         cc_.bind(tail_head_);
+        base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
     }
     // Closures are named as the interpreter names them in a trace.
     x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
-    cc_.mov(frame_name(), name);
+    cc_.mov(frame_name(base), name);
     a::Label ok = cc_.newLabel();
     cc_.cmp(depth_, a::Imm(static_cast<std::int64_t>(kMaxCompiledDepth) - depth_at_));
     cc_.jb(ok);
@@ -474,11 +476,12 @@ void FnAsm::push_frame() {
 // `depth_` at the first's index.
 void FnAsm::clear_loop_frames() {
     if (!tail_head_.isValid()) return;
+    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
     a::Label again = cc_.newLabel(), done = cc_.newLabel();
     cc_.bind(again);
     cc_.cmp(depth_, depth_base_);
     cc_.jbe(done);
-    cc_.mov(frame_name(), a::Imm(0));
+    cc_.mov(frame_name(base), a::Imm(0));
     cc_.dec(depth_);
     cc_.jmp(again);
     cc_.bind(done);
@@ -642,14 +645,15 @@ std::vector<bool> FnAsm::assigned_before(BlockId b, std::size_t k) const {
 // Right before a call of a compiled function: the index its frame
 // takes.
 void FnAsm::set_callee_depth() {
+    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
     const std::int32_t step = depth_at_ + (tracked_ ? 1 : 0);
     if (step == 0) {
-        cc_.mov(frames_depth(), depth_);
+        cc_.mov(x86::qword_ptr(base, kDepthAt), depth_);
         return;
     }
     x86::Gp next = word_reg();
     cc_.lea(next, x86::ptr(depth_, step));
-    cc_.mov(frames_depth(), next);
+    cc_.mov(x86::qword_ptr(base, kDepthAt), next);
 }
 
 // A call of a function whose code a later translation may put in its
@@ -671,31 +675,9 @@ void FnAsm::unit_after_call(const std::vector<LocalId>& emptied, const std::vect
     }
 }
 
-// The frames' fields are addressed by their absolute address where it
-// fits an instruction's 32-bit displacement (the program's data loaded in
-// the low 2 GB, as a position-dependent executable's is), which takes no
-// register and no 64-bit constant at each entry, return and call; else
-// through a register holding it.
-namespace {
-bool frames_low() {
-    const auto end = reinterpret_cast<std::uint64_t>(&call_frames()) + sizeof(CallFrames);
-    return end < (std::uint64_t{1} << 31);
-}
-}  // namespace
-
-// This frame's name slot.
-x86::Mem FnAsm::frame_name() {
-    const auto at = reinterpret_cast<std::uint64_t>(&call_frames());
-    const std::int32_t off = kNamesAt + 8 * depth_at_;
-    if (frames_low()) return x86::qword_ptr_abs(at + static_cast<std::uint64_t>(off), depth_, 3);
-    return x86::qword_ptr(imm_word(at), depth_, 3, off);
-}
-
-// The index the next call's frame takes.
-x86::Mem FnAsm::frames_depth() {
-    const auto at = reinterpret_cast<std::uint64_t>(&call_frames());
-    if (frames_low()) return x86::qword_ptr_abs(at + kDepthAt);
-    return x86::qword_ptr(imm_word(at), kDepthAt);
+// This frame's name slot in the frames at `base`.
+x86::Mem FnAsm::frame_name(const x86::Gp& base) const {
+    return x86::qword_ptr(base, depth_, 3, kNamesAt + 8 * depth_at_);
 }
 
 }  // namespace tovu::jit::asmjit_impl

@@ -208,8 +208,9 @@ void FnAsm::drop_unread_first_units() {
     }
 }
 
-// A word local that every block naming it leaves unit (its reference
-// moved on: into a copy, a list literal's items, a callee) holds unit, or
+// A word local (or one held as items: each of its items' words) that
+// every block naming it leaves unit (its reference moved on: into a copy,
+// a list literal's items, a callee) holds unit, or
 // its first value, at the start of every block: by induction over the
 // blocks run, as a block that does not name it leaves its word as it
 // found it. A release that reads such a local's value from its block's
@@ -220,7 +221,7 @@ void FnAsm::drop_unread_first_units() {
 // been seen to leave the local unit (check_edge_units, at each block's
 // end, by the words known unit there: see set_unit). Only the blocks
 // emitted once count: a local some integer loop's copy names, a
-// parameter, the result, a local sharing a register or held as items, a
+// parameter, the result, a local sharing a register, a
 // view and a body with calls of itself run as jumps are left out, as is
 // a copy of the body at a call site. The knowledge is never used while
 // emitting, so what a word known unit means within a block (and where
@@ -233,8 +234,8 @@ void FnAsm::find_edge_unit_locals() {
     edge_first_read_.assign(n, false);
     if (inlined_ || !release_ || tail_head_.isValid() || !tail_calls_.empty()) return;
     for (LocalId l = f_.param_count + 1; l < n; ++l)
-        edge_candidate_[l] = !number_[l] && !alias_[l] && !aliased_[l] && !split_of(l) && !never_record(l) &&
-                             !passing_[l] && !view_locals_.count(l) && words_[l].isValid();
+        edge_candidate_[l] = !number_[l] && !alias_[l] && !aliased_[l] && !never_record(l) && !passing_[l] &&
+                             !view_locals_.count(l) && (split_of(l) ? l < split_words_.size() : words_[l].isValid());
     for (const IntLoop& loop : int_loops_)
         for (BlockId b = 0; b < f_.blocks.size() && b < loop.body.size(); ++b)
             if (loop.body[b])
@@ -293,9 +294,15 @@ void FnAsm::edge_release_end(LocalId l, a::BaseNode* before) {
 void FnAsm::check_edge_units() {
     if (int_mode_ != kNoLoop || block_ >= f_.blocks.size()) return;
     const std::size_t end = f_.blocks[block_].statements.size();
+    // A local held as items: each of its items' words.
+    auto unit = [&](LocalId l) {
+        if (!split_of(l)) return unit_now_.count(words_[l].id()) > 0;
+        for (const x86::Gp& word : split_words_[l])
+            if (!unit_now_.count(word.id())) return false;
+        return true;
+    };
     for (LocalId l = 0; l < edge_candidate_.size(); ++l)
-        if (edge_candidate_[l] && !edge_bad_[l] && !unit_now_.count(words_[l].id()) && block_names(block_, l, end))
-            edge_bad_[l] = true;
+        if (edge_candidate_[l] && !edge_bad_[l] && !unit(l) && block_names(block_, l, end)) edge_bad_[l] = true;
 }
 
 // After the body: the releases of the locals unit at every edge go (the
@@ -410,6 +417,7 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
         s = &copy;
     }
     if (!moves_parameter_ && s->kind == MirStatementKind::Use) moves_parameter_ = copy_is_last_reading(*s);
+    unit_before_.clear();
     if (int_mode_ == kNoLoop) {
         // An integer loop's copy leaves here when a sum outgrows 2^53.
         if (auto l = resume_.find({block_, k}); l != resume_.end()) {
@@ -455,13 +463,32 @@ void FnAsm::set_unit(const x86::Gp& word, bool entry_move) {
     if (!unit_always_.count(word.id())) cc_.mov(word, imm_word(kUnitWord));
 }
 
+// Whether `word`, of the destination of the statement being emitted, held
+// unit before it; asked once, at the statement's first write of the word.
+bool FnAsm::unit_before(const x86::Gp& word) {
+    if (inlined_ || int_mode_ != kNoLoop || !word.isValid()) return false;
+    return unit_before_.erase(word.id()) > 0;
+}
+
 bool FnAsm::known_unit(const x86::Gp& word) const {
     if (inlined_ || !word.isValid()) return false;
     return unit_always_.count(word.id()) || (int_mode_ == kNoLoop && unit_now_.count(word.id()));
 }
 
 void FnAsm::forget_units(const MirStatement& s) {
+    unit_before_.clear();
     if (unit_now_.empty()) return;
+    // An assignment's destination's words (its own, or its items') known
+    // unit before its statement: the old values it overwrites are unit,
+    // whatever the statement reads of them first (it may only move them
+    // on), so its first write of each releases nothing (assign_word,
+    // split_assign).
+    if (is_assign(s.kind) && s.dest < f_.local_count()) {
+        if (words_[s.dest].isValid() && unit_now_.count(words_[s.dest].id())) unit_before_.insert(words_[s.dest].id());
+        if (s.dest < split_words_.size())
+            for (const x86::Gp& word : split_words_[s.dest])
+                if (unit_now_.count(word.id())) unit_before_.insert(word.id());
+    }
     auto forget = [&](LocalId l, bool items) {
         if (l >= f_.local_count()) return;
         if (words_[l].isValid()) unit_now_.erase(words_[l].id());

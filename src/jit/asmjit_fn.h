@@ -420,6 +420,7 @@ private:
     // block names the local again, releasing it does nothing.
     void set_unit(const x86::Gp& word, bool entry_move = false);
     bool known_unit(const x86::Gp& word) const;
+    bool unit_before(const x86::Gp& word);
     void forget_units(const MirStatement& s);
     std::vector<bool> units_at_return() const;
     void release_box(const x86::Gp& word);
@@ -544,8 +545,7 @@ private:
     void set_callee_depth();
     void invoke_through_slot(a::InvokeNode** node, const void* slot, const a::FuncSignature& sig);
     void unit_after_call(const std::vector<LocalId>& emptied, const std::vector<LocalId>& dropped);
-    x86::Mem frame_name();
-    x86::Mem frames_depth();
+    x86::Mem frame_name(const x86::Gp& base) const;
     static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
     static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));
 
@@ -569,6 +569,9 @@ private:
     // The ids of locals' word registers set_unit holds unit now, and of
     // parameters' words moved out at the entry, unit from there on.
     std::unordered_set<std::uint32_t> unit_now_, unit_always_;
+    // The words of the destination of the statement being emitted that
+    // were known unit before it (see forget_units).
+    std::unordered_set<std::uint32_t> unit_before_;
     std::vector<bool> param_assigned_;  // per parameter: some statement assigns it
     static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_

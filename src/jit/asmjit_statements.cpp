@@ -388,7 +388,8 @@ void FnAsm::terminator(const MirTerminator& t) {
             }
             if (tracked_) {
                 clear_loop_frames();
-                cc_.mov(frame_name(), a::Imm(0));
+                x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+                cc_.mov(frame_name(base), a::Imm(0));
             }
             if (inlined_) {
                 cc_.movapd(inlined_->result, dresult);

@@ -436,7 +436,7 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
     // A first assignment overwrites the local's first unit.
     const bool first_at_entry = block_ == 0 && int_mode_ == kNoLoop && dest < entry_first_def_.size() &&
                                 entry_first_def_[dest] == statement_k_;
-    const bool was_unit = known_unit(words_[dest]);
+    const bool was_unit = unit_before(words_[dest]) || known_unit(words_[dest]);
     unit_now_.erase(words_[dest].id());
     if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry || was_unit ||
         !maybe_assigned(dest)) {

@@ -270,6 +270,18 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          "bind start = do { bind i = 0\n while i < 4 {\n"
          " print(every(i), branch(i), twice(i), again(i), after(i))\n bind i = i + 1 } }",
          {}},
+        // The same for a list literal's items passed as parameter words in
+        // each round, and a result read as items; a literal kept whole in
+        // some rounds still holds its items at the loop's end.
+        {"items handed on in every round of a loop",
+         "fn step(acc) { [acc[1], acc[0]] }\n"
+         "fn roll(n, acc) { bind i = 0\n while i < n { bind acc = step([acc[0], acc[1]])\n bind i = i + 1 }\n"
+         " return [acc[0], acc[1]] }\n"
+         "fn some(n, a, b) { bind i = 0\n bind k = 0\n while i < n { bind p = [a, b]\n"
+         " if i % 2 == 0 { bind r = step(p)\n bind k = k + 1 } else { bind q = p }\n bind i = i + 1 }\n k }\n"
+         "bind start = do { bind a = mk()\n bind b = mk()\n bind i = 0\n while i < 4 {\n"
+         " bind r = roll(i, [a, b])\n print(r[0], r[1], some(i, a, b))\n bind i = i + 1 } }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
