@@ -162,8 +162,10 @@ std::string FnAsm::translate_body() {
     for (BlockId i = 0; i < f_.blocks.size(); ++i)
         if (reachable[i]) order.push_back(i);
     find_assigned_at_entry(reachable);
+    find_edge_unit_locals();
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
+    drop_edge_releases();
     drop_unread_first_units();
     return refused_;
 }
@@ -206,6 +208,118 @@ void FnAsm::drop_unread_first_units() {
     }
 }
 
+// A word local (or one held as items: each of its items' words) that
+// every block naming it leaves unit (its reference moved on: into a copy,
+// a list literal's items, a callee) holds unit, or
+// its first value, at the start of every block: by induction over the
+// blocks run, as a block that does not name it leaves its word as it
+// found it. A release that reads such a local's value from its block's
+// start (the block names it nowhere before) then releases nothing: at a
+// return of a block that names it nowhere, or at its block's first
+// assignment overwriting it. Those releases are emitted as usual, their
+// code kept aside, and taken out after the body once every block has
+// been seen to leave the local unit (check_edge_units, at each block's
+// end, by the words known unit there: see set_unit). Only the blocks
+// emitted once count: a local some integer loop's copy names, a
+// parameter, the result, a local sharing a register, a
+// view and a body with calls of itself run as jumps are left out, as is
+// a copy of the body at a call site. The knowledge is never used while
+// emitting, so what a word known unit means within a block (and where
+// that is forgotten) stays as set_unit says.
+void FnAsm::find_edge_unit_locals() {
+    const LocalId n = f_.local_count();
+    edge_candidate_.assign(n, false);
+    edge_bad_.assign(n, false);
+    edge_releases_.assign(n, {});
+    edge_first_read_.assign(n, false);
+    if (inlined_ || !release_ || tail_head_.isValid() || !tail_calls_.empty()) return;
+    for (LocalId l = f_.param_count + 1; l < n; ++l)
+        edge_candidate_[l] = !number_[l] && !alias_[l] && !aliased_[l] && !never_record(l) && !passing_[l] &&
+                             !view_locals_.count(l) && (split_of(l) ? l < split_words_.size() : words_[l].isValid());
+    for (const IntLoop& loop : int_loops_)
+        for (BlockId b = 0; b < f_.blocks.size() && b < loop.body.size(); ++b)
+            if (loop.body[b])
+                for (LocalId l = 0; l < n; ++l)
+                    if (edge_candidate_[l] && block_names(b, l, f_.blocks[b].statements.size()))
+                        edge_candidate_[l] = false;
+}
+
+// Whether a statement of block b before statement `before` assigns `l`
+// or changes it in place (any statement but an assignment naming it).
+bool FnAsm::block_names(BlockId b, LocalId l, std::size_t before) const {
+    const auto& sts = f_.blocks[b].statements;
+    for (std::size_t k = 0; k < before && k < sts.size(); ++k) {
+        const MirStatement& st = sts[k];
+        if (const std::optional<LocalId> d = assigned_local(b, k); d && *d == l) return true;
+        if (is_assign(st.kind)) {
+            if (st.dest == l) return true;
+            continue;
+        }
+        if (st.local == l) return true;
+        for (const MirOperand& o : st.operands)
+            if (o.reads_local() && o.local == l) return true;
+    }
+    return false;
+}
+
+// Before a release of `l` emitted ahead of statement k of the block being
+// emitted (kBlockEnd: at its return): where its code starts, when it reads
+// the value `l` had at the block's start; null when it does not.
+a::BaseNode* FnAsm::edge_release_begin(LocalId l, std::size_t k) const {
+    if (l >= edge_candidate_.size() || !edge_candidate_[l] || edge_bad_[l] || int_mode_ != kNoLoop || inlined_ ||
+        block_ >= f_.blocks.size())
+        return nullptr;
+    if (k != kBlockEnd) {
+        // An overwriting assignment: only the statement that assigns it.
+        const std::optional<LocalId> d = k < f_.blocks[block_].statements.size() ? assigned_local(block_, k)
+                                                                                  : std::nullopt;
+        if (!d || *d != l) return nullptr;
+    }
+    if (block_names(block_, l, k == kBlockEnd ? f_.blocks[block_].statements.size() : k)) return nullptr;
+    return cc_.cursor();
+}
+
+void FnAsm::edge_release_end(LocalId l, a::BaseNode* before) {
+    if (!before) return;
+    a::BaseNode* end = cc_.cursor();
+    if (end == before) return;
+    for (a::BaseNode* node = before->next(); node; node = node->next()) {
+        edge_releases_[l].push_back(node);
+        if (node == end) break;
+    }
+}
+
+// At the end of the block being emitted: a local it names and does not
+// leave unit is not unit at every edge.
+void FnAsm::check_edge_units() {
+    if (int_mode_ != kNoLoop || block_ >= f_.blocks.size()) return;
+    const std::size_t end = f_.blocks[block_].statements.size();
+    // A local held as items: each of its items' words.
+    auto unit = [&](LocalId l) {
+        if (!split_of(l)) return unit_now_.count(words_[l].id()) > 0;
+        for (const x86::Gp& word : split_words_[l])
+            if (!unit_now_.count(word.id())) return false;
+        return true;
+    };
+    for (LocalId l = 0; l < edge_candidate_.size(); ++l)
+        if (edge_candidate_[l] && !edge_bad_[l] && !unit(l) && block_names(block_, l, end)) edge_bad_[l] = true;
+}
+
+// After the body: the releases of the locals unit at every edge go (the
+// labels bound among them stay, for jumps of code that no longer runs).
+void FnAsm::drop_edge_releases() {
+    if (inlined_ || !refused_.empty()) return;
+    for (LocalId l = 0; l < edge_releases_.size(); ++l) {
+        if (!edge_candidate_[l] || edge_bad_[l]) {
+            if (l < first_read_.size() && edge_first_read_[l]) first_read_[l] = true;
+            continue;
+        }
+        for (a::BaseNode* node : edge_releases_[l])
+            if (!node->isLabel()) cc_.removeNode(node);
+        edge_releases_[l].clear();
+    }
+}
+
 // Emits the blocks in `order`, each falling through to the next where
 // it can.
 void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused) {
@@ -226,10 +340,12 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
             if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
         if (!fb || blk.terminator->kind != MirTerminator::Switch) {
             for (std::size_t k = 0; k < blk.statements.size(); ++k) statement_at(blk, k);
+            check_edge_units();
             terminator(*blk.terminator);
         } else {
             for (std::size_t k = 0; k < blk.statements.size(); ++k)
                 if (!fb->skipped.count(k)) statement_at(blk, k);
+            check_edge_units();
             const MirTerminator& t = *blk.terminator;
             next_statement();
             if (const EarlyReturn* e = copied_base_case(i)) {
@@ -301,6 +417,7 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
         s = &copy;
     }
     if (!moves_parameter_ && s->kind == MirStatementKind::Use) moves_parameter_ = copy_is_last_reading(*s);
+    unit_before_.clear();
     if (int_mode_ == kNoLoop) {
         // An integer loop's copy leaves here when a sum outgrows 2^53.
         if (auto l = resume_.find({block_, k}); l != resume_.end()) {
@@ -346,13 +463,32 @@ void FnAsm::set_unit(const x86::Gp& word, bool entry_move) {
     if (!unit_always_.count(word.id())) cc_.mov(word, imm_word(kUnitWord));
 }
 
+// Whether `word`, of the destination of the statement being emitted, held
+// unit before it; asked once, at the statement's first write of the word.
+bool FnAsm::unit_before(const x86::Gp& word) {
+    if (inlined_ || int_mode_ != kNoLoop || !word.isValid()) return false;
+    return unit_before_.erase(word.id()) > 0;
+}
+
 bool FnAsm::known_unit(const x86::Gp& word) const {
     if (inlined_ || !word.isValid()) return false;
     return unit_always_.count(word.id()) || (int_mode_ == kNoLoop && unit_now_.count(word.id()));
 }
 
 void FnAsm::forget_units(const MirStatement& s) {
+    unit_before_.clear();
     if (unit_now_.empty()) return;
+    // An assignment's destination's words (its own, or its items') known
+    // unit before its statement: the old values it overwrites are unit,
+    // whatever the statement reads of them first (it may only move them
+    // on), so its first write of each releases nothing (assign_word,
+    // split_assign).
+    if (is_assign(s.kind) && s.dest < f_.local_count()) {
+        if (words_[s.dest].isValid() && unit_now_.count(words_[s.dest].id())) unit_before_.insert(words_[s.dest].id());
+        if (s.dest < split_words_.size())
+            for (const x86::Gp& word : split_words_[s.dest])
+                if (unit_now_.count(word.id())) unit_before_.insert(word.id());
+    }
     auto forget = [&](LocalId l, bool items) {
         if (l >= f_.local_count()) return;
         if (words_[l].isValid()) unit_now_.erase(words_[l].id());
@@ -462,8 +598,11 @@ bool FnAsm::surely_assigned(LocalId l, std::size_t k) const {
 
 // A release of `l` is emitted before statement k: unless every path
 // assigned it, it may read the first unit.
-void FnAsm::note_release(LocalId l, std::size_t k) {
-    if (l < first_read_.size() && !first_read_[l] && !surely_assigned(l, k)) first_read_[l] = true;
+// One that may go with the releases of a local unit at every edge
+// (`edge`) counts only if they stay (drop_edge_releases).
+void FnAsm::note_release(LocalId l, std::size_t k, bool edge) {
+    std::vector<bool>& read = edge ? edge_first_read_ : first_read_;
+    if (l < read.size() && !read[l] && !surely_assigned(l, k)) read[l] = true;
 }
 
 // Brings the locals assigned before statement k of the block being

@@ -207,9 +207,16 @@ private:
     void note_assigned_before(std::size_t k);
     bool maybe_assigned(LocalId l) const;
     bool surely_assigned(LocalId l, std::size_t k) const;
-    void note_release(LocalId l, std::size_t k);
+    void note_release(LocalId l, std::size_t k, bool edge = false);
     static constexpr std::size_t kBlockEnd = ~std::size_t{0};
     void drop_unread_first_units();
+    // Locals unit at every block's edge (see asmjit_fn.cpp).
+    void find_edge_unit_locals();
+    bool block_names(BlockId b, LocalId l, std::size_t before) const;
+    a::BaseNode* edge_release_begin(LocalId l, std::size_t k) const;
+    void edge_release_end(LocalId l, a::BaseNode* before);
+    void check_edge_units();
+    void drop_edge_releases();
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
     void jump_to(const a::Label& l);
@@ -413,6 +420,7 @@ private:
     // block names the local again, releasing it does nothing.
     void set_unit(const x86::Gp& word, bool entry_move = false);
     bool known_unit(const x86::Gp& word) const;
+    bool unit_before(const x86::Gp& word);
     void forget_units(const MirStatement& s);
     std::vector<bool> units_at_return() const;
     void release_box(const x86::Gp& word);
@@ -561,6 +569,9 @@ private:
     // The ids of locals' word registers set_unit holds unit now, and of
     // parameters' words moved out at the entry, unit from there on.
     std::unordered_set<std::uint32_t> unit_now_, unit_always_;
+    // The words of the destination of the statement being emitted that
+    // were known unit before it (see forget_units).
+    std::unordered_set<std::uint32_t> unit_before_;
     std::vector<bool> param_assigned_;  // per parameter: some statement assigns it
     static constexpr std::size_t kMaxEpilogues = 4;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
@@ -669,6 +680,13 @@ private:
     std::vector<std::vector<bool>> entry_surely_;
     std::vector<bool> first_read_;
     std::vector<std::vector<a::BaseNode*>> first_stores_;
+    // Per local: whether it may be unit at every block's edge (a word local
+    // of this function's own, no integer loop's copy names it), whether a
+    // block that names it was found to end with it not known unit, and the
+    // code of its releases that read the value it had at its block's start
+    // (taken out after the body when it is unit at every edge).
+    std::vector<bool> edge_candidate_, edge_bad_, edge_first_read_;
+    std::vector<std::vector<a::BaseNode*>> edge_releases_;
     std::vector<bool> assigned_now_;
     std::size_t assigned_block_ = ~std::size_t{0}, assigned_k_ = 0;
     std::vector<std::uint32_t> split_;

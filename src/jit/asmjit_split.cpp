@@ -372,17 +372,21 @@ void FnAsm::split_assign(LocalId dest, const std::vector<x86::Gp>& owned) {
     const std::vector<x86::Gp>& words = split_words_[dest];
     const bool first = !maybe_assigned(dest);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const bool was_unit = known_unit(words[i]);
+        const bool was_unit = unit_before(words[i]) || known_unit(words[i]);
         unit_now_.erase(words[i].id());
         if (first || was_unit) {
             cc_.mov(words[i], owned[i]);
             continue;
         }
-        note_release(dest, statement_k_);
+        // Taken out after the body when the items are unit at every edge.
+        a::BaseNode* edge = edge_release_begin(dest, statement_k_);
+        note_release(dest, statement_k_, edge != nullptr);
         x86::Gp old = word_reg();
         cc_.mov(old, words[i]);
         cc_.mov(words[i], owned[i]);
+        if (edge) edge = cc_.cursor();
         release_word(old);
+        edge_release_end(dest, edge);
     }
 }
 
@@ -566,8 +570,10 @@ void FnAsm::release_split_words(const std::vector<bool>& assigned) {
     if (!release_) return;
     for (LocalId l = 1; l < split_.size(); ++l) {
         if (!split_[l] || alias_[l] || (l > f_.param_count && !assigned[l])) continue;
-        note_release(l, kBlockEnd);
+        a::BaseNode* edge = edge_release_begin(l, kBlockEnd);
+        note_release(l, kBlockEnd, edge != nullptr);
         for (const x86::Gp& word : split_words_[l]) release_word(word);
+        edge_release_end(l, edge);
     }
 }
 

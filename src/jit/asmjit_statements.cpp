@@ -349,6 +349,14 @@ void FnAsm::terminator(const MirTerminator& t) {
                                         [&](const auto& e) { return e.first == wanted; });
                 }
                 if (same != epilogues_.end()) {
+                    // The shared epilogue releases the same locals on this
+                    // path, which may leave some of them unassigned where
+                    // the first path did not: those keep their first unit.
+                    if (release_) {
+                        const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
+                        for (LocalId l = first; l < f_.local_count(); ++l)
+                            if ((l <= f_.param_count || assigned[l]) && !alias_[l]) note_release(l, kBlockEnd);
+                    }
                     cc_.jmp(same->second);
                     break;
                 }
@@ -371,8 +379,10 @@ void FnAsm::terminator(const MirTerminator& t) {
                 for (LocalId l = first; l < f_.local_count(); ++l) {
                     if (number_[l] || never_record(l) || borrowed(l) || passing_[l] || split_of(l)) continue;
                     if (l > f_.param_count && !assigned[l]) continue;
-                    note_release(l, kBlockEnd);
+                    a::BaseNode* edge = edge_release_begin(l, kBlockEnd);
+                    note_release(l, kBlockEnd, edge != nullptr);
                     release_word(words_[l]);
+                    edge_release_end(l, edge);
                 }
                 release_split_words(assigned);
             }

@@ -436,19 +436,23 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
     // A first assignment overwrites the local's first unit.
     const bool first_at_entry = block_ == 0 && int_mode_ == kNoLoop && dest < entry_first_def_.size() &&
                                 entry_first_def_[dest] == statement_k_;
-    const bool was_unit = known_unit(words_[dest]);
+    const bool was_unit = unit_before(words_[dest]) || known_unit(words_[dest]);
     unit_now_.erase(words_[dest].id());
     if (!release_ || never_record(dest) || single_[dest] || passing_[dest] || first_at_entry || was_unit ||
         !maybe_assigned(dest)) {
         cc_.mov(words_[dest], owned);
         return;
     }
-    note_release(dest, statement_k_);
+    // Taken out after the body when `dest` is unit at every block's edge.
+    a::BaseNode* edge = edge_release_begin(dest, statement_k_);
+    note_release(dest, statement_k_, edge != nullptr);
     x86::Gp old = word_reg();
     cc_.mov(old, words_[dest]);
     cc_.mov(words_[dest], owned);
+    if (edge) edge = cc_.cursor();  // the moves stay
     if (!taken) {
         release_word(old);
+        edge_release_end(dest, edge);
         return;
     }
     a::Label kept = cc_.newLabel();
@@ -456,6 +460,7 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
     cc_.je(kept);
     release_word(old);
     cc_.bind(kept);
+    edge_release_end(dest, edge);
 }
 
 void FnAsm::assign_double(LocalId dest, const x86::Xmm& v) {

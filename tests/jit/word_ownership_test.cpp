@@ -252,6 +252,36 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          " if n == 2 { return 2 }\n if n == 3 { return 3 }\n if n == 4 { return 4 }\n keep(x)\n 5 }\n"
          "bind start = do { bind i = 0\n while i < 6 { print(early(i), late(i))\n bind i = i + 1 } }",
          {}},
+        // A local every block that names it leaves unit (handed on) is unit
+        // at each block's start: its round's first assignment and the
+        // return after the loop release nothing. One handed on in a branch
+        // only, assigned twice in a block before it is handed on, or
+        // assigned again after that, still holds a record there.
+        {"word handed on in every round of a loop",
+         "fn keep(s) { bind k = s\n bind k = 0\n k }\n"
+         "fn every(n) { bind i = 0\n while i < n { bind z = mk()\n keep(z)\n bind i = i + 1 }\n 0 }\n"
+         "fn branch(n) { bind i = 0\n while i < n { bind z = mk()\n if i % 2 == 0 { keep(z) }\n bind i = i + 1 }\n"
+         " 0 }\n"
+         "fn twice(n) { bind i = 0\n while i < n { bind z = mk()\n bind z = mk()\n keep(z)\n bind i = i + 1 }\n 0 }\n"
+         "fn again(n) { bind i = 0\n while i < n { bind z = mk()\n keep(z)\n bind z = mk()\n bind i = i + 1 }\n"
+         " 0 }\n"
+         "fn after(n) { bind i = 0\n bind z = 0\n while i < n { bind z = mk()\n keep(z)\n bind i = i + 1 }\n"
+         " if n > 2 { bind z = mk() }\n 0 }\n"
+         "bind start = do { bind i = 0\n while i < 4 {\n"
+         " print(every(i), branch(i), twice(i), again(i), after(i))\n bind i = i + 1 } }",
+         {}},
+        // The same for a list literal's items passed as parameter words in
+        // each round, and a result read as items; a literal kept whole in
+        // some rounds still holds its items at the loop's end.
+        {"items handed on in every round of a loop",
+         "fn step(acc) { [acc[1], acc[0]] }\n"
+         "fn roll(n, acc) { bind i = 0\n while i < n { bind acc = step([acc[0], acc[1]])\n bind i = i + 1 }\n"
+         " return [acc[0], acc[1]] }\n"
+         "fn some(n, a, b) { bind i = 0\n bind k = 0\n while i < n { bind p = [a, b]\n"
+         " if i % 2 == 0 { bind r = step(p)\n bind k = k + 1 } else { bind q = p }\n bind i = i + 1 }\n k }\n"
+         "bind start = do { bind a = mk()\n bind b = mk()\n bind i = 0\n while i < 4 {\n"
+         " bind r = roll(i, [a, b])\n print(r[0], r[1], some(i, a, b))\n bind i = i + 1 } }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
