@@ -502,6 +502,7 @@ private:
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
+    InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
     bool number_items_binary(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
@@ -650,8 +651,9 @@ private:
     // In an unrolled round: the counter's step, which needs no overflow test.
     std::size_t unchecked_step_ = kNoStatement;
     static constexpr std::size_t kMaxHoisted = 6;
-    // Item reads whose temporary one `+ - * /` after them alone reads
-    // (find_number_items); per such operator, those reads in order.
+    // Item reads, and calls of `sqrt` and `abs` by name, whose temporary
+    // one `+ - * /` after them alone reads (find_number_items); per such
+    // operator, those statements in order.
     std::set<std::pair<BlockId, std::size_t>> number_items_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> number_item_reads_;
     // By the id of the word register a list local lives in.

@@ -322,6 +322,23 @@ void FnAsm::index_get(const MirStatement& s) {
 // error comes where it came before. A temporary taken is
 // assigned by that read alone, read by that operator alone, no number,
 // parameter, view or local held as items.
+// `sqrt(x)` or `abs(x)` of one number operand or word local, called by
+// the name of the built-in (no function of the program's): the form the
+// operator after it may work out itself, else None.
+InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** guard) const {
+    const JitRuntime& rt = in_.runtime;
+    if (st.kind != MirStatementKind::Call || !rt.inline_builtin || !rt.live_epoch || st.arg_count() != 1)
+        return InlineBuiltin::None;
+    const MirOperand& callee = st.callee();
+    if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return InlineBuiltin::None;
+    const std::uint64_t* found = nullptr;
+    const InlineBuiltin form = rt.inline_builtin(callee.constant.text, &found);
+    if ((form != InlineBuiltin::Sqrt && form != InlineBuiltin::Abs) || !found) return InlineBuiltin::None;
+    if (!operand_number(st.arg(0)) && !st.arg(0).reads_local()) return InlineBuiltin::None;
+    if (guard) *guard = found;
+    return form;
+}
+
 void FnAsm::find_number_items() {
     number_items_.clear();
     number_item_reads_.clear();
@@ -382,12 +399,20 @@ void FnAsm::find_number_items() {
                     if (const std::optional<LocalId> d = assigned_local(b, j)) passed.push_back(*d);
                     continue;
                 }
-                if (st.kind != MirStatementKind::IndexGet || st.operands.size() != 2 || !emitted(j)) break;
+                if (!emitted(j)) break;
                 const LocalId t = st.dest;
-                const MirOperand& base = st.operands[0];
                 if (t <= f_.param_count || t >= n || defs[t] != 1 || reads[t] != 1 || !operand_of_op(t) ||
-                    number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}) ||
-                    !base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
+                    number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}))
+                    break;
+                if (number_call(st) != InlineBuiltin::None) {
+                    const MirOperand& arg = st.arg(0);
+                    if (passed_over(arg) || (arg.reads_local() && (arg.local >= n || arg.local == t))) break;
+                    taken.push_back(j);
+                    continue;
+                }
+                if (st.kind != MirStatementKind::IndexGet || st.operands.size() != 2) break;
+                const MirOperand& base = st.operands[0];
+                if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
                     passed_over(base) || passed_over(st.operands[1]))
                     break;
                 taken.push_back(j);
@@ -409,11 +434,13 @@ void FnAsm::find_number_items() {
 }
 
 // The operator of find_number_items: each item read on the spans of
-// their lists; a number in every one is worked out here; anything else
-// (an item of another kind, an index that is no whole number within the
-// list, no list, an operand that is no number) reads the items through
-// the helper and hands the words to the operator's helper, as the
-// statements on their own would have.
+// their lists, each `sqrt` or `abs` worked out while its name means the
+// built-in; a number from every one is worked out here; anything else (an
+// item of another kind, an index that is no whole number within the
+// list, no list, a name rebound, an operand that is no number) runs the
+// statements through their helpers and calls by name in their order and
+// hands the words to the operator's helper, as they would have on their
+// own.
 bool FnAsm::number_items_binary(const MirStatement& s) {
     auto found = number_item_reads_.find({block_, statement_k_});
     if (found == number_item_reads_.end()) return false;
@@ -421,24 +448,37 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     const JitListLayout& layout = rt.list_layout;
     const auto& sts = f_.blocks[block_].statements;
     const std::vector<std::size_t>& reads = found->second;
+    struct Producer {
+        const MirStatement* st;
+        InlineBuiltin form = InlineBuiltin::None;  // None: an item read
+        const std::uint64_t* guard = nullptr;
+        x86::Gp base, index;  // an item read's list word, its index word (none when a number)
+        x86::Gp arg;          // a call's word argument (none when a number)
+    };
+    std::vector<Producer> made;
     // Everything both paths read is made before the first branch: the
     // lists' spans, the word operands.
-    std::vector<x86::Gp> bases;
     for (std::size_t j : reads) {
-        x86::Gp base = words_[sts[j].operands[0].local];
-        ListSpan& span = list_spans_[base.id()];
-        if (!span.valid) find_span(base, word_reg(), span);
-        bases.push_back(base);
+        Producer p{&sts[j]};
+        p.form = number_call(sts[j], &p.guard);
+        if (p.form != InlineBuiltin::None) {
+            if (!operand_number(sts[j].arg(0))) p.arg = words_[sts[j].arg(0).local];
+        } else {
+            p.base = words_[sts[j].operands[0].local];
+            ListSpan& span = list_spans_[p.base.id()];
+            if (!span.valid) find_span(p.base, word_reg(), span);
+        }
+        made.push_back(p);
     }
-    std::vector<x86::Gp> indices;
-    for (std::size_t j : reads) {
-        const MirOperand& at = sts[j].operands[1];
+    for (Producer& p : made) {
+        if (p.form != InlineBuiltin::None) continue;
+        const MirOperand& at = p.st->operands[1];
         const bool number_index = at.reads_local() && number_[at.local];
-        indices.push_back(number_index ? x86::Gp() : word_of(at));
+        if (!number_index) p.index = word_of(at);
     }
     auto item_of = [&](LocalId l) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < reads.size(); ++i)
-            if (sts[reads[i]].dest == l) return i;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (made[i].st->dest == l) return i;
         return std::nullopt;
     };
     const MirOperand& l = s.operands[0];
@@ -450,10 +490,33 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     x86::Gp wr = plain_word(r) ? word_of(r) : x86::Gp();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     std::vector<x86::Xmm> items;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
+    for (const Producer& p : made) {
+        if (p.form != InlineBuiltin::None) {
+            guard_test(p.guard, slow);
+            x86::Xmm x;
+            if (!p.arg.isValid()) {
+                x = double_of(p.st->arg(0));
+            } else {
+                a::Label number = cc_.newLabel();
+                if_number_word(p.arg, number);
+                cc_.jmp(slow);
+                cc_.bind(number);
+                x = double_reg();
+                double_of_bits(x, p.arg);
+            }
+            x86::Xmm v = double_reg();
+            if (p.form == InlineBuiltin::Sqrt) {
+                cc_.sqrtsd(v, x);
+            } else {
+                cc_.movsd(v, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
+                cc_.andpd(v, x);
+            }
+            items.push_back(v);
+            continue;
+        }
         x86::Gp at = word_reg(), item = word_reg();
-        whole_index(sts[reads[i]].operands[1], at, slow);
-        item_in_span(list_spans_[bases[i].id()], at, item, slow);
+        whole_index(p.st->operands[1], at, slow);
+        item_in_span(list_spans_[p.base.id()], at, item, slow);
         cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
         cc_.jne(slow);
         x86::Xmm x = double_reg();
@@ -478,13 +541,25 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     cc_.jmp(done);
     cc_.bind(slow);
     std::vector<x86::Gp> owned;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        const MirOperand& at = sts[reads[i]].operands[1];
-        x86::Gp index = indices[i];
-        if (!index.isValid()) index = double_to_word(double_of(at));
+    for (const Producer& p : made) {
         x86::Gp got = word_reg();
-        invoke(rt.index_get, kWordType, {w(bases[i]), w(index)})->setRet(0, got);
-        if (!indices[i].isValid()) release_box(index);
+        if (p.form != InlineBuiltin::None) {
+            // The call by name boxes a number argument for itself; only
+            // what it adds is released here (the operator's own temporaries
+            // are released after it on both paths).
+            const std::size_t before = temps_.size();
+            named_call_into(*p.st, p.st->callee().constant.text, got);
+            for (std::size_t i = before; i < temps_.size(); ++i) {
+                if (temps_[i].second) release_box(temps_[i].first);
+                else release_word(temps_[i].first);
+            }
+            temps_.resize(before);
+        } else {
+            x86::Gp index = p.index;
+            if (!index.isValid()) index = double_to_word(double_of(p.st->operands[1]));
+            invoke(rt.index_get, kWordType, {w(p.base), w(index)})->setRet(0, got);
+            if (!p.index.isValid()) release_box(index);
+        }
         owned.push_back(got);
     }
     auto as_word = [&](const MirOperand& o, const x86::Gp& word, bool* boxed) {
@@ -752,6 +827,7 @@ void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
 bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) {
+    if (number_items_.count({block_, statement_k_})) return true;  // the operator after it calls it
     const JitRuntime& rt = in_.runtime;
     if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known) return false;
     const std::uint64_t* guard = nullptr;
