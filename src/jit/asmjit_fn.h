@@ -503,6 +503,7 @@ private:
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
+    bool later_list_set(const x86::Gp& list) const;
     bool number_items_binary(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);

@@ -449,7 +449,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     const auto& sts = f_.blocks[block_].statements;
     const std::vector<std::size_t>& reads = found->second;
     struct Producer {
-        const MirStatement* st;
+        const MirStatement* st = nullptr;
         InlineBuiltin form = InlineBuiltin::None;  // None: an item read
         const std::uint64_t* guard = nullptr;
         x86::Gp base, index;  // an item read's list word, its index word (none when a number)
@@ -459,7 +459,8 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     // Everything both paths read is made before the first branch: the
     // lists' spans, the word operands.
     for (std::size_t j : reads) {
-        Producer p{&sts[j]};
+        Producer p;
+        p.st = &sts[j];
         p.form = number_call(sts[j], &p.guard);
         if (p.form != InlineBuiltin::None) {
             if (!operand_number(sts[j].arg(0))) p.arg = words_[sts[j].arg(0).local];
@@ -811,6 +812,24 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
     return true;
 }
 
+// Whether a statement of the block after the one being emitted calls
+// list_set by name on the list in `list`'s register.
+bool FnAsm::later_list_set(const x86::Gp& list) const {
+    const JitRuntime& rt = in_.runtime;
+    const auto& sts = f_.blocks[block_].statements;
+    for (std::size_t k = statement_k_ + 1; k < sts.size(); ++k) {
+        const MirStatement& st = sts[k];
+        if (st.kind != MirStatementKind::Call || st.arg_count() < 1 || !st.arg(0).reads_local()) continue;
+        const MirOperand& callee = st.callee();
+        if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) continue;
+        const LocalId l = st.arg(0).local;
+        if (l >= words_.size() || number_[l] || words_[l].id() != list.id()) continue;
+        const std::uint64_t* guard = nullptr;
+        if (rt.inline_builtin(callee.constant.text, &guard) == InlineBuiltin::ListSet) return true;
+    }
+    return false;
+}
+
 // Right at the start of an inline built-in: jumps to `slow` unless the
 // name's guard holds the interpreter's names epoch.
 void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
@@ -895,6 +914,9 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         if (!owned->object.isValid()) owned->object = cc_.newGpq();
     }
     const bool known_owned = owned && owned->valid;
+    // Only a later list_set of the list in this block reads what this one
+    // found (the block's end forgets it): with none, nothing is kept.
+    const bool keeps_owned = owned && later_list_set(list);
     if (!known_owned) guard_test(guard, slow);
     // The list's span (where its items lie) stays known past list_set
     // and list_push: changed in place, the list keeps its items where they
@@ -930,7 +952,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             }
             unless_plain_item(item, slow);
             store_plain(item, s.arg(2), slow);
-            cc_.mov(owned->object, object);
+            if (keeps_owned) cc_.mov(owned->object, object);
             break;
         }
         case InlineBuiltin::ListPush: {
@@ -981,7 +1003,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         find_span(list, word_reg(), list_spans_[list.id()]);
         kept_span_ = list.id();
     }
-    if (owned) {
+    if (keeps_owned) {
         // What the call by name left (a copy made for this local, most
         // often) is tested as the fast path tests it.
         a::Label unowned = cc_.newLabel(), checked = cc_.newLabel();
