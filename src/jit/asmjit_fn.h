@@ -492,11 +492,27 @@ private:
     };
     void forget_lists() {
         for (auto& [id, span] : list_spans_) span.valid = false;
+        for (auto& [id, owned] : owned_lists_) owned.valid = false;
     }
+    // After an inline list_set of a word local's list, until a statement
+    // that may count another holder of it or run a program's code: a
+    // register holding the list's object when the list that list_set left
+    // is the local's alone and the name the built-in, else 0, so the next
+    // list_set of the run tests only that.
+    struct OwnedList {
+        x86::Gp object;
+        bool valid = false;
+    };
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
+    // Item reads an operator after them takes as numbers
+    // (find_number_items): emitted by that operator, not at their place.
+    void find_number_items();
+    InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
+    bool later_list_set(const x86::Gp& list) const;
+    bool number_items_binary(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
@@ -647,11 +663,18 @@ private:
     // In an unrolled round: the counter's step, which needs no overflow test.
     std::size_t unchecked_step_ = kNoStatement;
     static constexpr std::size_t kMaxHoisted = 6;
+    // Item reads, and calls of `sqrt` and `abs` by name, whose temporary
+    // one `+ - * /` after them alone reads (find_number_items); per such
+    // operator, those statements in order.
+    std::set<std::pair<BlockId, std::size_t>> number_items_;
+    std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> number_item_reads_;
     // By the id of the word register a list local lives in.
     std::unordered_map<std::uint32_t, ListSpan> list_spans_;
     // The word register whose span the statement just emitted kept valid
     // (an inline list_set or list_push of that local's list).
     std::optional<std::uint32_t> kept_span_;
+    std::unordered_map<std::uint32_t, OwnedList> owned_lists_;
+    std::optional<std::uint32_t> kept_owned_;
     // Calls of the function to itself in return position (find_tail_calls),
     // which may run as a jump back to `tail_head_`: the frame's name is
     // written and the depth limit tested there at each round, as a call

@@ -7,6 +7,7 @@
 // the end or no whole number, a list another word or value shares, a
 // name that no longer means the built-in) takes the helper or the call by
 // name, which answer as the interpreter does.
+#include <algorithm>
 #include <cmath>
 
 #include "jit/asmjit_fn.h"
@@ -158,15 +159,38 @@ void FnAsm::lists_after(const MirStatement& s) {
     }
     if (!own_only) {
         // A list changed in place by its one local keeps its span, found
-        // anew on the path that called the built-in by name.
+        // anew on the path that called the built-in by name, and what
+        // list_set found of it.
         const std::optional<std::uint32_t> kept = kept_span_;
+        const std::optional<std::uint32_t> owned = kept_owned_;
         kept_span_.reset();
+        kept_owned_.reset();
         forget_lists();
         if (kept) list_spans_[*kept].valid = true;
+        if (owned) owned_lists_[*owned].valid = true;
         return;
+    }
+    if (!owned_lists_.empty()) {
+        // A call by name (the slow path of len, sqrt and abs) may run a
+        // loaded script's code; a copy may count another holder of the
+        // list it reads, and an operator given the list may answer with
+        // that very list. An item read leaves its list as it was.
+        if (s.kind == MirStatementKind::Call) {
+            for (auto& [id, o] : owned_lists_) o.valid = false;
+        } else {
+            for (std::size_t i = 0; i < s.operands.size(); ++i) {
+                const MirOperand& o = s.operands[i];
+                if ((s.kind == MirStatementKind::IndexGet && i == 0) || !o.reads_local() || o.local >= words_.size() ||
+                    number_[o.local])
+                    continue;
+                if (auto it = owned_lists_.find(words_[o.local].id()); it != owned_lists_.end())
+                    it->second.valid = false;
+            }
+        }
     }
     if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
     if (auto it = list_spans_.find(words_[s.dest].id()); it != list_spans_.end()) it->second.valid = false;
+    if (auto it = owned_lists_.find(words_[s.dest].id()); it != owned_lists_.end()) it->second.valid = false;
 }
 
 // Jumps to `slow` unless the item holds a number, a boolean or unit (a
@@ -245,6 +269,7 @@ void FnAsm::store_plain(const x86::Gp& item, const MirOperand& o, const a::Label
 // `base[index]`: a number, boolean or unit at a whole index within a list
 // is read here; anything else calls the helper.
 void FnAsm::index_get(const MirStatement& s) {
+    if (number_items_.count({block_, statement_k_})) return;  // the operator after it reads the item
     const MirOperand& base_operand = s.operands[0];
     const MirOperand& index_operand = s.operands[1];
     x86::Gp base = word_of(base_operand);
@@ -286,6 +311,277 @@ void FnAsm::index_get(const MirStatement& s) {
     if (number_index) release_box(index);
     cc_.bind(done);
     assign_word(s.dest, result);
+}
+
+// Item reads `t = xs[i]` before a `+`, `-`, `*` or `/` that alone reads
+// their temporaries (`b[o] - b[q]`, `b[o + 3] - dx * mj`): the operator
+// reads each item itself and, when every one holds a number, works on the
+// doubles, so no word is made, stored, tested or released for them. The
+// reads run in their own order at the operator's place, with nothing
+// between them and it but arithmetic on numbers, which cannot fail, so an
+// error comes where it came before. A temporary taken is
+// assigned by that read alone, read by that operator alone, no number,
+// parameter, view or local held as items.
+// `sqrt(x)` or `abs(x)` of one number operand or word local, called by
+// the name of the built-in (no function of the program's): the form the
+// operator after it may work out itself, else None.
+InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** guard) const {
+    const JitRuntime& rt = in_.runtime;
+    if (st.kind != MirStatementKind::Call || !rt.inline_builtin || !rt.live_epoch || st.arg_count() != 1)
+        return InlineBuiltin::None;
+    const MirOperand& callee = st.callee();
+    if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return InlineBuiltin::None;
+    const std::uint64_t* found = nullptr;
+    const InlineBuiltin form = rt.inline_builtin(callee.constant.text, &found);
+    if ((form != InlineBuiltin::Sqrt && form != InlineBuiltin::Abs) || !found) return InlineBuiltin::None;
+    if (!operand_number(st.arg(0)) && !st.arg(0).reads_local()) return InlineBuiltin::None;
+    if (guard) *guard = found;
+    return form;
+}
+
+void FnAsm::find_number_items() {
+    number_items_.clear();
+    number_item_reads_.clear();
+    const JitRuntime& rt = in_.runtime;
+    if (!rt.list_layout.known || !rt.index_get || !rt.binop || !split_.empty()) return;
+    const LocalId n = f_.local_count();
+    std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            for (const MirOperand& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+            // A borrow or any other use of a local counts as a second reading.
+            if (st.local < n && !is_assign(st.kind)) reads[st.local] += 2;
+            if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n && *d != st.dest) ++defs[*d];
+        }
+        if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < n)
+            reads[blk.terminator->discr.local] += 2;
+    }
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        const std::unordered_set<std::size_t>* fused_out = nullptr;
+        if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused_->find(b); it != fused_->end()) fused_out = &it->second.skipped;
+        auto emitted = [&](std::size_t k) {
+            if (dead_[b].count(k) || retarget_[b].count(k)) return false;
+            return !(fused_out && fused_out->count(k));
+        };
+        for (std::size_t k = 1; k < blk.statements.size(); ++k) {
+            const MirStatement& op = blk.statements[k];
+            if (op.kind != MirStatementKind::Binary || op.op > 3 || op.operands.size() != 2) continue;
+            if (dead_[b].count(k) || (fused_out && fused_out->count(k))) continue;
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end() && it->second == kSkipped) continue;
+            auto operand_of_op = [&](LocalId t) {
+                for (const MirOperand& o : op.operands)
+                    if (o.reads_local() && o.local == t) return true;
+                return false;
+            };
+            // Sums, differences, products and quotients of numbers between
+            // a read and the operator cannot fail and read no item: the read
+            // may move past them unless they assign its list or index.
+            auto number_only = [&](std::size_t j, const MirStatement& st) {
+                if (st.kind != MirStatementKind::Binary || st.op > 3 || st.operands.size() != 2) return false;
+                const std::optional<LocalId> d = assigned_local(b, j);
+                return operand_number(st.operands[0]) && operand_number(st.operands[1]) &&
+                       (!d || (*d < n && number_[*d]));
+            };
+            std::vector<std::size_t> taken;
+            std::vector<LocalId> passed;
+            auto passed_over = [&](const MirOperand& o) {
+                return o.reads_local() && std::find(passed.begin(), passed.end(), o.local) != passed.end();
+            };
+            for (std::size_t j = k; j-- > 0;) {
+                const MirStatement& st = blk.statements[j];
+                if (number_only(j, st)) {
+                    if (const std::optional<LocalId> d = assigned_local(b, j)) passed.push_back(*d);
+                    continue;
+                }
+                if (!emitted(j)) break;
+                const LocalId t = st.dest;
+                if (t <= f_.param_count || t >= n || defs[t] != 1 || reads[t] != 1 || !operand_of_op(t) ||
+                    number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}))
+                    break;
+                if (number_call(st) != InlineBuiltin::None) {
+                    const MirOperand& arg = st.arg(0);
+                    if (passed_over(arg) || (arg.reads_local() && (arg.local >= n || arg.local == t))) break;
+                    taken.push_back(j);
+                    continue;
+                }
+                if (st.kind != MirStatementKind::IndexGet || st.operands.size() != 2) break;
+                const MirOperand& base = st.operands[0];
+                if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
+                    passed_over(base) || passed_over(st.operands[1]))
+                    break;
+                taken.push_back(j);
+            }
+            if (taken.empty()) continue;
+            std::reverse(taken.begin(), taken.end());
+            for (std::size_t j : taken) {
+                number_items_.insert({b, j});
+                // The temporary is never written, so nothing may release
+                // it: its register holds no first unit once the releases
+                // that count this read as its assignment have taken that
+                // store out (at a return it would hold whatever the
+                // caller left there, a list of the caller's).
+                plain_[blk.statements[j].dest] = true;
+            }
+            number_item_reads_.emplace(std::make_pair(b, k), std::move(taken));
+        }
+    }
+}
+
+// The operator of find_number_items: each item read on the spans of
+// their lists, each `sqrt` or `abs` worked out while its name means the
+// built-in; a number from every one is worked out here; anything else (an
+// item of another kind, an index that is no whole number within the
+// list, no list, a name rebound, an operand that is no number) runs the
+// statements through their helpers and calls by name in their order and
+// hands the words to the operator's helper, as they would have on their
+// own.
+bool FnAsm::number_items_binary(const MirStatement& s) {
+    auto found = number_item_reads_.find({block_, statement_k_});
+    if (found == number_item_reads_.end()) return false;
+    const JitRuntime& rt = in_.runtime;
+    const JitListLayout& layout = rt.list_layout;
+    const auto& sts = f_.blocks[block_].statements;
+    const std::vector<std::size_t>& reads = found->second;
+    struct Producer {
+        const MirStatement* st = nullptr;
+        InlineBuiltin form = InlineBuiltin::None;  // None: an item read
+        const std::uint64_t* guard = nullptr;
+        x86::Gp base, index;  // an item read's list word, its index word (none when a number)
+        x86::Gp arg;          // a call's word argument (none when a number)
+    };
+    std::vector<Producer> made;
+    // Everything both paths read is made before the first branch: the
+    // lists' spans, the word operands.
+    for (std::size_t j : reads) {
+        Producer p;
+        p.st = &sts[j];
+        p.form = number_call(sts[j], &p.guard);
+        if (p.form != InlineBuiltin::None) {
+            if (!operand_number(sts[j].arg(0))) p.arg = words_[sts[j].arg(0).local];
+        } else {
+            p.base = words_[sts[j].operands[0].local];
+            ListSpan& span = list_spans_[p.base.id()];
+            if (!span.valid) find_span(p.base, word_reg(), span);
+        }
+        made.push_back(p);
+    }
+    for (Producer& p : made) {
+        if (p.form != InlineBuiltin::None) continue;
+        const MirOperand& at = p.st->operands[1];
+        const bool number_index = at.reads_local() && number_[at.local];
+        if (!number_index) p.index = word_of(at);
+    }
+    auto item_of = [&](LocalId l) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (made[i].st->dest == l) return i;
+        return std::nullopt;
+    };
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    auto plain_word = [&](const MirOperand& o) {
+        return !operand_number(o) && !(o.reads_local() && item_of(o.local));
+    };
+    x86::Gp wl = plain_word(l) ? word_of(l) : x86::Gp();
+    x86::Gp wr = plain_word(r) ? word_of(r) : x86::Gp();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    std::vector<x86::Xmm> items;
+    for (const Producer& p : made) {
+        if (p.form != InlineBuiltin::None) {
+            guard_test(p.guard, slow);
+            x86::Xmm x;
+            if (!p.arg.isValid()) {
+                x = double_of(p.st->arg(0));
+            } else {
+                a::Label number = cc_.newLabel();
+                if_number_word(p.arg, number);
+                cc_.jmp(slow);
+                cc_.bind(number);
+                x = double_reg();
+                double_of_bits(x, p.arg);
+            }
+            x86::Xmm v = double_reg();
+            if (p.form == InlineBuiltin::Sqrt) {
+                cc_.sqrtsd(v, x);
+            } else {
+                cc_.movsd(v, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
+                cc_.andpd(v, x);
+            }
+            items.push_back(v);
+            continue;
+        }
+        x86::Gp at = word_reg(), item = word_reg();
+        whole_index(p.st->operands[1], at, slow);
+        item_in_span(list_spans_[p.base.id()], at, item, slow);
+        cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
+        cc_.jne(slow);
+        x86::Xmm x = double_reg();
+        cc_.movsd(x, x86::qword_ptr(item, layout.bits_at));
+        items.push_back(x);
+    }
+    auto as_double = [&](const MirOperand& o, const x86::Gp& word) {
+        if (o.reads_local())
+            if (const std::optional<std::size_t> i = item_of(o.local)) return items[*i];
+        if (operand_number(o)) return double_of(o);
+        a::Label number = cc_.newLabel();
+        if_number_word(word, number);
+        cc_.jmp(slow);
+        cc_.bind(number);
+        x86::Xmm x = double_reg();
+        double_of_bits(x, word);
+        return x;
+    };
+    x86::Xmm dl = as_double(l, wl);
+    x86::Xmm dr = as_double(r, wr);
+    assign_double(s.dest, float_op(s.op, dl, dr, nullptr, &r));
+    cc_.jmp(done);
+    cc_.bind(slow);
+    std::vector<x86::Gp> owned;
+    for (const Producer& p : made) {
+        x86::Gp got = word_reg();
+        if (p.form != InlineBuiltin::None) {
+            // The call by name boxes a number argument for itself; only
+            // what it adds is released here (the operator's own temporaries
+            // are released after it on both paths).
+            const std::size_t before = temps_.size();
+            named_call_into(*p.st, p.st->callee().constant.text, got);
+            for (std::size_t i = before; i < temps_.size(); ++i) {
+                if (temps_[i].second) release_box(temps_[i].first);
+                else release_word(temps_[i].first);
+            }
+            temps_.resize(before);
+        } else {
+            x86::Gp index = p.index;
+            if (!index.isValid()) index = double_to_word(double_of(p.st->operands[1]));
+            invoke(rt.index_get, kWordType, {w(p.base), w(index)})->setRet(0, got);
+            if (!p.index.isValid()) release_box(index);
+        }
+        owned.push_back(got);
+    }
+    auto as_word = [&](const MirOperand& o, const x86::Gp& word, bool* boxed) {
+        *boxed = false;
+        if (o.reads_local())
+            if (const std::optional<std::size_t> i = item_of(o.local)) return owned[*i];
+        if (word.isValid()) return word;
+        *boxed = true;
+        return double_to_word(double_of(o));
+    };
+    bool boxed_l = false, boxed_r = false;
+    x86::Gp bl = as_word(l, wl, &boxed_l);
+    x86::Gp br = as_word(r, wr, &boxed_r);
+    x86::Gp result = word_reg();
+    invoke(rt.binop, kWordType, {w(bl), w(br), w(imm_word(s.op))})->setRet(0, result);
+    if (boxed_l) release_box(bl);
+    if (boxed_r) release_box(br);
+    for (const x86::Gp& got : owned) release_word(got);
+    assign_word(s.dest, result);
+    cc_.bind(done);
+    return true;
 }
 
 // The record of `word` when it is a text the runtime has marked all
@@ -516,6 +812,24 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
     return true;
 }
 
+// Whether a statement of the block after the one being emitted calls
+// list_set by name on the list in `list`'s register.
+bool FnAsm::later_list_set(const x86::Gp& list) const {
+    const JitRuntime& rt = in_.runtime;
+    const auto& sts = f_.blocks[block_].statements;
+    for (std::size_t k = statement_k_ + 1; k < sts.size(); ++k) {
+        const MirStatement& st = sts[k];
+        if (st.kind != MirStatementKind::Call || st.arg_count() < 1 || !st.arg(0).reads_local()) continue;
+        const MirOperand& callee = st.callee();
+        if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) continue;
+        const LocalId l = st.arg(0).local;
+        if (l >= words_.size() || number_[l] || words_[l].id() != list.id()) continue;
+        const std::uint64_t* guard = nullptr;
+        if (rt.inline_builtin(callee.constant.text, &guard) == InlineBuiltin::ListSet) return true;
+    }
+    return false;
+}
+
 // Right at the start of an inline built-in: jumps to `slow` unless the
 // name's guard holds the interpreter's names epoch.
 void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
@@ -532,6 +846,7 @@ void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
 bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) {
+    if (number_items_.count({block_, statement_k_})) return true;  // the operator after it calls it
     const JitRuntime& rt = in_.runtime;
     if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known) return false;
     const std::uint64_t* guard = nullptr;
@@ -589,9 +904,20 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     }
     const JitListLayout& layout = rt.list_layout;
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
-    guard_test(guard, slow);
     x86::Gp list = words_[s.arg(0).local];
     x86::Gp object = word_reg();
+    // The run's last list_set of this list found it the local's alone and
+    // the name the built-in (its object, else 0).
+    OwnedList* owned = nullptr;
+    if (form == InlineBuiltin::ListSet) {
+        owned = &owned_lists_[list.id()];
+        if (!owned->object.isValid()) owned->object = cc_.newGpq();
+    }
+    const bool known_owned = owned && owned->valid;
+    // Only a later list_set of the list in this block reads what this one
+    // found (the block's end forgets it): with none, nothing is kept.
+    const bool keeps_owned = owned && later_list_set(list);
+    if (!known_owned) guard_test(guard, slow);
     // The list's span (where its items lie) stays known past list_set
     // and list_push: changed in place, the list keeps its items where they
     // were (a push within the room adds one item's bytes); the call by
@@ -607,7 +933,13 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     switch (form) {
         case InlineBuiltin::ListSet: {
             x86::Gp at = word_reg(), item = word_reg();
-            list_object(list, object, slow, true);
+            if (known_owned) {
+                cc_.mov(object, owned->object);
+                cc_.test(object, object);
+                cc_.jz(slow);
+            } else {
+                list_object(list, object, slow, true);
+            }
             whole_index(s.arg(1), at, slow);
             if (span) {
                 item_in_span(*span, at, item, slow);
@@ -620,6 +952,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             }
             unless_plain_item(item, slow);
             store_plain(item, s.arg(2), slow);
+            if (keeps_owned) cc_.mov(owned->object, object);
             break;
         }
         case InlineBuiltin::ListPush: {
@@ -669,6 +1002,18 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     if (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) {
         find_span(list, word_reg(), list_spans_[list.id()]);
         kept_span_ = list.id();
+    }
+    if (keeps_owned) {
+        // What the call by name left (a copy made for this local, most
+        // often) is tested as the fast path tests it.
+        a::Label unowned = cc_.newLabel(), checked = cc_.newLabel();
+        guard_test(guard, unowned);
+        list_object(list, owned->object, unowned, true);
+        cc_.jmp(checked);
+        cc_.bind(unowned);
+        cc_.xor_(owned->object.r32(), owned->object.r32());
+        cc_.bind(checked);
+        kept_owned_ = list.id();
     }
     cc_.bind(done);
     return true;

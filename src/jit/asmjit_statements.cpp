@@ -162,6 +162,7 @@ void FnAsm::binary(const MirStatement& s) {
         assign_word(s.dest, bool_to_word(both));
         return;
     }
+    if (op < 4 && number_items_binary(s)) return;
     if (operand_number(l) && operand_number(r) && op < 4) {
         // Straight into a number local unless the right operand reads
         // it (the left one is copied in first).
