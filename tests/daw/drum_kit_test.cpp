@@ -1022,7 +1022,7 @@ TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
 }
 
 TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
-    // Several voices' modes in one call, two or four side by side: voices of one,
+    // Several voices' modes in one call, paired two by two: voices of one,
     // two and three groups of four modes (one or two of eight, and none),
     // runs of unequal lengths (none, shorter than a block of four, not a
     // multiple of four), their own tunings, step counts and flushes. Each
@@ -1043,14 +1043,13 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
         {{0, 64}, {3, 64}, {12, 0}, {9, 33}, {1, 2}},
         {{7, 5}, {10, 64}, {6, 64}, {2, 1}, {10, 40}, {5, 64}, {8, 64}},
         {{11, 64}, {12, 64}, {9, 20}, {12, 7}},
-        // Four at a time where eight modes go to a vector: two fours and
-        // one left, and a four with a pair after it past a voice without
-        // modes or frames.
+        // Odd and even numbers of voices of both widths, pairs formed past
+        // voices without modes or frames.
         {{10, 64}, {5, 64}, {10, 64}, {5, 61}, {5, 64}, {10, 64}, {10, 64}, {5, 60}, {12, 64}},
         {{5, 64}, {5, 63}, {0, 64}, {10, 64}, {10, 64}, {4, 0}, {5, 64}, {10, 7}},
     };
-    // Every mix of one and two groups of eight among four voices, in each
-    // order, the voices' runs of unequal lengths.
+    // Every mix of one and two groups of eight among four voices (two
+    // pairs), in each order, the voices' runs of unequal lengths.
     for (int widths = 0; widths < 16; ++widths) {
         std::vector<Voice> four;
         for (int j = 0; j < 4; ++j)

@@ -1276,9 +1276,9 @@ void DrumKit::render(std::span<float> block) {
         const std::size_t n = std::min(kRun, frames - run);
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
-            // The modes of each voice over its frames, two or four voices
-            // side by side, then the noise filters that can run ahead, up to
-            // eight voices side by side.
+            // The modes of each voice over its frames, two voices side by
+            // side, then the noise filters that can run ahead, up to eight
+            // voices side by side.
             DrumModesJob jobs[kVoices];
             int job_count = 0;
             for (int i = 0; i < kVoices; ++i) {

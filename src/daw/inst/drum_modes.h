@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
-#include <utility>
 
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/dsp/svf.h"
@@ -346,50 +345,6 @@ template <int GA, int GB>
     b.finish(both);
 }
 
-// Four voices side by side: each voice's chain of dependent steps is a
-// frame's latency, so four of them fill the multipliers that two leave
-// idle. Each voice's lanes are still its own frame-by-frame steps.
-template <int GA, int GB, int GC, int GD>
-[[gnu::target("avx")]] void modes_run_quad8(const DrumModesJob& ja, const DrumModesJob& jb, const DrumModesJob& jc,
-                                            const DrumModesJob& jd) {
-    ModeLanes8<GA> a(ja);
-    ModeLanes8<GB> b(jb);
-    ModeLanes8<GC> c(jc);
-    ModeLanes8<GD> d(jd);
-    const std::size_t both = std::min(std::min(ja.n, jb.n), std::min(jc.n, jd.n)) & ~std::size_t{3};
-    for (std::size_t k0 = 0; k0 < both; k0 += 4) {
-        Floats8 pa[GA][4], pb[GB][4], pc[GC][4], pd[GD][4];
-        for (int f = 0; f < 4; ++f) {
-            a.frame(k0 + f, pa, f);
-            b.frame(k0 + f, pb, f);
-            c.frame(k0 + f, pc, f);
-            d.frame(k0 + f, pd, f);
-        }
-        a.sums(k0, 4, pa);
-        b.sums(k0, 4, pb);
-        c.sums(k0, 4, pc);
-        d.sums(k0, 4, pd);
-    }
-    a.finish(both);
-    b.finish(both);
-    c.finish(both);
-    d.finish(both);
-}
-
-// modes_run_quad8 for the voices' widths, one or two groups of eight each,
-// as the bits of `widths` (the first voice's the highest).
-template <int Widths>
-[[gnu::target("avx")]] void modes_run_quad8_as(const DrumModesJob* const* j) {
-    modes_run_quad8<1 + ((Widths >> 3) & 1), 1 + ((Widths >> 2) & 1), 1 + ((Widths >> 1) & 1), 1 + (Widths & 1)>(
-        *j[0], *j[1], *j[2], *j[3]);
-}
-
-template <std::size_t... W>
-constexpr auto quad8_table(std::index_sequence<W...>) {
-    using Fn = void (*)(const DrumModesJob* const*);
-    return std::array<Fn, sizeof...(W)>{&modes_run_quad8_as<static_cast<int>(W)>...};
-}
-
 template <int G>
 [[gnu::target("avx")]] void modes_run8(const DrumModesJob& job) {
     ModeLanes8<G> a(job);
@@ -406,36 +361,26 @@ template <int G>
     }
 }
 
-[[gnu::target("avx")]] inline void modes_run_pair8_any(const DrumModesJob& a, const DrumModesJob& b) {
-    const bool a_two = mode_groups8(*a.modes) > 1, b_two = mode_groups8(*b.modes) > 1;
-    if (a_two && b_two) modes_run_pair8<2, 2>(a, b);
-    else if (a_two) modes_run_pair8<2, 1>(a, b);
-    else if (b_two) modes_run_pair8<1, 2>(a, b);
-    else modes_run_pair8<1, 1>(a, b);
-}
-
-// The voices with modes and frames four at a time, then the two or three
-// left as a pair and one alone.
 [[gnu::target("avx")]] inline void modes_runs8(const DrumModesJob* jobs, int count) {
-    static constexpr auto kQuads = quad8_table(std::make_index_sequence<16>{});
-    const DrumModesJob* waiting[4];
-    int held = 0;
+    const DrumModesJob* waiting = nullptr;
     for (int i = 0; i < count; ++i) {
         const DrumModesJob& job = jobs[i];
         if (mode_groups8(*job.modes) == 0 || job.n == 0) {
             modes_run_any8(job);
             continue;
         }
-        waiting[held++] = &job;
-        if (held < 4) continue;
-        int widths = 0;
-        for (int j = 0; j < 4; ++j) widths = 2 * widths + (mode_groups8(*waiting[j]->modes) > 1 ? 1 : 0);
-        kQuads[static_cast<std::size_t>(widths)](waiting);
-        held = 0;
+        if (!waiting) {
+            waiting = &job;
+            continue;
+        }
+        const bool a_two = mode_groups8(*waiting->modes) > 1, b_two = mode_groups8(*job.modes) > 1;
+        if (a_two && b_two) modes_run_pair8<2, 2>(*waiting, job);
+        else if (a_two) modes_run_pair8<2, 1>(*waiting, job);
+        else if (b_two) modes_run_pair8<1, 2>(*waiting, job);
+        else modes_run_pair8<1, 1>(*waiting, job);
+        waiting = nullptr;
     }
-    if (held >= 2) modes_run_pair8_any(*waiting[0], *waiting[1]);
-    if (held == 3) modes_run_any8(*waiting[2]);
-    if (held == 1) modes_run_any8(*waiting[0]);
+    if (waiting) modes_run_any8(*waiting);
 }
 
 template <int G>
@@ -511,8 +456,7 @@ inline bool drum_modes_eight_lanes() {
     return avx;
 }
 
-// Every job as drum_modes_run runs it, two voices at a time side by side (four
-// where eight modes go to a vector):
+// Every job as drum_modes_run runs it, two voices at a time side by side:
 // the same bits as one after the other (each voice's modes must be its own),
 // in either width.
 inline void drum_modes_runs(const DrumModesJob* jobs, int count, DrumModeLanes lanes = DrumModeLanes::Widest) {
