@@ -1262,12 +1262,13 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
             }
         }
     // States all but gone, in lanes whose step counts start at every place
-    // from one multiple of 32 to the next, so each frame of a block of four
-    // is some lane's 32nd step: zeroed just where one frame a call zeroes
-    // them, in low-, band- and high-pass lanes and lanes of one mode only,
-    // four and eight lanes to a vector.
+    // from one multiple of 32 to the next, four apart, so that in each block
+    // of four frames one lane alone reaches its 32nd step, at each frame of
+    // the block in turn: zeroed just where one frame a call zeroes them, in
+    // low-, band- and high-pass lanes and lanes of one mode only, four and
+    // eight lanes to a vector.
     for (const DrumModeLanes width : widths)
-    for (int start = 0; start < 32; start += 4)
+    for (int start = 0; start < 4; ++start)
         for (const int mix : {0, 1, 2, 3}) {
             std::array<OversampledSvf, 8> whole_f{}, framed_f{};
             std::array<SvfFourStepMap, 8> maps{};
@@ -1293,7 +1294,7 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                 whole.in[j] = in[j].data();
                 whole.out[j] = whole_out[j].data();
                 whole.steps[j] = 40;
-                whole.counter[j] = 64 + static_cast<std::uint32_t>(start + j);
+                whole.counter[j] = 64 + static_cast<std::uint32_t>(start + 4 * j);
             }
             drum_filter_lanes(whole, width);
             for (std::size_t k = 0; k < 40; ++k) {
