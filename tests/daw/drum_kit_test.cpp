@@ -790,7 +790,7 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
     }
     // Every offset and length, so each value meets the lanes of eight (where
     // the processor has them), of four and the tail, in both widths.
-    for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest})
+    for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest, DrumModeLanes::EightByHalves})
         for (std::size_t from = 0; from < 8; ++from) {
             std::vector<float> run(xs.begin() + static_cast<std::ptrdiff_t>(from), xs.end());
             drum_soft_clip_run(run.data(), run.size(), lanes);
@@ -1037,13 +1037,25 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
         int count;
         std::size_t n;
     };
-    const std::vector<std::vector<Voice>> calls = {
+    std::vector<std::vector<Voice>> calls = {
         {{5, 64}, {10, 64}},
         {{10, 61}, {5, 64}, {8, 3}, {11, 17}, {4, 64}},
         {{0, 64}, {3, 64}, {12, 0}, {9, 33}, {1, 2}},
         {{7, 5}, {10, 64}, {6, 64}, {2, 1}, {10, 40}, {5, 64}, {8, 64}},
         {{11, 64}, {12, 64}, {9, 20}, {12, 7}},
+        // Odd and even numbers of voices of both widths, pairs formed past
+        // voices without modes or frames.
+        {{10, 64}, {5, 64}, {10, 64}, {5, 61}, {5, 64}, {10, 64}, {10, 64}, {5, 60}, {12, 64}},
+        {{5, 64}, {5, 63}, {0, 64}, {10, 64}, {10, 64}, {4, 0}, {5, 64}, {10, 7}},
     };
+    // Every mix of one and two groups of eight among four voices (two
+    // pairs), in each order, the voices' runs of unequal lengths.
+    for (int widths = 0; widths < 16; ++widths) {
+        std::vector<Voice> four;
+        for (int j = 0; j < 4; ++j)
+            four.push_back({(widths >> (3 - j)) & 1 ? 9 + j : 3 + j, static_cast<std::size_t>(64 - 5 * ((widths + j) % 3))});
+        calls.push_back(four);
+    }
     for (std::size_t call = 0; call < calls.size(); ++call) {
         const auto& voices = calls[call];
         const std::size_t count = voices.size();
@@ -1191,12 +1203,15 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
     // Runs of frames go four frames at a time while every lane has four
     // more: the same bits as one frame a call, for lanes of unequal lengths
     // (none, under four, not a multiple of four), every mode, and states
-    // zeroed on the way.
-    for (int count = 1; count <= 4; ++count)
+    // zeroed on the way; four lanes to a vector and eight (where the
+    // processor has them) against four lanes one frame a call.
+    const DrumModeLanes widths[] = {DrumModeLanes::Four, DrumModeLanes::Widest};
+    for (const DrumModeLanes width : widths)
+    for (int count = 1; count <= 8; ++count)
         for (const std::size_t shortest : {0u, 3u, 5u, 17u, 64u}) {
-            std::array<OversampledSvf, 4> whole_f{}, framed_f{};
-            std::array<SvfFourStepMap, 4> maps{};
-            std::array<std::vector<float>, 4> in, whole_out, framed_out;
+            std::array<OversampledSvf, 8> whole_f{}, framed_f{};
+            std::array<SvfFourStepMap, 8> maps{};
+            std::array<std::vector<float>, 8> in, whole_out, framed_out;
             DrumFilterLanes whole;
             whole.count = count;
             for (int j = 0; j < count; ++j) {
@@ -1207,7 +1222,7 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                 framed_f[j] = whole_f[j];
                 const float q = 2.0f * (1.0f - resonances[j % 5]);
                 maps[j] = svf_four_step_map(whole_f[j].coeff, q);
-                const std::size_t n = j == count - 1 ? shortest : 64 - 7 * static_cast<std::size_t>(j);
+                const std::size_t n = j == count - 1 ? shortest : 64 - 5 * static_cast<std::size_t>(j);
                 in[j].resize(n);
                 for (float& x : in[j]) x = j == 1 ? 0.0f : 2.0f * uniform() - 1.0f;
                 whole_out[j].assign(n, -1.0f);
@@ -1220,7 +1235,7 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                 whole.steps[j] = n;
                 whole.counter[j] = 20 + 3 * static_cast<std::uint32_t>(j);
             }
-            drum_filter_lanes(whole);
+            drum_filter_lanes(whole, width);
             for (std::size_t k = 0; k < 64; ++k) {
                 DrumFilterLanes one = whole;
                 for (int j = 0; j < count; ++j) {
@@ -1230,7 +1245,7 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                     one.steps[j] = k < in[j].size() ? 1 : 0;
                     one.counter[j] = whole.counter[j] + static_cast<std::uint32_t>(k);
                 }
-                drum_filter_lanes(one);
+                drum_filter_lanes(one, DrumModeLanes::Four);
             }
             for (int j = 0; j < count; ++j) {
                 for (std::size_t k = 0; k < in[j].size(); ++k)
@@ -1244,6 +1259,64 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
             // Zeroed after its 32nd step, nine frames in.
             if (count >= 2 && in[1].size() >= 9) {
                 EXPECT_EQ(whole_f[1].low, 0.0f) << count << " " << shortest;
+            }
+        }
+    // States all but gone, in lanes whose step counts start at every place
+    // from one multiple of 32 to the next, four apart, so that in each block
+    // of four frames one lane alone reaches its 32nd step, at each frame of
+    // the block in turn: zeroed just where one frame a call zeroes them, in
+    // low-, band- and high-pass lanes and lanes of one mode only, four and
+    // eight lanes to a vector.
+    for (const DrumModeLanes width : widths)
+    for (int start = 0; start < 4; ++start)
+        for (const int mix : {0, 1, 2, 3}) {
+            std::array<OversampledSvf, 8> whole_f{}, framed_f{};
+            std::array<SvfFourStepMap, 8> maps{};
+            std::array<std::vector<float>, 8> in, whole_out, framed_out;
+            DrumFilterLanes whole;
+            whole.count = 8;
+            for (int j = 0; j < 8; ++j) {
+                whole_f[j].mode = mix == 3 ? modes[j % 3] : modes[mix];
+                oversampled_svf_retune(whole_f[j], cutoffs[(j + mix) % 6], kSr);
+                // Tiny enough that a flush zeroes it, large enough to last
+                // a run without one.
+                whole_f[j].low = (j % 2 ? -4e-27f : 6e-27f) * static_cast<float>(1 + mix);
+                whole_f[j].band = (j % 2 ? 5e-27f : -3e-27f);
+                framed_f[j] = whole_f[j];
+                const float q = 2.0f * (1.0f - resonances[(j + mix) % 5]);
+                maps[j] = svf_four_step_map(whole_f[j].coeff, q);
+                in[j].assign(40, 0.0f);
+                whole_out[j].assign(40, -1.0f);
+                framed_out[j].assign(40, -1.0f);
+                whole.filter[j] = &whole_f[j];
+                whole.q[j] = q;
+                whole.map[j] = &maps[j];
+                whole.in[j] = in[j].data();
+                whole.out[j] = whole_out[j].data();
+                whole.steps[j] = 40;
+                whole.counter[j] = 64 + static_cast<std::uint32_t>(start + 4 * j);
+            }
+            drum_filter_lanes(whole, width);
+            for (std::size_t k = 0; k < 40; ++k) {
+                DrumFilterLanes one = whole;
+                for (int j = 0; j < 8; ++j) {
+                    one.filter[j] = &framed_f[j];
+                    one.in[j] = in[j].data() + k;
+                    one.out[j] = framed_out[j].data() + k;
+                    one.steps[j] = 1;
+                    one.counter[j] = whole.counter[j] + static_cast<std::uint32_t>(k);
+                }
+                drum_filter_lanes(one, DrumModeLanes::Four);
+            }
+            for (int j = 0; j < 8; ++j) {
+                // Zeroed within the run, not before its 32nd step.
+                EXPECT_EQ(framed_f[j].low, 0.0f) << start << " " << mix << " " << j;
+                for (std::size_t k = 0; k < 40; ++k)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(whole_out[j][k]),
+                              std::bit_cast<std::uint32_t>(framed_out[j][k]))
+                        << start << " " << mix << " " << j << " " << k;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(whole_f[j].low), std::bit_cast<std::uint32_t>(framed_f[j].low));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(whole_f[j].band), std::bit_cast<std::uint32_t>(framed_f[j].band));
             }
         }
     // A state all but gone is zeroed after a 32nd step, as the kit's

@@ -556,7 +556,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
     const float sr = sample_rate_;
     DrumFilterLanes lanes;
     lanes.count = count;
-    alignas(16) float in[4][kRun];
+    alignas(16) float in[DrumFilterLanes::kMax][kRun];
     for (int j = 0; j < count; ++j) {
         DrumVoice& v = *voices[j];
         const PieceParams& p = v.p;
@@ -1277,8 +1277,8 @@ void DrumKit::render(std::span<float> block) {
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
             // The modes of each voice over its frames, two voices side by
-            // side, then the noise filters that can run ahead, four voices
-            // side by side.
+            // side, then the noise filters that can run ahead, up to eight
+            // voices side by side.
             DrumModesJob jobs[kVoices];
             int job_count = 0;
             for (int i = 0; i < kVoices; ++i) {
@@ -1293,11 +1293,12 @@ void DrumKit::render(std::span<float> block) {
             drum_modes_runs(jobs, job_count);
             for (int i = 0; i < kVoices; ++i)
                 if (noise.steps[i] > 0) ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
-            std::array<DrumVoice*, 4> lane_voice{};
-            std::array<bool, 4> lane_body{};
-            std::array<const float*, 4> lane_noise{}, lane_modal{};
-            std::array<std::size_t, 4> lane_steps{};
-            std::array<float*, 4> lane_out{};
+            constexpr int kLanes = DrumFilterLanes::kMax;
+            std::array<DrumVoice*, kLanes> lane_voice{};
+            std::array<bool, kLanes> lane_body{};
+            std::array<const float*, kLanes> lane_noise{}, lane_modal{};
+            std::array<std::size_t, kLanes> lane_steps{};
+            std::array<float*, kLanes> lane_out{};
             int lanes = 0;
             const auto add_lane = [&](int i, bool body) {
                 lane_voice[lanes] = &voices_[i];
@@ -1307,7 +1308,7 @@ void DrumKit::render(std::span<float> block) {
                 lane_steps[lanes] = noise.steps[i];
                 lane_out[lanes] = body ? body_filtered[i] : filtered[i];
                 ++lanes;
-                if (lanes == 4) {
+                if (lanes == kLanes) {
                     filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
                                  lane_steps.data(), lane_out.data(), lanes);
                     lanes = 0;

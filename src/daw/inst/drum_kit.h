@@ -160,7 +160,7 @@ private:
     // The modal signal from the modes' sums over `steps` frames: the
     // purity's gain and the ring modulation.
     void ring_ahead(DrumVoice& v, std::size_t steps, const float* sweep, float* modal);
-    // Up to four filters over their voices' frames: a voice's noise filter,
+    // Up to eight filters over their voices' frames: a voice's noise filter,
     // or where `body` says so a cowbell's body filter with its oscillators.
     void filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
                       const float* const* modal, const std::size_t* steps, float* const* out, int count);

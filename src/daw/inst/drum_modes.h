@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/dsp/svf.h"
@@ -192,12 +193,20 @@ struct ModeLanes {
     }
 };
 
+using Floats8 = float __attribute__((vector_size(32)));
+using Bits8 = std::uint32_t __attribute__((vector_size(32)));
+using Ints8 = std::int32_t __attribute__((vector_size(32)));
+
+// Whether the processor has AVX2, whose integer lanes are eight wide too.
+inline bool eight_integer_lanes() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
 // The same eight modes to a vector, for processors with AVX: each lane's
 // operations are still the frame-by-frame formula's (no fused
 // multiply-add), and each frame's sum is taken in mode order over the
 // halves of four.
-using Floats8 = float __attribute__((vector_size(32)));
-
 template <int G>
 struct ModeLanes8 {
     Floats8 re[G], im[G], r[G], c[G], s[G], in_gain[G], out_gain[G];
@@ -437,7 +446,10 @@ inline void drum_modes_run(DrumModes& m, const float* input, std::size_t n, cons
 
 // How many modes go through one vector: eight where the processor has AVX
 // (`Widest`), or four.
-enum class DrumModeLanes : std::uint8_t { Four, Widest };
+// `EightByHalves` is eight modes or values to a vector with the soft
+// clip's power taken four lanes at a time, as a processor with AVX but not
+// AVX2 takes it (for the tests).
+enum class DrumModeLanes : std::uint8_t { Four, Widest, EightByHalves };
 
 inline bool drum_modes_eight_lanes() {
     static const bool avx = __builtin_cpu_supports("avx");
@@ -449,7 +461,7 @@ inline bool drum_modes_eight_lanes() {
 // in either width.
 inline void drum_modes_runs(const DrumModesJob* jobs, int count, DrumModeLanes lanes = DrumModeLanes::Widest) {
     using namespace drum_modes_detail;
-    if (lanes == DrumModeLanes::Widest && drum_modes_eight_lanes()) {
+    if (lanes != DrumModeLanes::Four && drum_modes_eight_lanes()) {
         modes_runs8(jobs, count);
         return;
     }
@@ -482,109 +494,190 @@ inline void flush_tiny_modes(DrumModes& m) {
         if (std::fabs(m.re[i]) + std::fabs(m.im[i]) < kFloor) m.re[i] = m.im[i] = 0.0f;
 }
 
-// Up to four of the voices' oversampled filters over their inputs of a run
+// Up to eight of the voices' oversampled filters over their inputs of a run
 // of frames, one filter to a lane: each lane steps `steps` frames of
 // oversampled_svf_tick at the filter's coefficient (already tuned) and `q`,
 // as the affine map of its four steps (`map`), writes the output of its mode, and
 // zeroes a tiny state after each frame at which the voice's step count,
 // counted on from `counter`, is a multiple of 32, as the voice does.
 struct DrumFilterLanes {
+    static constexpr int kMax = 8;
     int count = 0;
-    std::array<OversampledSvf*, 4> filter{};
-    std::array<float, 4> q{};
-    std::array<const float*, 4> in{};
-    std::array<float*, 4> out{};
-    std::array<std::size_t, 4> steps{};
-    std::array<std::uint32_t, 4> counter{};
+    std::array<OversampledSvf*, kMax> filter{};
+    std::array<float, kMax> q{};
+    std::array<const float*, kMax> in{};
+    std::array<float*, kMax> out{};
+    std::array<std::size_t, kMax> steps{};
+    std::array<std::uint32_t, kMax> counter{};
     // svf_four_step_map of each lane's coefficient and q.
-    std::array<const SvfFourStepMap*, 4> map{};
+    std::array<const SvfFourStepMap*, kMax> map{};
 };
 
-inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
-    using drum_modes_detail::load4;
-    using drum_modes_detail::store4;
-    Floats4 low = {}, band = {}, q = {};
-    Floats4 ll = {}, lb = {}, lx = {}, bl = {}, bb = {}, bx = {};
-    Floats4 ll3 = {}, lb3 = {}, lx3 = {}, bl3 = {}, bb3 = {}, bx3 = {};
-    Ints4 want_low = {}, want_band = {}, steps = {}, counter = {};
+namespace drum_modes_detail {
+// The filters' frames, four lanes to a vector or eight (AVX2's integer
+// lanes); `High` says whether any lane is a high-pass, the only mode that
+// reads the state three steps in. Each lane is the same operations in the
+// same order at either width.
+template <int W, bool High>
+[[gnu::always_inline]] inline void filter_lanes_body(const DrumFilterLanes& lanes, int first) {
+    using V = std::conditional_t<W == 8, Floats8, Floats4>;
+    using IV = std::conditional_t<W == 8, Ints8, Ints4>;
+    V low = {}, band = {}, q = {};
+    V ll = {}, lb = {}, lx = {}, bl = {}, bb = {}, bx = {};
+    V ll3 = {}, lb3 = {}, lx3 = {}, bl3 = {}, bb3 = {}, bx3 = {};
+    IV want_low = {}, want_band = {}, steps = {}, counter = {}, live_lanes = {};
+    const int count = std::min(lanes.count - first, W);
     std::size_t top = 0;
-    for (int j = 0; j < lanes.count; ++j) {
-        const OversampledSvf& f = *lanes.filter[j];
+    for (int j = 0; j < count; ++j) {
+        const int at = first + j;
+        const OversampledSvf& f = *lanes.filter[at];
         low[j] = f.low;
         band[j] = f.band;
-        q[j] = lanes.q[j];
-        const SvfFourStepMap& m = *lanes.map[j];
+        q[j] = lanes.q[at];
+        const SvfFourStepMap& m = *lanes.map[at];
         ll[j] = m.low_low, lb[j] = m.low_band, lx[j] = m.low_x;
         bl[j] = m.band_low, bb[j] = m.band_band, bx[j] = m.band_x;
         ll3[j] = m.low3_low, lb3[j] = m.low3_band, lx3[j] = m.low3_x;
         bl3[j] = m.band3_low, bb3[j] = m.band3_band, bx3[j] = m.band3_x;
         want_low[j] = f.mode == kSvfLowPass ? -1 : 0;
         want_band[j] = f.mode == kSvfBandPass ? -1 : 0;
-        steps[j] = static_cast<std::int32_t>(lanes.steps[j]);
-        counter[j] = static_cast<std::int32_t>(lanes.counter[j]);
-        top = std::max(top, lanes.steps[j]);
+        steps[j] = static_cast<std::int32_t>(lanes.steps[at]);
+        counter[j] = static_cast<std::int32_t>(lanes.counter[at]);
+        live_lanes[j] = -1;
+        top = std::max(top, lanes.steps[at]);
     }
-    const Ints4 want_high = ~(want_low | want_band);
-    const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
-    const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const IV want_high = ~(want_low | want_band);
+    const V floor = V{} + 1e-25f;
+    const IV abs_mask = IV{} + 0x7FFFFFFF;
+    const auto frame = [&](const V& x, V& y) [[gnu::always_inline]] {
+        V hp = {};
+        if constexpr (High) {
+            const V low3 = low + (ll3 * low + lb3 * band + lx3 * x);
+            const V band3 = band + (bl3 * low + bb3 * band + bx3 * x);
+            hp = x - low3 - q * band3;
+        }
+        const V l = low + (ll * low + lb * band + lx * x);
+        const V b = band + (bl * low + bb * band + bx * x);
+        IV picked = (reinterpret_cast<IV>(l) & want_low) | (reinterpret_cast<IV>(b) & want_band);
+        if constexpr (High) picked |= reinterpret_cast<IV>(hp) & want_high;
+        y = reinterpret_cast<V>(picked);
+        low = l;
+        band = b;
+    };
+    // Zeroes the states that are tiny where a lane's step count has just
+    // reached a multiple of 32.
+    const auto flush_at_32 = [&]() [[gnu::always_inline]] {
+        const IV flush = (counter & 31) == 0;
+        const IV tiny_l = flush & (reinterpret_cast<V>(reinterpret_cast<IV>(low) & abs_mask) < floor);
+        const IV tiny_b = flush & (reinterpret_cast<V>(reinterpret_cast<IV>(band) & abs_mask) < floor);
+        low = reinterpret_cast<V>(reinterpret_cast<IV>(low) & ~tiny_l);
+        band = reinterpret_cast<V>(reinterpret_cast<IV>(band) & ~tiny_b);
+    };
     // While every lane has four more frames, they go in and out four frames
     // at a time (a lane past `count` reads zeros and keeps its zero state);
     // each frame is the one-frame step below.
-    std::size_t all = lanes.count > 0 ? top : 0;
-    for (int j = 0; j < lanes.count; ++j) all = std::min(all, lanes.steps[j]);
+    std::size_t all = count > 0 ? top : 0;
+    for (int j = 0; j < count; ++j) all = std::min(all, lanes.steps[first + j]);
     std::size_t k = 0;
     alignas(16) static constexpr float kZeros[4] = {};
+    const auto lane_in = [&](int j) { return j < count ? load4(lanes.in[first + j] + k) : load4(kZeros); };
     for (; k + 4 <= all; k += 4) {
-        Floats4 x[4], y[4];
-        for (int j = 0; j < 4; ++j) x[j] = j < lanes.count ? load4(lanes.in[j] + k) : load4(kZeros);
-        transpose4(x);
-        for (int f = 0; f < 4; ++f) {
-            const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x[f]);
-            const Floats4 band3 = band + (bl3 * low + bb3 * band + bx3 * x[f]);
-            const Floats4 hp = x[f] - low3 - q * band3;
-            Floats4 l = low + (ll * low + lb * band + lx * x[f]);
-            Floats4 b = band + (bl * low + bb * band + bx * x[f]);
-            y[f] = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(l) & want_low) |
-                                             (reinterpret_cast<Ints4>(b) & want_band) |
-                                             (reinterpret_cast<Ints4>(hp) & want_high));
-            counter += 1;
-            const Ints4 flush = (counter & 31) == 0;
-            const Ints4 tiny_l = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & abs_mask) < floor);
-            const Ints4 tiny_b = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & abs_mask) < floor);
-            low = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & ~tiny_l);
-            band = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & ~tiny_b);
+        V x[4], y[4];
+        if constexpr (W == 8) {
+            Floats4 a[4], b[4];
+            for (int j = 0; j < 4; ++j) {
+                a[j] = lane_in(j);
+                b[j] = lane_in(4 + j);
+            }
+            transpose4(a);
+            transpose4(b);
+            for (int f = 0; f < 4; ++f) x[f] = __builtin_shufflevector(a[f], b[f], 0, 1, 2, 3, 4, 5, 6, 7);
+        } else {
+            for (int j = 0; j < 4; ++j) x[j] = lane_in(j);
+            transpose4(x);
         }
-        transpose4(y);
-        for (int j = 0; j < lanes.count; ++j) store4(lanes.out[j] + k, y[j]);
+        // A lane flushes after a frame of the block when its step count is
+        // 28 to 31 past a multiple of 32 before it; a block in which no
+        // lane does keeps the flush's tests off the states' chain.
+        const IV flushes = live_lanes & ((counter & 31) >= 28);
+        std::uint64_t parts[W / 2];
+        std::memcpy(parts, &flushes, sizeof parts);
+        std::uint64_t any = 0;
+        for (int i = 0; i < W / 2; ++i) any |= parts[i];
+        if (any == 0) {
+            for (int f = 0; f < 4; ++f) frame(x[f], y[f]);
+            counter += 4;
+        } else {
+            for (int f = 0; f < 4; ++f) {
+                frame(x[f], y[f]);
+                counter += 1;
+                flush_at_32();
+            }
+        }
+        if constexpr (W == 8) {
+            Floats4 a[4], b[4];
+            for (int f = 0; f < 4; ++f) {
+                a[f] = __builtin_shufflevector(y[f], y[f], 0, 1, 2, 3);
+                b[f] = __builtin_shufflevector(y[f], y[f], 4, 5, 6, 7);
+            }
+            transpose4(a);
+            transpose4(b);
+            for (int j = 0; j < count; ++j) store4(lanes.out[first + j] + k, j < 4 ? a[j] : b[j - 4]);
+        } else {
+            transpose4(y);
+            for (int j = 0; j < count; ++j) store4(lanes.out[first + j] + k, y[j]);
+        }
     }
     for (; k < top; ++k) {
-        Floats4 x = {};
-        for (int j = 0; j < lanes.count; ++j) x[j] = k < lanes.steps[j] ? lanes.in[j][k] : 0.0f;
-        const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x);
-        const Floats4 band3 = band + (bl3 * low + bb3 * band + bx3 * x);
-        const Floats4 hp = x - low3 - q * band3;
-        Floats4 l = low + (ll * low + lb * band + lx * x);
-        Floats4 b = band + (bl * low + bb * band + bx * x);
-        const Ints4 y = (reinterpret_cast<Ints4>(l) & want_low) | (reinterpret_cast<Ints4>(b) & want_band) |
-                        (reinterpret_cast<Ints4>(hp) & want_high);
-        alignas(16) float ys[4];
+        V x = {};
+        for (int j = 0; j < count; ++j) x[j] = k < lanes.steps[first + j] ? lanes.in[first + j][k] : 0.0f;
+        const V low_was = low, band_was = band;
+        V y;
+        frame(x, y);
+        alignas(32) float ys[W];
         std::memcpy(ys, &y, sizeof ys);
-        for (int j = 0; j < lanes.count; ++j)
-            if (k < lanes.steps[j]) lanes.out[j][k] = ys[j];
+        for (int j = 0; j < count; ++j)
+            if (k < lanes.steps[first + j]) lanes.out[first + j][k] = ys[j];
         counter += 1;
-        const Ints4 flush = (counter & 31) == 0;
-        const Ints4 tiny_l = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & abs_mask) < floor);
-        const Ints4 tiny_b = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & abs_mask) < floor);
-        l = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & ~tiny_l);
-        b = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & ~tiny_b);
+        flush_at_32();
         // A lane past its last frame keeps the state it ended with.
-        const Ints4 live = static_cast<std::int32_t>(k) < steps;
-        low = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(l) & live) | (reinterpret_cast<Ints4>(low) & ~live));
-        band = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(b) & live) | (reinterpret_cast<Ints4>(band) & ~live));
+        const IV live = static_cast<std::int32_t>(k) < steps;
+        low = reinterpret_cast<V>((reinterpret_cast<IV>(low) & live) | (reinterpret_cast<IV>(low_was) & ~live));
+        band = reinterpret_cast<V>((reinterpret_cast<IV>(band) & live) | (reinterpret_cast<IV>(band_was) & ~live));
     }
-    for (int j = 0; j < lanes.count; ++j) {
-        lanes.filter[j]->low = low[j];
-        lanes.filter[j]->band = band[j];
+    for (int j = 0; j < count; ++j) {
+        lanes.filter[first + j]->low = low[j];
+        lanes.filter[first + j]->band = band[j];
+    }
+}
+
+template <bool High>
+void filter_lanes4(const DrumFilterLanes& lanes, int first) {
+    filter_lanes_body<4, High>(lanes, first);
+}
+
+// Eight lanes at a time, built for AVX2 in drum_modes_avx2.cpp.
+template <bool High>
+[[gnu::target("avx2")]] void filter_lanes8(const DrumFilterLanes& lanes);
+extern template void filter_lanes8<true>(const DrumFilterLanes&);
+extern template void filter_lanes8<false>(const DrumFilterLanes&);
+}  // namespace drum_modes_detail
+
+// Eight lanes to a vector where the processor has AVX2 and more than four
+// lanes run (`lanes` Widest), otherwise four at a time: the same bits.
+inline void drum_filter_lanes(const DrumFilterLanes& lanes, DrumModeLanes width = DrumModeLanes::Widest) {
+    using namespace drum_modes_detail;
+    bool high = false;
+    for (int j = 0; j < lanes.count; ++j)
+        high = high || (lanes.filter[j]->mode != kSvfLowPass && lanes.filter[j]->mode != kSvfBandPass);
+    if (lanes.count > 4 && width == DrumModeLanes::Widest && eight_integer_lanes()) {
+        if (high) filter_lanes8<true>(lanes);
+        else filter_lanes8<false>(lanes);
+        return;
+    }
+    for (int first = 0; first == 0 || first < lanes.count; first += 4) {
+        if (high) filter_lanes4<true>(lanes, first);
+        else filter_lanes4<false>(lanes, first);
     }
 }
 
@@ -606,9 +699,11 @@ namespace drum_modes_detail {
 // operations in each lane (no fused multiply-add), so each lane gives the
 // bits the single value does. Eight values that all pass as they are take
 // no power.
-[[gnu::target("avx")]] inline void soft_clip_run8(float* x, std::size_t n, std::size_t& done) {
-    using Bits8 = std::uint32_t __attribute__((vector_size(32)));
-    using Ints8 = std::int32_t __attribute__((vector_size(32)));
+// The body of both widths of the power: `Whole` takes it eight lanes at a
+// time (AVX2's integer lanes), otherwise four at a time; the same
+// operations in each lane either way.
+template <bool Whole>
+[[gnu::always_inline]] inline void soft_clip_body8(float* x, std::size_t n, std::size_t& done) {
     constexpr float kTwoOverLn2 = 2.8853900817779268f;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -623,10 +718,15 @@ namespace drum_modes_detail {
         if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0) continue;
         const Floats8 ex = kTwoOverLn2 * a;
         const Floats8 power = ex < 126.0f ? ex : Floats8{} + 126.0f;
-        // The power four lanes at a time, as drum_soft_clip_run takes it.
-        const Floats4 e_low = exp2_poly(Floats4(__builtin_shufflevector(power, power, 0, 1, 2, 3)));
-        const Floats4 e_high = exp2_poly(Floats4(__builtin_shufflevector(power, power, 4, 5, 6, 7)));
-        const Floats8 e = __builtin_shufflevector(e_low, e_high, 0, 1, 2, 3, 4, 5, 6, 7);
+        Floats8 e;
+        if constexpr (Whole) {
+            e = log_exp_detail::exp2_body<Floats8, Bits8, Ints8>(power);
+        } else {
+            // The power four lanes at a time, as drum_soft_clip_run takes it.
+            const Floats4 e_low = exp2_poly(Floats4(__builtin_shufflevector(power, power, 0, 1, 2, 3)));
+            const Floats4 e_high = exp2_poly(Floats4(__builtin_shufflevector(power, power, 4, 5, 6, 7)));
+            e = __builtin_shufflevector(e_low, e_high, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
         const Floats8 mag = 1.0f - 2.0f / (e + 1.0f);
         const Floats8 clipped = reinterpret_cast<Floats8>(reinterpret_cast<Bits8>(mag) | sign);
         const Floats8 out = clips ? clipped : y;
@@ -634,17 +734,28 @@ namespace drum_modes_detail {
     }
     done = i;
 }
+
+[[gnu::target("avx")]] inline void soft_clip_run8(float* x, std::size_t n, std::size_t& done) {
+    soft_clip_body8<false>(x, n, done);
+}
+
+// The power eight lanes at a time, built for AVX2 in drum_modes_avx2.cpp.
+[[gnu::target("avx2")]] void soft_clip_run8_whole(float* x, std::size_t n, std::size_t& done);
+
 }  // namespace drum_modes_detail
 
 // The soft clip over a run, four values at a time (eight where the
-// processor has AVX): each lane gives the bits drum_soft_clip gives its
-// value.
+// processor has AVX, the power too where it has AVX2): each lane gives the
+// bits drum_soft_clip gives its value.
 inline void drum_soft_clip_run(float* x, std::size_t n, DrumModeLanes lanes = DrumModeLanes::Widest) {
     using drum_modes_detail::load4;
     using drum_modes_detail::store4;
     constexpr float kTwoOverLn2 = 2.8853900817779268f;
     std::size_t i = 0;
-    if (lanes == DrumModeLanes::Widest && drum_modes_eight_lanes()) drum_modes_detail::soft_clip_run8(x, n, i);
+    if (lanes == DrumModeLanes::Widest && drum_modes_detail::eight_integer_lanes())
+        drum_modes_detail::soft_clip_run8_whole(x, n, i);
+    else if (lanes != DrumModeLanes::Four && drum_modes_eight_lanes())
+        drum_modes_detail::soft_clip_run8(x, n, i);
     for (; i + 4 <= n; i += 4) {
         const Floats4 y = load4(x + i);
         const Bits4 bits = reinterpret_cast<Bits4>(y);
