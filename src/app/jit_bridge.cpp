@@ -513,24 +513,23 @@ private:
 bool format_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     constexpr std::uint64_t kMost = 8;
     if (n == 0 || n > kMost) return false;
-    std::optional<WordValue> held[kMost];
+    Value plain[kMost];
     const Value* values[kMost];
-    for (std::uint64_t i = 0; i < n; ++i) values[i] = &*held[i].emplace(words[i]);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (const Record* r = record_of(words[i])) {
+            values[i] = &r->v;
+        } else {
+            plain[i] = decode(words[i]);
+            values[i] = &plain[i];
+        }
+    }
     out = encode(Value::str(runtime::format_text(values, n)));
     return true;
 }
 
-// `str(x)` of one value, shown from where it is; a text handed over that
-// no other word holds is moved, as the built-in moves its argument.
-bool str_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+// `str(x)` of one value, shown from where it is.
+bool str_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     if (n != 1) return false;
-    const Record* r = record_of(words[0]);
-    if (r && r->v.is_str() && (taken & 1u) && !r->constant && r->holders == 1) {
-        Value& v = const_cast<Record*>(r)->v;
-        out = encode(Value::str(std::move(v.as_str())));
-        v = Value();
-        return true;
-    }
     out = encode(Value::str(runtime::value_to_string(*WordValue(words[0]))));
     return true;
 }
@@ -586,7 +585,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::sqrt: return number_in_place(words, n, out, [](double x) { return std::sqrt(x); });
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
         case runtime::BuiltinId::format: return format_in_place(words, n, out);
-        case runtime::BuiltinId::str: return str_in_place(words, n, taken, out);
+        case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
         case runtime::BuiltinId::to_number: return to_number_in_place(words, n, out);
         default: return false;

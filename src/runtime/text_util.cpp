@@ -27,11 +27,11 @@ bool fixed_exact(double x, unsigned decimals, std::string& out) {
     const double p = kExactTens[decimals];
     const double s = a * p;
     if (!(s < 0x1p53) || std::fma(a, p, -s) != 0.0) return false;
-    double q = std::floor(s);
-    const double frac = s - q;  // exact below 2^53
-    if (frac > 0.5 || (frac == 0.5 && std::fmod(q, 2.0) != 0.0)) q += 1.0;
+    std::uint64_t q = static_cast<std::uint64_t>(s);  // s is not negative: truncation is the floor
+    const double frac = s - static_cast<double>(q);    // exact below 2^53
+    if (frac > 0.5 || (frac == 0.5 && (q & 1u))) ++q;
     char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(q));
+    const auto r = std::to_chars(digits, digits + sizeof digits, q);
     std::string_view d(digits, static_cast<std::size_t>(r.ptr - digits));
     if (std::signbit(x)) out += '-';
     if (decimals == 0) {
