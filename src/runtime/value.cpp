@@ -103,9 +103,9 @@ bool Value::last_owner_of_nested() const noexcept {
     }
 }
 
-// The last owner of a record, variant or short list whose values are all
-// numbers, texts and the like: dropping it drops nothing further, so it
-// needs no deferral.
+// A record or variant of at most sixteen values, all numbers, texts and
+// the like: its last owner dropping it drops nothing nested further, so
+// the drop needs no deferral.
 bool Value::nests_only_texts() const noexcept {
     constexpr std::size_t kFew = 16;
     auto flat = [](const Value& v) { return v.plain() || v.kind_ == Str; };
