@@ -677,18 +677,49 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
 
 // ---- the helpers compiled code calls ----
 
+// A text's record, or null.
+const Record* text_record(JitWord w) {
+    const Record* r = record_of(w);
+    return r && r->v.is_str() ? r : nullptr;
+}
+
 JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
+    // Two numbers the compiled code could not tell were numbers: worked
+    // out here as eval_binary_op works them out, with no values made.
+    if (jit::is_number_word(a) && jit::is_number_word(b)) {
+        const double x = std::bit_cast<double>(a), y = std::bit_cast<double>(b);
+        switch (op) {
+            case 0: return encode(Value::number(x + y));
+            case 1: return encode(Value::number(x - y));
+            case 2: return encode(Value::number(x * y));
+            case 3: return encode(Value::number(x / y));
+            case 7: return jit::bool_word(x < y);
+            case 8: return jit::bool_word(x <= y);
+            case 9: return jit::bool_word(x > y);
+            case 10: return jit::bool_word(x >= y);
+            default: break;
+        }
+    }
     // Equality reads both sides where they are (two texts are compared,
     // not copied first).
     if (op == 5 || op == 6) {
-        const bool eq = runtime::values_equal(*WordValue(a), *WordValue(b));
+        // Truth values and unit are equal when their kinds are (a word's
+        // tag is its kind); two texts when their bytes are.
+        auto plain = [](JitWord w) {
+            return !jit::is_number_word(w) && static_cast<std::uint8_t>(jit::word_tag(w)) <= 2;
+        };
+        const Record* l = text_record(a);
+        const Record* r = l ? text_record(b) : nullptr;
+        const bool eq = plain(a) && plain(b) ? jit::word_tag(a) == jit::word_tag(b)
+                        : r             ? l->v.as_str() == r->v.as_str()
+                                        : runtime::values_equal(*WordValue(a), *WordValue(b));
         return jit::bool_word(op == 5 ? eq : !eq);
     }
     JitWord out = 0;
     // A text joined with another value is built once, both sides read
     // where they are (eval_binary_op's order: the text, then the other
     // value's display).
-    if (op == 0 && guarded([&] {
+    if (op == 0 && (text_record(a) || text_record(b)) && guarded([&] {
             const WordValue l(a), r(b);
             if (!(*l).is_str() && !(*r).is_str()) return false;
             std::string s;
