@@ -18,6 +18,8 @@
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
+#include "builtins/core/format_text.h"
+#include "builtins/core/text_ops.h"
 #include "jit/engine.h"
 #include "jit/frames.h"
 #include "jit/runtime.h"
@@ -25,6 +27,7 @@
 #include "mir/lower.h"
 #include "platform/environment.h"
 #include "platform/number_cast.h"
+#include "runtime/args.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
@@ -205,6 +208,9 @@ ClosureRecord* closure_of(JitWord w) {
 // Per character of 7 bits, its constant text (ascii_text), made on first
 // use; freed with the run's records.
 JitWord g_ascii_texts[128] = {};
+// The same for characters of two bytes (U+0080 to U+07FF: accented Latin,
+// Greek, Cyrillic, Hebrew, Arabic), by their number less 0x80.
+JitWord g_two_byte_texts[0x800 - 0x80] = {};
 
 void delete_all_records() {
     // Captured words are records of either list: free them without
@@ -220,6 +226,7 @@ void delete_all_records() {
     delete_list_records();
     delete_spare_lists();
     std::fill(std::begin(g_ascii_texts), std::end(g_ascii_texts), JitWord{0});
+    std::fill(std::begin(g_two_byte_texts), std::end(g_two_byte_texts), JitWord{0});
 }
 
 struct BridgeState {
@@ -483,6 +490,71 @@ bool number_in_place(const JitWord* words, std::uint64_t n, JitWord& out, F f) {
     return true;
 }
 
+// The value a word stands for, read in place when a record holds it.
+class WordValue {
+public:
+    explicit WordValue(JitWord w) {
+        if (const Record* r = record_of(w)) {
+            value_ = &r->v;
+        } else {
+            copy_ = decode(w);
+            value_ = &copy_;
+        }
+    }
+    const Value& operator*() const { return *value_; }
+
+private:
+    Value copy_;
+    const Value* value_ = nullptr;
+};
+
+// `format(t, ...)` of at most eight values, each read where its record
+// holds it instead of copied into an argument list.
+bool format_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    constexpr std::uint64_t kMost = 8;
+    if (n == 0 || n > kMost) return false;
+    Value plain[kMost];
+    const Value* values[kMost];
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (const Record* r = record_of(words[i])) {
+            values[i] = &r->v;
+        } else {
+            plain[i] = decode(words[i]);
+            values[i] = &plain[i];
+        }
+    }
+    out = encode(Value::str(runtime::format_text(values, n)));
+    return true;
+}
+
+// `str(x)` of one value, shown from where it is.
+bool str_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    if (n != 1) return false;
+    out = encode(Value::str(runtime::value_to_string(*WordValue(words[0]))));
+    return true;
+}
+
+// `str_repeat(t, n)` of a text and a number; anything else (and a result
+// too large, with its error) takes the ordinary path.
+bool repeat_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* r = n == 2 && jit::is_number_word(words[1]) ? record_of(words[0]) : nullptr;
+    if (!r || !r->v.is_str()) return false;
+    auto text = runtime::text_repeat(r->v.as_str(), runtime::number_to_index(std::bit_cast<double>(words[1])));
+    if (!text) return false;
+    out = encode(Value::str(std::move(*text)));
+    return true;
+}
+
+// `to_number(t)` of a text, parsed where it is.
+bool to_number_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* r = n == 1 ? record_of(words[0]) : nullptr;
+    if (!r || !r->v.is_str()) return false;
+    double d = 0;
+    if (!runtime::parse_decimal(runtime::text_trim(r->v.as_str()), d)) d = 0;
+    out = encode(Value::number(d));
+    return true;
+}
+
 // The hottest core built-ins, worked out here without an argument list
 // when nothing lies on the call's way (the names are as the site learned
 // them, no capability granted, no profiler: `direct` is only set then);
@@ -512,6 +584,10 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::len: return len_in_place(words, n, out);
         case runtime::BuiltinId::sqrt: return number_in_place(words, n, out, [](double x) { return std::sqrt(x); });
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
+        case runtime::BuiltinId::format: return format_in_place(words, n, out);
+        case runtime::BuiltinId::str: return str_in_place(words, n, out);
+        case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
+        case runtime::BuiltinId::to_number: return to_number_in_place(words, n, out);
         default: return false;
     }
 }
@@ -601,32 +677,64 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
 
 // ---- the helpers compiled code calls ----
 
-// The value a word stands for, read in place when a record holds it.
-class WordValue {
-public:
-    explicit WordValue(JitWord w) {
-        if (const Record* r = record_of(w)) {
-            value_ = &r->v;
-        } else {
-            copy_ = decode(w);
-            value_ = &copy_;
-        }
-    }
-    const Value& operator*() const { return *value_; }
-
-private:
-    Value copy_;
-    const Value* value_ = nullptr;
-};
+// A text's record, or null.
+const Record* text_record(JitWord w) {
+    const Record* r = record_of(w);
+    return r && r->v.is_str() ? r : nullptr;
+}
 
 JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
+    // Two numbers the compiled code could not tell were numbers: worked
+    // out here as eval_binary_op works them out, with no values made.
+    if (jit::is_number_word(a) && jit::is_number_word(b)) {
+        const double x = std::bit_cast<double>(a), y = std::bit_cast<double>(b);
+        switch (op) {
+            case 0: return encode(Value::number(x + y));
+            case 1: return encode(Value::number(x - y));
+            case 2: return encode(Value::number(x * y));
+            case 3: return encode(Value::number(x / y));
+            case 7: return jit::bool_word(x < y);
+            case 8: return jit::bool_word(x <= y);
+            case 9: return jit::bool_word(x > y);
+            case 10: return jit::bool_word(x >= y);
+            default: break;
+        }
+    }
     // Equality reads both sides where they are (two texts are compared,
     // not copied first).
     if (op == 5 || op == 6) {
-        const bool eq = runtime::values_equal(*WordValue(a), *WordValue(b));
+        // Truth values and unit are equal when their kinds are (a word's
+        // tag is its kind); two texts when their bytes are.
+        auto plain = [](JitWord w) {
+            return !jit::is_number_word(w) && static_cast<std::uint8_t>(jit::word_tag(w)) <= 2;
+        };
+        const Record* l = text_record(a);
+        const Record* r = l ? text_record(b) : nullptr;
+        const bool eq = plain(a) && plain(b) ? jit::word_tag(a) == jit::word_tag(b)
+                        : r             ? l->v.as_str() == r->v.as_str()
+                                        : runtime::values_equal(*WordValue(a), *WordValue(b));
         return jit::bool_word(op == 5 ? eq : !eq);
     }
     JitWord out = 0;
+    // A text joined with another value is built once, both sides read
+    // where they are (eval_binary_op's order: the text, then the other
+    // value's display).
+    if (op == 0 && (text_record(a) || text_record(b)) && guarded([&] {
+            const WordValue l(a), r(b);
+            if (!(*l).is_str() && !(*r).is_str()) return false;
+            std::string s;
+            if ((*l).is_str()) {
+                s.reserve((*l).as_str().size() + ((*r).is_str() ? (*r).as_str().size() : 16));
+                s += (*l).as_str();
+                runtime::value_display(*r, s);
+            } else {
+                runtime::value_display(*l, s);
+                s += (*r).as_str();
+            }
+            out = encode(Value::str(std::move(s)));
+            return true;
+        }))
+        return out;
     if (!guarded([&] { return take(runtime::eval_binary_op(ast_op(op), decode(a), decode(b)), out); })) jit::jit_raise();
     return out;
 }
@@ -777,6 +885,16 @@ JitWord ascii_text(char c) {
     return w;
 }
 
+// The constant text of a character of two bytes (a lead byte, then a
+// continuation byte: as the text's own decoding split it).
+JitWord two_byte_text(std::string_view c) {
+    const unsigned lead = static_cast<unsigned char>(c[0]), next = static_cast<unsigned char>(c[1]);
+    const unsigned code = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+    JitWord& w = g_two_byte_texts[code - 0x80];
+    if (!w) w = constant_word(Value::str(std::string(c)));
+    return w;
+}
+
 JitWord h_index_get(JitWord base, JitWord index) {
     const Value* item = list_item(base, index);
     if (item && item->is_number() && jit::number_fits_word(item->as_number()))
@@ -789,10 +907,17 @@ JitWord h_index_get(JitWord base, JitWord index) {
         }
         if (const Record* r = record_of(base); r && r->v.is_str() && jit::is_number_word(index)) {
             std::string_view c;
-            if (r->v.text_char_at(runtime::number_to_index(std::bit_cast<double>(index)), c) && c.size() == 1 &&
-                static_cast<unsigned char>(c[0]) < 128) {
-                out = ascii_text(c[0]);
-                return true;
+            if (r->v.text_char_at(runtime::number_to_index(std::bit_cast<double>(index)), c)) {
+                if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 128) {
+                    out = ascii_text(c[0]);
+                    return true;
+                }
+                // Only a well-formed pair (its number at least 0x80) is kept.
+                if (c.size() == 2 && static_cast<unsigned char>(c[0]) >= 0xC2 && static_cast<unsigned char>(c[0]) <= 0xDF &&
+                    (static_cast<unsigned char>(c[1]) & 0xC0u) == 0x80u) {
+                    out = two_byte_text(c);
+                    return true;
+                }
             }
         }
         // A list or text in a record is read in place.

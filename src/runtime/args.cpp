@@ -11,6 +11,12 @@ std::string arg_text(const Args& args, std::size_t i, std::string_view def) {
     return value_to_string(v);
 }
 
+std::string_view arg_text_view(const Args& args, std::size_t i, std::string& shown, std::string_view def) {
+    if (i < args.size() && args[i].is_str()) return args[i].as_str();
+    shown = arg_text(args, i, def);
+    return shown;
+}
+
 Result<double> arg_number(const Args& args, std::size_t i, double def) {
     if (i >= args.size()) return def;
     return value_as_number(args[i]);

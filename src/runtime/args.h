@@ -18,6 +18,9 @@ using Args = std::vector<Value>;
 // Display text of argument i, or a copy of `def` when the call has fewer
 // arguments. Never fails.
 std::string arg_text(const Args& args, std::size_t i, std::string_view def = {});
+// The same text, read in place when argument i is a text; any other text
+// (a display, or `def`) is kept in `shown`, which must outlive the view.
+std::string_view arg_text_view(const Args& args, std::size_t i, std::string& shown, std::string_view def = {});
 
 // Argument i through value_as_number, or `def` when missing.
 Result<double> arg_number(const Args& args, std::size_t i, double def);
@@ -29,6 +32,6 @@ Result<std::uint64_t> arg_count(const Args& args, std::size_t i, std::uint64_t d
 // The decimal literal grammar of value_as_number applied to a whole text:
 // sign, digits with optional point and fraction (at least one digit),
 // optional exponent; or inf/infinity/nan in any letter case. No white space.
-bool parse_decimal(const std::string& text, double& out);
+bool parse_decimal(std::string_view text, double& out);
 
 }  // namespace tovu::runtime

@@ -13,6 +13,17 @@
 
 namespace tovu::runtime {
 
+void number_display_into(double x, std::string& out) {
+    // Integers, the common case, written straight after what is there.
+    if (std::fabs(x) < 1e15 && x - std::trunc(x) == 0.0) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(x));
+        out.append(buf, r.ptr);
+        return;
+    }
+    out += number_display(x);
+}
+
 std::string number_display(double x) {
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
@@ -138,7 +149,7 @@ void value_display(const Value& root, std::string& out) {
     // Scalars, the common case (`str(n)`, `print(x)`), need no work list.
     switch (root.kind()) {
         case Value::Str: out += root.as_str(); return;
-        case Value::Number: out += number_display(root.as_number()); return;
+        case Value::Number: number_display_into(root.as_number(), out); return;
         case Value::Bool: out += root.as_bool() ? "true" : "false"; return;
         case Value::Unit: out += "()"; return;
         default: break;
@@ -146,7 +157,7 @@ void value_display(const Value& root, std::string& out) {
     walk(root, out, [&out](const Value& v, std::vector<Piece>& work) {
         switch (v.kind()) {
             case Value::Str: out += v.as_str(); break;
-            case Value::Number: out += number_display(v.as_number()); break;
+            case Value::Number: number_display_into(v.as_number(), out); break;
             case Value::Bool: out += v.as_bool() ? "true" : "false"; break;
             case Value::Unit: out += "()"; break;
             case Value::List: open_list(v, "[", "]", work, out); break;

@@ -17,6 +17,8 @@ std::string flow_debug(const Flow& f);
 // Number display: integers below 1e15 without a point, otherwise the
 // shortest round-trip digits in plain positional notation.
 std::string number_display(double x);
+// The same text appended to `out`.
+void number_display_into(double x, std::string& out);
 // Number debug notation: "3.0", "0.5", "1e16", "1.5e-5", "NaN", "inf".
 std::string number_debug(double x);
 

@@ -2,20 +2,83 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "lang/utf8.h"
 
 namespace tovu::runtime {
 
-std::string format_fixed(double x, unsigned decimals) {
-    if (std::isnan(x)) return "NaN";
-    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The digits of `x` with `decimals` after the point when x * 10^decimals is
+// exactly a double below 2^53 (its integer part and any half then known
+// exactly, so the rounding to even is done here without the general
+// conversion); false leaves the number to it.
+bool fixed_exact(double x, unsigned decimals, std::string& out) {
+    if (decimals >= std::size(kExactTens)) return false;
+    const double a = std::fabs(x);
+    // Below this a product's residual may not be a double.
+    if (a != 0.0 && a < 0x1p-900) return false;
+    const double p = kExactTens[decimals];
+    const double s = a * p;
+    if (!(s < 0x1p53) || std::fma(a, p, -s) != 0.0) return false;
+    std::uint64_t q = static_cast<std::uint64_t>(s);  // s is not negative: truncation is the floor
+    const double frac = s - static_cast<double>(q);    // exact below 2^53
+    if (frac > 0.5 || (frac == 0.5 && (q & 1u))) ++q;
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, q);
+    std::string_view d(digits, static_cast<std::size_t>(r.ptr - digits));
+    if (std::signbit(x)) out += '-';
+    if (decimals == 0) {
+        out += d;
+        return true;
+    }
+    if (d.size() <= decimals) {
+        out += "0.";
+        out.append(decimals - d.size(), '0');
+        out += d;
+        return true;
+    }
+    out += d.substr(0, d.size() - decimals);
+    out += '.';
+    out += d.substr(d.size() - decimals);
+    return true;
+}
+
+}  // namespace
+
+void format_fixed_into(double x, unsigned decimals, std::string& out) {
+    if (std::isnan(x)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(x)) {
+        out += x < 0 ? "-inf" : "inf";
+        return;
+    }
+    if (fixed_exact(x, decimals, out)) return;
     // Largest finite double has 309 integral digits.
-    std::string out(decimals + 330, '\0');
-    auto r = std::to_chars(out.data(), out.data() + out.size(), x, std::chars_format::fixed,
+    char small[400];
+    if (decimals + 330 <= sizeof small) {
+        auto r = std::to_chars(small, small + sizeof small, x, std::chars_format::fixed, static_cast<int>(decimals));
+        out.append(small, r.ptr);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + decimals + 330);
+    auto r = std::to_chars(out.data() + at, out.data() + out.size(), x, std::chars_format::fixed,
                            static_cast<int>(decimals));
-    out.resize(r.ptr - out.data());
+    out.resize(static_cast<std::size_t>(r.ptr - out.data()));
+}
+
+std::string format_fixed(double x, unsigned decimals) {
+    std::string out;
+    format_fixed_into(x, decimals, out);
     return out;
 }
 

@@ -12,6 +12,8 @@ namespace tovu::runtime {
 // for 0), rounded from the exact binary value, ties to even. Non-finite
 // values give "NaN", "inf" and "-inf".
 std::string format_fixed(double x, unsigned decimals);
+// The same text appended to `out`.
+void format_fixed_into(double x, unsigned decimals, std::string& out);
 
 // Number of Unicode scalar values in a UTF-8 text.
 std::size_t utf8_count(std::string_view s);

@@ -1,8 +1,11 @@
 #include "runtime/value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/args.h"
@@ -100,6 +103,31 @@ bool Value::last_owner_of_nested() const noexcept {
     }
 }
 
+// A record or variant of at most sixteen values, all numbers, texts and
+// the like: its last owner dropping it drops nothing nested further, so
+// the drop needs no deferral.
+bool Value::nests_only_texts() const noexcept {
+    constexpr std::size_t kFew = 16;
+    auto flat = [](const Value& v) { return v.plain() || v.kind_ == Str; };
+    switch (kind_) {
+        case Struct: {
+            const auto& fields = st_->fields;
+            if (fields.size() > kFew) return false;
+            for (const auto& f : fields)
+                if (!flat(f.second)) return false;
+            return true;
+        }
+        case Variant: {
+            const auto& payload = va_->payload;
+            if (payload.size() > kFew) return false;
+            for (const Value& v : payload)
+                if (!flat(v)) return false;
+            return true;
+        }
+        default: return false;
+    }
+}
+
 void Value::destroy_slow() noexcept {
     // A list moved from holds nothing: the calls of built-ins move lists
     // through several values on their way. Decided before the general
@@ -119,7 +147,7 @@ void Value::destroy_slow() noexcept {
             kind_ = Unit;
             return;
         }
-        if (!last_owner_of_nested()) {
+        if (!last_owner_of_nested() || nests_only_texts()) {
             destroy_members();
             return;
         }
@@ -212,7 +240,7 @@ bool word_is(std::string_view s, std::string_view lower) {
 
 }  // namespace
 
-bool parse_decimal(const std::string& text, double& out) {
+bool parse_decimal(std::string_view text, double& out) {
     std::string_view s = text;
     std::size_t i = 0;
     bool neg = false;
@@ -226,14 +254,29 @@ bool parse_decimal(const std::string& text, double& out) {
         out = neg ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    // Up to fifteen digits are a whole number a double holds exactly; with
+    // a point, that number over a power of ten a double also holds
+    // exactly, divided once: the nearest double, as strtod gives it.
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0, fraction = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
+        ++i;
+        ++digits;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
+            ++i;
+            ++digits;
+            ++fraction;
+        }
     }
     if (digits == 0) return false;
+    bool exponent = false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t ed = 0;
@@ -241,9 +284,18 @@ bool parse_decimal(const std::string& text, double& out) {
         if (ed == 0) return false;
     }
     if (i != s.size()) return false;
+    if (!exponent && digits <= 15) {
+        static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        double v = static_cast<double>(mantissa);
+        if (fraction) v /= kTens[fraction];
+        out = neg ? -v : v;
+        return true;
+    }
     // strtod rounds to nearest and gives inf / signed zero out of range;
     // the grammar above already excludes hex forms and spaces.
-    out = std::strtod(text.c_str(), nullptr);
+    const std::string whole(text);
+    out = std::strtod(whole.c_str(), nullptr);
     return true;
 }
 

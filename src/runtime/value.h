@@ -257,6 +257,7 @@ private:
     void destroy_slow() noexcept;
     void destroy_members() noexcept;
     bool last_owner_of_nested() const noexcept;
+    bool nests_only_texts() const noexcept;
     void copy_boxes(const Value& o);
     void forget_text() noexcept { ascii_ = kAsciiUnknown; stamp_ = 0; }
     bool text_is_ascii() const;

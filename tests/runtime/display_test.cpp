@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "runtime/display.h"
 
@@ -45,6 +46,19 @@ TEST(ValueDisplay, Numbers) {
     for (const auto& c : cases) {
         EXPECT_EQ(value_to_string(Value::number(c.v)), c.display) << c.v;
         EXPECT_EQ(value_debug(Value::number(c.v)), std::string("Number(") + c.debug + ")") << c.v;
+        // Appended after other text, the same digits; in a list too.
+        std::string after = "é:";
+        number_display_into(c.v, after);
+        EXPECT_EQ(after, std::string("é:") + c.display) << c.v;
+        EXPECT_EQ(number_display(c.v), c.display) << c.v;
+        EXPECT_EQ(value_to_string(Value::list({Value::number(c.v), Value::number(c.v)})),
+                  std::string("[") + c.display + ", " + c.display + "]")
+            << c.v;
+    }
+    for (double x : {-999999999999999.0, 999999999999999.0, -1.0, 42.0, -9007199254740991.0}) {
+        std::string out;
+        number_display_into(x, out);
+        EXPECT_EQ(out, std::to_string(static_cast<long long>(x))) << x;
     }
 }
 

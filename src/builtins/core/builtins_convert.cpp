@@ -32,8 +32,8 @@ std::optional<std::uint64_t> parse_hex_u64(std::string_view s) {
 }  // namespace
 
 BuiltinResult builtin_to_number(Interpreter&, Args& args) {
-    const std::string raw = arg_text(args, 0);
-    const std::string text(text_trim(raw));
+    std::string shown;
+    const std::string_view text = text_trim(arg_text_view(args, 0, shown));
     double d = 0;
     return Value::number(parse_decimal(text, d) ? d : 0.0);
 }

@@ -79,39 +79,46 @@ BuiltinResult builtin_len(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_starts_with(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0), prefix = arg_text(args, 1);
-    return Value::boolean(std::string_view(text).starts_with(prefix));
+    std::string a, b;
+    const std::string_view text = arg_text_view(args, 0, a), prefix = arg_text_view(args, 1, b);
+    return Value::boolean(text.starts_with(prefix));
 }
 
 BuiltinResult builtin_ends_with(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0), suffix = arg_text(args, 1);
-    return Value::boolean(std::string_view(text).ends_with(suffix));
+    std::string a, b;
+    const std::string_view text = arg_text_view(args, 0, a), suffix = arg_text_view(args, 1, b);
+    return Value::boolean(text.ends_with(suffix));
 }
 
 BuiltinResult builtin_str_find(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0), needle = arg_text(args, 1);
+    std::string a, b;
+    const std::string_view text = arg_text_view(args, 0, a), needle = arg_text_view(args, 1, b);
     return Value::number(static_cast<double>(text_find(text, needle)));
 }
 
 BuiltinResult builtin_trim(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0);
-    return Value::str(std::string(text_trim(text)));
+    std::string shown;
+    return Value::str(std::string(text_trim(arg_text_view(args, 0, shown))));
 }
 
 BuiltinResult builtin_split(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0);
-    std::string sep = arg_text(args, 1, "\n");
+    std::string a, b;
+    const std::string_view text = arg_text_view(args, 0, a);
+    std::string_view sep = arg_text_view(args, 1, b, "\n");
     if (sep.empty()) sep = "\n";
     return Value::list(split_collect(text, sep));
 }
 
 BuiltinResult builtin_str_replace(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0), from = arg_text(args, 1), to = arg_text(args, 2);
+    std::string a, b, c;
+    const std::string_view text = arg_text_view(args, 0, a), from = arg_text_view(args, 1, b),
+                           to = arg_text_view(args, 2, c);
     return Value::str(text_replace(text, from, to));
 }
 
 BuiltinResult builtin_str_repeat(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0);
+    std::string shown;
+    const std::string_view text = arg_text_view(args, 0, shown);
     auto count = arg_count(args, 1, 1);
     if (!count) return count.take_flow();
     auto out = text_repeat(text, count.value());
@@ -131,9 +138,15 @@ BuiltinResult builtin_substr(Interpreter&, Args& args) {
     return Value::str(text_substr(text, start.value(), length));
 }
 
-BuiltinResult builtin_str_upper(Interpreter&, Args& args) { return Value::str(text_upper(arg_text(args, 0))); }
+BuiltinResult builtin_str_upper(Interpreter&, Args& args) {
+    std::string shown;
+    return Value::str(text_upper(arg_text_view(args, 0, shown)));
+}
 
-BuiltinResult builtin_str_lower(Interpreter&, Args& args) { return Value::str(text_lower(arg_text(args, 0))); }
+BuiltinResult builtin_str_lower(Interpreter&, Args& args) {
+    std::string shown;
+    return Value::str(text_lower(arg_text_view(args, 0, shown)));
+}
 
 BuiltinResult builtin_str_strip_prefix(Interpreter&, Args& args) {
     std::string text = arg_text(args, 0), prefix = arg_text(args, 1);

@@ -27,15 +27,15 @@ unsigned decimals_of(std::string_view spec) {
     return n > kMaxDecimals ? kMaxDecimals : static_cast<unsigned>(n);
 }
 
-}  // namespace
-
-std::string format_text(const std::vector<Value>& args) {
-    if (args.empty()) return {};
-    if (!args[0].is_str()) return value_to_string(args[0]);
-    const std::string_view t = args[0].as_str();
+// The formatter over `n` values, `at(i)` giving value i.
+template <class At>
+std::string format_values(std::size_t n, const At& at) {
+    if (n == 0) return {};
+    if (!at(0).is_str()) return value_to_string(at(0));
+    const std::string_view t = at(0).as_str();
     std::size_t next = 1;
     std::string out;
-    out.reserve(t.size() + 16 * (args.size() - 1));
+    out.reserve(t.size() + 16 * (n - 1));
     auto put = [&](const Value& v) { value_display(v, out); };
 
     std::size_t i = 0;
@@ -48,25 +48,35 @@ std::string format_text(const std::vector<Value>& args) {
         out.append(t.substr(i, brace - i));
         i = brace + 1;
         if (i >= t.size()) {  // "{" ends the template
-            if (next < args.size()) put(args[next++]);
+            if (next < n) put(at(next++));
             break;
         }
         if (t[i] == '}') {
             ++i;
-            if (next < args.size()) put(args[next++]);
+            if (next < n) put(at(next++));
             continue;
         }
         std::size_t close = t.find('}', i);
         std::string_view spec = t.substr(i, close == std::string_view::npos ? std::string_view::npos : close - i);
         i = close == std::string_view::npos ? t.size() : close + 1;
-        if (next >= args.size()) continue;
-        const Value& v = args[next++];
+        if (next >= n) continue;
+        const Value& v = at(next++);
         if (spec.size() >= 2 && spec[0] == ':' && spec[1] == '.' && v.is_number())
-            out += format_fixed(v.as_number(), decimals_of(spec.substr(2)));
+            format_fixed_into(v.as_number(), decimals_of(spec.substr(2)), out);
         else
             put(v);
     }
     return out;
+}
+
+}  // namespace
+
+std::string format_text(const std::vector<Value>& args) {
+    return format_values(args.size(), [&args](std::size_t i) -> const Value& { return args[i]; });
+}
+
+std::string format_text(const Value* const* args, std::size_t n) {
+    return format_values(n, [args](std::size_t i) -> const Value& { return *args[i]; });
 }
 
 }  // namespace tovu::runtime

@@ -65,6 +65,7 @@ std::string text_substr(std::string_view s, std::uint64_t start, std::optional<s
 std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count) {
     if (s.empty() || count == 0) return std::string();
     if (count > kMaxTextBytes / s.size()) return std::nullopt;
+    if (s.size() == 1) return std::string(static_cast<std::size_t>(count), s[0]);
     std::string out;
     out.reserve(s.size() * count);
     for (std::uint64_t i = 0; i < count; ++i) out.append(s);

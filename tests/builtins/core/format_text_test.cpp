@@ -50,5 +50,9 @@ TEST(FormatText, Placeholders) {
         std::string got = format_text(c.args);
         if (c.want) EXPECT_EQ(got, c.want) << c.what;
         else EXPECT_EQ(got.size(), 65537u) << c.what;
+        // The same values held elsewhere give the same text.
+        std::vector<const Value*> held;
+        for (const Value& v : c.args) held.push_back(&v);
+        EXPECT_EQ(format_text(held.data(), held.size()), got) << c.what;
     }
 }

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "builtins/core/std_output.h"
+#include "runtime/args.h"
 #include "runtime/test_support.h"
 
 using namespace tovu::runtime;
@@ -160,6 +168,31 @@ TEST(ValueAsNumber, Conversions) {
     }
     auto nz = value_as_number(S("-0"));
     EXPECT_TRUE(std::signbit(nz.value()));
+}
+
+// Short decimals are worked out without strtod; every one must give the
+// double strtod gives, to the bit.
+TEST(ParseDecimal, ShortNumbersAsStrtod) {
+    std::vector<std::string> texts = {"0", "-0", "+0", "0.0", "-0.0", ".5", "5.", "007", "999999999999999",
+                                      "1000000000000000", "123456789012345", "12345678901234.5", "0.000000000000001",
+                                      "0.1", "0.2", "0.3", "2.675", "9007199254740993", "1e5", "1.5e-3", "-12.34"};
+    std::uint64_t seed = 99;
+    for (int k = 0; k < 5000; ++k) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        std::string t = std::to_string(seed >> (20 + seed % 40));
+        const std::size_t point = (seed >> 8) % (t.size() + 2);
+        if (point <= t.size()) t.insert(point, ".");
+        if (seed & 1) t.insert(0, "-");
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double got = 0;
+        ASSERT_TRUE(parse_decimal(t, got)) << t;
+        const double want = std::strtod(t.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << t;
+    }
+    double d = 0;
+    for (const char* bad : {"", "-", ".", "1.2.3", "1e", "1 ", "0x1", "١"}) EXPECT_FALSE(parse_decimal(bad, d)) << bad;
 }
 
 TEST(ListPush, AppendsToPrivateCopy) {

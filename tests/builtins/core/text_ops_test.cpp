@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "builtins/core/text_ops.h"
 #include "runtime/text_util.h"
@@ -20,6 +24,34 @@ TEST(FormatFixed, RoundsExactBinaryValueTiesToEven) {
     for (const Case& c : cases) EXPECT_EQ(format_fixed(c.x, c.d), c.want) << c.x << " " << c.d;
     EXPECT_EQ(format_fixed(0.1, 60).size(), 62u);
     EXPECT_EQ(format_fixed(1.0, 65535).size(), 65537u);
+}
+
+// The exact products (k / 8, k / 1024, whole numbers, ties) are written
+// without the general conversion; every digit must be the one it gives.
+TEST(FormatFixed, ExactProductsAsTheGeneralConversion) {
+    std::vector<double> xs = {0.0, -0.0, 0.5, 1.5, 2.5, 0.05, 0.005, 9.995, 1e15, 0x1p52, 0x1p53 - 1, 0x1p53,
+                              4503599627370495.5, 1e-300, 0x1p-1000, 123456789.125, 0.1, 1.0 / 3};
+    for (int k = -2000; k <= 2000; ++k) {
+        xs.push_back(k / 8.0);
+        xs.push_back(k / 1024.0);
+        xs.push_back(k / 100.0);
+        xs.push_back(k * 1000003.0);
+    }
+    std::uint64_t seed = 12345;
+    for (int k = 0; k < 2000; ++k) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        xs.push_back(static_cast<double>(seed >> 40) / static_cast<double>(1u << (seed & 15)));
+    }
+    char buf[1024];
+    for (double x : xs)
+        for (unsigned d = 0; d <= 17; ++d) {
+            auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, static_cast<int>(d));
+            ASSERT_EQ(format_fixed(x, d), std::string(buf, r.ptr)) << x << " " << d;
+        }
+    std::string out = "é=";
+    format_fixed_into(124.875, 2, out);
+    format_fixed_into(0.1, 3, out);
+    EXPECT_EQ(out, "é=124.880.100");
 }
 
 TEST(TextOps, Trim) {
@@ -43,6 +75,13 @@ TEST(TextOps, ReplaceFindRepeat) {
     EXPECT_EQ(*text_repeat("ab", 0), "");
     EXPECT_EQ(*text_repeat("", UINT64_MAX), "");
     EXPECT_FALSE(text_repeat("ab", UINT64_MAX));
+    // One byte, a character of two bytes, a long result.
+    EXPECT_EQ(*text_repeat(".", 5), ".....");
+    EXPECT_EQ(*text_repeat("é", 3), "ééé");
+    EXPECT_EQ(text_repeat("x", 1u << 20)->size(), 1u << 20);
+    EXPECT_EQ(text_repeat("x", 1u << 20)->find_first_not_of('x'), std::string::npos);
+    EXPECT_EQ(text_repeat("ab", 300000)->substr(599996), "abab");
+    EXPECT_FALSE(text_repeat("x", UINT64_MAX));
 }
 
 TEST(TextOps, Substr) {
