@@ -221,10 +221,6 @@ void Limiter::process(std::span<float> block) {
         float* io = block.data() + 2 * run;
         float in[2 * kRun];
         float peaks[kRun];
-        for (std::size_t k = 0; k < n; ++k) {
-            in[2 * k] = safe_sample(io[2 * k]) * e;
-            in[2 * k + 1] = safe_sample(io[2 * k + 1]) * e;
-        }
         // A run whose samples, and the ring's that its first estimates
         // read, are so quiet that no estimate can pass f: zeros stand for
         // the estimates. A frame's wanted gain reads its estimate and the
@@ -232,21 +228,47 @@ void Limiter::process(std::span<float> block) {
         // estimates at or under f, zeros among them, want what these would.
         // The input is finite (safe samples times a finite gain), so the
         // largest magnitude is taken four lanes at a time in any order.
-        bool quiet = std::isfinite(e);
-        if (quiet) {
-            const Floats4 magnitude = reinterpret_cast<Floats4>(Bits4{} + 0x7FFFFFFFu);
-            Floats4 loudest = Floats4{} + lookahead_ring_loudest(in_fir_);
-            std::size_t k = 0;
-            for (; k + 4 <= 2 * n; k += 4) {
+        const Floats4 magnitude = reinterpret_cast<Floats4>(Bits4{} + 0x7FFFFFFFu);
+        const Floats4 ring_loudest = Floats4{} + lookahead_ring_loudest(in_fir_);
+        Floats4 loudest = ring_loudest;
+        // Most runs lie within the safe samples' hold (finite, at most 8 in
+        // magnitude), where a safe sample is the sample: the run's input and
+        // its largest magnitude in one pass that checks it. Another run is
+        // taken again through the safe samples.
+        std::size_t k = 0;
+        Bits4 outside = Bits4{};
+        const Floats4 hold = Floats4{} + 8.0f, gain = Floats4{} + e;
+        for (; k + 4 <= 2 * n; k += 4) {
+            Floats4 v;
+            std::memcpy(&v, io + k, sizeof v);
+            const Floats4 size =
+                reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
+            outside |= reinterpret_cast<Bits4>(!(size <= hold));
+            const Floats4 w = v * gain;
+            std::memcpy(in + k, &w, sizeof w);
+            const Floats4 m = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(w) & reinterpret_cast<Bits4>(magnitude));
+            loudest = loudest < m ? m : loudest;
+        }
+        const bool held = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+        float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+        for (; k < 2 * n; ++k) {
+            in[k] = safe_sample(io[k]) * e;
+            most = std::max(most, std::abs(in[k]));
+        }
+        if (!held) {
+            for (std::size_t j = 0; j < 2 * n; ++j) in[j] = safe_sample(io[j]) * e;
+            loudest = ring_loudest;
+            std::size_t j = 0;
+            for (; j + 4 <= 2 * n; j += 4) {
                 Floats4 v;
-                std::memcpy(&v, in + k, sizeof v);
+                std::memcpy(&v, in + j, sizeof v);
                 v = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
                 loudest = loudest < v ? v : loudest;
             }
-            float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
-            for (; k < 2 * n; ++k) most = std::max(most, std::abs(in[k]));
-            quiet = most * in_fir_.gain_bound <= f;
+            most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+            for (; j < 2 * n; ++j) most = std::max(most, std::abs(in[j]));
         }
+        const bool quiet = std::isfinite(e) && most * in_fir_.gain_bound <= f;
         if (quiet) {
             lookahead_ring_push_only(in_fir_, in, n);
             std::fill(peaks, peaks + n, 0.0f);
