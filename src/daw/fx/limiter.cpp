@@ -84,17 +84,15 @@ bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshol
     const float s = smoothed_;
     const float released = s + (1.0f - s) * rc;
     if (1.0f < s || std::bit_cast<std::uint32_t>(released) != std::bit_cast<std::uint32_t>(s)) return false;
-    // The frame's peak as the frame-by-frame steps take it, against the
-    // threshold above which a gain falls below 1; no early exit, so it
-    // vectorises.
-    unsigned loud = 0;
-    float prev = prev_peak_;
-    for (std::size_t k = 0; k < frames; ++k) {
-        const float tp = peaks[k];
-        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
-        prev = tp;
-        loud |= peak > threshold;
-    }
+    // A frame's peak as the frame-by-frame steps take it is its own true
+    // peak or the one before (or not a number, which passes no threshold),
+    // so it passes the threshold above which a gain falls below 1 only
+    // where one of those does: a run none of whose peaks passes it, nor
+    // the one before it, is settled. (A not-a-number peak may make this
+    // turn down a run the steps would leave settled; the steps then take
+    // it.) No early exit, so it vectorises.
+    unsigned loud = prev_peak_ > threshold;
+    for (std::size_t k = 0; k < frames; ++k) loud |= peaks[k] > threshold;
     return loud == 0;
 }
 
@@ -106,6 +104,7 @@ void Limiter::restart_window(unsigned n) {
     window_sum_ = n;
     window_index_ = 0;
     std::fill(after_.begin(), after_.end(), 1.0f);
+    after_ones_ = true;
     block_place_ = 0;
     block_least_ = 1.0f;
     wanted_ones_ = kSettledCap;
@@ -165,8 +164,18 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
 }
 
 void Limiter::close_block() {
-    float least = 1.0f;
-    for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
+    // A block whose least wanted gain is 1 wants 1 everywhere (no frame
+    // wants more, and the least passes over a gain that is not a number as
+    // the loop below does): the least from each place on is 1, which the
+    // places already hold after such a block or a restart.
+    if (block_least_ == 1.0f) {
+        if (!after_ones_) std::fill(after_.begin(), after_.begin() + n_, 1.0f);
+        after_ones_ = true;
+    } else {
+        float least = 1.0f;
+        for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
+        after_ones_ = false;
+    }
     block_place_ = 0;
     block_least_ = 1.0f;
 }
@@ -326,6 +335,7 @@ void Limiter::process(std::span<float> block) {
                 const float target = std::min(after[place + 1], block_least);
                 if (++place == look) {
                     block_place_ = place;
+                    block_least_ = block_least;
                     close_block();
                     place = 0;
                     block_least = 1.0f;
