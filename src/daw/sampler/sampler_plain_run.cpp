@@ -91,6 +91,28 @@ std::size_t first_failing(double pos, double sd, std::size_t from, std::size_t t
     return j;
 }
 
+// A stretch's positions pos + j sd for j from 0 to run - 1: j counted in
+// doubles is exact (whole numbers far below 2^53), and each is the product
+// then the sum, unfused. Four a register where the processor has AVX2,
+// two otherwise.
+[[gnu::target("avx2")]] std::size_t stretch_by_four(double pos, double sd, std::size_t run, double* at) {
+    const __m256d base = _mm256_set1_pd(pos), by = _mm256_set1_pd(sd), four = _mm256_set1_pd(4.0);
+    __m256d j4 = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    std::size_t j = 0;
+    for (; j + 4 <= run; j += 4, j4 = _mm256_add_pd(j4, four))
+        _mm256_storeu_pd(at + j, _mm256_add_pd(base, _mm256_mul_pd(j4, by)));
+    return j;
+}
+
+void write_stretch(double pos, double sd, std::size_t run, double* at) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    std::size_t j = avx2 ? stretch_by_four(pos, sd, run, at) : 0;
+    const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
+    __m128d j2 = _mm_setr_pd(static_cast<double>(j), static_cast<double>(j) + 1.0);
+    for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two)) _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
+    for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
+}
+
 }  // namespace
 
 // Stretches of frames in one binade where none wraps or ends the voice:
@@ -146,15 +168,7 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
             }
         }
         if (run > 0) {
-            // Two a register: j counted in doubles is exact (whole numbers
-            // far below 2^53), so each is pos + j sd as written above.
-            double* at = positions + f;
-            const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
-            __m128d j2 = _mm_setr_pd(0.0, 1.0);
-            std::size_t j = 0;
-            for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two))
-                _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
-            for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
+            write_stretch(pos, sd, run, positions + f);
             pos += static_cast<double>(run) * sd;
             f += run;
             continue;
