@@ -502,6 +502,47 @@ TEST(Limiter, BlocksAreItsFrameStepsToTheBit) {
     }
 }
 
+// A run is taken as it is where every sample lies within the safe
+// samples' hold and through the safe samples otherwise: a sample past the
+// hold (not finite, or over 8 in magnitude) in any lane of four, in the
+// last sample of an odd run, or at the hold's edge gives the frame steps'
+// sound, which take every sample through safe_sample.
+TEST(Limiter, SamplesPastTheHoldAreTheFrameStepsOfTheirSafeValues) {
+    const struct {
+        const char* what;
+        std::size_t at;  // sample
+        float value;
+    } cases[] = {{"not a number, first lane", 2 * 640, std::numeric_limits<float>::quiet_NaN()},
+                 {"infinity, second lane", 2 * 640 + 1, std::numeric_limits<float>::infinity()},
+                 {"minus infinity, third lane", 2 * 641, -std::numeric_limits<float>::infinity()},
+                 {"over the hold, fourth lane", 2 * 641 + 1, 9.5f},
+                 {"just over the hold", 2 * 700, std::nextafter(8.0f, 9.0f)},
+                 {"under minus the hold", 2 * 700 + 1, -12.0f},
+                 {"at the hold", 2 * 701, 8.0f},
+                 {"at minus the hold", 2 * 701 + 1, -8.0f},
+                 {"the last frame of an odd block", 2 * 36 + 1, 20.0f},
+                 {"a subnormal", 2 * 702, std::numeric_limits<float>::denorm_min()}};
+    for (const auto& c : cases) {
+        for (std::size_t block : {37, 64}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", block " << block);
+            std::vector<float> audio = stereo_sine(330.0, 0.5, 48000.0f, 3000);
+            audio[c.at] = c.value;
+            Limiter l(48000.0f);
+            l.set_param("release", 0.39f);
+            l.set_ceiling_db(-2.0f);
+            const std::vector<float> want = limiter_frame_steps(audio, l.lookahead_frames(), l.release_s(), -2.0f);
+            std::vector<float> b = audio;
+            for (std::size_t at = 0; at < b.size(); at += 2 * block)
+                l.process(std::span<float>(b.data() + at, std::min(2 * block, b.size() - at)));
+            std::size_t differ = 0, first = b.size();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                    first = std::min(first, i), ++differ;
+            EXPECT_EQ(differ, 0u) << "first at sample " << first;
+        }
+    }
+}
+
 // Settings that hold from a frame on: the input gain, the ceiling and the
 // release (its 0..1 setting).
 struct LimiterSettings {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unistd.h>
 
 #include "daw/audio_io/audio_decoder.h"
@@ -652,6 +653,74 @@ TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
             a.insert(a.end(), b.begin(), b.end());
             a.insert(a.end(), d.begin(), d.end());
             outs[full] = std::move(a);
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+    }
+}
+
+TEST(SamplerVoices, ARestingSamplerIsAsItWasWithoutItsSkipsAndTempos) {
+    // The sampler says it rests for good: passed over piece by piece (its
+    // frames skipped, the tempo set, asked whether it is quiet and idle)
+    // it must answer as before and then sound as one that got none of
+    // those calls. Idle, a voice sounding, a voice that ends inside a
+    // piece, settings moved by automation before the rest, a voice let go
+    // and fading; after the rest a note arrives on the next frame.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        std::size_t before;  // frames rendered before the rest, in pieces of 64
+        bool released = false;
+        std::vector<std::pair<const char*, float>> settings = {};
+    };
+    const Case cases[] = {{"idle", 1, 0},
+                          {"a voice sounding", 1, 640},
+                          {"a voice ending inside a piece", 0, 4096},
+                          {"automation before the rest", 1, 640, false, {{"bend", 0.8f}, {"cutoff", 0.4f}, {"tune", 0.6f}}},
+                          {"released and fading", 1, 640, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        for (int passed = 0; passed < 2; ++passed) {
+            SamplerConfig cfg;
+            cfg.release = 0.4f;
+            cfg.fade = 0.5f;
+            cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.3f, 0.5f}};
+            cfg.env_sustain = 2;
+            Sampler s(48000, cfg);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = 1000;
+            z.loop_end = 3000;
+            s.add_zone(z, smp_sine(4000, 330));
+            std::vector<float> out;
+            std::vector<float> piece(128);
+            auto render = [&](std::size_t frames) {
+                for (std::size_t at = 0; at < frames; at += 64) {
+                    const std::size_t n = std::min<std::size_t>(64, frames - at);
+                    std::fill(piece.begin(), piece.end(), 0.0f);
+                    s.render(std::span<float>(piece).first(2 * n));
+                    out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(2 * n));
+                }
+            };
+            render(64);  // its zone chains
+            if (c.before > 0) s.note_on(60, 0.9f);
+            for (const auto& [name, value] : c.settings) s.set_param(name, value);
+            render(c.before);
+            if (c.released) s.note_off(60);
+            ASSERT_EQ(s.resting_frames(), std::numeric_limits<std::uint64_t>::max());
+            const bool quiet = s.quiet_hint(), idle = s.idle();
+            if (passed) {
+                for (int k = 0; k < 500; ++k) {
+                    s.skip_frames(64);
+                    s.set_tempo(60.0 + k);
+                    ASSERT_EQ(s.quiet_hint(), quiet);
+                    ASSERT_EQ(s.idle(), idle);
+                }
+            }
+            s.note_on(64, 0.7f);
+            render(6000);
+            outs[passed] = std::move(out);
         }
         EXPECT_EQ(outs[0], outs[1]);
         EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);

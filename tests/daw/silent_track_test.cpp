@@ -5,7 +5,10 @@
 // and after silent stretches of every length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -71,10 +74,27 @@ public:
     void note_pressure(std::uint8_t key, float s) override { inner_->note_pressure(key, s); }
     void note_timbre(std::uint8_t key, float s) override { inner_->note_timbre(key, s); }
     void all_notes_off() override { inner_->all_notes_off(); }
-    void set_tempo(double bpm) override { inner_->set_tempo(bpm); }
-    void skip_frames(std::uint64_t f) override { inner_->skip_frames(f); }
-    bool quiet_hint() const override { return inner_->quiet_hint(); }
-    bool idle() const override { return !full_ && inner_->idle(); }
+    void set_tempo(double bpm) override {
+        ++tempos;
+        inner_->set_tempo(bpm);
+    }
+    void skip_frames(std::uint64_t f) override {
+        ++skips;
+        inner_->skip_frames(f);
+    }
+    bool quiet_hint() const override {
+        ++hints;
+        return inner_->quiet_hint();
+    }
+    bool idle() const override {
+        ++idles;
+        return !full_ && inner_->idle();
+    }
+    // The inner instrument's answer up to `rest`: a rest it names ends no
+    // later than the one it has.
+    std::uint64_t resting_frames() const override {
+        return full_ || !rest ? 0 : std::min(*rest, inner_->resting_frames());
+    }
     void render(std::span<float> block) override {
         ++renders;
         inner_->render(block);
@@ -89,6 +109,10 @@ public:
 
     int renders = 0;
     int sets = 0;
+    mutable int hints = 0, idles = 0;
+    int skips = 0, tempos = 0;
+    // The rest it passes on (none: it says it never rests).
+    std::optional<std::uint64_t> rest;
     // Off, it says its parameters may be read by more than render.
     bool settings_forwarded = true;
 
@@ -232,9 +256,11 @@ struct QuietRunSong {
     bool muted_second = false;
     // The instrument does not say that only its render reads its parameters.
     bool settings_declined = false;
+    // The lanes let the track's quiet pieces be passed over at once.
+    bool runs = true;
 };
 
-DawEngine quiet_run_song(const QuietRunSong& song, bool runs) {
+DawEngine quiet_run_song(const QuietRunSong& song, bool runs, std::optional<std::uint64_t> rest = std::nullopt) {
     DawEngine e = serial_engine(kSkipRate);
     e.project.tempo_bpm = 120.0;
     e.schedule.quiet_runs = runs;
@@ -247,6 +273,7 @@ DawEngine quiet_run_song(const QuietRunSong& song, bool runs) {
     for (std::size_t p = 0; p < parts.size(); ++p) {
         auto probe = std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false);
         probe->settings_forwarded = !song.settings_declined;
+        probe->rest = rest;
         Track t = track_new("pings", false, 0, std::move(probe));
         t.clips.push_back(midi_clip(0.0, 38.0, parts[p]));
         // A note past the clip's end never sounds; a later clip starts on its own.
@@ -281,7 +308,7 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
     const std::vector<QuietRunSong> songs = {
         {"plain", {}},
         {"fader and pan lanes", {quiet_run_lane("vol", sweep), quiet_run_lane("pan", {{5.0, -0.8f}, {36.0, 0.9f}})}},
-        {"an effect lane", {quiet_run_lane("fx0.0", sweep)}},
+        {"an effect lane", {quiet_run_lane("fx0.0", sweep)}, false, false, false, false},
         {"a looped clip in the quiet", {}, true},
         {"a muted track", {}, false, true},
         // A module's pitch and filter slides: lanes of the sampler's own
@@ -290,12 +317,29 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
          {quiet_run_lane("bend", sweep), quiet_run_lane("cutoff", {{2.0, 0.9f}, {30.0, 0.2f}}),
           quiet_run_lane("vol", sweep), quiet_run_lane("tune", {{15.0, 0.5f}, {15.5, 0.6f}, {34.0, 0.4f}})}},
         {"the instrument's lanes, said to be read by more than render",
-         {quiet_run_lane("bend", sweep), quiet_run_lane("cutoff", {{2.0, 0.9f}, {30.0, 0.2f}})}, false, false, true},
+         {quiet_run_lane("bend", sweep), quiet_run_lane("cutoff", {{2.0, 0.9f}, {30.0, 0.2f}})},
+         false,
+         false,
+         true,
+         false},
     };
-    for (const QuietRunSong& song : songs) {
+    // The sampler saying that it rests for good, saying that it rests up
+    // to a frame inside a piece or at a piece's end, and saying nothing.
+    const std::optional<std::uint64_t> rests[] = {std::nullopt, std::numeric_limits<std::uint64_t>::max(), 1000,
+                                                  64 * 40};
+    struct Run {
+        const QuietRunSong* song;
+        std::optional<std::uint64_t> rest;
+    };
+    std::vector<Run> runs;
+    for (const QuietRunSong& song : songs)
+        for (const std::optional<std::uint64_t> rest : rests) runs.push_back({&song, rest});
+    for (const auto& [song_of_run, rest] : runs) {
+        const QuietRunSong& song = *song_of_run;
         SCOPED_TRACE(song.name);
-        DawEngine at_once = quiet_run_song(song, true);
-        DawEngine one_by_one = quiet_run_song(song, false);
+        SCOPED_TRACE(rest ? std::to_string(*rest) : "no rest");
+        DawEngine at_once = quiet_run_song(song, true, rest);
+        DawEngine one_by_one = quiet_run_song(song, false, rest);
         // The sound, and after every chunk the tracks' meters, faders and
         // compressor envelopes (a chunk may end inside a quiet run).
         auto render = [](DawEngine& e) {
@@ -337,6 +381,15 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
             }
             EXPECT_EQ(std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*ta.effects[0].effect).envelope()),
                       std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*tb.effects[0].effect).envelope()));
+            // Piece by piece every quiet piece skips its frames; the runs
+            // leave that out where the sampler rests for good.
+            const int skips_at_once = static_cast<SkipProbeInstrument&>(*ta.instrument).skips;
+            const int skips_one_by_one = static_cast<SkipProbeInstrument&>(*tb.instrument).skips;
+            if (!rest) {
+                EXPECT_EQ(skips_at_once, skips_one_by_one);
+            } else if (*rest == std::numeric_limits<std::uint64_t>::max() && song.runs && !song.muted_second) {
+                EXPECT_LT(skips_at_once, skips_one_by_one / 4);
+            }
         }
     }
 }
@@ -547,6 +600,89 @@ TEST(SilentTracks, SilentRunEndsWhereTheTrackMustRender) {
             EXPECT_EQ(passed, 0u);
         } else {
             EXPECT_GT(passed, 100u);
+        }
+    }
+}
+
+// An instrument at rest gets no calls in a run for the pieces that end
+// inside its rest, and every call from the first piece that reaches past
+// it; the run stops where it stopped with the calls, and leaves the same
+// meters, quiet count and effect envelopes.
+TEST(SilentTracks, RunsLeaveOutTheCallsOfAnInstrumentAtRestAndNoMore) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> rest;
+        std::optional<double> note_at = std::nullopt;  // beat
+    };
+    const std::vector<Case> cases = {
+        {"says nothing", std::nullopt},
+        {"no rest", 0},
+        {"rests into a piece", 1000},
+        {"rests to a piece's end", 64 * 40},
+        {"rests for good", std::numeric_limits<std::uint64_t>::max()},
+        // The note's piece starts at frame 29,952; the run ends before it.
+        {"a note's piece starting at the frame the rest names", 29952, 1.25},
+        {"a note's piece starting a frame after the rest", 29951, 1.25},
+        {"a note past the rest", 5000, 1.25},
+    };
+    constexpr std::size_t kPieces = 1200;
+    for (const bool quiet_run : {true, false}) {
+        SCOPED_TRACE(quiet_run ? "quiet for long" : "silent");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::vector<Route> routes;
+            const std::vector<std::uint8_t> audible = {1};
+            std::vector<Clip> clips;
+            if (c.note_at) clips.push_back(midi_clip(0.0, 4.0, {make_note(*c.note_at, 0.5)}));
+            std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
+            for (const Clip& clip : clips) orders[0].push_back(note_start_order(clip.notes));
+            const std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
+            auto make = [&](std::optional<std::uint64_t> rest) {
+                auto sampler = skip_ping_sampler();
+                std::vector<float> block(128, 0.0f);
+                sampler->render(block);
+                auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
+                probe->rest = rest;
+                Track t = track_new("t", false, 0, std::move(probe));
+                t.clips = clips;
+                t.meter = {0.5f, 0.25f};
+                std::optional<FxSlot> slot = fx_slot_new("Compressor", kSkipRate);
+                EXPECT_TRUE(slot);
+                std::vector<float> loud = skip_burst(300, 0.9f);
+                slot->effect->process(loud);
+                t.effects.push_back(std::move(*slot));
+                return t;
+            };
+            auto run = [&](Track& t, std::uint32_t& quiet) {
+                return quiet_run ? pass_quiet_pieces(t, 0, pieces, quiet) : pass_silent_pieces(t, 0, pieces, quiet);
+            };
+            const std::uint32_t from = quiet_run ? kQuietSkipFrames : 0;
+            Track rested = make(c.rest), called = make(std::nullopt);
+            std::uint32_t quiet_rested = from, quiet_called = from;
+            const std::size_t passed = run(rested, quiet_rested);
+            EXPECT_EQ(passed, run(called, quiet_called));
+            // Up to the piece of the note (beats of 24,000 frames), or all of them.
+            EXPECT_EQ(passed, c.note_at ? static_cast<std::size_t>(std::floor(*c.note_at * 24000.0 / 64.0)) : kPieces);
+            if (c.note_at) {
+                ASSERT_EQ(pieces[passed].sample_clock, 29952u);
+            }
+            EXPECT_EQ(quiet_rested, quiet_called);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(rested.meter[0]), std::bit_cast<std::uint32_t>(called.meter[0]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(rested.meter[1]), std::bit_cast<std::uint32_t>(called.meter[1]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*rested.effects[0].effect).envelope()),
+                      std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*called.effects[0].effect).envelope()));
+            // The pieces from the first that does not end inside the rest on.
+            const std::uint64_t resting = c.rest.value_or(0);
+            const std::size_t with_calls = passed - static_cast<std::size_t>(std::min<std::uint64_t>(passed, resting / 64));
+            const auto& probe = static_cast<SkipProbeInstrument&>(*rested.instrument);
+            if (quiet_run) {
+                EXPECT_EQ(probe.skips, static_cast<int>(with_calls));
+                EXPECT_EQ(probe.hints, static_cast<int>(with_calls));
+            } else {
+                // The head piece's idle is asked before the run.
+                EXPECT_EQ(probe.tempos, static_cast<int>(with_calls));
+                EXPECT_EQ(probe.idles, static_cast<int>(with_calls) + 1);
+            }
         }
     }
 }

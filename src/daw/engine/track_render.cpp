@@ -403,6 +403,9 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
     // Pieces that share the head's list of heard tracks share its answer.
     const std::vector<std::uint8_t>* heard = head.audible;
     const bool head_heard = heard && i < heard->size() && (*heard)[i] != 0;
+    // Frames over which the instrument's calls can be left out: a resting
+    // instrument stays quiet and skipping changes nothing of it.
+    std::uint64_t resting = inst ? inst->resting_frames() : std::numeric_limits<std::uint64_t>::max();
     std::size_t n = 0;
     for (; n < pieces.size(); ++n) {
         const BlockContext& ctx = pieces[n];
@@ -411,9 +414,14 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
             break;
         if (ctx.audible == heard ? !head_heard : !(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0))
             break;
-        if (inst && !inst->quiet_hint()) break;
-        // What step 5 of render_track does with the piece.
-        if (inst) inst->skip_frames(ctx.frames);
+        if (ctx.frames <= resting) {
+            resting -= ctx.frames;
+        } else {
+            resting = 0;
+            if (inst && !inst->quiet_hint()) break;
+            // What step 5 of render_track does with the piece.
+            if (inst) inst->skip_frames(ctx.frames);
+        }
         meter_l *= 0.995f;
         meter_r *= 0.995f;
     }
@@ -446,6 +454,9 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
     float meter_l = track.meter[0], meter_r = track.meter[1];
     const std::vector<std::uint8_t>* heard = head.audible;
     const bool head_heard = heard && i < heard->size() && (*heard)[i] != 0;
+    // Idle at the head, a resting instrument stays idle and its tempo
+    // changes nothing of it over the frames it rests.
+    std::uint64_t resting = inst ? inst->resting_frames() : std::numeric_limits<std::uint64_t>::max();
     std::size_t n = 0;
     for (; n < pieces.size(); ++n) {
         const BlockContext& ctx = pieces[n];
@@ -455,14 +466,16 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
         if (ctx.audible == heard ? !head_heard : !(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0))
             break;
         if (quiet >= kQuietSkipFrames || ctx.sample_clock + ctx.frames >= first_due) break;
-        if (inst && !inst->idle()) break;
+        const bool rests = ctx.frames <= resting;
+        resting = rests ? resting - ctx.frames : 0;
+        if (!rests && inst && !inst->idle()) break;
         bool passes = true;
         for (const FxSlot& s : track.effects)
             if (!s.bypass && s.effect && !s.effect->passes_untriggered_silence()) passes = false;
         if (!passes) break;
         // The calls render_track makes for a silent piece whose effects all
         // pass it over, in its order.
-        if (inst) inst->set_tempo(ctx.bpm);
+        if (inst && !rests) inst->set_tempo(ctx.bpm);
         const std::vector<TriggerPoint>& points = i < ctx.duck_points.size() ? ctx.duck_points[i] : kNoPoints;
         for (FxSlot& s : track.effects) {
             if (!s.effect) continue;

@@ -84,17 +84,15 @@ bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshol
     const float s = smoothed_;
     const float released = s + (1.0f - s) * rc;
     if (1.0f < s || std::bit_cast<std::uint32_t>(released) != std::bit_cast<std::uint32_t>(s)) return false;
-    // The frame's peak as the frame-by-frame steps take it, against the
-    // threshold above which a gain falls below 1; no early exit, so it
-    // vectorises.
-    unsigned loud = 0;
-    float prev = prev_peak_;
-    for (std::size_t k = 0; k < frames; ++k) {
-        const float tp = peaks[k];
-        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
-        prev = tp;
-        loud |= peak > threshold;
-    }
+    // A frame's peak as the frame-by-frame steps take it is its own true
+    // peak or the one before (or not a number, which passes no threshold),
+    // so it passes the threshold above which a gain falls below 1 only
+    // where one of those does: a run none of whose peaks passes it, nor
+    // the one before it, is settled. (A not-a-number peak may make this
+    // turn down a run the steps would leave settled; the steps then take
+    // it.) No early exit, so it vectorises.
+    unsigned loud = prev_peak_ > threshold;
+    for (std::size_t k = 0; k < frames; ++k) loud |= peaks[k] > threshold;
     return loud == 0;
 }
 
@@ -106,6 +104,7 @@ void Limiter::restart_window(unsigned n) {
     window_sum_ = n;
     window_index_ = 0;
     std::fill(after_.begin(), after_.end(), 1.0f);
+    after_ones_ = true;
     block_place_ = 0;
     block_least_ = 1.0f;
     wanted_ones_ = kSettledCap;
@@ -165,8 +164,18 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
 }
 
 void Limiter::close_block() {
-    float least = 1.0f;
-    for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
+    // A block whose least wanted gain is 1 wants 1 everywhere (no frame
+    // wants more, and the least passes over a gain that is not a number as
+    // the loop below does): the least from each place on is 1, which the
+    // places already hold after such a block or a restart.
+    if (block_least_ == 1.0f) {
+        if (!after_ones_) std::fill(after_.begin(), after_.begin() + n_, 1.0f);
+        after_ones_ = true;
+    } else {
+        float least = 1.0f;
+        for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
+        after_ones_ = false;
+    }
     block_place_ = 0;
     block_least_ = 1.0f;
 }
@@ -221,10 +230,6 @@ void Limiter::process(std::span<float> block) {
         float* io = block.data() + 2 * run;
         float in[2 * kRun];
         float peaks[kRun];
-        for (std::size_t k = 0; k < n; ++k) {
-            in[2 * k] = safe_sample(io[2 * k]) * e;
-            in[2 * k + 1] = safe_sample(io[2 * k + 1]) * e;
-        }
         // A run whose samples, and the ring's that its first estimates
         // read, are so quiet that no estimate can pass f: zeros stand for
         // the estimates. A frame's wanted gain reads its estimate and the
@@ -232,21 +237,47 @@ void Limiter::process(std::span<float> block) {
         // estimates at or under f, zeros among them, want what these would.
         // The input is finite (safe samples times a finite gain), so the
         // largest magnitude is taken four lanes at a time in any order.
-        bool quiet = std::isfinite(e);
-        if (quiet) {
-            const Floats4 magnitude = reinterpret_cast<Floats4>(Bits4{} + 0x7FFFFFFFu);
-            Floats4 loudest = Floats4{} + lookahead_ring_loudest(in_fir_);
-            std::size_t k = 0;
-            for (; k + 4 <= 2 * n; k += 4) {
+        const Floats4 magnitude = reinterpret_cast<Floats4>(Bits4{} + 0x7FFFFFFFu);
+        const Floats4 ring_loudest = Floats4{} + lookahead_ring_loudest(in_fir_);
+        Floats4 loudest = ring_loudest;
+        // Most runs lie within the safe samples' hold (finite, at most 8 in
+        // magnitude), where a safe sample is the sample: the run's input and
+        // its largest magnitude in one pass that checks it. Another run is
+        // taken again through the safe samples.
+        std::size_t k = 0;
+        Bits4 outside = Bits4{};
+        const Floats4 hold = Floats4{} + 8.0f, gain = Floats4{} + e;
+        for (; k + 4 <= 2 * n; k += 4) {
+            Floats4 v;
+            std::memcpy(&v, io + k, sizeof v);
+            const Floats4 size =
+                reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
+            outside |= reinterpret_cast<Bits4>(!(size <= hold));
+            const Floats4 w = v * gain;
+            std::memcpy(in + k, &w, sizeof w);
+            const Floats4 m = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(w) & reinterpret_cast<Bits4>(magnitude));
+            loudest = loudest < m ? m : loudest;
+        }
+        const bool held = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+        float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+        for (; k < 2 * n; ++k) {
+            in[k] = safe_sample(io[k]) * e;
+            most = std::max(most, std::abs(in[k]));
+        }
+        if (!held) {
+            for (std::size_t j = 0; j < 2 * n; ++j) in[j] = safe_sample(io[j]) * e;
+            loudest = ring_loudest;
+            std::size_t j = 0;
+            for (; j + 4 <= 2 * n; j += 4) {
                 Floats4 v;
-                std::memcpy(&v, in + k, sizeof v);
+                std::memcpy(&v, in + j, sizeof v);
                 v = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
                 loudest = loudest < v ? v : loudest;
             }
-            float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
-            for (; k < 2 * n; ++k) most = std::max(most, std::abs(in[k]));
-            quiet = most * in_fir_.gain_bound <= f;
+            most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+            for (; j < 2 * n; ++j) most = std::max(most, std::abs(in[j]));
         }
+        const bool quiet = std::isfinite(e) && most * in_fir_.gain_bound <= f;
         if (quiet) {
             lookahead_ring_push_only(in_fir_, in, n);
             std::fill(peaks, peaks + n, 0.0f);
@@ -304,6 +335,7 @@ void Limiter::process(std::span<float> block) {
                 const float target = std::min(after[place + 1], block_least);
                 if (++place == look) {
                     block_place_ = place;
+                    block_least_ = block_least;
                     close_block();
                     place = 0;
                     block_least = 1.0f;

@@ -107,6 +107,8 @@ private:
     std::vector<float> after_;
     unsigned block_place_ = 0;
     float block_least_ = 1.0f;
+    // Every place of after_ up to n_ holds 1.
+    bool after_ones_ = true;
     std::vector<float> window_;  // d + 4 gains
     LoudnessMeter meter_;
     unsigned n_ = 1;

@@ -53,6 +53,12 @@ public:
     // instrument exactly as it is (no voice sounds, nothing rings, no
     // clock of its own moves): the engine then leaves the call out.
     virtual bool idle() const { return false; }
+    // Frames from now over which the instrument rests: while it is only
+    // passed over (skip_frames and set_tempo, no note, parameter or
+    // render), those calls leave it exactly as it is and quiet_hint and
+    // idle keep their answers, so the engine may leave every such call out
+    // for pieces that end inside them. 0: each piece gets its calls.
+    virtual std::uint64_t resting_frames() const { return 0; }
     // Interleaved stereo; the caller zero-fills it; instruments add to it.
     virtual void render(std::span<float> block) = 0;
     // True when set_param only stores a value for render to read: a value

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +73,9 @@ public:
     void all_notes_off() override { voices_.clear(); }
     bool quiet_hint() const override { return true; }
     bool idle() const override;
+    // Nothing of the sampler moves without a render: it keeps no clock,
+    // skips nothing and ignores the tempo.
+    std::uint64_t resting_frames() const override { return std::numeric_limits<std::uint64_t>::max(); }
     void render(std::span<float> block) override;
     // Its settings and global bend are plain stores that render reads.
     bool params_wait_for_render() const override { return true; }

@@ -91,6 +91,28 @@ std::size_t first_failing(double pos, double sd, std::size_t from, std::size_t t
     return j;
 }
 
+// A stretch's positions pos + j sd for j from 0 to run - 1: j counted in
+// doubles is exact (whole numbers far below 2^53), and each is the product
+// then the sum, unfused. Four a register where the processor has AVX2,
+// two otherwise.
+[[gnu::target("avx2")]] std::size_t stretch_by_four(double pos, double sd, std::size_t run, double* at) {
+    const __m256d base = _mm256_set1_pd(pos), by = _mm256_set1_pd(sd), four = _mm256_set1_pd(4.0);
+    __m256d j4 = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    std::size_t j = 0;
+    for (; j + 4 <= run; j += 4, j4 = _mm256_add_pd(j4, four))
+        _mm256_storeu_pd(at + j, _mm256_add_pd(base, _mm256_mul_pd(j4, by)));
+    return j;
+}
+
+void write_stretch(double pos, double sd, std::size_t run, double* at) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    std::size_t j = avx2 ? stretch_by_four(pos, sd, run, at) : 0;
+    const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
+    __m128d j2 = _mm_setr_pd(static_cast<double>(j), static_cast<double>(j) + 1.0);
+    for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two)) _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
+    for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
+}
+
 }  // namespace
 
 // Stretches of frames in one binade where none wraps or ends the voice:
@@ -146,15 +168,7 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
             }
         }
         if (run > 0) {
-            // Two a register: j counted in doubles is exact (whole numbers
-            // far below 2^53), so each is pos + j sd as written above.
-            double* at = positions + f;
-            const __m128d base = _mm_set1_pd(pos), by = _mm_set1_pd(sd), two = _mm_set1_pd(2.0);
-            __m128d j2 = _mm_setr_pd(0.0, 1.0);
-            std::size_t j = 0;
-            for (; j + 2 <= run; j += 2, j2 = _mm_add_pd(j2, two))
-                _mm_storeu_pd(at + j, _mm_add_pd(base, _mm_mul_pd(j2, by)));
-            for (; j < run; ++j) at[j] = pos + static_cast<double>(j) * sd;
+            write_stretch(pos, sd, run, positions + f);
             pos += static_cast<double>(run) * sd;
             f += run;
             continue;
@@ -200,8 +214,12 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
     for (std::size_t f = 0; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
 }
 
-// Four frames a register where the processor has AVX2: the frames' value
-// pairs gathered as 64-bit words, otherwise the two-frame loop's steps.
+// Four frames a register where the processor has AVX2, otherwise the
+// two-frame loop's steps. Where each of the four reads its frame and the
+// next one, the two frames' values are one load of four floats, and the
+// four loads are laid out as the gathers would lay them out (a gather of
+// four words costs several times four loads on some processors); a four
+// with a frame at the end gathers its values from wherever each reads.
 [[gnu::target("avx2")]] std::size_t plain_mix_by_four(const PlainVoiceRead& r, const double* positions,
                                                       const float* levels, std::size_t n, float* out) {
     const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
@@ -216,9 +234,24 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
         const __m128 frac4 = _mm256_cvtpd_ps(_mm256_sub_pd(p, _mm256_cvtepi32_pd(i)));
         const __m128i next = _mm_add_epi32(i, one);
         const __m128i past = _mm_cmpgt_epi32(next, last);
-        const __m128i j = _mm_blendv_epi8(next, r.loop ? wrap_to : i, past);
-        const __m256 xi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, i, 8));
-        const __m256 xj = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, j, 8));
+        __m256 xi, xj;
+        if (_mm_testz_si128(past, past)) {
+            const float* x = r.x;
+            const __m128 q0 = _mm_loadu_ps(x + 2 * static_cast<std::ptrdiff_t>(_mm_cvtsi128_si32(i)));
+            const __m128 q1 = _mm_loadu_ps(x + 2 * static_cast<std::ptrdiff_t>(_mm_extract_epi32(i, 1)));
+            const __m128 q2 = _mm_loadu_ps(x + 2 * static_cast<std::ptrdiff_t>(_mm_extract_epi32(i, 2)));
+            const __m128 q3 = _mm_loadu_ps(x + 2 * static_cast<std::ptrdiff_t>(_mm_extract_epi32(i, 3)));
+            // Frames 0 and 2 in one register, 1 and 3 in the other: their
+            // low halves (frame i) and high ones (frame i + 1) in order.
+            const __m256d a = _mm256_castps_pd(_mm256_insertf128_ps(_mm256_castps128_ps256(q0), q2, 1));
+            const __m256d b = _mm256_castps_pd(_mm256_insertf128_ps(_mm256_castps128_ps256(q1), q3, 1));
+            xi = _mm256_castpd_ps(_mm256_unpacklo_pd(a, b));
+            xj = _mm256_castpd_ps(_mm256_unpackhi_pd(a, b));
+        } else {
+            const __m128i j = _mm_blendv_epi8(next, r.loop ? wrap_to : i, past);
+            xi = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, i, 8));
+            xj = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, j, 8));
+        }
         // Each frame's fraction and amplitude twice, for its left and right.
         const __m256 frac = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(frac4, frac4)),
                                                  _mm_unpackhi_ps(frac4, frac4), 1);
