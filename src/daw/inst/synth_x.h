@@ -158,7 +158,10 @@ private:
     void update_block_constants();
     void make_constants(SynthXConstants& k, const float* p, float fenv_release) const;
     void render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t frames);
-    static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames);
+    // `sums`: the chunk's sums are cleared too (a split group's rows start
+    // each voice from zero instead; the calling thread's noting reads none).
+    static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames,
+                           bool sums = true);
     void start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::uint64_t serial, std::uint8_t mode);
 
     // The split run.

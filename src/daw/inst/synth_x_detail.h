@@ -502,6 +502,9 @@ struct SynthXScratch {
     std::array<std::uint32_t, kVoices> pan_of{};
     std::array<bool, kVoices> pan_made{};
     std::array<float, kVoices> pan_l{}, pan_r{};
+    // Whether vib, cutmod and tremolo hold the rows of an LFO nothing
+    // listens to (0, 0 and 1): only the LFO writes them.
+    bool lfo_rows_idle = false;
 };
 
 }  // namespace tovu::daw

@@ -275,26 +275,30 @@ void SynthX::render(std::span<float> block) {
 
 // The shared LFO over a chunk of n frames from `phase` (its rows in s, the
 // chunk's sums cleared); returns the phase after it.
-float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p_, float lfo_phase_, std::size_t n) {
+float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p_, float lfo_phase_, std::size_t n,
+                        bool sums) {
     const bool lfo_unit = unit_step(k.lfo_inc);
     if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
         !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
-        // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
+        // would give are zero (vibrato, cutoff) and one (tremolo) exactly,
+        // rows written once for as long as that lasts.
         lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
-        for (std::size_t fr = 0; fr < kChunk; ++fr) {
-            s.vib[fr] = 0.0f;
-            s.cutmod[fr] = 0.0f;
-            s.tremolo[fr] = 1.0f;
-            s.sum_l[fr] = 0.0f;
-            s.sum_r[fr] = 0.0f;
-        }
+        if (!s.lfo_rows_idle)
+            for (std::size_t fr = 0; fr < kChunk; ++fr) {
+                s.vib[fr] = 0.0f;
+                s.cutmod[fr] = 0.0f;
+                s.tremolo[fr] = 1.0f;
+            }
+        s.lfo_rows_idle = true;
     } else {
         lfo_phase_ = synth_x_detail::lfo_run(lfo_phase_, k.lfo_inc, lfo_unit, p_[synth_x_detail::kLfoPitch],
                                              p_[synth_x_detail::kLfoCut], p_[synth_x_detail::kLfoAmp], n, s.vib,
                                              s.cutmod, s.tremolo);
-        for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
+        s.lfo_rows_idle = false;
     }
+    if (sums)
+        for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
 
     return lfo_phase_;
 }
@@ -307,7 +311,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
 
     // The LFO, shared by all voices.
-    lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n);
+    lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
 
     // Envelopes first: they decide how many frames each voice renders.
     for (int i = 0; i < kVoices; ++i) {

@@ -86,7 +86,7 @@ void SynthX::split_note_piece(std::size_t samples) {
                 click_rows_[i].resize(std::max((piece.offset + samples) / 2, run_samples_ / 2));
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
-        lfo_phase_ = lfo_chunk(s, values.k, p, lfo_phase_, n);
+        lfo_phase_ = lfo_chunk(s, values.k, p, lfo_phase_, n, false);
         std::size_t sounding = 0;
         for (std::size_t i = 0; i < shadows_.size(); ++i) {
             SplitShadow& h = shadows_[i];
