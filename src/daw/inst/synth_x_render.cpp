@@ -273,8 +273,8 @@ void SynthX::render(std::span<float> block) {
     }
 }
 
-// The shared LFO over a chunk of n frames from `phase` (its rows in s, the
-// chunk's sums cleared); returns the phase after it.
+// The shared LFO over a chunk of n frames from `phase` (its rows in s and,
+// with `sums`, the chunk's sums cleared); returns the phase after it.
 float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p_, float lfo_phase_, std::size_t n,
                         bool sums) {
     const bool lfo_unit = unit_step(k.lfo_inc);
