@@ -349,6 +349,8 @@ std::uint64_t span_frames(const SpanWork& w) {
     return frames;
 }
 
+bool heard_split_track(const Project& p, const std::vector<std::uint8_t>& audible, std::size_t i);
+
 // A track whose instrument renders its voices apart (VoiceSplit), when
 // nothing in the span needs the instrument's sound before the span ends:
 // the track is heard (so no piece returns early), has no automation unless
@@ -360,9 +362,8 @@ std::uint64_t span_frames(const SpanWork& w) {
 // count its effects will leave.
 VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t i, std::uint64_t unsettled) {
     const Track& t = e.project.tracks[i];
-    if (!t.instrument || i >= w.audible.size() || !w.audible[i]) return nullptr;
+    if (!heard_split_track(e.project, w.audible, i)) return nullptr;
     VoiceSplit* vs = dynamic_cast<VoiceSplit*>(t.instrument.get());
-    if (!vs || !vs->split_wanted()) return nullptr;
     if (!vs->split_follows_values())
         for (const AutoLane& lane : t.auto_lanes)
             if (!lane.points.empty()) return nullptr;
@@ -412,12 +413,26 @@ std::size_t track_note_count(const Track& t) {
     return n;
 }
 
+// Whether heard track i holds more notes than every other heard track
+// (ties to the earlier track).
+bool dearest_heard_track(const Project& p, const std::vector<std::uint8_t>& audible, std::size_t i) {
+    const std::size_t notes = track_note_count(p.tracks[i]);
+    for (std::size_t j = 0; j < p.tracks.size() && j < audible.size(); ++j) {
+        if (j == i || !audible[j]) continue;
+        const std::size_t other = track_note_count(p.tracks[j]);
+        if (other > notes || (other == notes && j < i)) return false;
+    }
+    return true;
+}
+
 // Whether track i is heard and its instrument would render its voices
-// apart with its settings as they are.
+// apart with its settings as they are (and, for one that pays only as the
+// dearest line, the song's notes make it that).
 bool heard_split_track(const Project& p, const std::vector<std::uint8_t>& audible, std::size_t i) {
     if (i >= audible.size() || !audible[i] || !p.tracks[i].instrument) return false;
     const VoiceSplit* any = dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get());
-    return any && any->split_wanted();
+    if (!any || !any->split_wanted()) return false;
+    return !any->split_only_dearest() || dearest_heard_track(p, audible, i);
 }
 
 std::size_t heard_split_tracks(const Project& p, const std::vector<std::uint8_t>& audible) {

@@ -183,7 +183,45 @@ void SynthX::load_preset(std::string_view name) {
 }
 
 void SynthX::note_on(std::uint8_t key, float velocity) {
+    // A legato note reads the sounding voice's pitch: a split run goes on as
+    // it comes.
+    if (split_taking() && p_[synth_x_detail::kGlide] > 0.0f) split_give_up();
     const std::uint64_t serial = ++note_counter_;
+    if (split_taking()) {
+        // The same choice over the voices' shadows; the voice itself starts
+        // when its group reaches the note.
+        int chosen = -1;
+        for (int i = 0; i < kVoices; ++i)
+            if (shadows_[i].amp_stage == EnvStage::Idle) {
+                chosen = i;
+                break;
+            }
+        if (chosen < 0) {
+            chosen = 0;
+            for (int i = 1; i < kVoices; ++i)
+                if (shadows_[i].serial < shadows_[chosen].serial) chosen = i;
+        }
+        SplitShadow& h = shadows_[chosen];
+        h = {0.0f, EnvStage::Attack, true, key, serial, 1.0f, velocity};
+        last_voice_ = static_cast<std::uint64_t>(chosen);
+        SplitEvent e{SplitEvent::Kind::On, pieces_.size()};
+        e.key = key;
+        e.slot = static_cast<std::uint8_t>(chosen);
+        e.mode = filter_mode_;
+        e.value = velocity;
+        e.serial = serial;
+        if (p_[synth_x_detail::kString] > 0.0f) {
+            // The burst is drawn here, where the plain render draws it; the
+            // voice takes it when its group reaches the note.
+            if (bursts_used_ == bursts_.size()) bursts_.emplace_back();
+            SplitBurst& b = bursts_[bursts_used_];
+            b.line.resize(voices_[chosen].line.size());
+            b.period = string_burst(b.line, key_hz(key), velocity);
+            e.burst = bursts_used_++;
+        }
+        events_.push_back(e);
+        return;
+    }
     if (p_[synth_x_detail::kGlide] > 0.0f) {
         seqhelp::SerialPick<SynthXVoice> newest;
         seqhelp::pick_newest_sounding_voice(std::span<SynthXVoice>(voices_), newest);
@@ -218,6 +256,11 @@ void SynthX::note_on(std::uint8_t key, float velocity) {
     }
     SynthXVoice& v = voices_[chosen];
     last_voice_ = static_cast<std::uint64_t>(chosen);
+    start_voice(v, key, velocity, serial, filter_mode_);
+    if (p_[synth_x_detail::kString] > 0.0f) excite_string(v);
+}
+
+void SynthX::start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::uint64_t serial, std::uint8_t mode) {
     v.key = key;
     v.velocity = velocity;
     v.target_hz = key_hz(key);
@@ -230,7 +273,7 @@ void SynthX::note_on(std::uint8_t key, float velocity) {
     v.fenv_level = 0.0f;
     for (int i = 0; i < 7; ++i) {
         v.filters[i] = SynthXFilter{};
-        v.filters[i].mode = i < 2 ? filter_mode_ : 2;
+        v.filters[i].mode = i < 2 ? mode : 2;
     }
     v.partial_phase.fill(0.0f);
     v.pan = 0.0f;
@@ -244,45 +287,54 @@ void SynthX::note_on(std::uint8_t key, float velocity) {
     v.timbre = {0.5f, 0.5f, 0.0f};
     v.fresh = true;
     v.string_excited = false;
-    if (p_[synth_x_detail::kString] > 0.0f) excite_string(v);
 }
 
-void SynthX::excite_string(SynthXVoice& v) {
-    const std::size_t n = v.line.size();
-    std::size_t period = saturating_count(sample_rate_ / v.target_hz);
+std::size_t SynthX::string_burst(std::vector<float>& line, float hz, float velocity) {
+    const std::size_t n = line.size();
+    std::size_t period = saturating_count(sample_rate_ / hz);
     period = period <= 1 ? 2 : std::min(period, n - 1);
-    std::fill(v.line.begin(), v.line.end(), 0.0f);
-    const float b0 =
-        std::clamp((v.velocity * 0.3f + p_[synth_x_detail::kStrBright] * 0.7f) * 0.88f + 0.12f, 0.05f, 1.0f);
+    std::fill(line.begin(), line.end(), 0.0f);
+    const float b0 = std::clamp((velocity * 0.3f + p_[synth_x_detail::kStrBright] * 0.7f) * 0.88f + 0.12f, 0.05f, 1.0f);
     float y = 0.0f;
     for (std::size_t j = 0; j < period; ++j) {
         const float w = noise() * 2.0f - 1.0f;
         y += (w - y) * b0;
-        v.line[j] = y;
+        line[j] = y;
     }
     const std::size_t q = static_cast<std::size_t>(p_[synth_x_detail::kStrPos] * 0.5f * static_cast<float>(period));
     if (q > 0 && q < period)
         for (std::size_t j = period - 1; j >= q; --j) {
-            v.line[j] -= v.line[j - q];
+            line[j] -= line[j - q];
             if (j == q) break;
         }
     // The loop passes its average unchanged for as long as the string
     // rings: a burst that is not centred would hold the note off centre.
     double sum = 0.0;
-    for (std::size_t j = 0; j < period; ++j) sum += v.line[j];
+    for (std::size_t j = 0; j < period; ++j) sum += line[j];
     const float mean = static_cast<float>(sum / static_cast<double>(period));
-    for (std::size_t j = 0; j < period; ++j) v.line[j] -= mean;
+    for (std::size_t j = 0; j < period; ++j) line[j] -= mean;
     float peak = 1e-6f;
-    for (std::size_t j = 0; j < period; ++j) peak = std::max(peak, std::abs(v.line[j]));
+    for (std::size_t j = 0; j < period; ++j) peak = std::max(peak, std::abs(line[j]));
     const float scale = 0.9f / peak;
-    for (std::size_t j = 0; j < period; ++j) v.line[j] *= scale;
-    v.write_index = period;
+    for (std::size_t j = 0; j < period; ++j) line[j] *= scale;
+    return period;
+}
+
+void SynthX::excite_string(SynthXVoice& v) {
+    v.write_index = string_burst(v.line, v.target_hz, v.velocity);
     v.loop_state = 0.0f;
     v.string_excited = true;
 }
 
 void SynthX::note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) {
     note_on(key, velocity);
+    if (split_taking()) {
+        SplitEvent& e = events_.back();
+        e.pan = std::clamp(pan, -1.0f, 1.0f);
+        e.cutoff = cutoff;
+        e.reso = reso;
+        return;
+    }
     SynthXVoice& v = voices_[last_voice_];
     v.pan = std::clamp(pan, -1.0f, 1.0f);
     v.cutoff = cutoff;
@@ -295,6 +347,17 @@ void SynthX::note_on_lyric(std::uint8_t key, float velocity, float pan, float cu
 }
 
 void SynthX::note_off(std::uint8_t key) {
+    if (split_taking()) {
+        for (SplitShadow& h : shadows_) {
+            if (!h.held || h.key != key) continue;
+            h.held = false;
+            if (h.amp_stage != EnvStage::Idle) h.amp_stage = EnvStage::Release;
+        }
+        SplitEvent e{SplitEvent::Kind::Off, pieces_.size()};
+        e.key = key;
+        events_.push_back(e);
+        return;
+    }
     for (auto& v : voices_) {
         if (!v.held || v.key != key) continue;
         v.held = false;
@@ -304,6 +367,14 @@ void SynthX::note_off(std::uint8_t key) {
 }
 
 void SynthX::all_notes_off() {
+    if (split_taking()) {
+        for (SplitShadow& h : shadows_) {
+            h.held = false;
+            if (h.amp_stage != EnvStage::Idle) h.amp_stage = EnvStage::Release;
+        }
+        events_.push_back({SplitEvent::Kind::AllOff, pieces_.size()});
+        return;
+    }
     for (auto& v : voices_) {
         v.held = false;
         if (v.amp_stage != EnvStage::Idle) v.amp_stage = EnvStage::Release;
@@ -330,15 +401,74 @@ inline void set_ramp_target(ExprRamp& r, float target, bool fresh) {
 }  // namespace
 
 void SynthX::note_bend(std::uint8_t key, float semitones) {
+    if (split_taking()) {
+        SplitEvent e{SplitEvent::Kind::Bend, pieces_.size()};
+        e.key = key;
+        e.value = semitones;
+        return events_.push_back(e);
+    }
     for_held_key(voices_, key, [&](SynthXVoice& v) { set_ramp_target(v.bend, semitones, v.fresh); });
 }
 
 void SynthX::note_pressure(std::uint8_t key, float pressure) {
+    if (split_taking()) {
+        SplitEvent e{SplitEvent::Kind::Pressure, pieces_.size()};
+        e.key = key;
+        e.value = pressure;
+        return events_.push_back(e);
+    }
     for_held_key(voices_, key, [&](SynthXVoice& v) { set_ramp_target(v.pressure, pressure, v.fresh); });
 }
 
 void SynthX::note_timbre(std::uint8_t key, float timbre) {
+    if (split_taking()) {
+        SplitEvent e{SplitEvent::Kind::Timbre, pieces_.size()};
+        e.key = key;
+        e.value = timbre;
+        return events_.push_back(e);
+    }
     for_held_key(voices_, key, [&](SynthXVoice& v) { set_ramp_target(v.timbre, timbre, v.fresh); });
+}
+
+}  // namespace tovu::daw
+
+namespace tovu::daw {
+
+// A note event of a split run reaching voice `slot` as the plain render's
+// event reached every voice.
+void SynthX::apply_split_event(const SplitEvent& e, std::size_t slot, SynthXVoice& v) {
+    switch (e.kind) {
+        case SplitEvent::Kind::On:
+            if (e.slot != slot) return;
+            start_voice(v, e.key, e.value, e.serial, e.mode);
+            if (e.burst != kNoBurst) {
+                const SplitBurst& b = bursts_[e.burst];
+                std::copy(b.line.begin(), b.line.end(), v.line.begin());
+                v.write_index = b.period;
+                v.loop_state = 0.0f;
+                v.string_excited = true;
+            }
+            v.pan = e.pan;
+            v.cutoff = e.cutoff;
+            v.reso = e.reso;
+            return;
+        case SplitEvent::Kind::Off:
+        case SplitEvent::Kind::AllOff:
+            if (e.kind == SplitEvent::Kind::Off && (!v.held || v.key != e.key)) return;
+            v.held = false;
+            if (v.amp_stage != EnvStage::Idle) v.amp_stage = EnvStage::Release;
+            if (v.fenv_stage != EnvStage::Idle) v.fenv_stage = EnvStage::Release;
+            return;
+        case SplitEvent::Kind::Bend:
+        case SplitEvent::Kind::Pressure:
+        case SplitEvent::Kind::Timbre:
+            if (!v.held || v.key != e.key) return;
+            set_ramp_target(e.kind == SplitEvent::Kind::Bend       ? v.bend
+                            : e.kind == SplitEvent::Kind::Pressure ? v.pressure
+                                                                   : v.timbre,
+                            e.value, v.fresh);
+            return;
+    }
 }
 
 }  // namespace tovu::daw

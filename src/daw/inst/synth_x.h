@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "daw/inst/instrument.h"
+#include "daw/inst/voice_split.h"
 
 namespace tovu::daw {
 
@@ -38,7 +40,9 @@ struct ExprRamp {
     float step = 0.0f;
 };
 
-struct SynthXVoice {
+// Each voice on cache lines of its own: a split run renders neighbouring
+// voices on different threads.
+struct alignas(64) SynthXVoice {
     std::vector<float> line;  // the string's delay line
     // Main left, main right, F1 left, F2 left, F1 right, F2 right, breath.
     std::array<SynthXFilter, 7> filters{};
@@ -73,8 +77,13 @@ struct SynthXVoice {
 };
 
 struct SynthXScratch;
+struct SynthXConstants;
 
-class SynthX final : public Instrument {
+// A block's expression ramps set for its frames (every voice, each block,
+// before it renders).
+void synth_x_block_ramps(SynthXVoice& v, std::size_t frames);
+
+class SynthX final : public Instrument, public VoiceSplit {
 public:
     static constexpr int kParamCount = 47;
     static constexpr int kVoices = 16;
@@ -108,12 +117,108 @@ public:
     std::uint64_t last_voice() const { return last_voice_; }
     std::uint8_t filter_mode() const { return filter_mode_; }
 
+    // A split run renders the voices apart while nothing but their sum, the
+    // LFO and the noise generator ties them: the calling thread draws what
+    // the voices take from the generator (the clicks, a string's burst) in
+    // the plain render's order and hands each voice its values; waveform
+    // noise and breath (drawn frame by frame for every voice) and a glide
+    // (a legato note reads the sounding voice's pitch) are not split.
+    void split_begin(std::size_t run_samples) override;
+    void split_render(std::size_t g) override;
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
+    void split_add(std::size_t piece, std::span<float> out) override;
+    void split_end() override;
+    bool split_wanted() const override;
+    bool split_only_dearest() const override { return true; }
+    bool split_follows_values() const override { return true; }
+    // Whether the split run under way renders the voices apart.
+    bool split_apart() const { return splitting_ && apart_; }
+
 private:
+    // What one chunk of the render takes: the settings, the LFO's phase,
+    // the noise generator (none: draw nothing), the voices it renders (a
+    // bit each) and, for a split run, each voice's own rows (interleaved
+    // frames) instead of their sum added to the output.
+    struct ChunkTake {
+        const float* params;
+        float* lfo_phase;
+        std::uint32_t* noise_state;
+        std::uint32_t voices;
+        float* const* rows;
+        // A split group's clicks: each voice's values over the chunk, drawn
+        // by the calling thread (none: no click in the run).
+        const float* const* clicks = nullptr;
+    };
     void reset_to_init();
     void excite_string(SynthXVoice& v);
+    // A string's burst for a note of `hz` at `velocity` into `line` (from the
+    // noise generator); returns the period it fills.
+    std::size_t string_burst(std::vector<float>& line, float hz, float velocity);
     float noise();  // one xorshift32 draw in [0, 1)
     void update_block_constants();
-    void render_chunk(float* out, std::size_t frames);
+    void make_constants(SynthXConstants& k, const float* p, float fenv_release) const;
+    void render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t frames);
+    // `sums`: the chunk's sums are cleared too (a split group's rows start
+    // each voice from zero instead; the calling thread's noting reads none).
+    static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames,
+                           bool sums = true);
+    void start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::uint64_t serial, std::uint8_t mode);
+
+    // The split run.
+    struct SplitShadow {  // what a note event and the clicks' draws read of a voice
+        float amp_level = 0.0f;
+        EnvStage amp_stage = EnvStage::Idle;
+        bool held = false;
+        std::uint8_t key = 0;
+        std::uint64_t serial = 0;
+        float click_env = 1.0f;
+        float velocity = 0.0f;
+    };
+    struct SplitValues;
+    struct SplitPiece {
+        std::size_t offset = 0, samples = 0;
+        std::size_t values = 0;
+        float lfo_phase = 0.0f;
+        std::uint16_t sounding = 0;  // voices sounding as the piece begins
+        bool plain = false;          // rendered as it came
+    };
+    static constexpr std::size_t kNoBurst = ~std::size_t{0};
+    struct SplitEvent {
+        enum class Kind : std::uint8_t { On, Off, AllOff, Bend, Pressure, Timbre } kind;
+        std::size_t piece;  // before this piece
+        std::uint8_t key = 0;
+        std::uint8_t slot = 0;
+        std::uint8_t mode = 0;
+        float value = 0.0f;  // velocity, or the expression's value
+        float pan = 0.0f, cutoff = 0.5f, reso = 0.5f;
+        std::uint64_t serial = 0;
+        std::size_t burst = kNoBurst;  // a string's burst, in bursts_
+    };
+    struct SplitBurst {
+        std::vector<float> line;
+        std::size_t period = 0;
+    };
+    bool split_taking() const { return splitting_ && apart_; }
+    void split_note_piece(std::size_t samples);
+    void split_render_plain(std::span<float> block);
+    void split_give_up();
+    void apply_split_event(const SplitEvent& e, std::size_t slot, SynthXVoice& v);
+    void apply_events_after_pieces();
+
+    bool splitting_ = false, apart_ = false;
+    std::size_t run_samples_ = 0;
+    std::array<SplitShadow, kVoices> shadows_{};
+    std::vector<SplitPiece> pieces_;
+    std::vector<SplitEvent> events_;
+    std::vector<std::unique_ptr<SplitValues>> split_values_;
+    std::array<std::unique_ptr<SynthXScratch>, kGroups> group_scratch_;
+    std::array<std::vector<float>, kVoices> voice_out_;
+    // Each voice's clicks over the run's frames (a run with clicks on), and
+    // the strings' bursts of its notes (the first bursts_used_ of bursts_).
+    std::array<std::vector<float>, kVoices> click_rows_;
+    std::vector<SplitBurst> bursts_;
+    std::size_t bursts_used_ = 0;
+    std::vector<float> piece_out_, mix_;
 
     std::array<float, kParamCount> p_{};
     std::uint8_t filter_mode_ = 0;

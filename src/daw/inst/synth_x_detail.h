@@ -453,21 +453,33 @@ namespace tovu::daw {
 // Work buffers of one render chunk. The voices are rendered one after the
 // other into per-voice rows; the main filters of all voices then run side by
 // side (left and right of voice i are lanes 2i and 2i+1), four lanes at a time.
+// Settings-derived constants of the render (valid while the settings do not
+// change).
+struct SynthXConstants {
+    std::size_t partials;
+    float fm_ratio, pitch_coeff, click_coeff, str_time, str_b, str_comp, f1_hz, f2_hz;
+    float glide_coeff, bend_factor;
+    synth_x_detail::EnvRates amp_rates, fenv_rates;
+    float w3, pulse, pulse_offset, inharm, damp_rate, fm_scale, detune_ratio, pitch_depth;
+    float lfo_inc, vib_delay, nyquist_cap;
+    std::array<float, 17> weight;
+};
+
+// The settings a split run's pieces render with, from the piece they were
+// first noted at.
+struct SynthX::SplitValues {
+    std::array<float, SynthX::kParamCount> params;
+    float fenv_release;
+    SynthXConstants k;
+};
+
 struct SynthXScratch {
     static constexpr std::size_t kChunk = 64;
     static constexpr std::size_t kLanes = 2 * SynthX::kVoices;
     static constexpr int kVoices = SynthX::kVoices;
 
-    // Settings-derived constants (valid while the settings do not change).
-    struct Constants {
-        std::size_t partials;
-        float fm_ratio, pitch_coeff, click_coeff, str_time, str_b, str_comp, f1_hz, f2_hz;
-        float glide_coeff, bend_factor;
-        synth_x_detail::EnvRates amp_rates, fenv_rates;
-        float w3, pulse, pulse_offset, inharm, damp_rate, fm_scale, detune_ratio, pitch_depth;
-        float lfo_inc, vib_delay, nyquist_cap;
-        std::array<float, 17> weight;
-    } k{};
+    using Constants = SynthXConstants;
+    Constants k{};
 
     // Frames each voice renders in the chunk: 0 for an idle voice, fewer
     // than the chunk for one whose release ends inside it.
@@ -490,6 +502,9 @@ struct SynthXScratch {
     std::array<std::uint32_t, kVoices> pan_of{};
     std::array<bool, kVoices> pan_made{};
     std::array<float, kVoices> pan_l{}, pan_r{};
+    // Whether vib, cutmod and tremolo hold the rows of an LFO nothing
+    // listens to (0, 0 and 1): only the LFO writes them.
+    bool lfo_rows_idle = false;
 };
 
 }  // namespace tovu::daw
@@ -610,8 +625,11 @@ struct NoiseUse {
 // click. When no drawn value would be heard (only unheard waveform values,
 // every click below its floor), nothing is drawn: the click rows are zero
 // and the count of draws the generator must still move on by is returned.
-inline std::size_t draw_chunk_noise(std::uint32_t& state, std::array<SynthXVoice, SynthX::kVoices>& voices,
-                                    SynthXScratch& s, std::size_t n, const NoiseUse& use) {
+// `voices` reads as each voice's click_env and velocity: the voices, or a
+// split run's shadows of them.
+template <class Voices>
+std::size_t draw_chunk_noise(std::uint32_t& state, Voices& voices, SynthXScratch& s, std::size_t n,
+                             const NoiseUse& use) {
     int active[SynthX::kVoices];
     int count = 0;
     std::size_t frames = 0;
@@ -633,7 +651,7 @@ inline std::size_t draw_chunk_noise(std::uint32_t& state, std::array<SynthXVoice
         for (int j = 0; j < count; ++j) {
             const int i = active[j];
             if (fr >= s.frames[i]) continue;
-            SynthXVoice& v = voices[i];
+            auto& v = voices[i];
             if (use.sub) s.noise_sub[i][fr] = noise_draw(state);
             if (use.click) {
                 float c = 0.0f;

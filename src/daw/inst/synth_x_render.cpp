@@ -199,7 +199,11 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
 }  // namespace synth_x_detail
 
 void SynthX::update_block_constants() {
-    SynthXScratch::Constants& k = scratch_->k;
+    make_constants(scratch_->k, p_.data(), fenv_release_);
+    constants_stale_ = false;
+}
+
+void SynthX::make_constants(SynthXConstants& k, const float* p_, float fenv_release_) const {
     const float sr = sample_rate_;
     k.partials = saturating_count(p_[synth_x_detail::kPartials] * 15.0f);
     k.fm_ratio = std::round(p_[synth_x_detail::kFmRatio] * 14.0f) * 0.25f + 0.5f;
@@ -242,57 +246,80 @@ void SynthX::update_block_constants() {
         const float e = (i % 2 == 1) ? p_[synth_x_detail::kOddEven] : 1.0f - p_[synth_x_detail::kOddEven];
         k.weight[i] = std::min(1.0f, std::max(0.02f, 2.0f * e)) / std::pow(static_cast<float>(i), rolloff);
     }
-    constants_stale_ = false;
+}
+
+void synth_x_block_ramps(SynthXVoice& v, std::size_t frames) {
+    const float k_frames = static_cast<float>(std::max<std::size_t>(frames, 1));
+    for (ExprRamp* r : {&v.bend, &v.pressure, &v.timbre})
+        r->step = r->target != r->current ? (r->target - r->current) / k_frames : 0.0f;
+    v.fresh = false;
 }
 
 void SynthX::render(std::span<float> block) {
-    const std::size_t frames = block.size() / 2;
-    const float k_frames = static_cast<float>(std::max<std::size_t>(frames, 1));
-    for (auto& v : voices_) {
-        for (ExprRamp* r : {&v.bend, &v.pressure, &v.timbre})
-            r->step = r->target != r->current ? (r->target - r->current) / k_frames : 0.0f;
-        v.fresh = false;
+    if (splitting_) {
+        if (apart_) split_note_piece(block.size());
+        if (!apart_) split_render_plain(block);
+        return;
     }
+    const std::size_t frames = block.size() / 2;
+    for (auto& v : voices_) synth_x_block_ramps(v, frames);
     if (frames == 0) return;
     if (constants_stale_) update_block_constants();
+    const ChunkTake whole = {p_.data(), &lfo_phase_, &noise_state_, 0xFFFFu, nullptr};
     for (std::size_t done = 0; done < frames;) {
         const std::size_t take = std::min(kChunk, frames - done);
-        render_chunk(block.data() + 2 * done, take);
+        render_chunk(*scratch_, whole, block.data() + 2 * done, take);
         done += take;
     }
 }
 
-void SynthX::render_chunk(float* out, std::size_t n) {
-    SynthXScratch& s = *scratch_;
+// The shared LFO over a chunk of n frames from `phase` (its rows in s and,
+// with `sums`, the chunk's sums cleared); returns the phase after it.
+float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p_, float lfo_phase_, std::size_t n,
+                        bool sums) {
+    const bool lfo_unit = unit_step(k.lfo_inc);
+    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
+        !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
+        // Nothing listens to the LFO: its phase moves on; the modulations it
+        // would give are zero (vibrato, cutoff) and one (tremolo) exactly,
+        // rows written once for as long as that lasts.
+        lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
+        if (!s.lfo_rows_idle)
+            for (std::size_t fr = 0; fr < kChunk; ++fr) {
+                s.vib[fr] = 0.0f;
+                s.cutmod[fr] = 0.0f;
+                s.tremolo[fr] = 1.0f;
+            }
+        s.lfo_rows_idle = true;
+    } else {
+        lfo_phase_ = synth_x_detail::lfo_run(lfo_phase_, k.lfo_inc, lfo_unit, p_[synth_x_detail::kLfoPitch],
+                                             p_[synth_x_detail::kLfoCut], p_[synth_x_detail::kLfoAmp], n, s.vib,
+                                             s.cutmod, s.tremolo);
+        s.lfo_rows_idle = false;
+    }
+    if (sums)
+        for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
+
+    return lfo_phase_;
+}
+
+void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t n) {
+    const float* p_ = take.params;
+    float& lfo_phase_ = *take.lfo_phase;
     const SynthXScratch::Constants& k = s.k;
     const float sr = sample_rate_;
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
 
     // The LFO, shared by all voices.
-    const bool lfo_unit = unit_step(k.lfo_inc);
-    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
-        !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
-        // Nothing listens to the LFO: its phase moves on; the modulations it
-        // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
-        lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
-        for (std::size_t fr = 0; fr < kChunk; ++fr) {
-            s.vib[fr] = 0.0f;
-            s.cutmod[fr] = 0.0f;
-            s.tremolo[fr] = 1.0f;
-            s.sum_l[fr] = 0.0f;
-            s.sum_r[fr] = 0.0f;
-        }
-    } else {
-        lfo_phase_ = synth_x_detail::lfo_run(lfo_phase_, k.lfo_inc, lfo_unit, p_[synth_x_detail::kLfoPitch],
-                                             p_[synth_x_detail::kLfoCut], p_[synth_x_detail::kLfoAmp], n, s.vib,
-                                             s.cutmod, s.tremolo);
-        for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
-    }
+    lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
 
     // Envelopes first: they decide how many frames each voice renders.
     for (int i = 0; i < kVoices; ++i) {
-        SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
+        // A split run's group looks at its own voices only: the others are
+        // other threads'.
+        if (!((take.voices >> i) & 1u)) continue;
+        SynthXVoice& v = voices_[i];
         if (v.amp_stage == EnvStage::Idle) continue;
         const std::size_t m = synth_x_detail::run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
         // The filter envelope may go idle first; it then holds its level.
@@ -313,8 +340,23 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     {
         const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
                                               p_[synth_x_detail::kClick]};
-        const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
-        if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
+        // A split run's groups draw nothing: the calling thread moves the
+        // generator on and draws the clicks, which each voice takes from its
+        // rows, its click envelope stepped as the draws step it.
+        if (take.noise_state) {
+            std::uint32_t& noise_state_ = *take.noise_state;
+            const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
+            if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
+        } else if (click_on && take.clicks) {
+            for (int i = 0; i < kVoices; ++i) {
+                const std::size_t m = s.frames[i];
+                if (m == 0 || !take.clicks[i]) continue;
+                std::copy_n(take.clicks[i], m, s.click[i]);
+                float& env = voices_[i].click_env;
+                for (std::size_t fr = 0; fr < m; ++fr)
+                    if (env > 0.001f) env *= k.click_coeff;
+            }
+        }
     }
 
     for (int i = 0; i < kVoices; ++i) {
@@ -673,8 +715,13 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         fg.first_voice = a;
         const SynthXVoice& va = voices_[a];
         const SynthXVoice& vb = voices_[b];
-        fg.low = v4f{va.filters[0].low, va.filters[1].low, vb.filters[0].low, vb.filters[1].low};
-        fg.band = v4f{va.filters[0].band, va.filters[1].band, vb.filters[0].band, vb.filters[1].band};
+        // A voice that does not sound here takes silent lanes (each lane
+        // steps alone, and its state stays as it was).
+        const std::array<SynthXFilter, 7> silent{};
+        const std::array<SynthXFilter, 7>& fa = na > 0 ? va.filters : silent;
+        const std::array<SynthXFilter, 7>& fb = nb > 0 ? vb.filters : silent;
+        fg.low = v4f{fa[0].low, fa[1].low, fb[0].low, fb[1].low};
+        fg.band = v4f{fa[0].band, fa[1].band, fb[0].band, fb[1].band};
         const auto mode_mask = [](std::uint8_t want, std::uint8_t ma, std::uint8_t mb) {
             const std::int32_t x = ma == want ? -1 : 0, y = mb == want ? -1 : 0;
             return v4i{x, x, y, y};
@@ -729,8 +776,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     std::array<float, kVoices>& pan_l = s.pan_l;
     std::array<float, kVoices>& pan_r = s.pan_r;
     for (int i = 0; i < kVoices; ++i) {
+        if (s.frames[i] == 0) continue;
         const float pan = voices_[i].pan;
-        if (s.frames[i] == 0 || (s.pan_made[i] && std::bit_cast<std::uint32_t>(pan) == s.pan_of[i])) continue;
+        if (s.pan_made[i] && std::bit_cast<std::uint32_t>(pan) == s.pan_of[i]) continue;
         s.pan_of[i] = std::bit_cast<std::uint32_t>(pan);
         s.pan_made[i] = true;
         if (pan == 0.0f) {
@@ -746,6 +794,10 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (m == 0) continue;
         SynthXVoice& v = voices_[i];
         const std::size_t lane = 2 * static_cast<std::size_t>(i);
+        // A split run keeps each voice's sound apart: its rows start from
+        // zero, and the stage adds the voices in index order.
+        if (take.rows)
+            for (std::size_t z = 0; z < n; ++z) s.sum_l[z] = s.sum_r[z] = 0.0f;
         std::size_t fr = 0;
         if (!breath_on)
             for (; fr + 4 <= m; fr += 4) {
@@ -776,7 +828,15 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             s.sum_l[fr] += l * pan_l[i];
             s.sum_r[fr] += r * pan_r[i];
         }
+        if (take.rows) {
+            float* row = take.rows[i];
+            for (std::size_t z = 0; z < n; ++z) {
+                row[2 * z] = s.sum_l[z];
+                row[2 * z + 1] = s.sum_r[z];
+            }
+        }
     }
+    if (take.rows) return;
     for (std::size_t fr = 0; fr < n; ++fr) {
         out[2 * fr] += s.sum_l[fr];
         out[2 * fr + 1] += s.sum_r[fr];

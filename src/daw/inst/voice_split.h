@@ -101,6 +101,14 @@ public:
     // settings as they are now: an instrument that would render its run as
     // it comes anyway is better rendered as any other.
     virtual bool split_wanted() const { return true; }
+    // Whether the voices are worth rendering apart only where the track is
+    // the render's dearest line: an instrument whose voices are a small part
+    // of its track's work (its effects run as one line behind them), so that
+    // split beside a dearer whole track they only add work. The renderer
+    // then splits it only where its clips hold more notes than any other
+    // heard track's (ties to the earlier track): a choice from the song
+    // alone, the same on any number of workers.
+    virtual bool split_only_dearest() const { return false; }
     // Whether the run may change the instrument's parameters between pieces
     // (automation): the voices then render each piece with the values it
     // had when it came.

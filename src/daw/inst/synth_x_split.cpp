@@ -1,0 +1,234 @@
+// Rodiv E's voices rendered apart from their note events. What ties one
+// voice to another is taken as the pieces come, in the plain render's order:
+// the LFO (one phase every voice reads), the noise generator's position
+// (each sounding voice's frames move it on, though no drawn value is heard
+// in such a run) and the amplifier envelopes, which tell the note events
+// which voice a note takes and when a voice ends; an envelope depends on the
+// block's settings and the note events alone. Each group then renders its
+// voices over the run with the settings of each piece, each voice into rows
+// of its own, and the stage adds the voices of each frame in voice order, as
+// the plain render does. The result is the plain render's to the bit on any
+// number of threads.
+#include <algorithm>
+#include <cstring>
+
+#include "daw/inst/synth_x.h"
+#include "daw/inst/synth_x_detail.h"
+
+namespace tovu::daw {
+namespace {
+
+// Whether the settings tie the voices' sound together beyond their sum: a
+// heard draw from the one noise generator frame by frame for every voice
+// (waveform noise, breath) or a glide (a legato note takes the sounding
+// voice's pitch). A click's draws and a string's burst the calling thread
+// takes in the plain render's order.
+bool sx_voices_tied(const float* p) {
+    namespace sx = synth_x_detail;
+    return (p[sx::kSub] > 0.0f && p[sx::kNoise] > 0.0f) || p[sx::kBreath] > 0.0f || p[sx::kGlide] > 0.0f;
+}
+
+}  // namespace
+
+bool SynthX::split_wanted() const { return !sx_voices_tied(p_.data()); }
+
+void SynthX::split_begin(std::size_t run_samples) {
+    splitting_ = true;
+    apart_ = !sx_voices_tied(p_.data());
+    run_samples_ = run_samples;
+    pieces_.clear();
+    events_.clear();
+    split_values_.clear();
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        const SynthXVoice& v = voices_[i];
+        shadows_[i] = {v.amp_level, v.amp_stage, v.held, v.key, v.serial, v.click_env, v.velocity};
+    }
+    bursts_used_ = 0;
+}
+
+void SynthX::split_note_piece(std::size_t samples) {
+    // New settings when any bit moves.
+    if (split_values_.empty() ||
+        std::memcmp(split_values_.back()->params.data(), p_.data(), sizeof p_) != 0 ||
+        std::memcmp(&split_values_.back()->fenv_release, &fenv_release_, sizeof fenv_release_) != 0) {
+        if (sx_voices_tied(p_.data())) {
+            split_give_up();
+            return;
+        }
+        auto values = std::make_unique<SplitValues>();
+        values->params = p_;
+        values->fenv_release = fenv_release_;
+        make_constants(values->k, p_.data(), fenv_release_);
+        split_values_.push_back(std::move(values));
+    }
+    const SplitValues& values = *split_values_.back();
+    SplitPiece piece;
+    piece.offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+    piece.samples = samples;
+    piece.values = split_values_.size() - 1;
+    piece.lfo_phase = lfo_phase_;
+    for (std::size_t i = 0; i < shadows_.size(); ++i)
+        if (shadows_[i].amp_stage != EnvStage::Idle) piece.sounding = static_cast<std::uint16_t>(piece.sounding | (1u << i));
+    pieces_.push_back(piece);
+    // The plain render's chunks: the LFO moves on, each sounding voice's
+    // envelope runs (the frames it sounds), and the noise generator moves
+    // on by one draw a sounding frame when the waveform pair is on. With
+    // clicks on, the generator's draws are the plain render's, frame by
+    // frame voice by voice, and each voice's clicks go to its rows.
+    SynthXScratch& s = *scratch_;
+    const float* p = values.params.data();
+    const bool sub_on = p[synth_x_detail::kSub] > 0.0f;
+    const bool click_on = p[synth_x_detail::kClick] > 0.0f;
+    const std::size_t frames = samples / 2;
+    if (click_on)
+        for (std::size_t i = 0; i < shadows_.size(); ++i)
+            if (shadows_[i].amp_stage != EnvStage::Idle && click_rows_[i].size() < (piece.offset + samples) / 2)
+                click_rows_[i].resize(std::max((piece.offset + samples) / 2, run_samples_ / 2));
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
+        lfo_phase_ = lfo_chunk(s, values.k, p, lfo_phase_, n, false);
+        std::size_t sounding = 0;
+        for (std::size_t i = 0; i < shadows_.size(); ++i) {
+            SplitShadow& h = shadows_[i];
+            s.frames[i] = 0;
+            if (h.amp_stage == EnvStage::Idle) continue;
+            s.frames[i] = synth_x_detail::run_envelope(h.amp_level, h.amp_stage, values.k.amp_rates, s.amp[i], n);
+            sounding += s.frames[i];
+        }
+        if (click_on) {
+            const synth_x_detail::NoiseUse use = {sub_on, false, true, false, values.k.click_coeff,
+                                                  p[synth_x_detail::kClick]};
+            const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, shadows_, s, n, use);
+            if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
+            const std::size_t at = piece.offset / 2 + done;
+            for (std::size_t i = 0; i < shadows_.size(); ++i)
+                if (s.frames[i] > 0) std::copy_n(s.click[i], s.frames[i], click_rows_[i].data() + at);
+        } else if (sub_on && sounding > 0) {
+            noise_state_ = synth_x_detail::noise_skip(noise_state_, sounding);
+        }
+        done += n;
+    }
+}
+
+void SynthX::split_render_plain(std::span<float> block) {
+    // Rendered as it comes, into the run's own buffer.
+    SplitPiece piece;
+    piece.offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+    piece.samples = block.size();
+    piece.plain = true;
+    pieces_.push_back(piece);
+    if (piece_out_.size() < piece.offset + block.size())
+        piece_out_.resize(std::max(piece.offset + block.size(), run_samples_));
+    const std::span<float> to(piece_out_.data() + piece.offset, block.size());
+    std::fill(to.begin(), to.end(), 0.0f);
+    splitting_ = false;
+    render(to);
+    splitting_ = true;
+}
+
+void SynthX::split_give_up() {
+    // The pieces so far are rendered and finished now, in order; the run
+    // goes on as it comes.
+    split_finish_pieces(pieces_, run_samples_, piece_out_);
+    apply_events_after_pieces();
+    events_.clear();
+    apart_ = false;
+}
+
+void SynthX::apply_events_after_pieces() {
+    for (const SplitEvent& e : events_) {
+        if (e.piece < pieces_.size()) continue;
+        for (std::size_t i = 0; i < voices_.size(); ++i) apply_split_event(e, i, voices_[i]);
+    }
+}
+
+void SynthX::split_render(std::size_t g) {
+    if (!apart_ || g >= kGroups) return;
+    // Group g renders voices g and g + 8: a note takes the first free
+    // voice, so the few that sound at once fall in different groups.
+    const std::size_t slots[2] = {g, g + kGroups};
+    const std::uint32_t mine = (1u << slots[0]) | (1u << slots[1]);
+    std::uint32_t sounds = 0;
+    for (const SplitPiece& piece : pieces_) sounds |= piece.sounding & mine;
+    if (sounds != 0 && !group_scratch_[g]) group_scratch_[g] = std::make_unique<SynthXScratch>();
+    for (const std::size_t slot : slots)
+        if ((sounds >> slot) & 1u && voice_out_[slot].size() < run_samples_) voice_out_[slot].resize(run_samples_);
+    std::size_t next = 0, values_at = split_values_.size();
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+        for (; next < events_.size() && events_[next].piece <= k; ++next)
+            for (const std::size_t slot : slots) apply_split_event(events_[next], slot, voices_[slot]);
+        const SplitPiece& piece = pieces_[k];
+        const std::size_t frames = piece.samples / 2;
+        for (const std::size_t slot : slots) synth_x_block_ramps(voices_[slot], frames);
+        const std::uint32_t mask = piece.sounding & mine;
+        if (mask == 0 || frames == 0) continue;
+        SynthXScratch& s = *group_scratch_[g];
+        const SplitValues& values = *split_values_[piece.values];
+        if (values_at != piece.values) {
+            s.k = values.k;
+            values_at = piece.values;
+        }
+        // A voice's rows are silence past its end.
+        for (const std::size_t slot : slots) {
+            if (!((mask >> slot) & 1u)) continue;
+            std::vector<float>& out = voice_out_[slot];
+            if (out.size() < piece.offset + piece.samples) out.resize(piece.offset + piece.samples);
+            std::fill_n(out.data() + piece.offset, 2 * frames, 0.0f);
+        }
+        float phase = piece.lfo_phase;
+        const bool click_on = values.params[synth_x_detail::kClick] > 0.0f;
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
+            float* rows[kVoices] = {};
+            const float* clicks[kVoices] = {};
+            for (const std::size_t slot : slots) {
+                if (!((mask >> slot) & 1u)) continue;
+                rows[slot] = voice_out_[slot].data() + piece.offset + 2 * done;
+                if (click_on) clicks[slot] = click_rows_[slot].data() + piece.offset / 2 + done;
+            }
+            const ChunkTake take = {values.params.data(), &phase, nullptr, mask, rows, click_on ? clicks : nullptr};
+            render_chunk(s, take, nullptr, n);
+            done += n;
+        }
+    }
+}
+
+std::span<const float> SynthX::split_output(std::size_t g, std::size_t piece) const {
+    if (apart_ || g != 0 || piece >= pieces_.size()) return {};
+    const SplitPiece& p = pieces_[piece];
+    if (piece_out_.size() < p.offset + p.samples) return {};
+    return std::span<const float>(piece_out_).subspan(p.offset, p.samples);
+}
+
+void SynthX::split_add(std::size_t piece, std::span<float> out) {
+    if (!apart_) {
+        VoiceSplit::split_add(piece, out);
+        return;
+    }
+    if (piece >= pieces_.size()) return;
+    const SplitPiece& p = pieces_[piece];
+    const std::size_t n = std::min(2 * (p.samples / 2), out.size());
+    // The voices of each frame in voice order, as the plain render adds
+    // them, then the sum onto what the track has.
+    mix_.assign(n, 0.0f);
+    float* __restrict mix = mix_.data();
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        if (!((p.sounding >> i) & 1u)) continue;
+        const float* __restrict from = voice_out_[i].data() + p.offset;
+        for (std::size_t j = 0; j < n; ++j) mix[j] += from[j];
+    }
+    float* __restrict to = out.data();
+    for (std::size_t j = 0; j < n; ++j) to[j] += mix[j];
+}
+
+void SynthX::split_end() {
+    if (apart_) apply_events_after_pieces();
+    bursts_used_ = 0;
+    events_.clear();
+    pieces_.clear();
+    split_values_.clear();
+    splitting_ = false;
+    apart_ = false;
+}
+
+}  // namespace tovu::daw
