@@ -3,6 +3,7 @@
 #include "assist/param_class.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/inst/instrument_factory.h"
+#include "daw/inst/param_names.h"
 #include "json/number_text.h"
 #include "recipes/recipe_select.h"
 #include "text/text_case.h"
@@ -12,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace tovu::recipes {
@@ -87,10 +90,27 @@ std::string f64_text(double v) {
 std::span<const std::string_view> recipe_effect_names() { return kRecipeEffects; }
 
 std::vector<std::string> instrument_param_names(std::string_view kind) {
+    // The chip synth's names are its fixed table: building one reads and
+    // decodes its default sample (loading the audio codecs on first use)
+    // only for the names to be listed.
+    if (kind == "chip") {
+        const auto names = daw::chip_param_names();
+        return {names.begin(), names.end()};
+    }
+    // A kind's names are fixed by its code: a library of many recipes on
+    // one instrument builds it once.
+    static std::mutex mu;
+    static std::map<std::string, std::vector<std::string>, std::less<>> known;
+    {
+        const std::lock_guard<std::mutex> lock(mu);
+        if (const auto it = known.find(kind); it != known.end()) return it->second;
+    }
     std::vector<std::string> out;
     auto inst = daw::make_instrument(kind, 44100.0f);
     if (!inst) return out;
     for (const daw::ParamView& p : inst->params()) out.emplace_back(p.name);
+    const std::lock_guard<std::mutex> lock(mu);
+    known.emplace(std::string(kind), out);
     return out;
 }
 

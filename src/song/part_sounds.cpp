@@ -133,6 +133,7 @@ InTuneSound pick_in_tune_sound(const music::GenrePreset& preset, std::string_vie
     if (music::role_of_instrument_name(part) == music::kRoleDrums || part == "riser" || part == "voice" ||
         chosen.kind == "voice" || chosen.kind == "drums")
         return {chosen, ""};
+    if (ctx.first_pick) ctx.first_pick(static_cast<std::size_t>(index), chosen);
 
     std::vector<SoundChoice> candidates{chosen};
     auto add = [&](SoundChoice c) {

@@ -40,10 +40,14 @@ using TuningAsk = std::function<daw::vocal::TuningCheck(daw::Instrument&, float 
 // their own that program and every other part the General MIDI synth sound
 // of its role.
 // Without a tuning measure, the pitch tracker's check runs.
+// `first_pick`, when set, hears each part's first candidate (the part's
+// index and the sound) before its tune check starts, from the pick's own
+// thread: work that follows from the sound can start beside the checks.
 struct SoundPickContext {
     std::string root;
     CatalogueAsk catalogue;
     TuningAsk tuning;
+    std::function<void(std::size_t part, const SoundChoice& first)> first_pick;
 };
 
 // The catalogue's genre for a song genre ("afrobeat" looks like "disco").

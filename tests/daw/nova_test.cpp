@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -68,6 +69,26 @@ TEST(ZoriLayout, CountsNamesAndDestinations) {
     for (std::size_t k = 0; k < 8; ++k) EXPECT_NE(L.fx[6].slots[k], kNovaNone);
     for (std::size_t k = 2; k < 8; ++k) EXPECT_EQ(L.fx[11].slots[k], kNovaNone);
     EXPECT_EQ(L.params[zp("x1 dst")].choices.size(), 121u);
+}
+
+// The index is searched by the name's view: every name finds its own
+// position through a view into a longer text, and its neighbours in that
+// text (a prefix, the name with the next character) find nothing unless
+// they are names of their own.
+TEST(ZoriLayout, NamesFoundByTheirViews) {
+    const NovaLayout& L = nova_layout();
+    for (std::size_t i = 0; i < L.params.size(); ++i) {
+        const std::string text = L.params[i].name + "#";
+        const std::string_view name(text.data(), L.params[i].name.size());
+        ASSERT_EQ(L.find(name), std::optional<std::size_t>(i)) << L.params[i].name;
+        EXPECT_FALSE(L.find(std::string_view(text))) << text;
+        const std::string_view prefix = name.substr(0, name.size() - 1);
+        const auto own = std::find_if(L.params.begin(), L.params.end(),
+                                      [&](const NovaParamDef& p) { return p.name == prefix; });
+        if (own == L.params.end()) EXPECT_FALSE(L.find(prefix)) << prefix;
+        else EXPECT_EQ(L.find(prefix), std::optional<std::size_t>(own - L.params.begin())) << prefix;
+    }
+    EXPECT_FALSE(L.find(""));
 }
 
 TEST(ZoriLayout, Defaults) {
@@ -588,6 +609,46 @@ TEST(Zori, EffectOrderAndPassThrough) {
     values[zp("dist out")] = 0.5f;
     fx.process(run, values, mod, 120.0f);
     for (float v : run) EXPECT_TRUE(std::abs(std::abs(v * 1.0f)) < 1.6f);
+}
+
+// An oscillator's frame pair is taken with each control update: a pad
+// whose voice LFO moves the table position (and one whose position is
+// also warped at twice the rate) renders the same bits in blocks of any
+// length as in blocks of the update's 16 frames, where every block starts
+// with an update. The effects are off: they run once a block.
+TEST(Zori, TablePositionMovesWithEveryControlUpdateWhateverTheBlock) {
+    for (const bool warped : {false, true}) {
+        auto make = [&] {
+            auto z = std::make_unique<TovuNova>(kZoriRate);
+            z->load_preset("Aurora Pad");
+            for (const NovaFxIndex& fx : nova_layout().fx) z->set_param(nova_layout().params[fx.on].name, 0.0f);
+            z->set_param("l1 rate", 0.8f);
+            if (warped) {
+                z->set_param("a w1 type", *nova_value_of_text(zp("a w1 type"), "sync"));
+                z->set_param("a w1 amt", 0.3f);
+            }
+            return z;
+        };
+        auto play = [&](std::size_t block) {
+            auto z = make();
+            z->note_on(60, 0.9f);
+            z->note_on(64, 0.8f);
+            std::vector<float> out = zori_render(*z, 4800, block);
+            z->note_off(60);
+            const std::vector<float> tail = zori_render(*z, 1600, block);
+            out.insert(out.end(), tail.begin(), tail.end());
+            return out;
+        };
+        const std::vector<float> updates = play(16);
+        ASSERT_GT(test::rms(updates), 0.001) << warped;
+        for (std::size_t block : {256u, 400u, 800u}) {
+            const std::vector<float> out = play(block);
+            ASSERT_EQ(out.size(), updates.size());
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]), std::bit_cast<std::uint32_t>(updates[i]))
+                    << warped << " " << block << " " << i;
+        }
+    }
 }
 
 TEST(Zori, PresetsRenderSound) {

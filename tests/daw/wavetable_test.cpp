@@ -5,6 +5,7 @@
 // checked against numpy.fft.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,49 @@ TEST(Fft, PlannedAndGeneralTransformsAreBitIdentical) {
             ASSERT_EQ(i1[k], i2[k] * s) << k;
         }
     }
+}
+
+// fft_radix2 takes the shared plan's twiddles where the size is the
+// plan's: every size, both directions and signals with every kind of
+// value give the bits of the transform that computes its twiddles.
+TEST(Fft, SharedPlanGivesTheBitsOfTheComputedTwiddles) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::size_t n : {2u, 4u, 1024u, 2048u, 4096u}) {
+        std::vector<std::vector<float>> signals;
+        std::vector<float> impulse(n, 0.0f);
+        impulse[1 % n] = 1.0f;
+        signals.push_back(impulse);
+        signals.push_back(wt_test_signal(n));
+        std::vector<float> odd = wt_test_signal(n);
+        odd[0] = 1e-40f;  // subnormal
+        odd[n / 2] = -0.0f;
+        odd[n - 1] = 3e38f;
+        signals.push_back(odd);
+        std::vector<float> bad = wt_test_signal(n);
+        bad[n / 3] = inf;
+        bad[n / 4] = std::numeric_limits<float>::quiet_NaN();
+        signals.push_back(bad);
+        for (const std::vector<float>& x : signals)
+            for (bool inverse : {false, true}) {
+                std::vector<float> r1 = x, i1(n), r2 = x, i2(n);
+                for (std::size_t k = 0; k < n; ++k) i1[k] = i2[k] = static_cast<float>(k % 5) * -0.25f;
+                fft_radix2(r1, i1, inverse);
+                fft_radix2_computing_twiddles(r2, i2, inverse);
+                for (std::size_t k = 0; k < n; ++k) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(r1[k]), std::bit_cast<std::uint32_t>(r2[k])) << n << " " << k;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(i1[k]), std::bit_cast<std::uint32_t>(i2[k])) << n << " " << k;
+                }
+            }
+    }
+    // A table built from frames takes the same bits either way: its mips
+    // are the inverse transforms of each frame's band-limited spectrum.
+    std::vector<float> re(2048), im(2048, 0.0f);
+    for (std::size_t i = 0; i < 2048; ++i) re[i] = static_cast<float>(std::sin(0.9 * i) * std::cos(0.013 * i));
+    std::vector<float> re2 = re, im2 = im;
+    fft_radix2(re, im, false);
+    fft_radix2_computing_twiddles(re2, im2, false);
+    EXPECT_EQ(re, re2);
+    EXPECT_EQ(im, im2);
 }
 
 TEST(Fft, OtherSizesAndBadLengths) {

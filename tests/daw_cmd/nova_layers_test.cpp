@@ -191,6 +191,50 @@ TEST_F(NovaLayers, ChecksMeasuredAheadGiveTheSameProject) {
     EXPECT_EQ(produce(&ahead), plain);
 }
 
+// Checks started before the track exists (the song build starts them
+// beside its sound picks) are the layers' own when the patch, the seed,
+// the genre and the key are the ones the layers meet: the layer step then
+// starts none, and the project is the one measured at the layers.
+TEST_F(NovaLayers, ChecksStartedBeforeTheTrackAreTheLayersOwn) {
+    struct Case {
+        const char* genre;
+        std::uint64_t seed;
+        std::size_t started_at_layers;
+    };
+    const Case cases[] = {
+        {"trance", 3, 0},  // what the layers meet
+        {"trance", 4, 1},  // another track's seed
+        {"pop", 3, 1},     // the genre the build has not written
+    };
+    const char* patch = "instruments/Zori/Zori_Neon_Supersaw.tovu";
+    auto produce = [&](const Case* ahead, std::size_t* started) {
+        c("daw_new", {});
+        c("daw_meta_set", {Value::str("song_key"), Value::str("A minor")});
+        if (ahead) nova_check_starter(state(), ahead->genre)(patch, ahead->seed);
+        const double kick = num("daw_track_add", {Value::str("drums"), Value::str("")});
+        notes(kick, 0, 48, {{0, 0.25, 36}, {16, 0.25, 36}});
+        const double lead = add_nova("Zori_Neon_Supersaw.tovu", "Lead");
+        notes(lead, 0, 48, {{2, 1, 72}, {18, 2, 74}, {20, 1, 76}});
+        c("daw_meta_set", {Value::str("ai.genre"), Value::str("trance")});
+        const std::vector<std::pair<std::uint64_t, std::uint64_t>> at_layers{{static_cast<std::uint64_t>(lead), 3}};
+        *started = measure_nova_checks_ahead(state(), at_layers);
+        const auto made = nova_layers(state(), static_cast<std::uint64_t>(lead), sections, 3, false);
+        forget_nova_checks(state());
+        auto g = state().lock();
+        return tovu::daw::serialize_project_doc(tovu::daw::project_to_doc(state().engine().project),
+                                                tovu::json::Layout::Compact) +
+               "\n" + made.second;
+    };
+    std::size_t started = 0;
+    const std::string plain = produce(nullptr, &started);
+    EXPECT_EQ(started, 1u);
+    EXPECT_NE(plain.find("Lead: Zori "), std::string::npos) << plain;
+    for (const Case& k : cases) {
+        EXPECT_EQ(produce(&k, &started), plain) << k.genre << " " << k.seed;
+        EXPECT_EQ(started, k.started_at_layers) << k.genre << " " << k.seed;
+    }
+}
+
 // The produced song as a listener gets it: bounced to a WAV that sox reads
 // back (an independent decoder), with sound in it and no clipping. Set
 // TOVU_ZORI_RENDER_OUT to keep a copy of the file.

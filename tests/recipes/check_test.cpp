@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "daw/inst/instrument_factory.h"
+
 namespace tovu::recipes {
 namespace {
 
@@ -194,6 +196,22 @@ TEST(RecipeCheck, GridTexts) {
             EXPECT_NEAR(*b, c.beats, 1e-12) << c.json;
         }
     }
+}
+
+// The names a recipe is checked against are the names a fresh instrument
+// of its kind lists, for every kind (the chip synth's from its table,
+// without building one; the others kept from their first build), asked
+// twice.
+TEST(RecipeCheck, InstrumentParamNamesAreAFreshInstrumentsNames) {
+    for (std::string_view kind : daw::instrument_kinds()) {
+        std::vector<std::string> fresh;
+        if (auto inst = daw::make_instrument(kind, 44100.0f))
+            for (const daw::ParamView& p : inst->params()) fresh.emplace_back(p.name);
+        EXPECT_EQ(instrument_param_names(kind), fresh) << kind;
+        EXPECT_EQ(instrument_param_names(kind), fresh) << kind;
+    }
+    EXPECT_FALSE(instrument_param_names("chip").empty());
+    EXPECT_TRUE(instrument_param_names("chipx").empty());
 }
 
 TEST(RecipeCheck, EveryRecipeEffectHasADefaultTable) {

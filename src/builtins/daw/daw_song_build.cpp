@@ -493,8 +493,24 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     }
     const song::LayerPlan layers = song::plan_section_layers(song);
     std::vector<std::string> tuning, raised;
+    song::SoundPickContext pick_context = catalogue_pick_context();
+    if (!(a.size() >= 13 && arg_f64(a, 12) > 0.5)) {
+        // The Zori parts' layers tune-check a variant of their sound made
+        // with the track's seed; for a part's first candidate it is
+        // measured beside the picks (kept by its values, so a part that
+        // takes another sound or another track is measured at the layers).
+        std::size_t first_track = 0;
+        {
+            auto g = st.lock();
+            first_track = st.engine().project.tracks.size();
+        }
+        auto start = nova_check_starter(st, song.genre);
+        pick_context.first_pick = [start, first_track, seed = song.seed](std::size_t part, const song::SoundChoice& c) {
+            if (c.kind == "nova" && c.path) start(*c.path, seed + 31 * (first_track + part));
+        };
+    }
     const std::vector<PartSound> sounds =
-        sounds_for_parts(preset, song.instruments, song.seed, st.sample_rate(), catalogue_pick_context());
+        sounds_for_parts(preset, song.instruments, song.seed, st.sample_rate(), pick_context);
 
     for (std::size_t p = 0; p < song.instruments.size(); ++p) {
         const std::string& part = song.instruments[p];

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <tuple>
 
 #include "builtins/daw/daw_commands.h"
@@ -346,22 +348,48 @@ struct NovaChecksAhead {
         std::vector<float> values;
         std::shared_future<daw::vocal::TuningCheck> check;
     };
+    // The starter's threads add checks while the build waits for its picks.
+    std::mutex mu;
     std::vector<Kept> kept;
+
+    bool has(float rate, const std::vector<float>& values) {
+        const std::lock_guard<std::mutex> lock(mu);
+        for (const Kept& k : kept)
+            if (k.rate == rate && k.values == values) return true;
+        return false;
+    }
+    // A check whose thread cannot be started is measured when it is asked for.
+    void start(float rate, std::vector<float> values) {
+        auto check = std::async(std::launch::async | std::launch::deferred,
+                                [rate, values] { return measure_variant(rate, values); });
+        const std::lock_guard<std::mutex> lock(mu);
+        kept.push_back({rate, std::move(values), check.share()});
+    }
 };
 
 daw::vocal::TuningCheck variant_check(DawState& st, float rate, const std::vector<float>& values) {
-    if (NovaChecksAhead* ahead = st.find_part<NovaChecksAhead>())
-        for (const NovaChecksAhead::Kept& k : ahead->kept)
-            if (k.rate == rate && k.values == values) return k.check.get();
+    if (NovaChecksAhead* ahead = st.find_part<NovaChecksAhead>()) {
+        std::shared_future<daw::vocal::TuningCheck> found;
+        {
+            const std::lock_guard<std::mutex> lock(ahead->mu);
+            for (const NovaChecksAhead::Kept& k : ahead->kept)
+                if (k.rate == rate && k.values == values) {
+                    found = k.check;
+                    break;
+                }
+        }
+        if (found.valid()) return found.get();
+    }
     return measure_variant(rate, values);
 }
 
 }  // namespace
 
-void measure_nova_checks_ahead(DawState& st, std::span<const std::pair<std::uint64_t, std::uint64_t>> track_seeds) {
+std::size_t measure_nova_checks_ahead(DawState& st,
+                                      std::span<const std::pair<std::uint64_t, std::uint64_t>> track_seeds) {
     const float rate = st.sample_rate();
+    std::size_t started = 0;
     NovaChecksAhead& ahead = st.part<NovaChecksAhead>();
-    ahead.kept.clear();
     auto g = st.lock();
     const daw::Project& p = st.engine().project;
     for (const auto& [track, seed] : track_seeds) {
@@ -370,15 +398,52 @@ void measure_nova_checks_ahead(DawState& st, std::span<const std::pair<std::uint
         if (!preset || preset->role == "fx") continue;
         const NovaVariant variant = zori::make_nova_variant(*preset, song_context(p, *preset, seed));
         std::vector<float> values = zori::nova_variant_values(variant, *preset);
-        // A check whose thread cannot be started is measured when it is asked for.
-        auto check = std::async(std::launch::async | std::launch::deferred,
-                                [rate, values] { return measure_variant(rate, values); });
-        ahead.kept.push_back({rate, std::move(values), check.share()});
+        // Started before the tracks were made (nova_check_starter).
+        if (ahead.has(rate, values)) continue;
+        ahead.start(rate, std::move(values));
+        ++started;
     }
+    return started;
+}
+
+std::function<void(std::string_view, std::uint64_t)> nova_check_starter(DawState& st, std::string genre) {
+    const float rate = st.sample_rate();
+    NovaChecksAhead* ahead = &st.part<NovaChecksAhead>();
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mu);
+        ahead->kept.clear();
+    }
+    // What song_context reads of the project: its tempo and key, and the
+    // genre the build writes before the layers are made. Without a key the
+    // context reads the tracks' notes, which do not exist yet: the values
+    // then differ from the layers' and the check is measured again there.
+    auto song = std::make_shared<daw::Project>();
+    {
+        auto g = st.lock();
+        const daw::Project& p = st.engine().project;
+        song->tempo_bpm = p.tempo_bpm;
+        for (const auto& kv : p.meta)
+            if (kv.first == "song_key") song->meta.push_back(kv);
+    }
+    song->meta.emplace_back("ai.genre", std::move(genre));
+    return [rate, ahead, song](std::string_view patch_path, std::uint64_t seed) {
+        const NovaPreset* preset = zori::find_nova_preset(patch_path);
+        if (!preset || preset->role == "fx") return;
+        const NovaVariant variant = zori::make_nova_variant(*preset, song_context(*song, *preset, seed));
+        std::vector<float> values = zori::nova_variant_values(variant, *preset);
+        if (ahead->has(rate, values)) return;
+        ahead->start(rate, std::move(values));
+    };
 }
 
 void forget_nova_checks(DawState& st) {
-    if (NovaChecksAhead* ahead = st.find_part<NovaChecksAhead>()) ahead->kept.clear();
+    if (NovaChecksAhead* ahead = st.find_part<NovaChecksAhead>()) {
+        std::vector<NovaChecksAhead::Kept> done;
+        {
+            const std::lock_guard<std::mutex> lock(ahead->mu);
+            done.swap(ahead->kept);
+        }
+    }
 }
 
 bool apply_nova_variant(DawState& st, float rate, std::uint64_t track, const NovaPreset& preset,

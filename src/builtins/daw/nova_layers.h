@@ -6,6 +6,8 @@
 // saves and plays like any other project.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,9 +44,18 @@ bool apply_nova_variant(DawState& st, float rate, std::uint64_t track, const daw
 // would try on each (track, seed) as the project stands, and keeps them
 // for apply_nova_variant: a variant with the same values takes its kept
 // check, any other is measured when it is applied. The checks are the same
-// either way; they are kept until forget_nova_checks.
-void measure_nova_checks_ahead(DawState& st, std::span<const std::pair<std::uint64_t, std::uint64_t>> track_seeds);
+// either way; they are kept until forget_nova_checks. Returns how many
+// checks it started (none for a variant a kept check already measures).
+std::size_t measure_nova_checks_ahead(DawState& st, std::span<const std::pair<std::uint64_t, std::uint64_t>> track_seeds);
 void forget_nova_checks(DawState& st);
+// Starts tune checks before the Zori tracks exist: the returned function
+// measures, on a thread of its own, the variant nova_layers will try first
+// on a track playing `patch_path` with `seed`, in a song of `genre` with
+// the project's tempo and key as they stand now, and keeps it as
+// measure_nova_checks_ahead does (which then measures only variants no
+// kept check has the values of). It may be called from any thread.
+std::function<void(std::string_view patch_path, std::uint64_t seed)> nova_check_starter(DawState& st,
+                                                                                        std::string genre);
 // Accepts when little of the sound is pitched, or when it plays in tune.
 bool tuning_accepts(float median_cents, float worst_cents, float pitched_ratio);
 void write_nova_automation(DawState& st, std::uint64_t track, const daw::NovaPreset& preset,

@@ -41,11 +41,48 @@ inline void butterfly(float* re, float* im, std::size_t upper, std::size_t lower
     im[lower] = v - q;
 }
 
+void transform_computing_twiddles(std::span<float> re, std::span<float> im, std::size_t n, bool inverse);
+
 }  // namespace
 
 void fft_radix2(std::span<float> re, std::span<float> im, bool inverse) {
     const std::size_t n = re.size();
     if (n < 2 || im.size() < n || (n & (n - 1)) != 0) return;
+    if (n == Fft2048Plan::kSize) {
+        // The shared plan's twiddles are these very values (the angle of
+        // stage m's twiddle j, 2 pi j / m, is 2 pi (j 2048 / m) / 2048 to the
+        // bit: the scalings are powers of two), and its butterflies run in
+        // this order: the wavetables' 2048-point transforms take no sine or
+        // cosine.
+        fft2048_planned(fft2048_plan(), re, im, inverse);
+    } else {
+        transform_computing_twiddles(re, im, n, inverse);
+    }
+    if (inverse) {
+        const float s = 1.0f / static_cast<float>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            re[i] *= s;
+            im[i] *= s;
+        }
+    }
+}
+
+void fft_radix2_computing_twiddles(std::span<float> re, std::span<float> im, bool inverse) {
+    const std::size_t n = re.size();
+    if (n < 2 || im.size() < n || (n & (n - 1)) != 0) return;
+    transform_computing_twiddles(re, im, n, inverse);
+    if (inverse) {
+        const float s = 1.0f / static_cast<float>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            re[i] *= s;
+            im[i] *= s;
+        }
+    }
+}
+
+namespace {
+
+void transform_computing_twiddles(std::span<float> re, std::span<float> im, std::size_t n, bool inverse) {
     bit_reverse_permute(re, im, n);
     std::vector<float> cw, sw;
     for (std::size_t m = 2; m <= n; m <<= 1) {
@@ -61,14 +98,9 @@ void fft_radix2(std::span<float> re, std::span<float> im, bool inverse) {
             for (std::size_t j = 0; j < h; ++j)
                 butterfly(re.data(), im.data(), b + j, b + j + h, cw[j], sw[j], inverse);
     }
-    if (inverse) {
-        const float s = 1.0f / static_cast<float>(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            re[i] *= s;
-            im[i] *= s;
-        }
-    }
 }
+
+}  // namespace
 
 const Fft2048Plan& fft2048_plan() {
     static const Fft2048Plan plan = [] {

@@ -18,6 +18,9 @@ namespace tovu::daw {
 // conjugate kernel, then both lists multiplied by 1/n. The twiddle of a
 // butterfly is cos/sin of its angle computed in double and rounded to f32.
 void fft_radix2(std::span<float> re, std::span<float> im, bool inverse);
+// The same transform with every twiddle computed as it is needed (no
+// shared plan, whatever n): what fft_radix2 must give, kept for the tests.
+void fft_radix2_computing_twiddles(std::span<float> re, std::span<float> im, bool inverse);
 
 // A 2048-point transform with every twiddle precomputed: built once by its
 // owner and shared read-only.

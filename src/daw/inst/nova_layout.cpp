@@ -290,7 +290,7 @@ NovaLayout build_layout() {
 }  // namespace
 
 std::optional<std::size_t> NovaLayout::find(std::string_view name) const {
-    const auto it = name_index.find(std::string(name));
+    const auto it = name_index.find(name);
     if (it == name_index.end()) return std::nullopt;
     return it->second;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -71,12 +72,19 @@ struct NovaFxIndex {
     std::size_t on, mix, pos;
 };
 
+// Lets the name index be searched with a view: set_param and get_param
+// come by name for every value a patch or automation sets.
+struct NovaNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct NovaLayout {
     std::vector<NovaParamDef> params;
     std::vector<std::size_t> dest_params;  // kNovaNone for the five special ones
     std::vector<std::uint8_t> dest_fx;
     std::vector<std::size_t> param_dest;  // kNovaNone: no destination
-    std::unordered_map<std::string, std::size_t> name_index;
+    std::unordered_map<std::string, std::size_t, NovaNameHash, std::equal_to<>> name_index;
     std::vector<std::string> dest_names;
     std::vector<std::string_view> dest_choice_views;  // the "dst" choice list
     std::array<NovaOscIndex, 3> osc{};

@@ -136,10 +136,19 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
     const bool parallel = nova_choice_index(clock.params[L.filter_route], 2) == 1;
     const float fade_k = std::exp(-1.0f / (0.003f * sample_rate_));
     const auto taps = halfband_taps();
+    // An oscillator's frame pair follows from its table, position and level,
+    // which only the control update sets: taken again after each update.
+    WavetableFramePair pairs[3];
+    const auto take_pairs = [&] {
+        for (int o = 0; o < 3; ++o)
+            if (v.osc[o].enabled) pairs[o] = wavetable_frame_pair(*tables[o], v.osc[o].position, v.osc[o].mip);
+    };
+    take_pairs();
     for (std::size_t n = 0; n < frames; ++n) {
         if (v.countdown == 0) {
             control_update(v, clock);
             v.countdown = 16;
+            take_pairs();
         }
         v.countdown -= 1;
         nova_render_ramp(v.bend, v.bend_target, v.bend_step);
@@ -156,7 +165,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             for (int o = 0; o < 3; ++o) {
                 NovaOscSettings& s = v.osc[o];
                 if (!s.enabled) continue;
-                const WavetableFramePair pair = wavetable_frame_pair(*tables[o], s.position, s.mip);
+                const WavetableFramePair& pair = pairs[o];
                 float sum_l = 0.0f, sum_r = 0.0f, mid = 0.0f;
                 const std::size_t U = s.unison;
                 if (!(s.amount[0] > 0.0f) && !(s.amount[1] > 0.0f) && s.warp[0] != 11 && s.warp[1] != 11) {

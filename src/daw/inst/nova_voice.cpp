@@ -530,12 +530,13 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     const float dt = 16.0f / sr;
     const float* P = clock.params;
     const bool reuse = reuse_derived_;
-    auto mv = [&](std::size_t i) {
+    // Read some sixty times an update: inlined, not called.
+    auto mv = [&](std::size_t i) __attribute__((always_inline)) {
         const std::size_t d = L.param_dest[i];
         if (d == kNovaNone || d >= v.mod.size()) return P[i];
         return std::clamp(P[i] + v.mod[d], 0.0f, 1.0f);
     };
-    auto dest_offset = [&](std::size_t i) {
+    auto dest_offset = [&](std::size_t i) __attribute__((always_inline)) {
         const std::size_t d = L.param_dest[i];
         return d == kNovaNone || d >= v.mod.size() ? 0.0f : v.mod[d];
     };
