@@ -708,7 +708,7 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
             }
             if (map) answer.push_back(decode(r));
             else if (r == jit::bool_word(true)) runtime::list_push_item(kept, runtime::clone_value(x));
-            release_word(r);
+            if (jit::is_record_word(r)) release_word(r);
         }
         return true;
     });
