@@ -667,6 +667,38 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
     return static_cast<bool>(call_at_site_fully(in, site, args)) && site.epoch == in.names_epoch;
 }
 
+using ClosureEntry = JitWord (*)(JitWord, const JitWord*);
+
+// The closure `entry` called on each item of `items` as compiled code
+// calls it: a map's answers appended to `answer` (reserved for them all),
+// a filter's kept items to `kept` (whose vector `answer` is). The answer's
+// record is the caller's alone until it returns (the closure never sees
+// it); the list's record is held by the caller's word for the whole call.
+template <bool Map>
+void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures,
+                     runtime::ListRef& kept, std::vector<Value>& answer) {
+    jit::CallFrames& frames = jit::call_frames();
+    const std::uint64_t depth = frames.depth;
+    if (Map) answer.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Value& x = items.items()[i];
+        // A number that fits a word is the word itself: nothing to make
+        // or release around the call.
+        const bool number = x.is_number() && jit::number_fits_word(x.as_number());
+        const JitWord item = number ? std::bit_cast<JitWord>(x.as_number()) : encode(runtime::clone_value(x));
+        frames.depth = depth;
+        const JitWord r = entry(item, captures);
+        if (!number) release_word(item);
+        if (jit::is_number_word(r)) {
+            if (Map) answer.push_back(Value::number(std::bit_cast<double>(r)));
+            continue;
+        }
+        if (Map) answer.push_back(decode(r));
+        else if (r == jit::bool_word(true)) runtime::list_push_item(kept, runtime::clone_value(x));
+        if (jit::is_record_word(r)) release_word(r);
+    }
+}
+
 [[gnu::noinline]] bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words,
                                           ClosureRecord* f, JitWord& out) {
     const Record* xs = record_of(words[0]);
@@ -678,38 +710,14 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
     const bool map = site.core.id == runtime::BuiltinId::list_map;
     if (!map && site.core.id != runtime::BuiltinId::list_filter) return false;
-    using Entry = JitWord (*)(JitWord, const JitWord*);
-    const Entry entry = reinterpret_cast<Entry>(*f->head.entry);
+    const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
-    auto& frames = jit::call_frames();
-    const std::uint64_t depth = frames.depth;
     const bool ok = guarded([&] {
         out = record_word(Value::list(std::vector<Value>()), false);
-        // The answer's record is this call's alone until it returns (the
-        // closure never sees it), so a map's items, as many as the list's,
-        // go straight into its reserved vector; the list's record is held
-        // by the caller's word for the whole call.
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
-        const runtime::ListRef& items = xs->v.as_list();
-        if (map) answer.reserve(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const Value& x = items.items()[i];
-            // A number that fits a word is the word itself: nothing to
-            // make or release around the call.
-            const bool number = x.is_number() && jit::number_fits_word(x.as_number());
-            const JitWord item = number ? std::bit_cast<JitWord>(x.as_number()) : encode(runtime::clone_value(x));
-            frames.depth = depth;
-            const JitWord r = entry(item, captures);
-            if (!number) release_word(item);
-            if (jit::is_number_word(r)) {
-                if (map) answer.push_back(Value::number(std::bit_cast<double>(r)));
-                continue;
-            }
-            if (map) answer.push_back(decode(r));
-            else if (r == jit::bool_word(true)) runtime::list_push_item(kept, runtime::clone_value(x));
-            if (jit::is_record_word(r)) release_word(r);
-        }
+        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, kept, answer);
+        else list_call_items<false>(xs->v.as_list(), entry, captures, kept, answer);
         return true;
     });
     if (!ok) jit::jit_raise();
