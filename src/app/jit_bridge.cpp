@@ -641,18 +641,12 @@ std::uint64_t h_truthy(JitWord a) {
 // called: the code sets `depth` to the index a callee would take first.
 std::uint64_t compiled_frames() { return jit::call_frames().depth; }
 
-// `list_map(xs, f)` and `list_filter(xs, f)` of a list and a compiled
-// closure of one parameter, the closure called straight on each item as
-// compiled code calls it, when nothing lies on the call's way (as for
-// core_in_place). A failure inside the closure leaves through jit_raise,
-// past this frame: nothing here needs destroying then (the answer is
-// built in a record, which the run frees with the others).
-//
-// A site learns what its name means from an ordinary call; for the first
-// call of a name that no program function or global holds and that names
-// list_map or list_filter, that call is made on an empty list (which calls
-// nothing and answers nothing anyone sees), so that the list itself is
-// mapped here too instead of by the interpreter.
+// A site learns what its name means from an ordinary call. For a name of
+// list_map or list_filter that no program function or global holds, that
+// call is made here on an empty list (which calls nothing and answers
+// nothing anyone sees), so that list_call_compiled maps the list of the
+// site's first call too instead of the interpreter; false when the site
+// learned nothing it may use.
 bool learn_list_site(NamedCallSite& site, JitWord closure) {
     runtime::Interpreter& in = interp();
     if (site.kind != NamedCallSite::Kind::Named || in.granted_caps || runtime::profile_settings().enabled) return false;
@@ -699,6 +693,12 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
     }
 }
 
+// `list_map(xs, f)` and `list_filter(xs, f)` of a list and a compiled
+// closure of one parameter, the closure called straight on each item as
+// compiled code calls it, when nothing lies on the call's way (as for
+// core_in_place). A failure inside the closure leaves through jit_raise,
+// past this frame: nothing here needs destroying then (the answer is
+// built in a record, which the run frees with the others).
 [[gnu::noinline]] bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words,
                                           ClosureRecord* f, JitWord& out) {
     const Record* xs = record_of(words[0]);
