@@ -28,6 +28,7 @@
 #include "platform/environment.h"
 #include "platform/number_cast.h"
 #include "runtime/args.h"
+#include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
@@ -748,6 +749,58 @@ std::uint64_t h_truthy(JitWord a) {
 // called: the code sets `depth` to the index a callee would take first.
 std::uint64_t compiled_frames() { return jit::call_frames().depth; }
 
+// A site learns what its name means from an ordinary call. For a name of
+// list_map or list_filter that no program function or global holds, that
+// call is made here on an empty list (which calls nothing and answers
+// nothing anyone sees), so that list_call_compiled maps the list of the
+// site's first call too instead of the interpreter; false when the site
+// learned nothing it may use.
+bool learn_list_site(NamedCallSite& site, JitWord closure) {
+    runtime::Interpreter& in = interp();
+    if (site.kind != NamedCallSite::Kind::Named || in.granted_caps || runtime::profile_settings().enabled) return false;
+    const std::optional<runtime::BuiltinId> id = runtime::find_core_builtin(site.name);
+    if (!id || (*id != runtime::BuiltinId::list_map && *id != runtime::BuiltinId::list_filter)) return false;
+    if (in.functions.find(site.name) != in.functions.end() || in.globals.find(site.name) != in.globals.end())
+        return false;
+    std::vector<Value> args;
+    args.reserve(2);
+    args.push_back(Value::list(std::vector<Value>()));
+    args.push_back(decode(closure));
+    return static_cast<bool>(call_at_site_fully(in, site, args)) && site.epoch == in.names_epoch;
+}
+
+using ClosureEntry = JitWord (*)(JitWord, const JitWord*);
+
+// The closure `entry` called on each item of `items` as compiled code
+// calls it: a map's answers appended to `answer` (reserved for them all),
+// a filter's kept items to `kept` (whose vector `answer` is). The answer's
+// record is the caller's alone until it returns (the closure never sees
+// it); the list's record is held by the caller's word for the whole call.
+template <bool Map>
+void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures,
+                     runtime::ListRef& kept, std::vector<Value>& answer) {
+    jit::CallFrames& frames = jit::call_frames();
+    const std::uint64_t depth = frames.depth;
+    if (Map) answer.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Value& x = items.items()[i];
+        // A number that fits a word is the word itself: nothing to make
+        // or release around the call.
+        const bool number = x.is_number() && jit::number_fits_word(x.as_number());
+        const JitWord item = number ? std::bit_cast<JitWord>(x.as_number()) : encode(runtime::clone_value(x));
+        frames.depth = depth;
+        const JitWord r = entry(item, captures);
+        if (!number) release_word(item);
+        if (jit::is_number_word(r)) {
+            if (Map) answer.push_back(Value::number(std::bit_cast<double>(r)));
+            continue;
+        }
+        if (Map) answer.push_back(decode(r));
+        else if (r == jit::bool_word(true)) runtime::list_push_item(kept, runtime::clone_value(x));
+        if (jit::is_record_word(r)) release_word(r);
+    }
+}
+
 // `list_map(xs, f)` and `list_filter(xs, f)` of a list and a compiled
 // closure of one parameter, the closure called straight on each item as
 // compiled code calls it, when nothing lies on the call's way (as for
@@ -758,29 +811,21 @@ std::uint64_t compiled_frames() { return jit::call_frames().depth; }
                                           ClosureRecord* f, JitWord& out) {
     const Record* xs = record_of(words[0]);
     if (f->head.params != 1 || !xs || !xs->v.is_list()) return false;
-    const NamedCallSite& site = g_sites.at(name, len);
+    NamedCallSite& site = g_sites.at(name, len);
+    if ((site.epoch != interp().names_epoch || site.target == NamedCallSite::Target::None) &&
+        !learn_list_site(site, words[1]))
+        return false;
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
     const bool map = site.core.id == runtime::BuiltinId::list_map;
     if (!map && site.core.id != runtime::BuiltinId::list_filter) return false;
-    using Entry = JitWord (*)(JitWord, const JitWord*);
-    const Entry entry = reinterpret_cast<Entry>(*f->head.entry);
+    const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
-    const std::uint64_t depth = jit::call_frames().depth;
     const bool ok = guarded([&] {
         out = record_word(Value::list(std::vector<Value>()), false);
-        runtime::ListRef& answer = const_cast<Record*>(record_of(out))->v.as_list();
-        // The list's record is held by the caller's word for the whole call.
-        const runtime::ListRef& items = xs->v.as_list();
-        if (map) runtime::list_make_mut(answer).reserve(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const JitWord item = encode(runtime::clone_value(items.items()[i]));
-            jit::call_frames().depth = depth;
-            const JitWord r = entry(item, captures);
-            release_word(item);
-            if (map) runtime::list_push_item(answer, decode(r));
-            else if (r == jit::bool_word(true)) runtime::list_push_item(answer, runtime::clone_value(items.items()[i]));
-            release_word(r);
-        }
+        runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
+        std::vector<Value>& answer = runtime::list_make_mut(kept);
+        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, kept, answer);
+        else list_call_items<false>(xs->v.as_list(), entry, captures, kept, answer);
         return true;
     });
     if (!ok) jit::jit_raise();
