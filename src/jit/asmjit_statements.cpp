@@ -311,9 +311,20 @@ void FnAsm::terminator(const MirTerminator& t) {
             if (!test_header_here(t.target)) jump_to(target_label(t.target));
             break;
         case MirTerminator::Switch: {
+            const BlockId yes = mir::switch_target(t, true), no = mir::switch_target(t, false);
+            if (operand_bool(t.discr)) {
+                // A boolean (a comparison, a match arm's test) holds true
+                // or false and nothing else: its word is compared once,
+                // without a truth value made of it first.
+                x86::Gp word = word_of(t.discr), true_word = imm_word(kTrueWord);
+                release_temps();
+                cc_.cmp(word, true_word);
+                cc_.je(target_label(yes));
+                jump_to(target_label(no));
+                break;
+            }
             x86::Gp c = truth(t.discr);
             release_temps();
-            const BlockId yes = mir::switch_target(t, true), no = mir::switch_target(t, false);
             cc_.test(c, c);
             cc_.jnz(target_label(yes));
             jump_to(target_label(no));

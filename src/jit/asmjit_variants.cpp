@@ -40,7 +40,27 @@ void FnAsm::unless_variant_named(const x86::Gp& variant, const std::string& text
     cc_.mov(chars, x86::qword_ptr(variant, layout.name_at));
     for (std::size_t from = 0; from < text.size(); from += 8) {
         const auto [bytes, mask] = text_chunk(text, from);
-        cc_.mov(got, x86::qword_ptr(chars, static_cast<std::int32_t>(from)));
+        const auto at = static_cast<std::int32_t>(from);
+        // A chunk of one, two or four bytes is compared in memory with
+        // those bytes alone, eight with a register; other lengths are
+        // read as a word and masked.
+        const std::size_t n = std::min<std::size_t>(8, text.size() - from);
+        if (n == 1 || n == 2 || n == 4) {
+            if (n == 1) cc_.cmp(x86::byte_ptr(chars, at), a::Imm(static_cast<std::int8_t>(bytes)));
+            else if (n == 2) cc_.cmp(x86::word_ptr(chars, at), a::Imm(static_cast<std::int16_t>(bytes)));
+            else
+                cc_.cmp(x86::dword_ptr(chars, at),
+                        a::Imm(static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes))));
+            cc_.jne(no);
+            continue;
+        }
+        if (n == 8) {
+            cc_.mov(want, a::Imm(bytes));
+            cc_.cmp(x86::qword_ptr(chars, at), want);
+            cc_.jne(no);
+            continue;
+        }
+        cc_.mov(got, x86::qword_ptr(chars, at));
         if (mask != ~std::uint64_t{0}) {
             cc_.mov(want, a::Imm(mask));
             cc_.and_(got, want);
