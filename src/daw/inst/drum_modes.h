@@ -549,7 +549,7 @@ template <int W, bool High>
     const IV want_high = ~(want_low | want_band);
     const V floor = V{} + 1e-25f;
     const IV abs_mask = IV{} + 0x7FFFFFFF;
-    const auto frame = [&](const V& x, V& y) [[gnu::always_inline]] {
+    const auto frame = [&](const V& x, V& y) __attribute__((always_inline)) {
         V hp = {};
         if constexpr (High) {
             const V low3 = low + (ll3 * low + lb3 * band + lx3 * x);
@@ -566,7 +566,7 @@ template <int W, bool High>
     };
     // Zeroes the states that are tiny where a lane's step count has just
     // reached a multiple of 32.
-    const auto flush_at_32 = [&]() [[gnu::always_inline]] {
+    const auto flush_at_32 = [&]() __attribute__((always_inline)) {
         const IV flush = (counter & 31) == 0;
         const IV tiny_l = flush & (reinterpret_cast<V>(reinterpret_cast<IV>(low) & abs_mask) < floor);
         const IV tiny_b = flush & (reinterpret_cast<V>(reinterpret_cast<IV>(band) & abs_mask) < floor);
