@@ -95,6 +95,36 @@ TEST(ZoriTableRead, LaneFloorIsTheLibraryFloor) {
     }
 }
 
+// The quick floor is floor4 on every group: groups wholly at or above +0
+// and under 2^23 (its truncation) and groups with one lane of any other
+// kind in any place (-0, a negative, 2^23 and more, an infinity, a NaN).
+TEST(ZoriTableRead, QuickLaneFloorIsTheLaneFloorOnEveryGroup) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> ordinary{0.0f, 1e-30f, std::numeric_limits<float>::denorm_min(), 0.49999997f, 0.5f,
+                                      0.99999994f, 1.0f, 1.00000012f, 1.5f, 2047.99988f, 2048.0f, 8388607.5f};
+    const std::vector<float> others{-0.0f, -1e-30f, -0.5f, -1.0f, 8388608.0f, 8388609.0f, 3e38f, -3e38f, inf, -inf,
+                                    nan, -nan};
+    std::vector<Floats4> groups;
+    for (std::size_t a = 0; a < ordinary.size(); ++a)
+        groups.push_back(Floats4{ordinary[a], ordinary[(a + 3) % ordinary.size()], ordinary[(a + 5) % ordinary.size()],
+                                 ordinary[(a + 8) % ordinary.size()]});
+    for (const float o : others)
+        for (int lane = 0; lane < 4; ++lane) {
+            Floats4 g{0.25f, 1.75f, 3.0f, 0.0f};
+            g[lane] = o;
+            groups.push_back(g);
+        }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> phase(0.0f, 1.49f), wide(-2.0f, 9e6f);
+    for (int i = 0; i < 2000; ++i)
+        groups.push_back(i % 2 ? Floats4{phase(rng), phase(rng), phase(rng), phase(rng)}
+                               : Floats4{wide(rng), wide(rng), wide(rng), wide(rng)});
+    for (const Floats4& x : groups) {
+        const Floats4 want = nova_lanes::floor4(x), got = nova_lanes::floor4_quick(x);
+        for (int l = 0; l < 4; ++l) EXPECT_EQ(bits_of(got[l]), bits_of(want[l])) << x[l] << " in lane " << l;
+    }
+}
+
 // The pair taken once per position and level (and wavetable_frame_sample,
 // which reads through it) reads as the table's rule at every phase, for positions between frames, on a frame,
 // outside 0..1, and every level including those past the last.
