@@ -213,7 +213,9 @@ float sine_osc(float& phase, float d) {
 }
 
 // A band-limited saw: the step is smoothed by a two-sample polynomial.
-float saw_osc(float& phase, float g, float sr) {
+// It and the filter step below are inline in every voice engine: called
+// several times a frame a voice, their calls cost as much as their sums.
+[[gnu::always_inline]] inline float saw_osc(float& phase, float g, float sr) {
     const float dt = std::clamp(g / sr, 0.000001f, 0.45f);
     phase += dt;
     if (phase >= 1.0f) phase -= 1.0f;
@@ -237,7 +239,7 @@ float svf_g(float c, float sr) {
 }
 
 // Trapezoidal state-variable filter with coefficient g and damping k.
-SvfOut svf_with_g(std::array<float, 2>& s, float x, float g, float k) {
+[[gnu::always_inline]] inline SvfOut svf_with_g(std::array<float, 2>& s, float x, float g, float k) {
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
