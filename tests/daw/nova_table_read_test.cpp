@@ -339,6 +339,48 @@ TEST(ZoriControl, KeptSettingsAreTheFreshOnesBitForBit) {
 
 // A filter whose stages are taken once from g and k runs every type as the
 // filter that takes them at each sample, bit for bit, states included.
+// The voice loop's filter call, whose plain 12 dB low-pass runs inline, is
+// nova_filter_process_prepared to the bit: every type, with and without
+// drive and fat (on the edge of each too), several mixes, loud, overflowing
+// and NaN input; outputs and every state.
+TEST(ZoriControl, InlineLowPassIsThePreparedFilterBitForBit) {
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (std::uint64_t type = 0; type < 15; ++type)
+        for (const float drive : {1.0f, 1.001f, 1.0011f, 2.5f})
+            for (const float fat : {0.0f, 0.001f, 0.0011f, 0.4f})
+                for (const float mix : {1.0f, 0.6f, 0.0f}) {
+                    NovaFilterSettings s;
+                    s.type = type;
+                    s.g = 0.2f + 0.1f * static_cast<float>(type % 3);
+                    s.k = 0.3f + 0.2f * static_cast<float>(type % 4);
+                    s.drive = drive;
+                    s.fat = fat;
+                    s.mix = mix;
+                    s.delay = 37.5f;
+                    s.feedback = 0.5f;
+                    s.damp = 0.7f;
+                    s.ap = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+                    s.fg = {0.05f, 0.1f, 0.3f};
+                    s.fw = {1.0f, 0.5f, 0.2f};
+                    nova_filter_prepare(s);
+                    NovaFilterState a = nova_filter_state_new(48000.0f), b = nova_filter_state_new(48000.0f);
+                    for (int i = 0; i < 300; ++i) {
+                        float al = u(rng) * (i == 100 ? 1e30f : 3.0f), ar = u(rng);
+                        if (i == 200) ar = std::numeric_limits<float>::quiet_NaN();
+                        float bl = al, br = ar;
+                        nova_filter_process_prepared(s, a, al, ar);
+                        nova_filter_sample(s, b, bl, br);
+                        ASSERT_EQ(bits_of(al), bits_of(bl)) << type << " " << drive << " " << fat << " " << i;
+                        ASSERT_EQ(bits_of(ar), bits_of(br)) << type << " " << drive << " " << fat << " " << i;
+                    }
+                    for (std::size_t i = 0; i < a.svf.size(); ++i) ASSERT_EQ(bits_of(a.svf[i]), bits_of(b.svf[i]));
+                    for (std::size_t i = 0; i < a.ladder.size(); ++i) ASSERT_EQ(bits_of(a.ladder[i]), bits_of(b.ladder[i]));
+                    for (std::size_t i = 0; i < a.phaser.size(); ++i) ASSERT_EQ(bits_of(a.phaser[i]), bits_of(b.phaser[i]));
+                    EXPECT_EQ(a.index, b.index);
+                }
+}
+
 TEST(ZoriControl, PreparedFilterStagesAreTheSampleBySampleOnes) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
