@@ -128,22 +128,36 @@ InTuneSound pick_in_tune_sound(const music::GenrePreset& preset, std::string_vie
                                std::uint64_t variant, std::uint64_t seed, float sample_rate,
                                const SoundPickContext& ctx) {
     const SoundChoice a = pick_kit_candidate(preset, part, index, seed, ctx);
-    const SoundChoice b = pick_kit_candidate(preset, part, index + variant, seed, ctx);
+    const SoundChoice b = variant == 0 ? a : pick_kit_candidate(preset, part, index + variant, seed, ctx);
     const SoundChoice chosen = b.kind == a.kind && b.path ? b : a;
     if (music::role_of_instrument_name(part) == music::kRoleDrums || part == "riser" || part == "voice" ||
         chosen.kind == "voice" || chosen.kind == "drums")
         return {chosen, ""};
     if (ctx.first_pick) ctx.first_pick(static_cast<std::size_t>(index), chosen);
 
+    // The candidates in order, the kit's next four and then the General
+    // MIDI sound of the part, each taken once: a look reads the preset
+    // folders, so each is made only when every one before it has been
+    // measured out of tune, and a part whose first sound plays in tune looks
+    // no further.
     std::vector<SoundChoice> candidates{chosen};
-    auto add = [&](SoundChoice c) {
-        if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) candidates.push_back(std::move(c));
+    std::uint64_t next = 1;
+    auto take_next = [&] {
+        while (next <= 5) {
+            SoundChoice c = next <= 4 ? pick_kit_candidate(preset, part, index + next, seed, ctx)
+                                      : SoundChoice{"synth", gm_preset_for_program(part_gm_program(part) + 1u, ctx.root)};
+            ++next;
+            if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
+                candidates.push_back(std::move(c));
+                return true;
+            }
+        }
+        return false;
     };
-    for (std::uint64_t k = 1; k <= 4; ++k) add(pick_kit_candidate(preset, part, index + k, seed, ctx));
-    add({"synth", gm_preset_for_program(part_gm_program(part) + 1u, ctx.root)});
 
     std::vector<std::string> rejected;
-    for (const SoundChoice& c : candidates) {
+    for (std::size_t at = 0; at < candidates.size() || take_next(); ++at) {
+        const SoundChoice c = candidates[at];
         std::unique_ptr<daw::Instrument> inst = candidate_instrument(c, sample_rate);
         if (!inst) continue;
         const daw::vocal::TuningCheck t =

@@ -95,6 +95,36 @@ TEST(ZoriTableRead, LaneFloorIsTheLibraryFloor) {
     }
 }
 
+// The quick floor is floor4 on every group: groups wholly at or above +0
+// and under 2^23 (its truncation) and groups with one lane of any other
+// kind in any place (-0, a negative, 2^23 and more, an infinity, a NaN).
+TEST(ZoriTableRead, QuickLaneFloorIsTheLaneFloorOnEveryGroup) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> ordinary{0.0f, 1e-30f, std::numeric_limits<float>::denorm_min(), 0.49999997f, 0.5f,
+                                      0.99999994f, 1.0f, 1.00000012f, 1.5f, 2047.99988f, 2048.0f, 8388607.5f};
+    const std::vector<float> others{-0.0f, -1e-30f, -0.5f, -1.0f, 8388608.0f, 8388609.0f, 3e38f, -3e38f, inf, -inf,
+                                    nan, -nan};
+    std::vector<Floats4> groups;
+    for (std::size_t a = 0; a < ordinary.size(); ++a)
+        groups.push_back(Floats4{ordinary[a], ordinary[(a + 3) % ordinary.size()], ordinary[(a + 5) % ordinary.size()],
+                                 ordinary[(a + 8) % ordinary.size()]});
+    for (const float o : others)
+        for (int lane = 0; lane < 4; ++lane) {
+            Floats4 g{0.25f, 1.75f, 3.0f, 0.0f};
+            g[lane] = o;
+            groups.push_back(g);
+        }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> phase(0.0f, 1.49f), wide(-2.0f, 9e6f);
+    for (int i = 0; i < 2000; ++i)
+        groups.push_back(i % 2 ? Floats4{phase(rng), phase(rng), phase(rng), phase(rng)}
+                               : Floats4{wide(rng), wide(rng), wide(rng), wide(rng)});
+    for (const Floats4& x : groups) {
+        const Floats4 want = nova_lanes::floor4(x), got = nova_lanes::floor4_quick(x);
+        for (int l = 0; l < 4; ++l) EXPECT_EQ(bits_of(got[l]), bits_of(want[l])) << x[l] << " in lane " << l;
+    }
+}
+
 // The pair taken once per position and level (and wavetable_frame_sample,
 // which reads through it) reads as the table's rule at every phase, for positions between frames, on a frame,
 // outside 0..1, and every level including those past the last.
@@ -309,6 +339,48 @@ TEST(ZoriControl, KeptSettingsAreTheFreshOnesBitForBit) {
 
 // A filter whose stages are taken once from g and k runs every type as the
 // filter that takes them at each sample, bit for bit, states included.
+// The voice loop's filter call, whose plain 12 dB low-pass runs inline, is
+// nova_filter_process_prepared to the bit: every type, with and without
+// drive and fat (on the edge of each too), several mixes, loud, overflowing
+// and NaN input; outputs and every state.
+TEST(ZoriControl, InlineLowPassIsThePreparedFilterBitForBit) {
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (std::uint64_t type = 0; type < 15; ++type)
+        for (const float drive : {1.0f, 1.001f, 1.0011f, 2.5f})
+            for (const float fat : {0.0f, 0.001f, 0.0011f, 0.4f})
+                for (const float mix : {1.0f, 0.6f, 0.0f}) {
+                    NovaFilterSettings s;
+                    s.type = type;
+                    s.g = 0.2f + 0.1f * static_cast<float>(type % 3);
+                    s.k = 0.3f + 0.2f * static_cast<float>(type % 4);
+                    s.drive = drive;
+                    s.fat = fat;
+                    s.mix = mix;
+                    s.delay = 37.5f;
+                    s.feedback = 0.5f;
+                    s.damp = 0.7f;
+                    s.ap = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+                    s.fg = {0.05f, 0.1f, 0.3f};
+                    s.fw = {1.0f, 0.5f, 0.2f};
+                    nova_filter_prepare(s);
+                    NovaFilterState a = nova_filter_state_new(48000.0f), b = nova_filter_state_new(48000.0f);
+                    for (int i = 0; i < 300; ++i) {
+                        float al = u(rng) * (i == 100 ? 1e30f : 3.0f), ar = u(rng);
+                        if (i == 200) ar = std::numeric_limits<float>::quiet_NaN();
+                        float bl = al, br = ar;
+                        nova_filter_process_prepared(s, a, al, ar);
+                        nova_filter_sample(s, b, bl, br);
+                        ASSERT_EQ(bits_of(al), bits_of(bl)) << type << " " << drive << " " << fat << " " << i;
+                        ASSERT_EQ(bits_of(ar), bits_of(br)) << type << " " << drive << " " << fat << " " << i;
+                    }
+                    for (std::size_t i = 0; i < a.svf.size(); ++i) ASSERT_EQ(bits_of(a.svf[i]), bits_of(b.svf[i]));
+                    for (std::size_t i = 0; i < a.ladder.size(); ++i) ASSERT_EQ(bits_of(a.ladder[i]), bits_of(b.ladder[i]));
+                    for (std::size_t i = 0; i < a.phaser.size(); ++i) ASSERT_EQ(bits_of(a.phaser[i]), bits_of(b.phaser[i]));
+                    EXPECT_EQ(a.index, b.index);
+                }
+}
+
 TEST(ZoriControl, PreparedFilterStagesAreTheSampleBySampleOnes) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <sstream>
 
 #include "audio_check.h"
@@ -108,6 +110,41 @@ TEST(ZoriLayout, Defaults) {
     EXPECT_EQ(nova_choice_index(0.97f, 3), 2u);
     EXPECT_EQ(nova_choice_index(0.24f, 3), 0u);
     EXPECT_EQ(nova_choice_index(0.25f, 3), 1u);
+}
+
+// The inline choice index is the library's rounding of the clamped value,
+// halves away from zero: every count a layout uses and more, values on,
+// beside and a few steps off each entry and each half-way point, random
+// values, and the edges (zeros, negatives, NaN, infinities, past 1).
+TEST(ZoriLayout, ChoiceIndexIsTheLibraryRoundingOfEveryValue) {
+    auto plain = [](float v, std::size_t n) -> std::size_t {
+        if (n < 2 || !(v > 0.0f)) return 0;
+        const float c = std::min(v, 1.0f);
+        const auto i = static_cast<std::size_t>(std::lround(c * static_cast<float>(n - 1)));
+        return std::min(i, n - 1);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> edges{0.0f, -0.0f, -0.5f, -inf, inf, std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.5f,
+                             3e38f, std::numeric_limits<float>::denorm_min(), 1e-30f, 0.99999994f};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 9u, 13u, 14u, 15u, 16u, 18u, 24u, 25u, 49u, 64u, 1000u, 100000u}) {
+        std::vector<float> vs = edges;
+        for (std::size_t k = 0; k + 1 < n && k < 2000; ++k)
+            for (const float at : {static_cast<float>(k) / static_cast<float>(n - 1),
+                                   (static_cast<float>(k) + 0.5f) / static_cast<float>(n - 1)}) {
+                float lo = at, hi = at;
+                vs.push_back(at);
+                for (int step = 0; step < 3; ++step) {
+                    lo = std::nextafter(lo, 0.0f);
+                    hi = std::nextafter(hi, 2.0f);
+                    vs.push_back(lo);
+                    vs.push_back(hi);
+                }
+            }
+        for (int i = 0; i < 3000; ++i) vs.push_back(unit(rng));
+        for (const float v : vs) EXPECT_EQ(nova_choice_index(v, n), plain(v, n)) << v << " of " << n;
+    }
 }
 
 TEST(ZoriLayout, ValueOfText) {

@@ -237,6 +237,60 @@ TEST(PartSounds, InTunePickPassesOverOutOfTuneCandidates) {
     EXPECT_EQ(runs, 2);
 }
 
+// Each candidate is looked up only once every one before it has been
+// measured out of tune, in the order of the whole list (the kit's next four,
+// a repeat left out, then the General MIDI sound), and variant 0 looks the
+// first choice up once: the pick, its word and the looks it takes, case by
+// case.
+TEST(PartSounds, InTunePickLooksNoFurtherThanItsAnswer) {
+    // Candidate k of the part is the catalogue's index k: A, B, A again, C, D.
+    const char* const kByIndex[] = {"Lead A", "Lead B", "Lead A", "Lead C", "Lead D"};
+    struct Case {
+        std::vector<int> in_tune;  // cutoffs (in percent) that measure in tune
+        std::string file;          // the pick's file, empty for the first choice
+        std::string note;
+        std::vector<std::uint64_t> asked;  // catalogue indexes looked up, in order
+    } cases[] = {
+        {{20, 40, 60, 80}, "081 Lead_A.tovu", "", {0}},
+        {{40, 60}, "082 Lead_B.tovu", "Glass Lead: 081 Lead A (+42 cents) out of tune, 082 Lead B instead", {0, 1}},
+        {{60},
+         "083 Lead_C.tovu",
+         "Glass Lead: 081 Lead A (+42 cents), 082 Lead B (+42 cents) out of tune, 083 Lead C instead",
+         {0, 1, 2, 3}},
+        {{80},
+         "084 Lead_D.tovu",
+         "Glass Lead: 081 Lead A (+42 cents), 082 Lead B (+42 cents), 083 Lead C (+42 cents) out of tune, 084 Lead "
+         "D instead",
+         {0, 1, 2, 3, 4}},
+        {{},
+         "081 Lead_A.tovu",
+         "Glass Lead: no candidate measured in tune (081 Lead A (+42 cents), 082 Lead B (+42 cents), 083 Lead C (+42 "
+         "cents), 084 Lead D (+42 cents), synth (+42 cents))",
+         {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        TunedRoot r;
+        r.write("081 Lead_A.tovu", 0.2f);
+        r.write("082 Lead_B.tovu", 0.4f);
+        r.write("083 Lead_C.tovu", 0.6f);
+        r.write("084 Lead_D.tovu", 0.8f);
+        std::map<int, TuningCheck> checks;
+        for (int cut : c.in_tune) checks[cut] = TuningCheck{3, 10, 0.9f};
+        int runs = 0;
+        SoundPickContext ctx = measured(r, checks, &runs, TuningCheck{42, 60, 0.9f});
+        std::vector<std::uint64_t> asked;
+        ctx.catalogue = [&](std::string_view, std::string_view, std::uint64_t index, double) {
+            asked.push_back(index);
+            return CatalogueSound{"synth", index < std::size(kByIndex) ? kByIndex[index] : ""};
+        };
+        const InTuneSound pick = pick_in_tune_sound(genre("pop"), "glass lead", 0, 0, 7, 44100, ctx);
+        const std::string label = c.note.empty() ? "in tune" : c.note;
+        EXPECT_EQ(pick.sound.path, std::optional<std::string>(r.gm(c.file))) << label;
+        EXPECT_EQ(pick.note, c.note);
+        EXPECT_EQ(asked, c.asked) << label;
+    }
+}
+
 TEST(PartSounds, InTuneRules) {
     struct Case {
         TuningCheck check;

@@ -213,7 +213,9 @@ float sine_osc(float& phase, float d) {
 }
 
 // A band-limited saw: the step is smoothed by a two-sample polynomial.
-float saw_osc(float& phase, float g, float sr) {
+// It and the filter step below are inline in every voice engine: called
+// several times a frame a voice, their calls cost as much as their sums.
+[[gnu::always_inline]] inline float saw_osc(float& phase, float g, float sr) {
     const float dt = std::clamp(g / sr, 0.000001f, 0.45f);
     phase += dt;
     if (phase >= 1.0f) phase -= 1.0f;
@@ -237,7 +239,7 @@ float svf_g(float c, float sr) {
 }
 
 // Trapezoidal state-variable filter with coefficient g and damping k.
-SvfOut svf_with_g(std::array<float, 2>& s, float x, float g, float k) {
+[[gnu::always_inline]] inline SvfOut svf_with_g(std::array<float, 2>& s, float x, float g, float k) {
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
@@ -668,14 +670,16 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
                 const float cut = (14.0f * bright + 2.0f) * g;
                 const float a = saw_osc(ph[0], g, sr), b = saw_osc(ph[1], g * d, sr);
                 const float c = saw_osc(ph[2], g / d, sr), e = saw_osc(ph[3], 2.0f * g, sr);
-                tone_l = cinema_svf(fs[0], 0.32f * (a + 0.7f * b), cut, 1.0f, sr).low;
-                tone_r = cinema_svf(fs[1], 0.32f * (c + 0.35f * e), cut, 1.0f, sr).low;
+                const float gc = svf_g(cut, sr);
+                tone_l = svf_with_g(fs[0], 0.32f * (a + 0.7f * b), gc, 1.0f).low;
+                tone_r = svf_with_g(fs[1], 0.32f * (c + 0.35f * e), gc, 1.0f).low;
             }
             const float o = riser ? s : 1.0f - s;
             const float c = 120.0f * std::exp2((6.5f * bright + 4.0f) * o);
             const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
-            const float noise_l = cinema_svf(fs[2], na, c, 0.7f, sr).band + 0.08f * o * cinema_svf(fs[3], na, c, 1.6f, sr).high;
-            const float noise_r = cinema_svf(fs[4], nb, c, 0.7f, sr).band + 0.08f * o * cinema_svf(fs[5], nb, c, 1.6f, sr).high;
+            const float gn = svf_g(c, sr);
+            const float noise_l = svf_with_g(fs[2], na, gn, 0.7f).band + 0.08f * o * svf_with_g(fs[3], na, gn, 1.6f).high;
+            const float noise_r = svf_with_g(fs[4], nb, gn, 0.7f).band + 0.08f * o * svf_with_g(fs[5], nb, gn, 1.6f).high;
             v.lfo_phase += (18.0f * o * o + 1.5f) * motion / sr;
             v.lfo_phase -= std::floor(v.lfo_phase);
             const float flutter = 1.0f - 0.45f * motion * (0.5f - 0.5f * std::cos(kCinemaTwoPi * v.lfo_phase));
@@ -745,8 +749,9 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
                                        0.4f * saw_osc(ph[5], 2.0f * d * g, sr)) + h;
             const float c = std::max((9000.0f * bright + 400.0f) * s, 40.0f);
             const float level = std::pow(s, 0.3f);
-            L = cinema_svf(fs[0], in_l, c, 0.9f, sr).low * level;
-            R = cinema_svf(fs[1], in_r, c, 0.9f, sr).low * level;
+            const float gc = svf_g(c, sr);
+            L = svf_with_g(fs[0], in_l, gc, 0.9f).low * level;
+            R = svf_with_g(fs[1], in_r, gc, 0.9f).low * level;
             break;
         }
     }
@@ -771,7 +776,8 @@ std::pair<float, float> Cinema::impact(CinemaVoice& v, float f) {
         const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
         const float m = 0.3f * metal * (sine_osc(ph[0], 3.01f * f / sr) + sine_osc(ph[1], 4.37f * f / sr));
         const float s = 0.9f * x * x * x;
-        return {s * (cinema_svf(fs[0], na, c, 0.9f, sr).band + m), s * (cinema_svf(fs[1], nb, c, 0.9f, sr).band + m)};
+        const float g = svf_g(c, sr);
+        return {s * (svf_with_g(fs[0], na, g, 0.9f).band + m), s * (svf_with_g(fs[1], nb, g, 0.9f).band + m)};
     }
     const float th = (age - pre_n) / sr;
     float b = f;
@@ -782,8 +788,9 @@ std::pair<float, float> Cinema::impact(CinemaVoice& v, float f) {
     const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
     const float crack_env = std::exp(-th / 0.035f) * params_[kCrack] * 1.3f;
     const float crack_c = 5000.0f * bright + 1200.0f;
-    const float crack_l = cinema_svf(fs[2], na, crack_c, 0.8f, sr).high * crack_env;
-    const float crack_r = cinema_svf(fs[3], nb, crack_c, 0.8f, sr).high * crack_env;
+    const float crack_g = svf_g(crack_c, sr);
+    const float crack_l = svf_with_g(fs[2], na, crack_g, 0.8f).high * crack_env;
+    const float crack_r = svf_with_g(fs[3], nb, crack_g, 0.8f).high * crack_env;
     float m0 = b;
     while (m0 < 180.0f) m0 *= 2.0f;
     while (m0 > 1800.0f) m0 *= 0.5f;
@@ -795,8 +802,9 @@ std::pair<float, float> Cinema::impact(CinemaVoice& v, float f) {
     const float mt = 0.35f * metal * std::exp(-th / (0.25f * T + 0.12f)) * ring * partials;
     const float c = std::max(std::exp(-th / T), 0.15f) * (2500.0f * bright + 300.0f);
     const float level = std::min(th / 0.01f, 1.0f) * std::exp(-th / (0.45f * T)) * 0.45f;
-    const float tail_l = cinema_svf(fs[0], na, c, 1.2f, sr).low * level;
-    const float tail_r = cinema_svf(fs[1], nb, c, 1.2f, sr).low * level;
+    const float tail_g = svf_g(c, sr);
+    const float tail_l = svf_with_g(fs[0], na, tail_g, 1.2f).low * level;
+    const float tail_r = svf_with_g(fs[1], nb, tail_g, 1.2f).low * level;
     if (th > 1.6f * T) {
         v.gate = false;
         v.envelope = std::min(v.envelope, 0.999f);
@@ -846,11 +854,13 @@ std::pair<float, float> Cinema::reverse(CinemaVoice& v, float t, float f) {
     }
     const float cymbal = 0.15f * sum;
     const float mc = 5000.0f * bright + 3000.0f;
-    const float mr = 2.0f * params_[kMetal] * cinema_svf(fs[0], cymbal, mc, 0.9f, sr).high;
+    const float mg = svf_g(mc, sr);
+    const float mr = 2.0f * params_[kMetal] * svf_with_g(fs[0], cymbal, mg, 0.9f).high;
     const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
     const float air_c = 1500.0f * std::exp2((2.5f * bright + 1.5f) * t);
-    const float air_l = cinema_svf(fs[2], cinema_svf(fs[1], na, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
-    const float air_r = cinema_svf(fs[4], cinema_svf(fs[3], nb, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
+    const float air_g = svf_g(air_c, sr);
+    const float air_l = svf_with_g(fs[2], svf_with_g(fs[1], na, mg, 1.0f).high, air_g, 0.8f).low;
+    const float air_r = svf_with_g(fs[4], svf_with_g(fs[3], nb, mg, 1.0f).high, air_g, 0.8f).low;
     const float saws = saw_osc(ph[6], f, sr) + saw_osc(ph[7], 1.005f * f, sr);
     const float tone = cinema_svf(fs[5], 0.25f * saws, (8.0f * t + 1.0f) * f, 1.0f, sr).low;
     if (t >= 1.0f) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -88,6 +89,39 @@ void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float
 void nova_filter_prepare(NovaFilterSettings& s);
 // The same sample with the stages nova_filter_prepare took.
 void nova_filter_process_prepared(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right);
+
+// One trapezoidal stage with prepared coefficients: low and band of input x,
+// state s[0] = ic1, s[1] = ic2, put to rest where it stops being finite.
+[[gnu::always_inline]] inline void nova_stage_run(const NovaStageCoeffs& c, float x, float* s, float& lp, float& bp) {
+    const float t = x - s[1];
+    bp = c.a1 * s[0] + c.a2 * t;
+    lp = s[1] + c.a2 * s[0] + c.a3 * t;
+    const float n1 = 2.0f * bp - s[0], n2 = 2.0f * lp - s[1];
+    if (std::isfinite(n1) && std::isfinite(n2)) {
+        s[0] = n1;
+        s[1] = n2;
+    } else {
+        s[0] = s[1] = 0.0f;
+    }
+}
+
+// nova_filter_process_prepared, with the plain 12 dB low-pass (no drive,
+// no fat: the pads' filter) run inline, as that filter's case runs it: the
+// voice loop takes it once a voice a frame.
+[[gnu::always_inline]] inline void nova_filter_sample(const NovaFilterSettings& s, NovaFilterState& st, float& left,
+                                                      float& right) {
+    if (s.type != 0 || s.drive > 1.001f || s.fat > 0.001f) {
+        nova_filter_process_prepared(s, st, left, right);
+        return;
+    }
+    float* chans[2] = {&left, &right};
+    for (int ch = 0; ch < 2; ++ch) {
+        const float x = *chans[ch];
+        float lp, bp;
+        nova_stage_run(s.stages[0], x, st.svf.data() + ch * 6, lp, bp);
+        *chans[ch] = x + (lp - x) * s.mix;
+    }
+}
 
 struct NovaOscSettings {
     std::uint64_t unison = 1;

@@ -308,13 +308,6 @@ std::span<const std::string_view> nova_divisions() { return kDivisions; }
 std::span<const float> nova_division_beats() { return kDivisionBeats; }
 std::span<const std::string_view> nova_fx_labels() { return kFxLabels; }
 
-std::size_t nova_choice_index(float v, std::size_t n) {
-    if (n < 2 || !(v > 0.0f)) return 0;
-    const float c = std::min(v, 1.0f);
-    const auto i = static_cast<std::size_t>(std::lround(c * static_cast<float>(n - 1)));
-    return std::min(i, n - 1);
-}
-
 std::optional<float> nova_value_of_text(std::size_t index, std::string_view text) {
     const NovaLayout& L = nova_layout();
     if (index >= L.params.size()) return std::nullopt;

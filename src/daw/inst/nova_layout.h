@@ -117,8 +117,18 @@ std::span<const float> nova_division_beats();
 // Effect labels in effect order ("dist" ... "img").
 std::span<const std::string_view> nova_fx_labels();
 
-// The entry a choice value selects: round(clamp(v) * (n - 1)), at most n - 1.
-std::size_t nova_choice_index(float v, std::size_t n);
+// The entry a choice value selects: round(clamp(v) * (n - 1)), halves away
+// from zero, at most n - 1. Inline and without the library's lround: the
+// control update asks it a dozen times a voice. x is positive and finite,
+// so it less its truncation is exact and the rounding is that part's
+// comparison with one half.
+inline std::size_t nova_choice_index(float v, std::size_t n) {
+    if (n < 2 || !(v > 0.0f)) return 0;
+    const float x = (v < 1.0f ? v : 1.0f) * static_cast<float>(n - 1);
+    const auto whole = static_cast<std::size_t>(x);
+    const std::size_t i = whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+    return i < n - 1 ? i : n - 1;
+}
 
 // A value text for the parameter at `index` (choice names ignoring ASCII
 // case, decimal numbers clamped to 0..1, and on/off words for toggles).

@@ -345,15 +345,15 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
         float res[2];
         const bool e1 = v.filter[0].enabled && used[0];
         const bool e2 = v.filter[1].enabled != 0;
-        if (e1) nova_filter_process_prepared(v.filter[0], v.filter_state[0], f1[0], f1[1]);
+        if (e1) nova_filter_sample(v.filter[0], v.filter_state[0], f1[0], f1[1]);
         if (parallel) {
-            if (e2 && used[1]) nova_filter_process_prepared(v.filter[1], v.filter_state[1], f2[0], f2[1]);
+            if (e2 && used[1]) nova_filter_sample(v.filter[1], v.filter_state[1], f2[0], f2[1]);
             res[0] = f1[0] + f2[0];
             res[1] = f1[1] + f2[1];
         } else {
             res[0] = f1[0] + f2[0];
             res[1] = f1[1] + f2[1];
-            if (e2) nova_filter_process_prepared(v.filter[1], v.filter_state[1], res[0], res[1]);
+            if (e2) nova_filter_sample(v.filter[1], v.filter_state[1], res[0], res[1]);
         }
         if (v.stolen) v.fade *= fade_k;
         const float gain = level * (1.0f - (1.0f - v.velocity) * vel_amp) * v.amp_gain * (1.0f + 0.3f * v.pressure) * v.fade;

@@ -73,6 +73,33 @@ inline Floats4 floor4(Floats4 x) {
     return std::bit_cast<Floats4>((signed_t & small) | (std::bit_cast<Bits4>(x) & ~small));
 }
 
+// floor4, quicker for a group of four lanes that are all at least +0 and
+// under 2^23, as a copy's stepped phase nearly always is: there (every
+// lane's bits under those of 2^23: no sign, no infinity, no NaN) the floor
+// is the truncation, which is what floor4 gives; any other group takes
+// floor4 itself.
+inline Floats4 floor4_quick(Floats4 x) {
+    const auto small = std::bit_cast<Bits4>(x) < 0x4B000000u;
+    if (__builtin_ia32_movmskps(std::bit_cast<Floats4>(small)) != 0xF) return floor4(x);
+    return __builtin_convertvector(__builtin_convertvector(x, Ints4), Floats4);
+}
+
+// Each lane's cell j and the one after it, where no lane's cell is the
+// last (2047): lo gets t[j], hi t[j + 1], read as four pairs of
+// neighbours instead of eight single values.
+inline void cell_pairs(const float* t, Ints4 j, Floats4& lo, Floats4& hi) {
+    using Floats2 = float __attribute__((vector_size(8)));
+    Floats2 p0, p1, p2, p3;
+    __builtin_memcpy(&p0, t + j[0], sizeof p0);
+    __builtin_memcpy(&p1, t + j[1], sizeof p1);
+    __builtin_memcpy(&p2, t + j[2], sizeof p2);
+    __builtin_memcpy(&p3, t + j[3], sizeof p3);
+    const Floats4 q01 = __builtin_shufflevector(p0, p1, 0, 1, 2, 3);
+    const Floats4 q23 = __builtin_shufflevector(p2, p3, 0, 1, 2, 3);
+    lo = __builtin_shufflevector(q01, q23, 0, 2, 4, 6);
+    hi = __builtin_shufflevector(q01, q23, 1, 3, 5, 7);
+}
+
 }  // namespace nova_lanes
 
 // Copies 0..count-1 of an oscillator with no warp: each phase steps by its
@@ -89,24 +116,36 @@ inline void nova_unison_plain(const WavetableFramePair& f, const float* inc, flo
         __builtin_memcpy(&x, phases + 4 * k, sizeof x);
         __builtin_memcpy(&step, inc + 4 * k, sizeof step);
         x = x + step;
-        x = x - nova_lanes::floor4(x);
+        x = x - nova_lanes::floor4_quick(x);
         __builtin_memcpy(ph + 4 * k, &x, sizeof x);
         if (!f.a) {
             const Floats4 zero{};
             __builtin_memcpy(out + 4 * k, &zero, sizeof zero);
             continue;
         }
+        // x lies in 0..1 (x - floor(x) is never below +0) or is NaN, so p's
+        // floor is its truncation; a NaN lane reads cell 0 with a NaN
+        // fraction (p's own, as floor4's NaN gave), as before.
         const Floats4 p = x * 2048.0f;
-        const Floats4 fl = nova_lanes::floor4(p);
-        const Ints4 j = __builtin_convertvector(fl, Ints4) & 2047;
-        const Ints4 j1 = (j + 1) & 2047;
+        const Ints4 whole = __builtin_convertvector(p, Ints4);
+        const Floats4 fl = __builtin_convertvector(whole, Floats4);
+        const Ints4 j = whole & 2047;
         const Floats4 d = p - fl;
-        const Floats4 a0{f.a[j[0]], f.a[j[1]], f.a[j[2]], f.a[j[3]]};
-        const Floats4 a1{f.a[j1[0]], f.a[j1[1]], f.a[j1[2]], f.a[j1[3]]};
+        Floats4 a0, a1, b0, b1;
+        if (__builtin_ia32_movmskps(std::bit_cast<Floats4>(j == 2047)) == 0) {
+            nova_lanes::cell_pairs(f.a, j, a0, a1);
+            if (f.b) nova_lanes::cell_pairs(f.b, j, b0, b1);
+        } else {
+            const Ints4 j1 = (j + 1) & 2047;
+            a0 = Floats4{f.a[j[0]], f.a[j[1]], f.a[j[2]], f.a[j[3]]};
+            a1 = Floats4{f.a[j1[0]], f.a[j1[1]], f.a[j1[2]], f.a[j1[3]]};
+            if (f.b) {
+                b0 = Floats4{f.b[j[0]], f.b[j[1]], f.b[j[2]], f.b[j[3]]};
+                b1 = Floats4{f.b[j1[0]], f.b[j1[1]], f.b[j1[2]], f.b[j1[3]]};
+            }
+        }
         Floats4 y = a0 + (a1 - a0) * d;
         if (f.b) {
-            const Floats4 b0{f.b[j[0]], f.b[j[1]], f.b[j[2]], f.b[j[3]]};
-            const Floats4 b1{f.b[j1[0]], f.b[j1[1]], f.b[j1[2]], f.b[j1[3]]};
             const Floats4 b = b0 + (b1 - b0) * d;
             y = y + f.g * (b - y);
         }

@@ -26,16 +26,7 @@ struct Stage {
     explicit Stage(const NovaStageCoeffs& c) : a1(c.a1), a2(c.a2), a3(c.a3), k(c.k) {}
     // (low, band, high) of one stage with state s[0] = ic1, s[1] = ic2.
     [[gnu::always_inline]] void run(float x, float* s, float& lp, float& bp) const {
-        const float t = x - s[1];
-        bp = a1 * s[0] + a2 * t;
-        lp = s[1] + a2 * s[0] + a3 * t;
-        const float n1 = 2.0f * bp - s[0], n2 = 2.0f * lp - s[1];
-        if (std::isfinite(n1) && std::isfinite(n2)) {
-            s[0] = n1;
-            s[1] = n2;
-        } else {
-            s[0] = s[1] = 0.0f;
-        }
+        nova_stage_run(NovaStageCoeffs{a1, a2, a3, k}, x, s, lp, bp);
     }
 };
 
