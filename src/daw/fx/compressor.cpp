@@ -88,10 +88,6 @@ constexpr std::uint64_t kFallsWorthMeeting = 2048;
 using CompFloats8 = float __attribute__((vector_size(32)));
 using CompBits8 = std::uint32_t __attribute__((vector_size(32)));
 using CompInts8 = std::int32_t __attribute__((vector_size(32)));
-// Sixteen where it has AVX-512 (see gains_onto_samples_by_sixteen).
-using CompFloats16 = float __attribute__((vector_size(64)));
-using CompBits16 = std::uint32_t __attribute__((vector_size(64)));
-using CompInts16 = std::int32_t __attribute__((vector_size(64)));
 #endif
 
 // True when every lane of a comparison's mask is set: the lanes' sign bits
@@ -107,12 +103,6 @@ inline bool all_lanes(Ints4 mask) {
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] inline bool all_lanes(CompInts8 mask) {
     return __builtin_ia32_movmskps256(reinterpret_cast<CompFloats8>(mask)) == 0xFF;
-}
-
-[[gnu::target("avx512f")]] inline bool all_lanes(CompInts16 mask) {
-    const CompInts8 low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7);
-    const CompInts8 high = __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15);
-    return all_lanes(low & high);
 }
 #endif
 
@@ -136,7 +126,7 @@ struct GainSteps {
 // each pair of a frame by the frame's gain, and nothing is stored or
 // gathered for later. Otherwise the envelopes and gains are stored, and
 // `finite` and `loudest` gather what the caller's choice of gains needs.
-template <class F, class U, class I, bool kApply, class W = F>
+template <class F, class U, class I, bool kApply>
 [[gnu::always_inline]] inline std::size_t envelopes_and_gains(const float* detectors, std::size_t run,
                                                               const GainSteps& k, float& env, bool& finite,
                                                               float& loudest, float* envs, float* gains,
@@ -147,8 +137,8 @@ template <class F, class U, class I, bool kApply, class W = F>
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
     Floats4 chain = Floats4{} + env;
-    W wide = W{} + env;
-    const W up = W{} + k.attack, down = W{} + k.release;
+    F wide = F{} + env;
+    const F up = F{} + k.attack, down = F{} + k.release;
     I lane;
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
@@ -162,18 +152,13 @@ template <class F, class U, class I, bool kApply, class W = F>
             // detectors here have no sign bit set, so each is its own
             // value plus zero (the +0 that the stored form's broadcast
             // adds): the same bits without the addition.
-#pragma GCC unroll 16
+#pragma GCC unroll 8
             for (std::size_t j = 0; j < kLanes; ++j) {
-                W detector;
-                for (std::size_t l = 0; l < sizeof(W) / sizeof(float); ++l) detector[l] = detectors[f + j];
-                const W coefficient = wide < detector ? up : down;
+                F detector;
+                for (std::size_t l = 0; l < kLanes; ++l) detector[l] = detectors[f + j];
+                const F coefficient = wide < detector ? up : down;
                 wide = (wide - detector) * coefficient + detector;
-                if constexpr (sizeof(W) == sizeof(F)) {
-                    e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
-                } else {
-                    const F step = __builtin_shufflevector(wide, wide, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-                    e_run = lane == static_cast<std::int32_t>(j) ? step : e_run;
-                }
+                e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
             }
         } else {
             Floats4 steps[kLanes];
@@ -225,9 +210,6 @@ template <class F, class U, class I, bool kApply, class W = F>
             if constexpr (kLanes == 4) {
                 a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1);
                 b *= __builtin_shufflevector(gain, gain, 2, 2, 3, 3);
-            } else if constexpr (kLanes == 16) {
-                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
-                b *= __builtin_shufflevector(gain, gain, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
             } else {
                 a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3);
                 b *= __builtin_shufflevector(gain, gain, 4, 4, 5, 5, 6, 6, 7, 7);
@@ -282,26 +264,6 @@ std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, 
                                                                        nullptr, nullptr, y);
 }
 
-// Sixteen frames' gains a register where the processor has AVX-512: the
-// polynomials' steps of sixteen frames in one instruction each. No fused
-// multiply-add here either (the file is built with -ffp-contract=off, see
-// src/daw/CMakeLists.txt), so the same bits. Everything it calls is inlined
-// (flatten): a polynomial's template left out of line would be built for
-// the file's own SSE2 and be handed sixteen lanes in registers it does not
-// read.
-[[gnu::target("avx512f"), gnu::flatten]] std::size_t gains_onto_samples_by_sixteen(const float* detectors, std::size_t run,
-                                                                     const GainSteps& k, float& env, float* y) {
-    bool finite = true;
-    float loudest = 0.0f;
-    return envelopes_and_gains<CompFloats16, CompBits16, CompInts16, true, CompFloats8>(
-        detectors, run, k, env, finite, loudest, nullptr, nullptr, y);
-}
-
-bool compressor_sixteen_lanes() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
-    return yes;
-}
-
 bool compressor_eight_lanes() {
     static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return yes;
@@ -336,19 +298,12 @@ template <class F, class U, class I>
             const F a_louder = a_right > a ? a_right : a;
             const F b_louder = b_right > b ? b_right : b;
             d = __builtin_shufflevector(a_louder, b_louder, 0, 2, 4, 6);
-        } else if constexpr (kLanes == 8) {
+        } else {
             const F a_right = __builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6);
             const F b_right = __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6);
             const F a_louder = a_right > a ? a_right : a;
             const F b_louder = b_right > b ? b_right : b;
             d = __builtin_shufflevector(a_louder, b_louder, 0, 2, 4, 6, 8, 10, 12, 14);
-        } else {
-            const F a_right = __builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-            const F b_right = __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-            const F a_louder = a_right > a ? a_right : a;
-            const F b_louder = b_right > b ? b_right : b;
-            d = __builtin_shufflevector(a_louder, b_louder, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
-                                        30);
         }
         std::memcpy(detectors + f, &d, sizeof d);
         some |= d != 0.0f;
@@ -360,12 +315,6 @@ template <class F, class U, class I>
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx512f"), gnu::flatten]] std::size_t detectors_by_sixteen(const float* y, std::size_t run,
-                                                                          float* detectors, bool& sound,
-                                                                          bool& finite) {
-    return detectors_by_lanes<CompFloats16, CompBits16, CompInts16>(y, run, detectors, sound, finite);
-}
-
 [[gnu::target("avx2")]] std::size_t detectors_by_eight(const float* y, std::size_t run, float* detectors, bool& sound,
                                                       bool& finite) {
     return detectors_by_lanes<CompFloats8, CompBits8, CompInts8>(y, run, detectors, sound, finite);
@@ -378,13 +327,11 @@ struct DetectorReading {
     bool finite;  // every detector is at least 0 and at most the largest float
 };
 
-inline DetectorReading take_detectors(const float* y, std::size_t run, float* detectors, bool eight_lanes,
-                                      bool sixteen_lanes) {
+inline DetectorReading take_detectors(const float* y, std::size_t run, float* detectors, bool eight_lanes) {
     bool any = false, all = true;
     std::size_t f = 0;
 #if defined(__x86_64__)
-    if (sixteen_lanes) f = detectors_by_sixteen(y, run, detectors, any, all);
-    if (eight_lanes) f += detectors_by_eight(y + 2 * f, run - f, detectors + f, any, all);
+    if (eight_lanes) f = detectors_by_eight(y, run, detectors, any, all);
 #endif
     f += detectors_by_lanes<Floats4, Bits4, Ints4>(y + 2 * f, run - f, detectors + f, any, all);
     for (; f < run; ++f) {
@@ -482,9 +429,8 @@ void Compressor::process(std::span<float> block) {
     constexpr std::size_t kRun = 64;
 #if defined(__x86_64__)
     const bool eight_lanes = compressor_eight_lanes();
-    const bool sixteen_lanes = eight_lanes && compressor_sixteen_lanes();
 #else
-    constexpr bool eight_lanes = false, sixteen_lanes = false;
+    constexpr bool eight_lanes = false;
 #endif
     float envs[kRun];
     float gains[kRun];
@@ -506,7 +452,7 @@ void Compressor::process(std::span<float> block) {
             // envelopes_and_gains): the stored form adds its +0.
             reading = {trigger != 0.0f, !std::signbit(trigger) && trigger <= kLargest};
         } else {
-            reading = take_detectors(y, run, detectors, eight_lanes, sixteen_lanes);
+            reading = take_detectors(y, run, detectors, eight_lanes);
         }
         // Over silence the envelope only falls, (env - 0) r + 0 = env r,
         // and the silence times any finite gain is the same silence: no
@@ -534,8 +480,7 @@ void Compressor::process(std::span<float> block) {
             // group's put on its samples at once.
             std::size_t f = 0;
 #if defined(__x86_64__)
-            if (sixteen_lanes) f = gains_onto_samples_by_sixteen(detectors, run, steps, env, y);
-            if (eight_lanes) f += gains_onto_samples_by_eight(detectors + f, run - f, steps, env, y + 2 * f);
+            if (eight_lanes) f = gains_onto_samples_by_eight(detectors, run, steps, env, y);
 #endif
             f += gains_onto_samples_by_four(detectors + f, run - f, steps, env, y + 2 * f);
             for (; f < run; ++f) {
