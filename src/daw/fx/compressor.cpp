@@ -363,10 +363,13 @@ void Compressor::set_param(std::string_view name, float x) {
 }
 
 // The coefficients follow the settings; a block of the engine's is 64
-// frames, so they are taken again only when a setting moves.
+// frames, so they are taken again only when a setting moves. The settings
+// are compared by their bytes, a few loads rather than six comparisons and
+// branches: equal bytes are equal settings, and the only equal settings with
+// other bytes, 0 and -0, give the same coefficients when taken again.
 void Compressor::take_coefficients() {
     const std::array<float, 6> settings = {attack_, release_, makeup_, ratio_, threshold_, sample_rate_};
-    if (coefficients_ready_ && settings == coefficients_for_) return;
+    if (coefficients_ready_ && std::memcmp(settings.data(), coefficients_for_.data(), sizeof settings) == 0) return;
     // A fall still owed is by the release it was owed under.
     if (coefficients_ready_) settle_falls();
     coefficients_ready_ = true;
