@@ -122,9 +122,9 @@ struct GainSteps {
 // makes unpredictable. Each lane of the gains does the operations of one
 // frame in the one-frame order, whatever the width: the same bits.
 // With kApply the run is known to keep its envelopes finite (see
-// run_stays_finite): each group's gains go straight onto its samples `y`,
-// each pair of a frame by the frame's gain, and nothing is stored or
-// gathered for later. Otherwise the envelopes and gains are stored, and
+// steps_stay_between in process): each group's gains go straight onto its
+// samples `y`, each pair of a frame by the frame's gain, and nothing is
+// stored or gathered for later. Otherwise the envelopes and gains are stored, and
 // `finite` and `loudest` gather what the caller's choice of gains needs.
 template <class F, class U, class I, bool kApply>
 [[gnu::always_inline]] inline std::size_t envelopes_and_gains(const float* detectors, std::size_t run,
