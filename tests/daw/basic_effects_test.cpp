@@ -574,6 +574,102 @@ TEST(BasicEffects, CompressorBlocksAreItsFrameStepsToTheBit) {
     }
 }
 
+// The paths a run of surely finite envelopes takes (its detectors two
+// frames a register, each group's envelopes chained in a register as wide
+// as the group, each frame's gain put on both samples of its pair at once,
+// groups wholly under the threshold without the polynomials) against the
+// frame steps: under the knee, crossing it, the attack's and the release's
+// edges inside a group, silences, a step from silence to full scale, either
+// sample the louder, NaN right samples, signed zeros and keys, in blocks of
+// odd lengths and of lengths around a group's and a run's: the same bits
+// and the same envelope left.
+TEST(BasicEffects, CompressorQuickPathsAreItsFrameSteps) {
+    constexpr std::size_t kFrames = 4133;
+    using Left = float (*)(std::size_t f);
+    using Right = float (*)(std::size_t f, float left);
+    struct Case {
+        const char* what;
+        Left left;
+        Right right;
+        float key;        // the key's level, or below 0 for none
+        bool compresses;  // some frames take less than the makeup
+    };
+    static const auto wave = +[](std::size_t f) { return std::sin(0.05f * static_cast<float>(f)); };
+    static const auto opposite = +[](std::size_t, float left) { return -0.7f * left; };
+    const Case cases[] = {
+        {"under the knee", +[](std::size_t f) { return 0.01f * wave(f); }, opposite, -1.0f, false},
+        {"crossing the knee", +[](std::size_t f) { return 0.9f * static_cast<float>(f) / kFrames * wave(f); }, opposite,
+         -1.0f, true},
+        {"an attack edge inside a group", +[](std::size_t f) { return (f < 1001 ? 0.02f : 0.9f) * wave(f); }, opposite,
+         -1.0f, true},
+        {"a release edge inside a group", +[](std::size_t f) { return (f < 1001 ? 0.9f : 0.02f) * wave(f); }, opposite,
+         -1.0f, true},
+        {"silence, then full scale", +[](std::size_t f) { return f < 2051 ? 0.0f : (f % 50 < 25 ? 1.0f : -1.0f); },
+         +[](std::size_t, float left) { return left; }, -1.0f, true},
+        {"full scale, silence, full scale", +[](std::size_t f) { return f < 700 || f >= 3001 ? 1.0f : 0.0f; },
+         +[](std::size_t, float left) { return -left; }, -1.0f, true},
+        {"the right sample the louder", +[](std::size_t f) { return 0.3f * wave(f); },
+         +[](std::size_t f, float) { return 0.9f * std::cos(0.031f * static_cast<float>(f)); }, -1.0f, true},
+        {"NaN right samples", +[](std::size_t f) { return 0.8f * wave(f); },
+         +[](std::size_t f, float left) { return f % 37 == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.5f * left; },
+         -1.0f, true},
+        {"signed zeros", +[](std::size_t f) { return f % 3 == 0 ? -0.0f : 0.6f * wave(f); },
+         +[](std::size_t f, float left) { return f % 5 == 0 ? -0.0f : left; }, -1.0f, true},
+        {"a key", +[](std::size_t f) { return 0.5f * wave(f); }, opposite, 0.4f, true},
+        {"a faint key", +[](std::size_t f) { return 0.5f * wave(f); }, opposite, 0.001f, false},
+    };
+    struct Settings {
+        const char* what;
+        float threshold, ratio, attack, release, makeup;
+    };
+    const Settings settings[] = {
+        {"the import's track compressor", 0.767f, 0.079f, 0.06f, 0.13f, 0.5417f},
+        {"the fastest attack and release", 0.5f, 1.0f, 0.0f, 0.0f, 0.8f},
+    };
+    for (const Settings& st : settings) {
+        const auto set = [&](Compressor& c, float key) {
+            c.set_param("threshold", st.threshold);
+            c.set_param("ratio", st.ratio);
+            c.set_param("attack", st.attack);
+            c.set_param("release", st.release);
+            c.set_param("makeup", st.makeup);
+            if (!(key < 0.0f)) c.trigger(1, key);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << st.what << ", " << c.what);
+            std::vector<float> signal(2 * kFrames);
+            for (std::size_t f = 0; f < kFrames; ++f) {
+                signal[2 * f] = c.left(f);
+                signal[2 * f + 1] = c.right(f, signal[2 * f]);
+            }
+            Compressor probe(48000.0f);
+            set(probe, c.key);
+            float env = 0.0f;
+            const std::vector<float> want = compressor_frame_steps(signal, probe, c.key, &env);
+            const float g = std::pow(10.0f, probe.makeup_db() / 20.0f);
+            std::size_t compressed = 0;
+            for (std::size_t i = 0; i < signal.size(); ++i)
+                compressed += std::abs(want[i]) < std::abs(signal[i]) * g * 0.999f;
+            EXPECT_EQ(compressed > 20, c.compresses);
+            for (std::size_t block : {1, 3, 7, 8, 9, 63, 64, 65, 127, 4133}) {
+                SCOPED_TRACE(block);
+                Compressor comp(48000.0f);
+                set(comp, c.key);
+                std::vector<float> b = signal;
+                for (std::size_t at = 0; at < b.size(); at += 2 * block)
+                    comp.process(std::span<float>(b).subspan(at, std::min(2 * block, b.size() - at)));
+                std::size_t differ = 0, first = b.size();
+                for (std::size_t i = 0; i < b.size(); ++i)
+                    if (std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]) &&
+                        !(std::isnan(b[i]) && std::isnan(want[i])))
+                        first = std::min(first, i), ++differ;
+                EXPECT_EQ(differ, 0u) << "first at sample " << first;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(env));
+            }
+        }
+    }
+}
+
 // A silence's fall is taken when the envelope is next needed, and not at
 // all where the next sound makes the fallen value irrelevant: the same bits
 // as the frame steps whatever the next sound's level against the fallen

@@ -121,73 +121,127 @@ struct GainSteps {
 // its choice of attack or release is a mask, not a branch that the signal
 // makes unpredictable. Each lane of the gains does the operations of one
 // frame in the one-frame order, whatever the width: the same bits.
+// With kApply the run is known to keep its envelopes finite (see
+// steps_stay_between in process): each group's gains go straight onto its
+// samples `y`, each pair of a frame by the frame's gain, and nothing is
+// stored or gathered for later. Otherwise the envelopes and gains are stored, and
 // `finite` and `loudest` gather what the caller's choice of gains needs.
-template <class F, class U, class I>
+template <class F, class U, class I, bool kApply>
 [[gnu::always_inline]] inline std::size_t envelopes_and_gains(const float* detectors, std::size_t run,
                                                               const GainSteps& k, float& env, bool& finite,
-                                                              float& loudest, float* envs, float* gains) {
+                                                              float& loudest, float* envs, float* gains,
+                                                              float* y) {
     constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
     const Floats4 rise = Floats4{} + k.attack, fall = Floats4{} + k.release;
     const F floor = F{} + 1e-6f;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
     Floats4 chain = Floats4{} + env;
+    F wide = F{} + env;
+    const F up = F{} + k.attack, down = F{} + k.release;
+    I lane;
+    for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
     F loudest_lanes = F{};
     std::size_t f = 0;
     for (; f + kLanes <= run; f += kLanes) {
-        Floats4 steps[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            const Floats4 detector = Floats4{} + detectors[f + j];
-            const Floats4 coefficient = chain < detector ? rise : fall;
-            chain = (chain - detector) * coefficient + detector;
-            steps[j] = chain;
-        }
-        // Lane 0 of each step, side by side.
-        const Floats4 low = __builtin_shufflevector(steps[0], steps[1], 0, 4, 0, 4);
-        const Floats4 high = __builtin_shufflevector(steps[2], steps[3], 0, 4, 0, 4);
-        const Floats4 first = __builtin_shufflevector(low, high, 0, 1, 4, 5);
-        F e_run;
-        if constexpr (kLanes == 4) {
-            e_run = first;
+        F e_run = F{};
+        if constexpr (kApply) {
+            // The chain as wide as the group, every lane the same envelope,
+            // each step's put in its frame's lane by a select. The
+            // detectors here have no sign bit set, so each is its own
+            // value plus zero (the +0 that the stored form's broadcast
+            // adds): the same bits without the addition.
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                F detector;
+                for (std::size_t l = 0; l < kLanes; ++l) detector[l] = detectors[f + j];
+                const F coefficient = wide < detector ? up : down;
+                wide = (wide - detector) * coefficient + detector;
+                e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
+            }
         } else {
-            const Floats4 low2 = __builtin_shufflevector(steps[4], steps[5], 0, 4, 0, 4);
-            const Floats4 high2 = __builtin_shufflevector(steps[6], steps[7], 0, 4, 0, 4);
-            const Floats4 second = __builtin_shufflevector(low2, high2, 0, 1, 4, 5);
-            e_run = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+            Floats4 steps[kLanes];
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const Floats4 detector = Floats4{} + detectors[f + j];
+                const Floats4 coefficient = chain < detector ? rise : fall;
+                chain = (chain - detector) * coefficient + detector;
+                steps[j] = chain;
+            }
+            // Lane 0 of each step, side by side.
+            const Floats4 low = __builtin_shufflevector(steps[0], steps[1], 0, 4, 0, 4);
+            const Floats4 high = __builtin_shufflevector(steps[2], steps[3], 0, 4, 0, 4);
+            const Floats4 first = __builtin_shufflevector(low, high, 0, 1, 4, 5);
+            if constexpr (kLanes == 4) {
+                e_run = first;
+            } else {
+                const Floats4 low2 = __builtin_shufflevector(steps[4], steps[5], 0, 4, 0, 4);
+                const Floats4 high2 = __builtin_shufflevector(steps[6], steps[7], 0, 4, 0, 4);
+                const Floats4 second = __builtin_shufflevector(low2, high2, 0, 1, 4, 5);
+                e_run = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+            }
         }
-        std::memcpy(envs + f, &e_run, sizeof e_run);
-        const F size = reinterpret_cast<F>(reinterpret_cast<U>(e_run) & magnitude);
-        finite_lanes &= size <= largest;
-        loudest_lanes = loudest_lanes < e_run ? e_run : loudest_lanes;
+        if constexpr (!kApply) {
+            std::memcpy(envs + f, &e_run, sizeof e_run);
+            const F size = reinterpret_cast<F>(reinterpret_cast<U>(e_run) & magnitude);
+            finite_lanes &= size <= largest;
+            loudest_lanes = loudest_lanes < e_run ? e_run : loudest_lanes;
+        }
         // The gains as a run of finite envelopes takes them (see process).
         const F e = e_run < floor ? floor : e_run;
         const I under = e < k.quiet_below;
-        // A group wholly under the threshold takes the makeup alone, as each
-        // of its lanes would.
+        F gain;
         if (all_lanes(under)) {
-            const F gain = F{} + k.makeup;
-            std::memcpy(gains + f, &gain, sizeof gain);
-            continue;
+            // A group wholly under the threshold takes the makeup alone, as
+            // each of its lanes would, without the polynomials.
+            gain = F{} + k.makeup;
+        } else {
+            F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
+            over = over < 0.0f ? F{} : over;
+            F power = -over * k.slope;
+            power = power < -126.0f ? F{} - 126.0f : power;
+            gain = under ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
         }
-        F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
-        over = over < 0.0f ? F{} : over;
-        F power = -over * k.slope;
-        power = power < -126.0f ? F{} - 126.0f : power;
-        const F gain = under ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
-        std::memcpy(gains + f, &gain, sizeof gain);
+        if constexpr (kApply) {
+            // Each frame's gain on both samples of its pair.
+            F a, b;
+            std::memcpy(&a, y + 2 * f, sizeof a);
+            std::memcpy(&b, y + 2 * f + kLanes, sizeof b);
+            if constexpr (kLanes == 4) {
+                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1);
+                b *= __builtin_shufflevector(gain, gain, 2, 2, 3, 3);
+            } else {
+                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3);
+                b *= __builtin_shufflevector(gain, gain, 4, 4, 5, 5, 6, 6, 7, 7);
+            }
+            std::memcpy(y + 2 * f, &a, sizeof a);
+            std::memcpy(y + 2 * f + kLanes, &b, sizeof b);
+        } else {
+            std::memcpy(gains + f, &gain, sizeof gain);
+        }
     }
-    for (std::size_t j = 0; j < kLanes; ++j) {
-        finite = finite && finite_lanes[j] != 0;
-        loudest = std::max(loudest, loudest_lanes[j]);
+    if constexpr (!kApply) {
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            finite = finite && finite_lanes[j] != 0;
+            loudest = std::max(loudest, loudest_lanes[j]);
+        }
     }
-    env = chain[0];
+    env = kApply ? wide[0] : chain[0];
     return f;
 }
 
 std::size_t envelopes_and_gains_by_four(const float* detectors, std::size_t run, const GainSteps& k, float& env,
                                         bool& finite, float& loudest, float* envs, float* gains) {
-    return envelopes_and_gains<Floats4, Bits4, Ints4>(detectors, run, k, env, finite, loudest, envs, gains);
+    return envelopes_and_gains<Floats4, Bits4, Ints4, false>(detectors, run, k, env, finite, loudest, envs, gains,
+                                                             nullptr);
+}
+
+std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, const GainSteps& k, float& env,
+                                       float* y) {
+    bool finite = true;
+    float loudest = 0.0f;
+    return envelopes_and_gains<Floats4, Bits4, Ints4, true>(detectors, run, k, env, finite, loudest, nullptr,
+                                                            nullptr, y);
 }
 
 #if defined(__x86_64__)
@@ -198,8 +252,16 @@ std::size_t envelopes_and_gains_by_four(const float* detectors, std::size_t run,
 [[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
                                                                 const GainSteps& k, float& env, bool& finite,
                                                                 float& loudest, float* envs, float* gains) {
-    return envelopes_and_gains<CompFloats8, CompBits8, CompInts8>(detectors, run, k, env, finite, loudest, envs,
-                                                                 gains);
+    return envelopes_and_gains<CompFloats8, CompBits8, CompInts8, false>(detectors, run, k, env, finite, loudest,
+                                                                        envs, gains, nullptr);
+}
+
+[[gnu::target("avx2")]] std::size_t gains_onto_samples_by_eight(const float* detectors, std::size_t run,
+                                                               const GainSteps& k, float& env, float* y) {
+    bool finite = true;
+    float loudest = 0.0f;
+    return envelopes_and_gains<CompFloats8, CompBits8, CompInts8, true>(detectors, run, k, env, finite, loudest,
+                                                                       nullptr, nullptr, y);
 }
 
 bool compressor_eight_lanes() {
@@ -207,6 +269,82 @@ bool compressor_eight_lanes() {
     return yes;
 }
 #endif
+
+// Each frame's detector, the louder of its two samples, a NaN right sample
+// falling back to the left one: (|right| > |left|) ? |right| : |left|, the
+// choice std::max(|left|, |right|) makes, with a NaN right sample's
+// comparison false. As many frames a step as F has lanes, each frame's pair
+// side by side in a register: the right sample's magnitude moved beside
+// the left's, the choice made in the left lanes, the left lanes of two
+// registers gathered. Returns how many frames it took.
+template <class F, class U, class I>
+[[gnu::always_inline]] inline std::size_t detectors_by_lanes(const float* y, std::size_t run, float* detectors,
+                                                             bool& sound, bool& finite) {
+    constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
+    const U magnitude = U{} + 0x7FFFFFFFu;
+    const F largest = F{} + std::numeric_limits<float>::max();
+    I some = I{}, all = I{} - 1;
+    std::size_t f = 0;
+    for (; f + kLanes <= run; f += kLanes) {
+        F a, b;
+        std::memcpy(&a, y + 2 * f, sizeof a);
+        std::memcpy(&b, y + 2 * f + kLanes, sizeof b);
+        a = reinterpret_cast<F>(reinterpret_cast<U>(a) & magnitude);
+        b = reinterpret_cast<F>(reinterpret_cast<U>(b) & magnitude);
+        F d;
+        if constexpr (kLanes == 4) {
+            const F a_right = __builtin_shufflevector(a, a, 1, 0, 3, 2);
+            const F b_right = __builtin_shufflevector(b, b, 1, 0, 3, 2);
+            const F a_louder = a_right > a ? a_right : a;
+            const F b_louder = b_right > b ? b_right : b;
+            d = __builtin_shufflevector(a_louder, b_louder, 0, 2, 4, 6);
+        } else {
+            const F a_right = __builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6);
+            const F b_right = __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6);
+            const F a_louder = a_right > a ? a_right : a;
+            const F b_louder = b_right > b ? b_right : b;
+            d = __builtin_shufflevector(a_louder, b_louder, 0, 2, 4, 6, 8, 10, 12, 14);
+        }
+        std::memcpy(detectors + f, &d, sizeof d);
+        some |= d != 0.0f;
+        all &= d <= largest;
+    }
+    sound = sound || !all_lanes(some == 0);
+    finite = finite && all_lanes(all);
+    return f;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::size_t detectors_by_eight(const float* y, std::size_t run, float* detectors, bool& sound,
+                                                      bool& finite) {
+    return detectors_by_lanes<CompFloats8, CompBits8, CompInts8>(y, run, detectors, sound, finite);
+}
+#endif
+
+// What the detectors of a run say about it.
+struct DetectorReading {
+    bool sound;   // some detector is not zero
+    bool finite;  // every detector is at least 0 and at most the largest float
+};
+
+inline DetectorReading take_detectors(const float* y, std::size_t run, float* detectors, bool eight_lanes) {
+    bool any = false, all = true;
+    std::size_t f = 0;
+#if defined(__x86_64__)
+    if (eight_lanes) f = detectors_by_eight(y, run, detectors, any, all);
+#endif
+    f += detectors_by_lanes<Floats4, Bits4, Ints4>(y + 2 * f, run - f, detectors + f, any, all);
+    for (; f < run; ++f) {
+        const float left = std::abs(y[2 * f]);
+        const float right = y[2 * f + 1];
+        const float louder = std::max(left, std::abs(right));
+        const float d = std::isnan(right) ? left : louder;
+        detectors[f] = d;
+        any = any || d != 0.0f;
+        all = all && d <= std::numeric_limits<float>::max();
+    }
+    return {any, all};
+}
 
 }  // namespace
 
@@ -225,10 +363,13 @@ void Compressor::set_param(std::string_view name, float x) {
 }
 
 // The coefficients follow the settings; a block of the engine's is 64
-// frames, so they are taken again only when a setting moves.
+// frames, so they are taken again only when a setting moves. The settings
+// are compared by their bytes, a few loads rather than six comparisons and
+// branches: equal bytes are equal settings, and the only equal settings with
+// other bytes, 0 and -0, give the same coefficients when taken again.
 void Compressor::take_coefficients() {
     const std::array<float, 6> settings = {attack_, release_, makeup_, ratio_, threshold_, sample_rate_};
-    if (coefficients_ready_ && settings == coefficients_for_) return;
+    if (coefficients_ready_ && std::memcmp(settings.data(), coefficients_for_.data(), sizeof settings) == 0) return;
     // A fall still owed is by the release it was owed under.
     if (coefficients_ready_) settle_falls();
     coefficients_ready_ = true;
@@ -291,31 +432,35 @@ void Compressor::process(std::span<float> block) {
     constexpr std::size_t kRun = 64;
 #if defined(__x86_64__)
     const bool eight_lanes = compressor_eight_lanes();
+#else
+    constexpr bool eight_lanes = false;
 #endif
     float envs[kRun];
     float gains[kRun];
+    // With both coefficients in [0, 1] a step (env - d) c + d from a finite
+    // envelope and detector, both at least 0, lies between the two (the
+    // rounded (env - d) c is no larger in size than env - d), so a run whose
+    // detectors and first envelope are such keeps every envelope finite.
+    const bool steps_stay_between = a >= 0.0f && a <= 1.0f && r >= 0.0f && r <= 1.0f;
+    constexpr float kLargest = std::numeric_limits<float>::max();
     for (std::size_t at = 0; at < frames; at += kRun) {
         const std::size_t run = std::min(kRun, frames - at);
         float* y = x + 2 * at;
         // Detectors first (no chain between frames).
         float detectors[kRun];
+        DetectorReading reading;
         if (triggered) {
             std::fill(detectors, detectors + run, trigger);
+            // A level of -0 is kept from the groups' plain broadcast (see
+            // envelopes_and_gains): the stored form adds its +0.
+            reading = {trigger != 0.0f, !std::signbit(trigger) && trigger <= kLargest};
         } else {
-            for (std::size_t f = 0; f < run; ++f) {
-                // A NaN right sample falls back to the left one.
-                const float left = std::abs(y[2 * f]);
-                const float right = y[2 * f + 1];
-                const float louder = std::max(left, std::abs(right));
-                detectors[f] = std::isnan(right) ? left : louder;
-            }
+            reading = take_detectors(y, run, detectors, eight_lanes);
         }
         // Over silence the envelope only falls, (env - 0) r + 0 = env r,
         // and the silence times any finite gain is the same silence: no
         // gain is needed, and a settled envelope stays at zero.
-        unsigned sound = 0;
-        for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
-        if (sound == 0 && env >= 0.0f && env <= std::numeric_limits<float>::max()) {
+        if (!reading.sound && env >= 0.0f && env <= kLargest) {
             falls += run;
             continue;
         }
@@ -333,6 +478,25 @@ void Compressor::process(std::span<float> block) {
             falls = 0;
         }
         const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};
+        if (reading.finite && steps_stay_between && env >= 0.0f && env <= kLargest) {
+            // Every envelope of the run finite: the polynomials' gains, each
+            // group's put on its samples at once.
+            std::size_t f = 0;
+#if defined(__x86_64__)
+            if (eight_lanes) f = gains_onto_samples_by_eight(detectors, run, steps, env, y);
+#endif
+            f += gains_onto_samples_by_four(detectors + f, run - f, steps, env, y + 2 * f);
+            for (; f < run; ++f) {
+                const float detector = detectors[f];
+                env = (env - detector) * (env < detector ? a : r) + detector;
+                const float e = std::max(env, 1e-6f);
+                const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
+                const float gain = e < quiet_below ? g : exp2_poly(std::max(-over * h, -126.0f)) * g;
+                y[2 * f] *= gain;
+                y[2 * f + 1] *= gain;
+            }
+            continue;
+        }
         bool finite = true;
         float loudest = 0.0f;
         std::size_t f = 0;
