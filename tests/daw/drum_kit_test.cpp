@@ -1036,6 +1036,7 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
     struct Voice {
         int count;
         std::size_t n;
+        bool quiet = false;  // no input: its modes that start all but rung out must be flushed
     };
     std::vector<std::vector<Voice>> calls = {
         {{5, 64}, {10, 64}},
@@ -1060,6 +1061,13 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
     calls.push_back({{6, 64}, {10, 64}, {5, 63}, {8, 64}, {11, 40}, {3, 1}});
     calls.push_back({{5, 2}, {8, 3}, {7, 1}, {6, 64}});
     calls.push_back({{5, 64}, {8, 64}, {5, 64}, {8, 64}, {5, 64}, {8, 64}, {5, 64}, {8, 64}, {10, 64}, {5, 64}});
+    // A voice without input in each place of a four (each half of either
+    // vector) and left over, so that each place's flush shows.
+    for (int quiet = 0; quiet < 5; ++quiet) {
+        std::vector<Voice> four;
+        for (int j = 0; j < 5; ++j) four.push_back({5 + j % 4, static_cast<std::size_t>(64 - 3 * j), j == quiet});
+        calls.push_back(four);
+    }
     // Every mix of one and two groups of eight among four voices (two
     // pairs), in each order, the voices' runs of unequal lengths.
     for (int widths = 0; widths < 16; ++widths) {
@@ -1090,7 +1098,8 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
             }
             const std::size_t n = voices[v].n;
             inputs[v].resize(n);
-            for (std::size_t k = 0; k < n; ++k) inputs[v][k] = k < 2 + v && n > 1 ? uniform() - 0.3f : 0.0f;
+            for (std::size_t k = 0; k < n; ++k)
+                inputs[v][k] = k < 2 + v && n > 1 && !voices[v].quiet ? uniform() - 0.3f : 0.0f;
             for (std::size_t k = 1 + v; k < n; k += 5 + 4 * v) {
                 DrumModeTuning t;
                 t.frame = k;
