@@ -4,8 +4,9 @@
 // the lower eight lanes, the second in the upper), and two such vectors go
 // side by side: four voices' chains of dependent steps overlap where the
 // eight-lane pairs overlapped two. Each lane does the eight-lane form's
-// operations in their order and each frame's sum is taken by that form's
-// code over the voice's half, so the bits are the same. AVX-512 brings
+// operations in their order and each frame's sum adds a voice's modes in
+// mode order onto zero, as that form does, so the bits are the same (see
+// pair_sums for the lanes past a voice's modes). AVX-512 brings
 // fused multiply-adds with it, so this file is built with contraction off
 // (-ffp-contract=off): no product may be fused with a sum. The wide vectors
 // stay inside this file's functions (-Wno-psabi).
@@ -18,15 +19,14 @@ using Floats16 = float __attribute__((vector_size(64)));
 using Ints16 = std::int32_t __attribute__((vector_size(64)));
 
 // One voice's place in a vector of sixteen: its job, its progress through
-// its tunings and its step count.
-// A vector's upper half without a voice of its own reads the lower voice's
-// input (its lanes' gains and radii are zero, so they stay zero) and steps
-// a count nothing reads, so that a frame tests for neither.
+// its tunings and its step count. A vector's upper half without a voice of
+// its own reads the lower voice's input (its lanes' gains and radii are
+// zero, so they stay zero) and steps a count nothing reads, so that a frame
+// tests for neither.
 struct ModeHalf {
     const DrumModesJob* job = nullptr;
     const float* input = nullptr;
     std::size_t tuning_frame = 0;  // the frame of the next tuning, or none (the largest size)
-    int last_used = 0;  // as ModeLanes8<1> counts it: modes past the first four
     int next_tuning = 0;
     std::uint32_t counter = 0;
 
@@ -59,11 +59,11 @@ struct ModePair16 {
     [[gnu::target("avx512f"), gnu::always_inline]] void load(const DrumModesJob* a, const DrumModesJob* b) {
         const DrumModesJob* jobs[2] = {a, b};
         Floats8 lanes[6][2] = {};
-        half[1] = {nullptr, a->input, ~std::size_t{0}, 0, 0, 0};
+        half[1] = {nullptr, a->input, ~std::size_t{0}, 0, 0};
         for (int h = 0; h < 2; ++h) {
             if (!jobs[h]) continue;
             const DrumModes& m = *jobs[h]->modes;
-            half[h] = {jobs[h], jobs[h]->input, 0, m.count - 4, 0, jobs[h]->counter};
+            half[h] = {jobs[h], jobs[h]->input, 0, 0, jobs[h]->counter};
             half[h].next_tuning_frame();
             lanes[0][h] = load8(&m.re[0]);
             lanes[1][h] = load8(&m.im[0]);
