@@ -1036,6 +1036,7 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
     struct Voice {
         int count;
         std::size_t n;
+        bool quiet = false;  // no input: its modes that start all but rung out must be flushed
     };
     std::vector<std::vector<Voice>> calls = {
         {{5, 64}, {10, 64}},
@@ -1048,6 +1049,25 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
         {{10, 64}, {5, 64}, {10, 64}, {5, 61}, {5, 64}, {10, 64}, {10, 64}, {5, 60}, {12, 64}},
         {{5, 64}, {5, 63}, {0, 64}, {10, 64}, {10, 64}, {4, 0}, {5, 64}, {10, 7}},
     };
+    // Voices of one group of eight, which go two to a vector of sixteen and
+    // two such vectors side by side where the processor has AVX-512: one to
+    // seven of them (a vector's upper half empty, a voice left over), with a
+    // voice of two groups among them, runs of equal and unequal lengths (the
+    // shortest not a multiple of four, a remainder after the shared frames),
+    // eight modes and fewer (the upper four lanes' sum by count).
+    calls.push_back({{5, 64}, {8, 64}, {7, 64}, {5, 64}});
+    calls.push_back({{8, 17}, {5, 17}, {6, 17}});
+    calls.push_back({{5, 61}, {8, 38}, {1, 64}, {7, 5}, {4, 64}, {8, 64}, {2, 30}});
+    calls.push_back({{6, 64}, {10, 64}, {5, 63}, {8, 64}, {11, 40}, {3, 1}});
+    calls.push_back({{5, 2}, {8, 3}, {7, 1}, {6, 64}});
+    calls.push_back({{5, 64}, {8, 64}, {5, 64}, {8, 64}, {5, 64}, {8, 64}, {5, 64}, {8, 64}, {10, 64}, {5, 64}});
+    // A voice without input in each place of a four (each half of either
+    // vector) and left over, so that each place's flush shows.
+    for (int quiet = 0; quiet < 5; ++quiet) {
+        std::vector<Voice> four;
+        for (int j = 0; j < 5; ++j) four.push_back({5 + j % 4, static_cast<std::size_t>(64 - 3 * j), j == quiet});
+        calls.push_back(four);
+    }
     // Every mix of one and two groups of eight among four voices (two
     // pairs), in each order, the voices' runs of unequal lengths.
     for (int widths = 0; widths < 16; ++widths) {
@@ -1078,7 +1098,8 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
             }
             const std::size_t n = voices[v].n;
             inputs[v].resize(n);
-            for (std::size_t k = 0; k < n; ++k) inputs[v][k] = k < 2 + v && n > 1 ? uniform() - 0.3f : 0.0f;
+            for (std::size_t k = 0; k < n; ++k)
+                inputs[v][k] = k < 2 + v && n > 1 && !voices[v].quiet ? uniform() - 0.3f : 0.0f;
             for (std::size_t k = 1 + v; k < n; k += 5 + 4 * v) {
                 DrumModeTuning t;
                 t.frame = k;
@@ -1096,9 +1117,12 @@ TEST(DrumModes, VoicesSideBySideAreEachVoiceFrameByFrame) {
                        outs[v].data()};
         }
         const std::vector<DrumModes> before = modes;
-        // Four modes to a vector, then eight where the processor has them.
-        for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::Widest}) {
-        SCOPED_TRACE(lanes == DrumModeLanes::Four ? "four lanes" : "widest lanes");
+        // Four modes to a vector, eight where the processor has them, and
+        // sixteen where it has those.
+        for (const DrumModeLanes lanes : {DrumModeLanes::Four, DrumModeLanes::EightModes, DrumModeLanes::Widest}) {
+        SCOPED_TRACE(lanes == DrumModeLanes::Four         ? "four lanes"
+                     : lanes == DrumModeLanes::EightModes ? "eight lanes"
+                                                          : "widest lanes");
         for (std::size_t v = 0; v < count; ++v) {
             modes[v] = before[v];
             outs[v].assign(voices[v].n + 1, -1.0f);

@@ -449,18 +449,39 @@ inline void drum_modes_run(DrumModes& m, const float* input, std::size_t n, cons
 // `EightByHalves` is eight modes or values to a vector with the soft
 // clip's power taken four lanes at a time, as a processor with AVX but not
 // AVX2 takes it (for the tests).
-enum class DrumModeLanes : std::uint8_t { Four, Widest, EightByHalves };
+// `EightModes` is the modes eight to a vector even where the processor
+// would take sixteen (for the tests; the modes alone read it).
+enum class DrumModeLanes : std::uint8_t { Four, Widest, EightByHalves, EightModes };
 
 inline bool drum_modes_eight_lanes() {
     static const bool avx = __builtin_cpu_supports("avx");
     return avx;
 }
 
-// Every job as drum_modes_run runs it, two voices at a time side by side:
-// the same bits as one after the other (each voice's modes must be its own),
-// in either width.
+namespace drum_modes_detail {
+// Whether the processor has AVX-512's sixteen float lanes.
+inline bool sixteen_lanes() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
+
+// The jobs as modes_runs8 runs them, but voices of one group of eight modes
+// (a kick, snare or tom) two to a vector of sixteen and two such vectors side
+// by side, so that four voices' chains overlap where two did; built for
+// AVX-512 in drum_modes_avx512.cpp.
+void modes_runs16(const DrumModesJob* jobs, int count);
+}  // namespace drum_modes_detail
+
+// Every job as drum_modes_run runs it, two voices at a time side by side
+// (four, where the processor has AVX-512 and they have eight modes or
+// fewer): the same bits as one after the other (each voice's modes must be
+// its own), at any width.
 inline void drum_modes_runs(const DrumModesJob* jobs, int count, DrumModeLanes lanes = DrumModeLanes::Widest) {
     using namespace drum_modes_detail;
+    if (lanes == DrumModeLanes::Widest && sixteen_lanes()) {
+        modes_runs16(jobs, count);
+        return;
+    }
     if (lanes != DrumModeLanes::Four && drum_modes_eight_lanes()) {
         modes_runs8(jobs, count);
         return;
