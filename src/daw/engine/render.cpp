@@ -1397,11 +1397,7 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
     const bool ended = offline_body(
         e, start, end, tail_s, progress, cancel, base, top,
         [&](std::uint64_t, std::size_t n) {
-            // The master stage writes every frame of the chunk's pieces,
-            // which hold all of it but an odd last sample: only that one
-            // is cleared, not the whole chunk each time.
-            place.resize(n);
-            if (n % 2 == 1) place[n - 1] = 0.0f;
+            place.assign(n, 0.0f);
             return std::span<float>(place);
         },
         [&](std::span<const float> c) {
