@@ -457,6 +457,17 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
     // Idle at the head, a resting instrument stays idle and its tempo
     // changes nothing of it over the frames it rests.
     std::uint64_t resting = inst ? inst->resting_frames() : std::numeric_limits<std::uint64_t>::max();
+    // The same for the chain (Effect::silence_rest): over its rest a
+    // piece's effect calls are left out, and the frames of the pieces
+    // rested go to each processing effect's pass_silence at once, before
+    // the next piece that gets its calls or at the run's end.
+    std::uint64_t chain_resting = 0, owed = 0;
+    auto settle = [&] {
+        if (owed == 0) return;
+        for (FxSlot& s : track.effects)
+            if (!s.bypass && s.effect) s.effect->pass_silence(owed);
+        owed = 0;
+    };
     std::size_t n = 0;
     for (; n < pieces.size(); ++n) {
         const BlockContext& ctx = pieces[n];
@@ -469,6 +480,16 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
         const bool rests = ctx.frames <= resting;
         resting = rests ? resting - ctx.frames : 0;
         if (!rests && inst && !inst->idle()) break;
+        if (chain_resting != 0 && ctx.frames <= chain_resting) {
+            chain_resting -= ctx.frames;
+            owed += ctx.frames;
+            if (inst && !rests) inst->set_tempo(ctx.bpm);
+            meter_l = std::max(meter_l * 0.995f, 0.0f);
+            meter_r = std::max(meter_r * 0.995f, 0.0f);
+            quiet = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + ctx.frames, 0xFFFFFFFFu));
+            continue;
+        }
+        settle();
         bool passes = true;
         for (const FxSlot& s : track.effects)
             if (!s.bypass && s.effect && !s.effect->passes_untriggered_silence()) passes = false;
@@ -484,12 +505,17 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
             s.effect->set_points(points);
             s.effect->set_tempo(ctx.bpm, ctx.start);
         }
-        for (FxSlot& s : track.effects)
-            if (!s.bypass && s.effect) s.effect->pass_silence(ctx.frames);
+        chain_resting = std::numeric_limits<std::uint64_t>::max();
+        for (FxSlot& s : track.effects) {
+            if (!s.effect) continue;
+            if (!s.bypass) s.effect->pass_silence(ctx.frames);
+            chain_resting = std::min(chain_resting, s.effect->silence_rest());
+        }
         meter_l = std::max(meter_l * 0.995f, 0.0f);
         meter_r = std::max(meter_r * 0.995f, 0.0f);
         quiet = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + ctx.frames, 0xFFFFFFFFu));
     }
+    settle();
     track.meter[0] = meter_l;
     track.meter[1] = meter_r;
     quiet_frames = quiet;

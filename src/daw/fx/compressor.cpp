@@ -404,6 +404,16 @@ bool Compressor::pass_silence(std::size_t frames) {
     return true;
 }
 
+// Once a silent piece has passed, the next ones' calls change nothing but
+// the count of falls: the trigger stays off, the points, tempo and
+// sidechain are not kept, and the envelope and settings that pass_silence
+// looks at stay as they are (the count adds up, saturating). So the rest
+// lasts for good.
+std::uint64_t Compressor::silence_rest() const {
+    const bool untriggered = trigger_on_ == 0 || trigger_level_ == 0.0f;
+    return untriggered && passes_untriggered_silence() ? std::numeric_limits<std::uint64_t>::max() : 0;
+}
+
 void Compressor::process(std::span<float> block) {
     take_coefficients();
     const float a = attack_coefficient_;

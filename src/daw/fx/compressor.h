@@ -20,6 +20,7 @@ public:
     bool passes_untriggered_silence() const override {
         return envelope_ >= 0.0f && envelope_ <= std::numeric_limits<float>::max();
     }
+    std::uint64_t silence_rest() const override;
     void set_param(std::string_view name, float value) override;
     std::string_view name() const override { return "Compressor"; }
     void trigger(std::uint32_t flag, float level) override {

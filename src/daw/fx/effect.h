@@ -48,6 +48,16 @@ public:
     // or level 0), would surely pass the silence over: a look that changes
     // nothing, for a caller that must know before the block's calls.
     virtual bool passes_untriggered_silence() const { return false; }
+    // Frames of exact silence over which the effect rests, asked right
+    // after a silent piece's calls (trigger off, no sidechain, the piece's
+    // points and tempo, then pass_silence answering true unless bypassed):
+    // further silent pieces of up to that many frames in all, of any
+    // sizes, points and tempos and with no other call between them, would
+    // each pass the silence over, and their calls would leave the effect as
+    // one pass_silence of their frames' sum does (nothing at all when it
+    // is bypassed). A chain may then make that one call instead of theirs.
+    // 0, the default: no rest, every piece gets its calls.
+    virtual std::uint64_t silence_rest() const { return 0; }
     // Value normalised 0..1; unknown names are ignored.
     virtual void set_param(std::string_view name, float value) = 0;
     virtual std::string_view name() const = 0;
