@@ -80,6 +80,20 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
                 ASSERT_EQ(a, b) << "value " << k << " at position " << positions[k / 2];
             }
         }
+        // A voice whose level holds: its amplitude taken once is the frame
+        // mix's product of the same level every frame.
+        const float held = levels[c.count / 2];
+        const std::vector<float> held_levels(c.count, held);
+        std::vector<float> held_frames = before;
+        plain_voice_mix_frames(r, positions.data(), held_levels.data(), c.count, held_frames.data());
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "held level, wide" : "held level, narrow");
+            std::vector<float> lanes = before;
+            plain_voice_mix(r, positions.data(), held, c.count, lanes.data(), wide);
+            for (std::size_t k = 0; k < lanes.size(); ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[k]), std::bit_cast<std::uint32_t>(held_frames[k]))
+                    << "value " << k << " at position " << positions[k / 2];
+        }
     }
 }
 

@@ -471,13 +471,12 @@ void Sampler::render(std::span<float> block) {
                     // such a frame, the voice ends with this block and its
                     // level is never read again.)
                     const std::size_t stepped = done + (ended ? 1 : 0);
-                    const float* row = levels;
                     if (steady && enveloped && levels_ready) {
-                        row = envelope_levels + base;
                         if (stepped > 0) {
                             w.env_time[0] = envelope_times[base + stepped - 1];
                             w.level = envelope_levels[base + stepped - 1];
                         }
+                        plain_voice_mix(read, positions, envelope_levels + base, done, out + 2 * base);
                     } else if (steady) {
                         // The time's sums, without their chain (the block's
                         // times are free here: the level holds).
@@ -487,9 +486,11 @@ void Sampler::render(std::span<float> block) {
                                     w.env_time[0], dt, std::min<std::size_t>(64, stepped - m), envelope_times);
                             w.level = held_level;
                         }
-                        std::fill_n(levels, done, w.level);
+                        // Every frame's level is the voice's.
+                        plain_voice_mix(read, positions, w.level, done, out + 2 * base);
+                    } else {
+                        plain_voice_mix(read, positions, levels, done, out + 2 * base);
                     }
-                    plain_voice_mix(read, positions, row, done, out + 2 * base);
                     base += done;
                     if (ended || level_ended) {
                         w.finished = true;

@@ -214,16 +214,24 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
     for (std::size_t f = 0; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
 }
 
+namespace {
+
 // Four frames a register where the processor has AVX2, otherwise the
 // two-frame loop's steps. Where each of the four reads its frame and the
 // next one, the two frames' values are one load of four floats, and the
 // four loads are laid out as the gathers would lay them out (a gather of
 // four words costs several times four loads on some processors); a four
 // with a frame at the end gathers its values from wherever each reads.
+// A steady voice (Steady: every frame's level is `level`) takes its
+// amplitudes, the same products, once for the run instead of every four
+// frames.
+template <bool Steady>
 [[gnu::target("avx2")]] std::size_t plain_mix_by_four(const PlainVoiceRead& r, const double* positions,
-                                                      const float* levels, std::size_t n, float* out) {
+                                                      const float* levels, float level, std::size_t n, float* out) {
     const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
     const __m128 gain = _mm_set1_ps(r.gain), pressure = _mm_set1_ps(r.pressure);
+    const __m128 steady4 = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(level), gain), pressure);
+    const __m256 steady_a = _mm256_set1_ps(_mm_cvtss_f32(steady4));
     const __m256 sides = _mm256_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain, r.left_gain,
                                         r.right_gain, r.left_gain, r.right_gain);
     const auto* pairs = reinterpret_cast<const long long*>(r.x);
@@ -256,9 +264,11 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
         const __m256 frac = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(frac4, frac4)),
                                                  _mm_unpackhi_ps(frac4, frac4), 1);
         const __m256 values = _mm256_add_ps(xi, _mm256_mul_ps(frac, _mm256_sub_ps(xj, xi)));
-        const __m128 a4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(levels + f), gain), pressure);
-        const __m256 a =
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
+        __m256 a = steady_a;
+        if constexpr (!Steady) {
+            const __m128 a4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(levels + f), gain), pressure);
+            a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
+        }
         float* o = out + 2 * f;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(_mm256_mul_ps(values, a), sides)));
     }
@@ -269,13 +279,15 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
 // first frame, then of the second. The whole part of a position below 2^31
 // truncates to the same number as a 32-bit integer as it does to a size;
 // a next frame j at or past the end (both whole numbers) is j > end - 1.
-void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
-                     float* out, bool wide) {
+template <bool Steady>
+void mix_in_lanes(const PlainVoiceRead& r, const double* positions, const float* levels, float level, std::size_t n,
+                  float* out, bool wide) {
     static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    std::size_t f = wide && avx2 ? plain_mix_by_four(r, positions, levels, n, out) : 0;
+    std::size_t f = wide && avx2 ? plain_mix_by_four<Steady>(r, positions, levels, level, n, out) : 0;
     const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
     const __m128 gain = _mm_set1_ps(r.gain), pressure = _mm_set1_ps(r.pressure);
     const __m128 sides = _mm_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain);
+    const __m128 steady2 = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(level), gain), pressure);
     const float* x = r.x;
     for (; f + 2 <= n; f += 2) {
         const __m128d p = _mm_loadu_pd(positions + f);
@@ -291,14 +303,29 @@ void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const flo
         const __m128 xj = _mm_castpd_ps(_mm_unpacklo_pd(frame_pair(x, j0), frame_pair(x, j1)));
         const __m128 frac = _mm_unpacklo_ps(frac2, frac2);
         const __m128 values = _mm_add_ps(xi, _mm_mul_ps(frac, _mm_sub_ps(xj, xi)));
-        double lv;
-        std::memcpy(&lv, levels + f, sizeof lv);
-        const __m128 a2 = _mm_mul_ps(_mm_mul_ps(_mm_castpd_ps(_mm_set_sd(lv)), gain), pressure);
-        const __m128 a = _mm_unpacklo_ps(a2, a2);
+        __m128 a = steady2;
+        if constexpr (!Steady) {
+            double lv;
+            std::memcpy(&lv, levels + f, sizeof lv);
+            const __m128 a2 = _mm_mul_ps(_mm_mul_ps(_mm_castpd_ps(_mm_set_sd(lv)), gain), pressure);
+            a = _mm_unpacklo_ps(a2, a2);
+        }
         float* o = out + 2 * f;
         _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_mul_ps(values, a), sides)));
     }
-    for (; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
+    for (; f < n; ++f) plain_frame(r, positions[f], Steady ? level : levels[f], out + 2 * f);
+}
+
+}  // namespace
+
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
+                     float* out, bool wide) {
+    mix_in_lanes<false>(r, positions, levels, 0.0f, n, out, wide);
+}
+
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, float level, std::size_t n, float* out,
+                     bool wide) {
+    mix_in_lanes<true>(r, positions, nullptr, level, n, out, wide);
 }
 
 float point_envelope_value(std::span<const std::array<float, 2>> p, float time) {

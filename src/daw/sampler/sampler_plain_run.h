@@ -52,6 +52,10 @@ struct PlainVoiceRead {
 // otherwise: the same bits.
 void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
                      float* out, bool wide = true);
+// The same with every frame's level `level` (a voice whose level holds),
+// its amplitude taken once: the same bits as the levels all `level`.
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, float level, std::size_t n, float* out,
+                     bool wide = true);
 // The same, one frame at a time.
 void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
                             float* out);
