@@ -293,7 +293,10 @@ void Sampler::render(std::span<float> block) {
                            !filter_runs && !v.slice;
         // The voice, the bend, pressure and timbre that the loop moves go in
         // by value: locals of the loop's own, whatever the compiler inlines.
-        auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
+        // Both forms are inlined: a form called out of line would have the
+        // references it captures stored for every voice, plain or not.
+        auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure,
+                              float timbre) __attribute__((always_inline)) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
         // The volume envelope's value where it cannot move over the block:
