@@ -291,11 +291,11 @@ void Sampler::render(std::span<float> block) {
         // every frame, is multiplied out once.
         const bool plain = !random_filter && !expressing && !envs[1].in_use() && !envs[2].in_use() &&
                            !filter_runs && !v.slice;
-        // The voice, the bend, pressure and timbre that the loop moves go in
-        // by value: locals of the loop's own, whatever the compiler inlines.
-        // Both forms are inlined: a form called out of line would have the
-        // references it captures stored for every voice, plain or not.
-        auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure,
+        // The bend, pressure and timbre that the loop moves go in by value:
+        // locals of the loop's own. Both forms are inlined: a form called out
+        // of line would have the references it captures stored for every
+        // voice, plain or not.
+        auto frame_loop = [&](auto plain_tag, SamplerVoice& w, float bend_ratio, float pressure,
                               float timbre) __attribute__((always_inline)) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
@@ -500,7 +500,7 @@ void Sampler::render(std::span<float> block) {
                         break;
                     }
                 }
-                return w;
+                return;
             }
         }
         for (std::size_t n = 0; n < frames; ++n) {
@@ -594,14 +594,19 @@ void Sampler::render(std::span<float> block) {
             else
                 w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
         }
-        return w;
         };
-        // The frame loop works on a copy of the voice (its parameter): the
-        // output may alias the voice's fields as far as the compiler knows,
-        // which would have it store and reload the position, level and
-        // filter every frame.
-        if (plain) v = frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
-        else v = frame_loop(std::false_type{}, v, bend_ratio, pressure, timbre);
+        // The full frame loop works on a copy of the voice: the output may
+        // alias the voice's fields as far as the compiler knows, which would
+        // have it store and reload the position, level and filter every
+        // frame. A plain voice's passes read and write its fields once a run,
+        // so it works on the voice itself, without the two copies.
+        if (plain) {
+            frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
+        } else {
+            SamplerVoice w = v;
+            frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
+            v = w;
+        }
     }
     // An engaged chain runs even when its zone has no voice left, so echoes
     // and reverb ring out.
