@@ -916,6 +916,8 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
         std::vector<double> states[2];
         for (int full = 0; full < 2; ++full) {
             SamplerConfig cfg;
+            cfg.sustain = 0.6f;  // the ADSR held below 1 after a decay of about 300 frames
+            cfg.decay = 0.02f;
             cfg.release = 0.05f;
             cfg.fade = c.fade;
             if (c.envelope) {
