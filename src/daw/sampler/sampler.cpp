@@ -468,7 +468,16 @@ void Sampler::render(std::span<float> block) {
                             levels[heard] = w.level;
                         }
                     bool ended = false;
-                    const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended);
+                    // A run that is one stretch leaves its positions to the mix.
+                    PlainStretch stretch;
+                    const std::size_t done =
+                        plain_voice_walk(walk, w.position, w.direction, heard, positions, ended, &stretch);
+                    const auto mix = [&](const auto& levels_or_level) __attribute__((always_inline)) {
+                        if (stretch.frames > 0)
+                            plain_voice_mix(read, stretch, levels_or_level, done, out + 2 * base);
+                        else
+                            plain_voice_mix(read, positions, levels_or_level, done, out + 2 * base);
+                    };
                     // The frame whose position ends the voice has taken its
                     // volume step too. (Where the volume steps ran ahead of
                     // such a frame, the voice ends with this block and its
@@ -479,7 +488,7 @@ void Sampler::render(std::span<float> block) {
                             w.env_time[0] = envelope_times[base + stepped - 1];
                             w.level = envelope_levels[base + stepped - 1];
                         }
-                        plain_voice_mix(read, positions, envelope_levels + base, done, out + 2 * base);
+                        mix(envelope_levels + base);
                     } else if (steady) {
                         // The time's sums, without their chain (the block's
                         // times are free here: the level holds).
@@ -490,9 +499,9 @@ void Sampler::render(std::span<float> block) {
                             w.level = held_level;
                         }
                         // Every frame's level is the voice's.
-                        plain_voice_mix(read, positions, w.level, done, out + 2 * base);
+                        mix(w.level);
                     } else {
-                        plain_voice_mix(read, positions, levels, done, out + 2 * base);
+                        mix(levels);
                     }
                     base += done;
                     if (ended || level_ended) {
