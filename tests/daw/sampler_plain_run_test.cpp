@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tovu::daw {
@@ -80,6 +82,78 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
                 ASSERT_EQ(a, b) << "value " << k << " at position " << positions[k / 2];
             }
         }
+        // A voice whose level holds: its amplitude taken once is the frame
+        // mix's product of the same level every frame.
+        const float held = levels[c.count / 2];
+        const std::vector<float> held_levels(c.count, held);
+        std::vector<float> held_frames = before;
+        plain_voice_mix_frames(r, positions.data(), held_levels.data(), c.count, held_frames.data());
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "held level, wide" : "held level, narrow");
+            std::vector<float> lanes = before;
+            plain_voice_mix(r, positions.data(), held, c.count, lanes.data(), wide);
+            for (std::size_t k = 0; k < lanes.size(); ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[k]), std::bit_cast<std::uint32_t>(held_frames[k]))
+                    << "value " << k << " at position " << positions[k / 2];
+        }
+    }
+}
+
+TEST(SamplerPlainRun, StretchMixIsTheMixOfItsPositions) {
+    // A stretch's positions made inside the mix against the same positions
+    // written out and mixed frame by frame, in both widths, with a row of
+    // levels and a held level: steps below and above a frame, reversed,
+    // a stretch that reads the frame before a loop's end and the last frame
+    // of a one-shot, counts that leave frames over.
+    struct Case {
+        const char* what;
+        bool loop;
+        std::int32_t end, loop_start;
+        double position, step;
+        std::size_t count;
+    };
+    const Case cases[] = {{"slow, forward", true, 3000, 1000, 1200.37, 0.2755, 64},
+                          {"faster than the rate", true, 3000, 1000, 1500.5, 1.7391, 61},
+                          {"reversed", true, 3000, 1000, 2900.25, -0.618, 64},
+                          {"into the loop's last frame", true, 2048, 1000, 2030.001, 0.29, 63},
+                          {"into a one-shot's last frame", false, 800, 0, 780.75, 0.3, 64},
+                          {"three frames", false, 500, 0, 100.1, 0.5, 3},
+                          {"a single frame", true, 40, 10, 39.5, 0.001, 1}};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f), level(0.0f, 1.3f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> sample(2 * static_cast<std::size_t>(c.end));
+        for (float& v : sample) v = value(rng);
+        const PlainStretch stretch{c.position, c.step, c.count};
+        std::vector<double> positions(c.count);
+        std::vector<float> levels(c.count);
+        for (std::size_t f = 0; f < c.count; ++f) {
+            positions[f] = c.position + static_cast<double>(f) * c.step;
+            ASSERT_GE(positions[f], 0.0);
+            ASSERT_LT(positions[f], static_cast<double>(c.end));
+            levels[f] = level(rng);
+        }
+        const PlainVoiceRead r{sample.data(), c.end, c.loop_start, c.loop, 0.8f, 1.0f + value(rng) * 0.2f,
+                               1.2f * 0.6f, 1.2f * 0.81f};
+        std::vector<float> before(2 * c.count);
+        for (float& v : before) v = value(rng);
+        const float held = levels[0];
+        const std::vector<float> held_levels(c.count, held);
+        for (const bool steady : {false, true}) {
+            std::vector<float> frames = before;
+            plain_voice_mix_frames(r, positions.data(), steady ? held_levels.data() : levels.data(), c.count,
+                                   frames.data());
+            for (const bool wide : {false, true}) {
+                SCOPED_TRACE(std::string(steady ? "held level, " : "levels, ") + (wide ? "wide" : "narrow"));
+                std::vector<float> lanes = before;
+                if (steady) plain_voice_mix(r, stretch, held, c.count, lanes.data(), wide);
+                else plain_voice_mix(r, stretch, levels.data(), c.count, lanes.data(), wide);
+                for (std::size_t k = 0; k < lanes.size(); ++k)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[k]), std::bit_cast<std::uint32_t>(frames[k]))
+                        << "value " << k << " at position " << positions[k / 2];
+            }
+        }
     }
 }
 
@@ -143,14 +217,17 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
         {"high, a short loop", {0, 5000, 10, 41, true, false, 7.77}, 12, 1},
         {"from the first frame", {0, 5000, 0, 0, false, false, 0.25}, 0, 1},
     };
+    std::size_t all_whole_runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (std::size_t n : {1u, 3u, 4u, 7u, 64u, 256u}) {
             SCOPED_TRACE(n);
             double pa = c.position, da = c.direction, pb = c.position, db = c.direction;
-            std::vector<double> a(n + 1, -7), b(n + 1, -7);
-            bool ea = false, eb = false;
+            double pc = c.position, dc = c.direction;
+            std::vector<double> a(n + 1, -7), b(n + 1, -7), w(n + 1, -7);
+            bool ea = false, eb = false, ec = false;
             double total = 0;
+            std::size_t whole_runs = 0;
             // Several calls in a row, as the render's chunks make them.
             for (int round = 0; round < 40 && !ea; ++round) {
                 const std::size_t ka = plain_voice_walk(c.walk, pa, da, n, a.data(), ea);
@@ -161,11 +238,33 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
                     ASSERT_EQ(std::bit_cast<std::uint64_t>(a[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(pa), std::bit_cast<std::uint64_t>(pb));
                 ASSERT_EQ(da, db);
+                // A walk that may hand back one stretch instead: its positions
+                // made as the mix makes them are the frame walk's.
+                std::fill(w.begin(), w.end(), -7.0);
+                PlainStretch whole;
+                const std::size_t kc = plain_voice_walk(c.walk, pc, dc, n, w.data(), ec, &whole);
+                ASSERT_EQ(kc, kb);
+                ASSERT_EQ(ec, eb);
+                if (whole.frames > 0) {
+                    ++whole_runs;
+                    ASSERT_EQ(whole.frames, n);
+                    for (std::size_t f = 0; f < n; ++f) {
+                        ASSERT_EQ(w[f], -7.0) << "a stretch writes no position";
+                        w[f] = whole.position + static_cast<double>(f) * whole.step;
+                    }
+                }
+                for (std::size_t f = 0; f < kc; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(w[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(pc), std::bit_cast<std::uint64_t>(pb));
+                ASSERT_EQ(dc, db);
                 total += static_cast<double>(ka);
             }
             EXPECT_GT(total, 0.0);
+            all_whole_runs += whole_runs;
         }
     }
+    // Most of these walks run whole calls inside one stretch.
+    EXPECT_GT(all_whole_runs, 20u);
 }
 
 TEST(SamplerPlainRun, EnvelopeValuesInRunsAreTheOneTimeValues) {

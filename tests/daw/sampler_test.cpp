@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <unistd.h>
 
 #include "daw/audio_io/audio_decoder.h"
@@ -849,6 +851,114 @@ TEST(SamplerVoices, PlainVoicesInLanesSoundAsTheFullLoopDoes) {
         ASSERT_EQ(outs[0].size(), outs[1].size());
         std::size_t differ = 0;
         for (std::size_t k = 0; k < outs[0].size(); ++k) differ += outs[0][k] != outs[1][k];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+        EXPECT_EQ(states[0], states[1]);
+    }
+}
+
+// A stereo sample whose values are those of a `bits`-bit file (code / 2^(bits - 1)),
+// its two sides different so that a side's gain taken for the other shows.
+SamplePtr smp_coded(std::size_t frames, int bits, std::uint32_t rate) {
+    auto s = std::make_shared<DecodedSample>();
+    s->rate = rate;
+    s->values.resize(frames * 2);
+    const double full = bits == 8 ? 128.0 : 32768.0;
+    std::mt19937 rng(static_cast<std::uint32_t>(frames + bits));
+    std::uniform_real_distribution<double> noise(-0.05, 0.05);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double l = 0.6 * std::sin(2 * M_PI * 311.0 * t) + noise(rng), r = 0.5 * std::sin(2 * M_PI * 523.0 * t + 1.0);
+        s->values[2 * i] = static_cast<float>(std::round(l * (full - 1)) / full);
+        s->values[2 * i + 1] = static_cast<float>(std::round(r * (full - 1)) / full);
+    }
+    return s;
+}
+
+TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
+    // Every way a plain voice's block is taken in runs (its levels held
+    // and taken once, moving, fading; its positions in stretches; its
+    // reads four frames at a time) against the frame loop (a centred pan
+    // envelope), over what a module's samples do: loops forward and
+    // ping-pong, a loop shorter than a run, the sample's end inside a run,
+    // pitch ratios above and below one, voices started and stopped inside
+    // a run (after blocks of odd lengths, by the quick release and by the
+    // sample's end), 8- and 16-bit samples. The sound and what each voice
+    // carries from block to block must be the same bits.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        std::uint32_t loop_start, loop_end, frames;
+        int bits;
+        std::uint32_t rate;
+        std::uint8_t key;   // the zone's root is 60: above it the ratio is above one
+        std::size_t block;  // frames a render
+        std::size_t lead;   // frames rendered before the first note
+        bool envelope;      // a volume envelope held at its sustain point
+        bool quick;         // notes let go by the quick release
+        float fade = 0;
+    };
+    const Case cases[] = {
+        {"forward loop, 16-bit, ratio above one", 1, 400, 2400, 3000, 16, 48000, 67, 64, 0, false, false},
+        {"ping-pong loop, 8-bit, ratio below one", 2, 300, 1900, 2500, 8, 44100, 53, 64, 21, false, false},
+        {"forward loop shorter than a run, 8-bit", 1, 1000, 1013, 1600, 8, 48000, 60, 64, 7, false, false},
+        {"ping-pong loop shorter than a run, 16-bit", 2, 500, 511, 900, 16, 32000, 72, 64, 3, true, false},
+        {"the sample's end inside a run, 16-bit", 0, 0, 0, 1501, 16, 48000, 62, 64, 13, false, false},
+        {"the sample's end inside a run, 8-bit, high", 0, 0, 0, 4003, 8, 22050, 84, 64, 0, true, false},
+        {"started and let go quickly inside runs, odd blocks", 1, 200, 1200, 1400, 16, 48000, 58, 45, 29, false, true},
+        {"held envelope let go quickly, 8-bit, long blocks", 2, 100, 700, 800, 8, 44100, 64, 256, 5, true, true},
+        {"held envelope fading once let go, 16-bit", 1, 100, 1700, 2000, 16, 48000, 55, 64, 0, true, false, 0.05f},
+        {"ADSR held, a ratio of exactly one", 1, 100, 1100, 1200, 16, 48000, 60, 64, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        std::vector<double> states[2];
+        for (int full = 0; full < 2; ++full) {
+            SamplerConfig cfg;
+            cfg.sustain = 0.6f;  // the ADSR held below 1 after a decay of about 300 frames
+            cfg.decay = 0.02f;
+            cfg.release = 0.05f;
+            cfg.fade = c.fade;
+            if (c.envelope) {
+                cfg.env = {{0.0f, 0.2f}, {0.004f, 1.0f}, {0.01f, 0.7f}, {0.05f, 0.3f}};
+                cfg.env_sustain = 2;
+            }
+            if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+            Sampler s(48000, cfg);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = c.loop_start;
+            z.loop_end = c.loop_end;
+            s.add_zone(z, smp_coded(c.frames, c.bits, c.rate));
+            std::vector<float> all;
+            std::vector<double>& trail = states[full];
+            auto render = [&](std::size_t frames) {
+                std::vector<float> out(frames * 2, 0.0f);
+                for (std::size_t at = 0; at < frames; at += c.block) {
+                    s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
+                    for (const SamplerVoice& v : s.voices())
+                        trail.insert(trail.end(), {v.position, v.direction, v.env_time[0], v.level, v.fade_level,
+                                                   static_cast<double>(v.stage)});
+                }
+                all.insert(all.end(), out.begin(), out.end());
+            };
+            render(c.lead);
+            // A resonance under 0.01 asks for the quick release.
+            s.note_on_expr(c.key, 0.9f, -0.3f, 1.0f, c.quick ? 0.0f : 0.5f);
+            render(1003);
+            s.note_on_expr(static_cast<std::uint8_t>(c.key - 7), 0.5f, 0.4f, 1.0f, c.quick ? 0.0f : 0.5f);
+            render(2011);
+            s.note_off(c.key);
+            render(997);
+            s.note_off(static_cast<std::uint8_t>(c.key - 7));
+            render(9000);
+            outs[full] = std::move(all);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < outs[0].size(); ++k)
+            differ += std::bit_cast<std::uint32_t>(outs[0][k]) != std::bit_cast<std::uint32_t>(outs[1][k]);
         EXPECT_EQ(differ, 0u);
         EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
         EXPECT_EQ(states[0], states[1]);

@@ -291,9 +291,12 @@ void Sampler::render(std::span<float> block) {
         // every frame, is multiplied out once.
         const bool plain = !random_filter && !expressing && !envs[1].in_use() && !envs[2].in_use() &&
                            !filter_runs && !v.slice;
-        // The voice, the bend, pressure and timbre that the loop moves go in
-        // by value: locals of the loop's own, whatever the compiler inlines.
-        auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
+        // The bend, pressure and timbre that the loop moves go in by value:
+        // locals of the loop's own. Both forms are inlined: a form called out
+        // of line would have the references it captures stored for every
+        // voice, plain or not.
+        auto frame_loop = [&](auto plain_tag, SamplerVoice& w, float bend_ratio, float pressure,
+                              float timbre) __attribute__((always_inline)) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
         // The volume envelope's value where it cannot move over the block:
@@ -465,19 +468,27 @@ void Sampler::render(std::span<float> block) {
                             levels[heard] = w.level;
                         }
                     bool ended = false;
-                    const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended);
+                    // A run that is one stretch leaves its positions to the mix.
+                    PlainStretch stretch;
+                    const std::size_t done =
+                        plain_voice_walk(walk, w.position, w.direction, heard, positions, ended, &stretch);
+                    const auto mix = [&](const auto& levels_or_level) __attribute__((always_inline)) {
+                        if (stretch.frames > 0)
+                            plain_voice_mix(read, stretch, levels_or_level, done, out + 2 * base);
+                        else
+                            plain_voice_mix(read, positions, levels_or_level, done, out + 2 * base);
+                    };
                     // The frame whose position ends the voice has taken its
                     // volume step too. (Where the volume steps ran ahead of
                     // such a frame, the voice ends with this block and its
                     // level is never read again.)
                     const std::size_t stepped = done + (ended ? 1 : 0);
-                    const float* row = levels;
                     if (steady && enveloped && levels_ready) {
-                        row = envelope_levels + base;
                         if (stepped > 0) {
                             w.env_time[0] = envelope_times[base + stepped - 1];
                             w.level = envelope_levels[base + stepped - 1];
                         }
+                        mix(envelope_levels + base);
                     } else if (steady) {
                         // The time's sums, without their chain (the block's
                         // times are free here: the level holds).
@@ -487,16 +498,18 @@ void Sampler::render(std::span<float> block) {
                                     w.env_time[0], dt, std::min<std::size_t>(64, stepped - m), envelope_times);
                             w.level = held_level;
                         }
-                        std::fill_n(levels, done, w.level);
+                        // Every frame's level is the voice's.
+                        mix(w.level);
+                    } else {
+                        mix(levels);
                     }
-                    plain_voice_mix(read, positions, row, done, out + 2 * base);
                     base += done;
                     if (ended || level_ended) {
                         w.finished = true;
                         break;
                     }
                 }
-                return w;
+                return;
             }
         }
         for (std::size_t n = 0; n < frames; ++n) {
@@ -590,14 +603,19 @@ void Sampler::render(std::span<float> block) {
             else
                 w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
         }
-        return w;
         };
-        // The frame loop works on a copy of the voice (its parameter): the
-        // output may alias the voice's fields as far as the compiler knows,
-        // which would have it store and reload the position, level and
-        // filter every frame.
-        if (plain) v = frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
-        else v = frame_loop(std::false_type{}, v, bend_ratio, pressure, timbre);
+        // The full frame loop works on a copy of the voice: the output may
+        // alias the voice's fields as far as the compiler knows, which would
+        // have it store and reload the position, level and filter every
+        // frame. A plain voice's passes read and write its fields once a run,
+        // so it works on the voice itself, without the two copies.
+        if (plain) {
+            frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
+        } else {
+            SamplerVoice w = v;
+            frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
+            v = w;
+        }
     }
     // An engaged chain runs even when its zone has no voice left, so echoes
     // and reverb ring out.

@@ -121,7 +121,7 @@ void write_stretch(double pos, double sd, std::size_t run, double* at) {
 // and they are written without the chain. Anything else takes the frame
 // loop's frame.
 std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                             double* positions, bool& ended) {
+                             double* positions, bool& ended, PlainStretch* whole) {
     double pos = position, dir = direction;
     WalkBinade b;
     std::size_t f = 0;
@@ -166,6 +166,12 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
                     }
                 }
             }
+        }
+        if (run > 0 && whole && run == n) {
+            *whole = PlainStretch{pos, sd, n};
+            pos += static_cast<double>(run) * sd;
+            f = n;
+            break;
         }
         if (run > 0) {
             write_stretch(pos, sd, run, positions + f);
@@ -214,22 +220,41 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
     for (std::size_t f = 0; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
 }
 
+namespace {
+
 // Four frames a register where the processor has AVX2, otherwise the
 // two-frame loop's steps. Where each of the four reads its frame and the
 // next one, the two frames' values are one load of four floats, and the
 // four loads are laid out as the gathers would lay them out (a gather of
 // four words costs several times four loads on some processors); a four
 // with a frame at the end gathers its values from wherever each reads.
+// A steady voice (Steady: every frame's level is `level`) takes its
+// amplitudes, the same products, once for the run instead of every four
+// frames.
+// Over a stretch (Stretch), frame f's position is made as the walk makes
+// it, start + f step, instead of loaded.
+template <bool Steady, bool Stretch>
 [[gnu::target("avx2")]] std::size_t plain_mix_by_four(const PlainVoiceRead& r, const double* positions,
-                                                      const float* levels, std::size_t n, float* out) {
+                                                      const PlainStretch& s, const float* levels, float level,
+                                                      std::size_t n, float* out) {
+    const __m256d start = _mm256_set1_pd(s.position), by = _mm256_set1_pd(s.step), four = _mm256_set1_pd(4.0);
+    __m256d j4 = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
     const __m128 gain = _mm_set1_ps(r.gain), pressure = _mm_set1_ps(r.pressure);
+    const __m128 steady4 = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(level), gain), pressure);
+    const __m256 steady_a = _mm256_set1_ps(_mm_cvtss_f32(steady4));
     const __m256 sides = _mm256_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain, r.left_gain,
                                         r.right_gain, r.left_gain, r.right_gain);
     const auto* pairs = reinterpret_cast<const long long*>(r.x);
     std::size_t f = 0;
     for (; f + 4 <= n; f += 4) {
-        const __m256d p = _mm256_loadu_pd(positions + f);
+        __m256d p;
+        if constexpr (Stretch) {
+            p = _mm256_add_pd(start, _mm256_mul_pd(j4, by));
+            j4 = _mm256_add_pd(j4, four);
+        } else {
+            p = _mm256_loadu_pd(positions + f);
+        }
         const __m128i i = _mm256_cvttpd_epi32(p);
         const __m128 frac4 = _mm256_cvtpd_ps(_mm256_sub_pd(p, _mm256_cvtepi32_pd(i)));
         const __m128i next = _mm_add_epi32(i, one);
@@ -256,9 +281,11 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
         const __m256 frac = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(frac4, frac4)),
                                                  _mm_unpackhi_ps(frac4, frac4), 1);
         const __m256 values = _mm256_add_ps(xi, _mm256_mul_ps(frac, _mm256_sub_ps(xj, xi)));
-        const __m128 a4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(levels + f), gain), pressure);
-        const __m256 a =
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
+        __m256 a = steady_a;
+        if constexpr (!Steady) {
+            const __m128 a4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(levels + f), gain), pressure);
+            a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(a4, a4)), _mm_unpackhi_ps(a4, a4), 1);
+        }
         float* o = out + 2 * f;
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(_mm256_mul_ps(values, a), sides)));
     }
@@ -269,16 +296,26 @@ void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, co
 // first frame, then of the second. The whole part of a position below 2^31
 // truncates to the same number as a 32-bit integer as it does to a size;
 // a next frame j at or past the end (both whole numbers) is j > end - 1.
-void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
-                     float* out, bool wide) {
+template <bool Steady, bool Stretch>
+void mix_in_lanes(const PlainVoiceRead& r, const double* positions, const PlainStretch& s, const float* levels,
+                  float level, std::size_t n, float* out, bool wide) {
     static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    std::size_t f = wide && avx2 ? plain_mix_by_four(r, positions, levels, n, out) : 0;
+    std::size_t f = wide && avx2 ? plain_mix_by_four<Steady, Stretch>(r, positions, s, levels, level, n, out) : 0;
+    const __m128d start = _mm_set1_pd(s.position), by = _mm_set1_pd(s.step), two = _mm_set1_pd(2.0);
+    __m128d j2 = _mm_setr_pd(static_cast<double>(f), static_cast<double>(f) + 1.0);
     const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
     const __m128 gain = _mm_set1_ps(r.gain), pressure = _mm_set1_ps(r.pressure);
     const __m128 sides = _mm_setr_ps(r.left_gain, r.right_gain, r.left_gain, r.right_gain);
+    const __m128 steady2 = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(level), gain), pressure);
     const float* x = r.x;
     for (; f + 2 <= n; f += 2) {
-        const __m128d p = _mm_loadu_pd(positions + f);
+        __m128d p;
+        if constexpr (Stretch) {
+            p = _mm_add_pd(start, _mm_mul_pd(j2, by));
+            j2 = _mm_add_pd(j2, two);
+        } else {
+            p = _mm_loadu_pd(positions + f);
+        }
         const __m128i i = _mm_cvttpd_epi32(p);
         const __m128 frac2 = _mm_cvtpd_ps(_mm_sub_pd(p, _mm_cvtepi32_pd(i)));
         const __m128i next = _mm_add_epi32(i, one);
@@ -291,14 +328,42 @@ void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const flo
         const __m128 xj = _mm_castpd_ps(_mm_unpacklo_pd(frame_pair(x, j0), frame_pair(x, j1)));
         const __m128 frac = _mm_unpacklo_ps(frac2, frac2);
         const __m128 values = _mm_add_ps(xi, _mm_mul_ps(frac, _mm_sub_ps(xj, xi)));
-        double lv;
-        std::memcpy(&lv, levels + f, sizeof lv);
-        const __m128 a2 = _mm_mul_ps(_mm_mul_ps(_mm_castpd_ps(_mm_set_sd(lv)), gain), pressure);
-        const __m128 a = _mm_unpacklo_ps(a2, a2);
+        __m128 a = steady2;
+        if constexpr (!Steady) {
+            double lv;
+            std::memcpy(&lv, levels + f, sizeof lv);
+            const __m128 a2 = _mm_mul_ps(_mm_mul_ps(_mm_castpd_ps(_mm_set_sd(lv)), gain), pressure);
+            a = _mm_unpacklo_ps(a2, a2);
+        }
         float* o = out + 2 * f;
         _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_mul_ps(values, a), sides)));
     }
-    for (; f < n; ++f) plain_frame(r, positions[f], levels[f], out + 2 * f);
+    for (; f < n; ++f) {
+        const double p = Stretch ? s.position + static_cast<double>(f) * s.step : positions[f];
+        plain_frame(r, p, Steady ? level : levels[f], out + 2 * f);
+    }
+}
+
+}  // namespace
+
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
+                     float* out, bool wide) {
+    mix_in_lanes<false, false>(r, positions, PlainStretch{}, levels, 0.0f, n, out, wide);
+}
+
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, float level, std::size_t n, float* out,
+                     bool wide) {
+    mix_in_lanes<true, false>(r, positions, PlainStretch{}, nullptr, level, n, out, wide);
+}
+
+void plain_voice_mix(const PlainVoiceRead& r, const PlainStretch& s, const float* levels, std::size_t n, float* out,
+                     bool wide) {
+    mix_in_lanes<false, true>(r, nullptr, s, levels, 0.0f, n, out, wide);
+}
+
+void plain_voice_mix(const PlainVoiceRead& r, const PlainStretch& s, float level, std::size_t n, float* out,
+                     bool wide) {
+    mix_in_lanes<true, true>(r, nullptr, s, nullptr, level, n, out, wide);
 }
 
 float point_envelope_value(std::span<const std::array<float, 2>> p, float time) {

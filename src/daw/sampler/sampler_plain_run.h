@@ -28,8 +28,16 @@ struct PlainVoiceWalk {
 // the voice (before the start, past the end, not a number) with `ended`
 // set, the position and direction as that frame leaves them. Returns the
 // frames written.
+// Where `whole` is given and all n frames are one stretch from the first
+// (none wraps or ends the voice, and their positions stay in one binade,
+// where frame j's position is exactly position + j step), no position is
+// written: the stretch goes to `whole` for the mix to make its positions.
+struct PlainStretch {
+    double position = 0, step = 0;
+    std::size_t frames = 0;  // 0: the positions were written
+};
 std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                             double* positions, bool& ended);
+                             double* positions, bool& ended, PlainStretch* whole = nullptr);
 // The same, one frame at a time.
 std::size_t plain_voice_walk_frames(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
                                     double* positions, bool& ended);
@@ -52,6 +60,17 @@ struct PlainVoiceRead {
 // otherwise: the same bits.
 void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
                      float* out, bool wide = true);
+// The same with every frame's level `level` (a voice whose level holds),
+// its amplitude taken once: the same bits as the levels all `level`.
+void plain_voice_mix(const PlainVoiceRead& r, const double* positions, float level, std::size_t n, float* out,
+                     bool wide = true);
+// The same two over a stretch's positions, position + f step for frame f
+// (the walk's products and sums): the same bits as over those positions
+// written out.
+void plain_voice_mix(const PlainVoiceRead& r, const PlainStretch& s, const float* levels, std::size_t n, float* out,
+                     bool wide = true);
+void plain_voice_mix(const PlainVoiceRead& r, const PlainStretch& s, float level, std::size_t n, float* out,
+                     bool wide = true);
 // The same, one frame at a time.
 void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
                             float* out);
