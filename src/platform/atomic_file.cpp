@@ -193,7 +193,7 @@ int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     return err_;
 }
 
-int AtomicFileWriter::commit() {
+int AtomicFileWriter::commit(FileFlush flush) {
     if (err_ != 0) return err_;
     if (into_node_) {
         // Pipes and most character devices have nothing to flush.
@@ -203,7 +203,7 @@ int AtomicFileWriter::commit() {
         if (err_ == 0) done_ = true;
         return err_;
     }
-    if (::fsync(fd_) != 0) err_ = errno;
+    if (flush == FileFlush::to_device && ::fsync(fd_) != 0) err_ = errno;
     if (err_ == 0 && !named_) {
         // The complete file gets its temporary name (which must be free),
         // then replaces path in one rename.
@@ -220,10 +220,15 @@ int AtomicFileWriter::commit() {
 }
 
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, RandomFill fill) {
+    return write_file_atomic(path, bytes, FileFlush::to_device, fill);
+}
+
+int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, FileFlush flush,
+                      RandomFill fill) {
     AtomicFileWriter w(path, fill);
     if (w.error() != 0) return w.error();
     if (w.write(bytes) != 0) return w.error();
-    return w.commit();
+    return w.commit(flush);
 }
 
 }  // namespace tovu::platform

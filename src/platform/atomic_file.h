@@ -9,6 +9,13 @@
 
 namespace tovu::platform {
 
+// Whether a replacement waits for its bytes to reach the device before the
+// file takes the path's name. Either way readers see the old file or the
+// whole new one while the system runs; only after a crash may a file
+// written without the flush be found empty or short, which suits a cache
+// whose files are made again from their source.
+enum class FileFlush { to_device, none };
+
 // Fills a buffer with secure random bytes.
 using RandomFill = void (*)(std::uint8_t* buf, std::size_t n);
 
@@ -32,6 +39,9 @@ void os_random_fill(std::uint8_t* buf, std::size_t n);
 // EOPNOTSUPP.
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
                       RandomFill fill = os_random_fill);
+// The same replacement, flushed as `flush` says.
+int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, FileFlush flush,
+                      RandomFill fill = os_random_fill);
 
 // The same replacement for files too large to hold in memory: the bytes go
 // to the temporary file piece by piece, and only commit() puts the file in
@@ -53,8 +63,9 @@ public:
     // Gives the new file these permission bits instead of the replaced
     // file's (a copy keeps its source's); 0 or the errno.
     int set_permissions(std::uint32_t mode);
-    // Flushes to the device and renames over path; 0 or the errno.
-    int commit();
+    // Flushes to the device (unless told not to) and renames over path; 0
+    // or the errno.
+    int commit(FileFlush flush = FileFlush::to_device);
 
 private:
     int open_node(std::uint32_t mode);  // the device or FIFO at path_

@@ -1,6 +1,7 @@
 #include "tracker/tracker_import.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "tracker/tracker_playback.h"
 #include "daw/sampler/sampler_config.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "seqhelp/sample_format_steps.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -57,8 +59,24 @@ std::vector<std::uint8_t> mono16_wav(const std::vector<std::int16_t>& pcm, std::
     put16(b, 16);
     for (char c : std::string_view("data")) b.push_back(static_cast<std::uint8_t>(c));
     put32(b, data);
-    for (std::int16_t s : pcm) put16(b, static_cast<std::uint16_t>(s));
+    // The codes as they are held: little-endian, as the file keeps them.
+    static_assert(std::endian::native == std::endian::little);
+    const std::size_t head = b.size();
+    b.resize(head + pcm.size() * 2);
+    if (!pcm.empty()) std::memcpy(b.data() + head, pcm.data(), pcm.size() * 2);
     return b;
+}
+
+// A sample file of the module cache: one already holding these bytes (the
+// module was imported before) is kept as it is, any other replaced. The
+// cache's files are made again by any later import of their module, so a
+// replacement does not wait for the device.
+int write_sample_file(const std::string& file, std::span<const std::uint8_t> wav) {
+    const platform::FileReadResult old = platform::read_file(file, wav.size());
+    if (old.ok() && old.bytes.size() == wav.size() &&
+        (wav.empty() || std::memcmp(old.bytes.data(), wav.data(), wav.size()) == 0))
+        return 0;
+    return platform::write_file_atomic(file, wav, platform::FileFlush::none);
 }
 
 std::string tracker_import_two_digits(std::size_t n) {
@@ -147,7 +165,7 @@ ModulePatchOutcome decode_module_samples(const ModuleInstrument& in, std::size_t
             std::replace(file.begin(), file.end(), '\\', '/');
             const std::uint32_t rate = std::clamp<std::uint32_t>(smp.c5_speed, 1000, 384000);
             std::vector<std::uint8_t> wav = mono16_wav(smp.pcm, rate);
-            if (int err = platform::write_file_atomic(file, wav); err != 0)
+            if (int err = write_sample_file(file, wav); err != 0)
                 return file + ": " + std::string(std::strerror(err));
             paths[s] = file;
         }

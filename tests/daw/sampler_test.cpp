@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -377,6 +378,52 @@ TEST(SamplerPatch, LoadsZonesFromFiles) {
     auto bad = Sampler::load_patch("{\"zones\":", 48000, std::nullopt);
     ASSERT_TRUE(std::holds_alternative<std::string>(bad));
     EXPECT_EQ(std::get<std::string>(bad).rfind("sampler config: ", 0), 0u);
+    fs::remove_all(dir);
+}
+
+// Zones of one file share one decoded sample, the values of the file's
+// own decoding; zones of other files keep theirs, each zone its own loop
+// end, and a missing file fails each of its zones as it did.
+TEST(SamplerPatch, ZonesOfOneFileShareItsDecodedSample) {
+    const fs::path dir = fs::temp_directory_path() / ("tovu_sampler_share_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "ten.wav", std::ios::binary) << smp_wav(1, 10, '\x11');
+    std::ofstream(dir / "six.wav", std::ios::binary) << smp_wav(2, 6, '\x7f');
+    const struct {
+        const char* file;
+        std::uint32_t loop_end;
+        std::uint32_t want_end;
+    } rows[] = {{"ten.wav", 0, 10}, {"six.wav", 0, 6}, {"ten.wav", 5, 5}, {"gone.wav", 0, 0},
+                {"six.wav", 9, 6},  {"gone.wav", 3, 3}, {"ten.wav", 11, 10}};
+    SamplerConfig cfg;
+    for (const auto& row : rows) {
+        Zone z;
+        z.file = (dir / row.file).string();
+        z.loop_end = row.loop_end;
+        cfg.zones.push_back(z);
+    }
+    auto loaded = Sampler::load_patch(write_sampler_config(cfg), 48000, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Sampler>>(loaded));
+    const Sampler& s = *std::get<std::unique_ptr<Sampler>>(loaded);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.config().zones[i].loop_end, rows[i].want_end);
+        auto own = decode_sample_file((dir / rows[i].file).string());
+        if (std::holds_alternative<std::string>(own)) {
+            EXPECT_FALSE(s.samples()[i]);
+            continue;
+        }
+        ASSERT_TRUE(s.samples()[i]);
+        const DecodedSample& want = *std::get<SamplePtr>(own);
+        EXPECT_EQ(s.samples()[i]->rate, want.rate);
+        ASSERT_EQ(s.samples()[i]->values.size(), want.values.size());
+        EXPECT_EQ(std::memcmp(s.samples()[i]->values.data(), want.values.data(), want.values.size() * sizeof(float)), 0);
+    }
+    EXPECT_EQ(s.samples()[0], s.samples()[2]);
+    EXPECT_EQ(s.samples()[0], s.samples()[6]);
+    EXPECT_EQ(s.samples()[1], s.samples()[4]);
+    EXPECT_NE(s.samples()[0], s.samples()[1]);
+    EXPECT_EQ(s.last_error().rfind((dir / "gone.wav").string() + ": ", 0), 0u) << s.last_error();
     fs::remove_all(dir);
 }
 

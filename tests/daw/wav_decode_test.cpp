@@ -99,5 +99,69 @@ TEST(WavDecode, RefusalsNameTheReason) {
     }
 }
 
+// 16-bit files of one or two channels go straight to their stereo frames:
+// the frames, rate, channel count and refusals are those of the samples in
+// file order (read_wav_samples, each sample through wav_sample_to_float)
+// made into frames as for any other file, to the bit.
+TEST(WavDecode, SixteenBitFramesAreThoseOfTheSamplesInFileOrder) {
+    std::string every;
+    for (int v = -32768; v <= 32767; ++v) put16(every, static_cast<unsigned>(v) & 0xFFFF);
+    auto extensible = [](unsigned channels, unsigned rate) {
+        std::string f = fmt_body(0xFFFE, channels, rate, 16);
+        put16(f, 22);
+        put16(f, 16);
+        put32(f, 0);
+        put16(f, 1);  // the sub-format's tag: PCM
+        f += std::string(14, '\0');
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"mono, every code", riff(chunk("fmt ", fmt_body(1, 1, 22050, 16)) + chunk("data", every))},
+        {"stereo, every code", riff(chunk("fmt ", fmt_body(1, 2, 44100, 16)) + chunk("data", every))},
+        {"mono, an odd byte at the end", riff(chunk("fmt ", fmt_body(1, 1, 8000, 16)) + chunk("data", every.substr(0, 7)))},
+        {"stereo, a part-frame at the end", riff(chunk("fmt ", fmt_body(1, 2, 8000, 16)) + chunk("data", every.substr(100, 10)))},
+        {"rate 0", riff(chunk("fmt ", fmt_body(1, 2, 0, 16)) + chunk("data", every.substr(0, 8)))},
+        {"data before its format", riff(chunk("data", every.substr(60000, 6)) + chunk("fmt ", fmt_body(1, 1, 8000, 16)))},
+        {"extensible", riff(chunk("fmt ", extensible(2, 48000)) + chunk("data", every.substr(3000, 400)))},
+        {"a short data chunk", riff(chunk("fmt ", fmt_body(1, 1, 8000, 16)) + chunk("data", every.substr(2, 6), 400))},
+        {"no frames", riff(chunk("fmt ", fmt_body(1, 2, 8000, 16)) + chunk("data", every.substr(0, 3)))},
+        {"no data", riff(chunk("fmt ", fmt_body(1, 1, 8000, 16)) + chunk("data", ""))},
+        {"no format", riff(chunk("data", every.substr(0, 4)))},
+        {"three channels", riff(chunk("fmt ", fmt_body(1, 3, 8000, 16)) + chunk("data", every.substr(0, 30)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fast = decode_wav_bytes(c.bytes);
+        auto plain = read_wav_samples(c.bytes);
+        if (auto* err = std::get_if<std::string>(&plain)) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(fast));
+            EXPECT_EQ(std::get<std::string>(fast), *err);
+            continue;
+        }
+        const WavSamples& w = std::get<WavSamples>(plain);
+        const std::size_t frames = w.samples.size() / w.channels;
+        if (frames == 0) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(fast));
+            EXPECT_EQ(std::get<std::string>(fast), kWavNoFrames);
+            continue;
+        }
+        std::vector<float> stereo;
+        for (std::size_t f = 0; f < frames; ++f) {
+            stereo.push_back(w.samples[f * w.channels]);
+            stereo.push_back(w.samples[f * w.channels + (w.channels > 1 ? 1 : 0)]);
+        }
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(fast)) << std::get<std::string>(fast);
+        const DecodedAudio& a = std::get<DecodedAudio>(fast);
+        EXPECT_EQ(a.rate, w.rate ? w.rate : 44100u);
+        EXPECT_EQ(a.channels, w.channels);
+        ASSERT_EQ(a.stereo.size(), stereo.size());
+        EXPECT_EQ(std::memcmp(a.stereo.data(), stereo.data(), stereo.size() * sizeof(float)), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

@@ -67,6 +67,37 @@ TEST_F(AtomicFile, WritesAndReplacesWithoutLeftovers) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// A replacement left unflushed (a cache's) is the same replacement while
+// the system runs: the new bytes under the name, nothing else left, the
+// permission bits kept, and a failure leaving the old file as it was.
+TEST_F(AtomicFile, UnflushedWritesReplaceAsFlushedOnes) {
+    using tovu::platform::FileFlush;
+    for (FileFlush flush : {FileFlush::to_device, FileFlush::none}) {
+        SCOPED_TRACE(flush == FileFlush::none ? "unflushed" : "flushed");
+        auto path = (dir_ / "cache.wav").string();
+        std::vector<std::uint8_t> first(70000, 0x17), second = {1, 2, 3};
+        EXPECT_EQ(write_file_atomic(path, first, flush), 0);
+        EXPECT_EQ(read(path), first);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(write_file_atomic(path, second, flush, fixed_fill), 0);
+        EXPECT_EQ(read(path), second);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(entries(), 1u);
+        std::ofstream(fixed_temporary(path)) << "another writer";
+        EXPECT_EQ(write_file_atomic(path, first, flush, fixed_fill), EEXIST);
+        EXPECT_EQ(read(path), second);
+        fs::remove(fixed_temporary(path));
+        tovu::platform::AtomicFileWriter w(path);
+        ASSERT_EQ(w.write(first), 0);
+        EXPECT_EQ(w.commit(flush), 0);
+        EXPECT_EQ(read(path), first);
+        fs::remove(path);
+        EXPECT_EQ(entries(), 0u);
+    }
+}
+
 TEST_F(AtomicFile, MissingFolderFailsAndLeavesNothing) {
     auto path = (dir_ / "no-such-dir" / "f").string();
     int err = write_file_atomic(path, std::vector<std::uint8_t>{1});

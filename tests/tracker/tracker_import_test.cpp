@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -372,6 +378,160 @@ TEST(TrackerImport, FixturesImportAsSongs) {
     EXPECT_FALSE(r.tracks[1].melodic);
     EXPECT_NEAR(r.tracks[0].level, 0.38f * 0.8f, 1e-6);
     EXPECT_DOUBLE_EQ(r.length_beats, 4.25);
+}
+
+// Everything of an import but the folder its sample files sit in, as text.
+std::string imp_result_text(const ImportResult& r) {
+    std::ostringstream o;
+    o.precision(17);
+    o << r.title << '|' << r.tempo_bpm.value_or(-1) << '|' << r.length_beats << '\n';
+    for (const TempoPoint& t : r.tempo_map) o << t.beat << ':' << t.bpm << ' ';
+    for (const ImportedTrack& t : r.tracks) {
+        o << '\n' << t.name << '|' << t.level << '|' << t.pan << '|' << t.bend_range << '|' << t.melodic << '|'
+          << t.named << '|' << int{t.channel} << '|' << t.patch_ref.value_or("no patch") << '\n';
+        for (const Note& n : t.notes) o << n.start << ',' << n.len << ',' << int{n.key} << ',' << n.vel << ',' << n.pan << ' ';
+        for (const auto* pts : {&t.volume_points, &t.pan_points, &t.bend_points}) {
+            o << "\n-";
+            for (const auto& [b, v] : *pts) o << b << ':' << v << ' ';
+        }
+        for (const auto& [name, pts] : t.extra_lanes) {
+            o << '\n' << name;
+            for (const auto& [b, v] : pts) o << b << ':' << v << ' ';
+        }
+    }
+    return o.str();
+}
+
+// The bytes a module sample's file must hold, put together byte by byte:
+// a mono 16-bit PCM RIFF WAVE at the sample's rate (clamped to 1,000 to
+// 384,000 Hz) with its codes little-endian.
+std::string imp_expected_wav(const ModuleSample& smp) {
+    std::string b;
+    auto u16 = [&b](std::uint32_t v) {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const std::uint32_t rate = std::clamp<std::uint32_t>(smp.c5_speed, 1000, 384000);
+    const auto data = static_cast<std::uint32_t>(smp.pcm.size() * 2);
+    b += "RIFF";
+    u32(36 + data);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    b += "data";
+    u32(data);
+    for (std::int16_t v : smp.pcm) u16(static_cast<std::uint16_t>(v));
+    return b;
+}
+
+// Every file of a folder with its bytes and its inode.
+struct ImpFile {
+    std::string bytes;
+    std::uintmax_t inode = 0;
+};
+std::map<std::string, ImpFile> imp_files(const std::filesystem::path& dir) {
+    std::map<std::string, ImpFile> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        struct stat st {};
+        EXPECT_EQ(::stat(e.path().c_str(), &st), 0);
+        out[std::filesystem::relative(e.path(), dir).string()] = {test::slurp(e.path()), st.st_ino};
+    }
+    return out;
+}
+
+// An import into a cache that already holds the module's sample files
+// gives the same project as one into an empty cache: the same tracks,
+// notes, lanes and patches. Files already holding their bytes are kept as
+// they are; a file cut short, altered in one byte, grown or missing is made
+// again; every file holds the bytes of one of the module's samples.
+TEST(TrackerImport, ImportsIntoAFilledCacheAreThoseIntoAnEmptyOne) {
+    for (const char* file : {"fixture.xm", "fixture.mod", "fixture.s3m", "fixture_samples.it", "fixture_instruments.it"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = trk_fixture(file);
+        ParseOutcome parsed = parse_tracker_module(trk_span(bytes));
+        ASSERT_TRUE(std::holds_alternative<TrackerModule>(parsed));
+        std::vector<std::string> wanted;
+        for (const ModuleInstrument& in : std::get<TrackerModule>(parsed).instruments)
+            for (const ModuleSample& smp : in.samples)
+                if (!smp.pcm.empty()) wanted.push_back(imp_expected_wav(smp));
+
+        test::TempDir dir;
+        auto import = [&] {
+            ImportOutcome o = read_tracker_module(trk_span(bytes), file, dir.path.string());
+            EXPECT_TRUE(import_ok(o));
+            return import_ok(o) ? imp_result_text(std::get<ImportResult>(o)) : std::get<std::string>(o);
+        };
+        const std::string first = import();
+        const std::map<std::string, ImpFile> made = imp_files(dir.path);
+        ASSERT_GE(made.size(), 2u);
+        for (const auto& [name, f] : made) {
+            EXPECT_NE(std::find(wanted.begin(), wanted.end(), f.bytes), wanted.end()) << name;
+            EXPECT_NE(first.find(name.substr(name.find('/') + 1)), std::string::npos) << name;
+        }
+
+        EXPECT_EQ(import(), first);
+        const std::map<std::string, ImpFile> kept = imp_files(dir.path);
+        ASSERT_EQ(kept.size(), made.size());
+        for (const auto& [name, f] : made) {
+            EXPECT_EQ(kept.at(name).bytes, f.bytes) << name;
+            EXPECT_EQ(kept.at(name).inode, f.inode) << name << " was written again";
+        }
+
+        // Spoil the files four ways, one file each (round the list).
+        std::vector<std::string> names;
+        for (const auto& [name, f] : made) names.push_back(name);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::filesystem::path at = dir.path / names[i];
+            std::string b = made.at(names[i]).bytes;
+            switch (i % 4) {
+                case 0: b.resize(b.size() - 1); break;
+                case 1: b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 1); break;
+                case 2: b += '\0'; break;
+                default: b.clear(); break;
+            }
+            if (i % 4 == 3) {
+                std::filesystem::remove(at);
+                continue;
+            }
+            std::ofstream(at, std::ios::binary | std::ios::trunc) << b;
+        }
+        EXPECT_EQ(import(), first);
+        const std::map<std::string, ImpFile> mended = imp_files(dir.path);
+        ASSERT_EQ(mended.size(), made.size());
+        for (const auto& [name, f] : made) EXPECT_EQ(mended.at(name).bytes, f.bytes) << name;
+    }
+}
+
+// A sample's codes reach its file as they are, the extremes and odd
+// lengths too, and a file already holding them is kept.
+TEST(TrackerImport, SampleFilesHoldTheCodesAsTheyAre) {
+    test::TempDir dir;
+    const std::vector<std::vector<std::int16_t>> codes = {
+        {0}, {-32768, 32767}, {1, -1, 255, -256, 256, 0x7F00, -0x0101}, std::vector<std::int16_t>(4097, -12345)};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ModuleSample s;
+        s.name = "s" + std::to_string(i);
+        s.pcm = codes[i];
+        s.c5_speed = i == 0 ? 10 : 22050 * static_cast<std::uint32_t>(i);
+        const ModuleInstrument in = module_instrument_from_header(s);
+        for (int round = 0; round < 2; ++round) {
+            ModulePatchOutcome o = decode_module_samples(in, i, dir.path.string(), 0.02f);
+            ASSERT_TRUE(std::holds_alternative<ModulePatch>(o));
+            const std::string name = (dir.path / ("0" + std::to_string(i + 1) + "_00_s" + std::to_string(i) + ".wav")).string();
+            EXPECT_EQ(test::slurp(name), imp_expected_wav(s));
+        }
+    }
 }
 
 TEST(TrackerImport, ImportEntryRoutesModules) {

@@ -35,43 +35,59 @@ std::variant<WavSamples, std::string> read_wav_samples_file(const std::string& p
     return read_wav_samples(file.bytes);
 }
 
-std::variant<WavSamples, std::string> read_wav_samples(std::string_view bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
-        return std::string("probe failed: unsupported format");
-    std::size_t pos = 12;
+namespace {
+
+// Where a WAV file's samples are and how they are stored.
+struct WavLayout {
     std::uint16_t fmt = 0, channels = 0, bits = 0;
     std::uint32_t rate = 0;
     const unsigned char* data = nullptr;
     std::size_t data_len = 0;
+};
+
+std::variant<WavLayout, std::string> wav_layout(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
+        return std::string("probe failed: unsupported format");
+    std::size_t pos = 12;
+    WavLayout w;
     while (pos + 8 <= bytes.size()) {
         std::uint32_t len = le32(b + pos + 4);
         std::size_t body = pos + 8;
         std::size_t avail = std::min<std::size_t>(len, bytes.size() - body);
         if (std::memcmp(b + pos, "fmt ", 4) == 0 && avail >= 16) {
-            fmt = le16(b + body);
-            channels = le16(b + body + 2);
-            rate = le32(b + body + 4);
-            bits = le16(b + body + 14);
-            if (fmt == 0xFFFE && avail >= 26) fmt = le16(b + body + 24);
+            w.fmt = le16(b + body);
+            w.channels = le16(b + body + 2);
+            w.rate = le32(b + body + 4);
+            w.bits = le16(b + body + 14);
+            if (w.fmt == 0xFFFE && avail >= 26) w.fmt = le16(b + body + 24);
         } else if (std::memcmp(b + pos, "data", 4) == 0) {
-            data = b + body;
-            data_len = avail;
+            w.data = b + body;
+            w.data_len = avail;
         }
         pos = body + len + (len & 1);
     }
-    if (!channels || !data) return std::string("no audio track");
-    bool ok_fmt = (fmt == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                  (fmt == 3 && (bits == 32 || bits == 64));
+    if (!w.channels || !w.data) return std::string("no audio track");
+    bool ok_fmt = (w.fmt == 1 && (w.bits == 8 || w.bits == 16 || w.bits == 24 || w.bits == 32)) ||
+                  (w.fmt == 3 && (w.bits == 32 || w.bits == 64));
     if (!ok_fmt) return std::string(kWavUnsupportedSampleFormat);
-    const std::size_t width = bits / 8;
+    return w;
+}
+
+}  // namespace
+
+std::variant<WavSamples, std::string> read_wav_samples(std::string_view bytes) {
+    auto got = wav_layout(bytes);
+    if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
+    const WavLayout& w = std::get<WavLayout>(got);
+    const std::size_t width = w.bits / 8;
     // A last sample cut short by the end of the data is not a sample.
-    const std::size_t count = data_len / width;
+    const std::size_t count = w.data_len / width;
     WavSamples out;
-    out.channels = channels;
-    out.rate = rate;
+    out.channels = w.channels;
+    out.rate = w.rate;
     out.samples.resize(count);
-    for (std::size_t i = 0; i < count; ++i) out.samples[i] = wav_sample_to_float(data + i * width, fmt, bits);
+    for (std::size_t i = 0; i < count; ++i) out.samples[i] = wav_sample_to_float(w.data + i * width, w.fmt, w.bits);
     return out;
 }
 
@@ -82,6 +98,30 @@ std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path)
 }
 
 std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes) {
+    // 16-bit PCM of one or two channels (every sample file a module import
+    // writes) goes from its codes straight to the stereo frames, each code
+    // over 32,768 as wav_sample_to_float gives it, without the samples'
+    // list in file order between.
+    auto layout = wav_layout(bytes);
+    if (auto* err = std::get_if<std::string>(&layout)) return std::move(*err);
+    if (const WavLayout& w = std::get<WavLayout>(layout); w.fmt == 1 && w.bits == 16 && w.channels <= 2) {
+        const std::size_t ch = w.channels;
+        const std::size_t frames = w.data_len / 2 / ch;
+        if (frames == 0) return std::string(kWavNoFrames);
+        if (frames > max_clip_frames(w.rate)) return std::string(kAudioTooLong);
+        DecodedAudio out;
+        out.rate = w.rate ? w.rate : 44100;
+        out.channels = w.channels;
+        out.stereo.resize(frames * 2);
+        float* o = out.stereo.data();
+        const unsigned char* d = w.data;
+        if (ch == 1) {
+            for (std::size_t f = 0; f < frames; ++f) o[2 * f] = o[2 * f + 1] = wav_sample_to_float(d + 2 * f, 1, 16);
+        } else {
+            for (std::size_t i = 0; i < 2 * frames; ++i) o[i] = wav_sample_to_float(d + 2 * i, 1, 16);
+        }
+        return out;
+    }
     auto got = read_wav_samples(bytes);
     if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
     const WavSamples& wav = std::get<WavSamples>(got);

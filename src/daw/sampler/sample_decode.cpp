@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/project/audio_load.h"
@@ -249,15 +250,24 @@ std::variant<std::unique_ptr<Sampler>, std::string> Sampler::load_patch(std::str
     auto s = std::make_unique<Sampler>(sample_rate, std::move(parsed.config));
     SamplerConfig& c = s->config();
     std::vector<SamplePtr> slots(c.zones.size());
+    // Zones of one file (a module instrument's key ranges of one sample)
+    // share the sample decoded for the first of them: a decoded sample is
+    // never changed, and the file is read once a patch.
+    std::unordered_map<std::string, SamplePtr> decoded;
     for (std::size_t i = 0; i < c.zones.size(); ++i) {
         Zone& z = c.zones[i];
         if (z.file.empty()) continue;
-        auto d = decode_sample_file(z.file);
-        if (auto* err = std::get_if<std::string>(&d)) {
-            s->set_last_error(z.file + ": " + *err);
-            continue;
+        if (auto known = decoded.find(z.file); known != decoded.end()) {
+            slots[i] = known->second;
+        } else {
+            auto d = decode_sample_file(z.file);
+            if (auto* err = std::get_if<std::string>(&d)) {
+                s->set_last_error(z.file + ": " + *err);
+                continue;
+            }
+            slots[i] = std::get<SamplePtr>(std::move(d));
+            decoded.emplace(z.file, slots[i]);
         }
-        slots[i] = std::get<SamplePtr>(std::move(d));
         const std::size_t frames = slots[i]->frames();
         if (z.loop_end == 0 || z.loop_end > frames) z.loop_end = static_cast<std::uint32_t>(std::min<std::size_t>(frames, 0xFFFFFFFFu));
     }
