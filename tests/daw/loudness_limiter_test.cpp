@@ -775,6 +775,98 @@ TEST(Limiter, WantedGainsAreTheFrameLoops) {
     }
 }
 
+// The limiter's quick paths (quiet runs without estimates, settled runs at
+// one gain, the delay line four frames at a time with its clamp) held to
+// the frame steps on signals that reach each of them, in blocks whose
+// lengths are not multiples of the lanes, the run or the look-ahead, with
+// the offline render's settings (a look-ahead stretched to 123 frames) and
+// the default one: the sound to the bit, and the same sound as without
+// quick runs.
+TEST(Limiter, QuickPathsAreTheFrameStepsOnEachSignal) {
+    const auto sine = [](double hz, double level, std::size_t frames) { return stereo_sine(hz, level, 48000.0f, frames); };
+    const struct {
+        const char* what;
+        std::vector<float> audio;
+    } cases[] = {
+        {"loud bursts between silences",
+         [&] {
+             std::vector<float> a(2 * 20000, 0.0f);
+             for (std::size_t at : {1000u, 5003u, 9100u, 14077u})
+                 for (std::size_t k = 0; k < 700; ++k) {
+                     a[2 * (at + k)] = 1.7f * std::sin(0.05f * static_cast<float>(k));
+                     a[2 * (at + k) + 1] = -1.3f * std::sin(0.031f * static_cast<float>(k));
+                 }
+             return a;
+         }()},
+        {"a peak on the last frame of blocks",
+         [&] {
+             std::vector<float> a = sine(200.0, 0.2, 16000);
+             for (std::size_t k = 63; k < 16000; k += 64 * 17 + 1) a[2 * k] = 2.5f;
+             for (std::size_t k = 36; k < 16000; k += 37 * 23) a[2 * k + 1] = -1.9f;
+             return a;
+         }()},
+        {"silence throughout", std::vector<float>(2 * 9000, 0.0f)},
+        {"a ramp up past full scale and down",
+         [&] {
+             std::vector<float> a(2 * 24000);
+             for (std::size_t k = 0; k < 24000; ++k) {
+                 const float up = static_cast<float>(k < 12000 ? k : 24000 - k) / 8000.0f;
+                 a[2 * k] = up * (k % 2 ? 1.0f : -1.0f);
+                 a[2 * k + 1] = 0.5f * up;
+             }
+             return a;
+         }()},
+        {"quiet under the estimates' bound, then just over",
+         [&] {
+             std::vector<float> a = sine(1000.0, 0.37, 6000);
+             const std::vector<float> b = sine(12000.0, 0.42, 6000);
+             a.insert(a.end(), b.begin(), b.end());
+             return a;
+         }()},
+        {"a loud frame straight into silence",
+         [&] {
+             std::vector<float> a(2 * 8000, 0.0f);
+             a[2 * 1999] = a[2 * 1999 + 1] = 3.0f;
+             a[2 * 4095] = -2.0f;
+             return a;
+         }()},
+    };
+    for (const auto& c : cases) {
+        for (bool offline : {true, false}) {
+            for (std::size_t block : {1, 3, 7, 37, 61, 65, 123, 129, 500}) {
+                SCOPED_TRACE(::testing::Message() << c.what << (offline ? ", offline" : ", default") << ", block "
+                                                  << block);
+                Limiter quick(48000.0f), plain(48000.0f);
+                plain.set_quick_runs(false);
+                for (Limiter* l : {&quick, &plain}) {
+                    l->set_output_metering(!offline);
+                    l->set_param("release", 0.38907561f);
+                    l->set_ceiling_db(-2.0f);
+                    if (offline) l->set_param("lookahead", static_cast<float>((123.5 / 48000.0 - 0.0005) / 0.0045));
+                }
+                if (offline) ASSERT_EQ(quick.lookahead_frames(), 123u);
+                const std::vector<float> want =
+                    limiter_frame_steps(c.audio, quick.lookahead_frames(), quick.release_s(), -2.0f);
+                std::vector<float> a = c.audio, b = c.audio;
+                for (std::size_t at = 0; at < a.size(); at += 2 * block) {
+                    const std::size_t n = std::min(2 * block, a.size() - at);
+                    quick.process(std::span<float>(a.data() + at, n));
+                    plain.process(std::span<float>(b.data() + at, n));
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(quick.block_reduction_db()),
+                              std::bit_cast<std::uint32_t>(plain.block_reduction_db()))
+                        << at;
+                }
+                std::size_t differ = 0, first = a.size();
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(want[i]) ||
+                        std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                        first = std::min(first, i), ++differ;
+                EXPECT_EQ(differ, 0u) << "first at sample " << first;
+            }
+        }
+    }
+}
+
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {
     auto l = made_limiter(48000.0f);
     std::vector<float> audio(2 * 1152, 0.0f);
