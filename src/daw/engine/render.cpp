@@ -53,23 +53,26 @@ void sanitize_block(std::span<float> block) {
 
 // Four samples (two frames) a register: the held samples are never NaN and
 // their magnitudes never -0, so the running maxima of each lane, however
-// they are taken together, are the frame-by-frame ones.
+// they are taken together, are the frame-by-frame ones. A sample is held by
+// selects of its own bits, as sanitized_lanes holds it (a min or max would
+// turn a subnormal sample into zero under flush-to-zero): one under 1 in
+// magnitude stays, a finite one at or past it becomes 1 of its sign, and
+// one that is not finite becomes silence.
 std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::size_t frames) {
-    const Floats4 one = Floats4{} + 1.0f, minus_one = Floats4{} - 1.0f;
-    const Floats4 largest = Floats4{} + std::numeric_limits<float>::max();
-    const Bits4 magnitude = Bits4{} + 0x7FFFFFFFu;
-    Floats4 peaks = {};
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 one = _mm_set1_ps(1.0f), largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    __m128 peaks = _mm_setzero_ps();
     std::size_t k = 0;
     for (; k + 4 <= 2 * frames; k += 4) {
-        Floats4 v;
-        std::memcpy(&v, from + k, sizeof v);
-        const Floats4 size = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & magnitude);
-        Floats4 held = v < minus_one ? minus_one : v;
-        held = one < held ? one : held;
-        held = size <= largest ? held : Floats4{};
-        std::memcpy(to + k, &held, sizeof held);
-        const Floats4 out = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(held) & magnitude);
-        peaks = peaks < out ? out : peaks;
+        const __m128 v = _mm_loadu_ps(from + k);
+        const __m128 size = _mm_andnot_ps(sign, v);
+        const __m128 inside = _mm_cmplt_ps(size, one);
+        const __m128 finite = _mm_cmple_ps(size, largest);
+        const __m128 held = _mm_or_ps(_mm_and_ps(v, sign), one);
+        const __m128 out = _mm_and_ps(finite, _mm_or_ps(_mm_and_ps(inside, v), _mm_andnot_ps(inside, held)));
+        _mm_storeu_ps(to + k, out);
+        // peaks < |out| ? |out| : peaks, as maxps takes it.
+        peaks = _mm_max_ps(_mm_andnot_ps(sign, out), peaks);
     }
     float peak_l = std::max(peaks[0], peaks[2]), peak_r = std::max(peaks[1], peaks[3]);
     for (; k < 2 * frames; k += 2) {
@@ -172,7 +175,11 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
     // No tone and no frame limiter (an offline render): only the master
     // level, in a loop of its own that vectorises.
     const bool level_only = e.test_tone_left == 0 && !frame_limiter;
-    if (level_only) {
+    // A level of 1 before the true-peak limiter changes nothing it hears:
+    // x * 1 is x but for a NaN's quiet bit and, under flush-to-zero, a
+    // subnormal's 0, and the limiter's first step takes every NaN as
+    // silence and multiplies by its own gain, which flushes the subnormal.
+    if (level_only && !(true_peak && p.master_level == 1.0f)) {
         float* m = e.mix_buffer.data();
         const float level = p.master_level;
         for (std::size_t k = 0; k < 2 * frames; ++k) m[k] *= level;
