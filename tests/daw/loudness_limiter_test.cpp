@@ -14,6 +14,7 @@
 #include "daw/dsp/loudness_meter.h"
 #include "daw/dsp/safe_sample.h"
 #include "daw/dsp/true_peak.h"
+#include "daw/engine/render.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/limiter.h"
 #include "signal_check.h"
@@ -864,6 +865,50 @@ TEST(Limiter, QuickPathsAreTheFrameStepsOnEachSignal) {
                 EXPECT_EQ(differ, 0u) << "first at sample " << first;
             }
         }
+    }
+}
+
+// The master stage leaves the last master effect's output unsanitised
+// where only the level stands before the true-peak limiter, for the levels
+// limiter_sanitizes_after_level allows: the limiter then gives the bits it
+// gives the sanitised block, and for the levels it refuses (but NaN, which
+// silences both) some block tells the two apart.
+TEST(Limiter, LevelledBlocksSoundAsTheirSanitisedOnes) {
+    std::vector<float> wild = stereo_sine(310.0, 0.6, 48000.0f, 4000);
+    const float odd[] = {NAN, -NAN, INFINITY, -INFINITY, 3.4028235e38f, -3.4e38f, 32.0f, -32.0f, 32.000004f, 40.0f,
+                         -100.0f, 8.0f, std::nextafter(8.0f, 9.0f), 1e-40f, -1e-40f, -0.0f, 12.0f, -9.0f};
+    for (std::size_t k = 0; k < std::size(odd); ++k)
+        for (std::size_t at : {std::size_t{300}, std::size_t{2001}, std::size_t{4500}, 7999 - std::size(odd)}) wild[at + k] = odd[k];
+    const struct {
+        float level;
+        bool allowed;
+    } cases[] = {{1.0f, true},    {0.9f, true},  {0.25f, true},  {std::nextafter(0.25f, 0.0f), false},
+                 {0.2f, false},   {-0.5f, false}, {-1.0f, false}, {std::nextafter(1.0f, 2.0f), false},
+                 {4.0f, false},   {NAN, false}};
+    for (const auto& [level, allowed] : cases) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(limiter_sanitizes_after_level(level), allowed);
+        Limiter raw(48000.0f), clean(48000.0f);
+        for (Limiter* l : {&raw, &clean}) {
+            l->set_output_metering(false);
+            l->set_param("release", 0.38907561f);
+            l->set_ceiling_db(-2.0f);
+        }
+        std::vector<float> a = wild, b = wild;
+        for (std::size_t at = 0; at < a.size(); at += 128) {
+            const std::size_t n = std::min<std::size_t>(128, a.size() - at);
+            std::span<float> x(a.data() + at, n), y(b.data() + at, n);
+            sanitize_block(y);
+            for (std::size_t k = 0; k < n; ++k) {
+                x[k] *= level;
+                y[k] *= level;
+            }
+            raw.process(x);
+            clean.process(y);
+        }
+        const bool same = std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+        if (allowed) EXPECT_TRUE(same);
+        else if (!std::isnan(level)) EXPECT_FALSE(same);
     }
 }
 

@@ -87,13 +87,17 @@ std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::s
     return {peak_l, peak_r};
 }
 
-void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat) {
+void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat, bool sanitize_last) {
     for (FxSlot& s : p.master_effects)
         if (s.effect) s.effect->set_tempo(bpm, beat);
-    for (FxSlot& s : p.master_effects) {
+    std::size_t last = p.master_effects.size();
+    if (!sanitize_last)
+        while (last > 0 && (p.master_effects[last - 1].bypass || !p.master_effects[last - 1].effect)) --last;
+    for (std::size_t i = 0; i < p.master_effects.size(); ++i) {
+        FxSlot& s = p.master_effects[i];
         if (s.bypass || !s.effect) continue;
         fx_slot_process(s, mix);
-        sanitize_block(mix);
+        if (i + 1 != last || sanitize_last) sanitize_block(mix);
     }
 }
 
@@ -166,10 +170,14 @@ void size_render_lists(DawEngine& e, std::size_t n) {
 void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block) {
     Project& p = e.project;
     const std::size_t frames = ctx.frames;
-    master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start);
-
     Limiter* true_peak = p.limiter && e.offline ? e.offline_limiter.get() : nullptr;
     const bool frame_limiter = p.limiter && !true_peak;
+    // Where only the level stands between the chain and the true-peak
+    // limiter, the limiter's first step sanitises the chain's output.
+    const bool limiter_next = true_peak && frames > 0 && e.test_tone_left == 0 && !frame_limiter &&
+                              limiter_sanitizes_after_level(p.master_level);
+    master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start, !limiter_next);
+
     // Only the live stage's frame limiter releases by it.
     const float release = frame_limiter ? 1.0f - std::exp(-1.0f / (0.06f * e.sample_rate)) : 0.0f;
     // No tone and no frame limiter (an offline render): only the master
