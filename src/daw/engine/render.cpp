@@ -53,7 +53,10 @@ void sanitize_block(std::span<float> block) {
 
 // Four samples (two frames) a register: the held samples are never NaN and
 // their magnitudes never -0, so the running maxima of each lane, however
-// they are taken together, are the frame-by-frame ones. A sample is held by
+// they are taken together, are the frame-by-frame ones. Most blocks lie
+// wholly under full scale (the limiter's ceiling is under it), and those
+// are copied with their peaks; !(size < 1) gathers the samples at or past
+// it and those that are not numbers. In any other block a sample is held by
 // selects of its own bits, as sanitized_lanes holds it (a min or max would
 // turn a subnormal sample into zero under flush-to-zero): one under 1 in
 // magnitude stays, a finite one at or past it becomes 1 of its sign, and
@@ -61,30 +64,38 @@ void sanitize_block(std::span<float> block) {
 std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::size_t frames) {
     const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
     const __m128 one = _mm_set1_ps(1.0f), largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    __m128 peaks = _mm_setzero_ps();
-    std::size_t k = 0;
-    for (; k + 4 <= 2 * frames; k += 4) {
-        const __m128 v = _mm_loadu_ps(from + k);
+    // The last samples short of four go through the same lanes, padded with
+    // silence, which moves no peak.
+    const std::size_t lanes = 2 * frames - 2 * frames % 4, rest = 2 * frames - lanes;
+    float tail_in[4] = {}, tail_out[4];
+    std::memcpy(tail_in, from + lanes, rest * sizeof(float));
+    const auto source = [&](std::size_t k) { return k < lanes ? from + k : tail_in; };
+    const auto target = [&](std::size_t k) { return k < lanes ? to + k : tail_out; };
+    const std::size_t end = lanes + (rest ? 4 : 0);
+    __m128 peaks = _mm_setzero_ps(), past = _mm_setzero_ps();
+    for (std::size_t k = 0; k < end; k += 4) {
+        const __m128 v = _mm_loadu_ps(source(k));
         const __m128 size = _mm_andnot_ps(sign, v);
-        const __m128 inside = _mm_cmplt_ps(size, one);
-        const __m128 finite = _mm_cmple_ps(size, largest);
-        const __m128 held = _mm_or_ps(_mm_and_ps(v, sign), one);
-        const __m128 out = _mm_and_ps(finite, _mm_or_ps(_mm_and_ps(inside, v), _mm_andnot_ps(inside, held)));
-        _mm_storeu_ps(to + k, out);
-        // peaks < |out| ? |out| : peaks, as maxps takes it.
-        peaks = _mm_max_ps(_mm_andnot_ps(sign, out), peaks);
+        past = _mm_or_ps(past, _mm_cmpnlt_ps(size, one));
+        _mm_storeu_ps(target(k), v);
+        peaks = _mm_max_ps(size, peaks);
     }
-    float peak_l = std::max(peaks[0], peaks[2]), peak_r = std::max(peaks[1], peaks[3]);
-    for (; k < 2 * frames; k += 2) {
-        const float l = from[k], r = from[k + 1];
-        const float ol = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-        const float orr = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
-        to[k] = ol;
-        to[k + 1] = orr;
-        peak_l = std::max(peak_l, std::fabs(ol));
-        peak_r = std::max(peak_r, std::fabs(orr));
+    if (_mm_movemask_ps(past) != 0) {
+        peaks = _mm_setzero_ps();
+        for (std::size_t k = 0; k < end; k += 4) {
+            const __m128 v = _mm_loadu_ps(source(k));
+            const __m128 size = _mm_andnot_ps(sign, v);
+            const __m128 inside = _mm_cmplt_ps(size, one);
+            const __m128 finite = _mm_cmple_ps(size, largest);
+            const __m128 held = _mm_or_ps(_mm_and_ps(v, sign), one);
+            const __m128 out = _mm_and_ps(finite, _mm_or_ps(_mm_and_ps(inside, v), _mm_andnot_ps(inside, held)));
+            _mm_storeu_ps(target(k), out);
+            // peaks < |out| ? |out| : peaks, as maxps takes it.
+            peaks = _mm_max_ps(_mm_andnot_ps(sign, out), peaks);
+        }
     }
-    return {peak_l, peak_r};
+    std::memcpy(to + lanes, tail_out, rest * sizeof(float));
+    return {std::max(peaks[0], peaks[2]), std::max(peaks[1], peaks[3])};
 }
 
 void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat, bool sanitize_last) {
