@@ -68,7 +68,7 @@ std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::s
     // silence, which moves no peak.
     const std::size_t lanes = 2 * frames - 2 * frames % 4, rest = 2 * frames - lanes;
     float tail_in[4] = {}, tail_out[4];
-    std::memcpy(tail_in, from + lanes, rest * sizeof(float));
+    if (rest) std::memcpy(tail_in, from + lanes, rest * sizeof(float));
     const auto source = [&](std::size_t k) { return k < lanes ? from + k : tail_in; };
     const auto target = [&](std::size_t k) { return k < lanes ? to + k : tail_out; };
     const std::size_t end = lanes + (rest ? 4 : 0);
@@ -94,7 +94,7 @@ std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::s
             peaks = _mm_max_ps(_mm_andnot_ps(sign, out), peaks);
         }
     }
-    std::memcpy(to + lanes, tail_out, rest * sizeof(float));
+    if (rest) std::memcpy(to + lanes, tail_out, rest * sizeof(float));
     return {std::max(peaks[0], peaks[2]), std::max(peaks[1], peaks[3])};
 }
 
