@@ -181,6 +181,93 @@ TEST(AudioWriter, SixteenBitCodesAreTheConversionsOwn) {
             << i << " " << values[i];
 }
 
+TEST(AudioWriter, SixteenBitLanesAreThePlainConversion) {
+    // samples_to_pcm16 against sample_to_int value by value: the edges
+    // (full scale both ways, just inside and just over, NaN of either sign,
+    // the infinities, zeros, tiny and subnormal values) at every place of
+    // a group of eight and in the tail, and the neighbours of every
+    // rounding step k / 32767, where a product taken in float would round
+    // across the step.
+    std::vector<float> edges = {0.0f, -0.0f, 1.0f, -1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(-1.0f, -2.0f),
+                                std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f), 1.5f, -3.0f, 3.4e38f,
+                                -3.4e38f, INFINITY, -INFINITY, NAN, -NAN, 1e-30f, -1e-30f, 1e-45f, -1e-45f,
+                                0.5f / 32767.0f, -0.5f / 32767.0f, 1.0f / 32767.0f, -1.0f / 32767.0f,
+                                std::nextafter(1.0f / 32767.0f, 0.0f), std::nextafter(-1.0f / 32767.0f, 0.0f),
+                                0.99998f, -0.99998f};
+    std::vector<float> steps;
+    for (int k = 0; k <= 32767; ++k) {
+        const float at = static_cast<float>(k) / 32767.0f;
+        for (float v : {at, std::nextafter(at, 0.0f), std::nextafter(at, 2.0f)}) {
+            steps.push_back(v);
+            steps.push_back(-v);
+        }
+    }
+    const auto check = [](const std::vector<float>& values, std::size_t from, std::size_t n) {
+        std::vector<std::uint8_t> bytes(2 * n + 2, 0xA5);
+        samples_to_pcm16(values.data() + from, n, bytes.data());
+        for (std::size_t k = 0; k < n; ++k) {
+            std::int16_t got;
+            std::memcpy(&got, bytes.data() + 2 * k, 2);
+            ASSERT_EQ(got, sample_to_int(values[from + k], 16)) << "value " << values[from + k] << " at " << k;
+        }
+        // Nothing written past the n codes.
+        ASSERT_EQ(bytes[2 * n], 0xA5);
+        ASSERT_EQ(bytes[2 * n + 1], 0xA5);
+    };
+    for (std::size_t from = 0; from < 8; ++from)
+        for (std::size_t n = 0; from + n <= edges.size(); ++n) {
+            SCOPED_TRACE(::testing::Message() << "edges from " << from << ", " << n << " values");
+            check(edges, from, n);
+        }
+    check(steps, 0, steps.size());
+    check(steps, 3, steps.size() - 3);
+}
+
+TEST(AudioWriter, PiecesAcrossTheBufferKeepTheirOrder) {
+    // Pieces of one value pair up to many times the writer's buffer, at
+    // every depth, so that buffered values, a full buffer and float blocks
+    // written straight from the caller follow one another: the data is
+    // each value's code in order, and the codes' own writer agrees.
+    TempDir dir;
+    std::vector<float> sig(2 * 120011);
+    for (std::size_t k = 0; k < sig.size(); ++k)
+        sig[k] = std::sin(0.0123f * static_cast<float>(k)) * (k % 5 == 0 ? 1.3f : 0.9f);
+    const std::size_t sizes[] = {2, 40000, 6, 16384, 16386, 2, 70000, 32768, 4, 20000, 33000};
+    for (int bits : {16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        const std::string path = dir.file("pieces.wav");
+        std::string error;
+        auto s = open_wav_stream(path, 48000, bits, WavContainer::Riff, sig.size() / 2, error);
+        ASSERT_TRUE(s) << error;
+        for (std::size_t at = 0, k = 0; at < sig.size(); ++k) {
+            const std::size_t take = std::min(sig.size() - at, sizes[k % std::size(sizes)]);
+            ASSERT_EQ(s->write(std::span<const float>(sig).subspan(at, take)), std::nullopt);
+            at += take;
+        }
+        ASSERT_EQ(s->finish(), std::nullopt);
+        const auto bytes = read_bytes(path);
+        const std::size_t head = bits == 32 ? 58 : 44, width = static_cast<std::size_t>(bits / 8);
+        ASSERT_EQ(bytes.size(), head + width * sig.size());
+        for (std::size_t i = 0; i < sig.size(); ++i) {
+            const std::uint8_t* b = bytes.data() + head + width * i;
+            if (bits == 32) {
+                ASSERT_EQ(std::memcmp(b, &sig[i], 4), 0) << i;
+            } else {
+                std::int32_t v = b[0] | (b[1] << 8);
+                v = bits == 16 ? static_cast<std::int16_t>(v) : ((v | (b[2] << 16)) << 8) >> 8;
+                ASSERT_EQ(v, sample_to_int(sig[i], bits)) << i;
+            }
+        }
+        if (bits == 16) {
+            std::vector<std::int16_t> codes;
+            for (float v : sig) codes.push_back(static_cast<std::int16_t>(sample_to_int(v, 16)));
+            const std::string from_codes = dir.file("codes.wav");
+            ASSERT_EQ(write_wav_pcm16(from_codes, codes, 48000), std::nullopt);
+            EXPECT_EQ(read_bytes(from_codes), bytes);
+        }
+    }
+}
+
 TEST(AudioWriter, FormatWordAndBitDepthChooseTheCoding) {
     TempDir dir;
     const auto sig = test_signal(64);

@@ -371,25 +371,76 @@ TEST(EngineRender, EffectOutputIsSanitisedAfterEveryEffect) {
 // at every place, in blocks that end on and off the register's width, and
 // the peaks of each channel.
 TEST(EngineRender, FullScaleClampIsTheFrameLoops) {
-    const float in[] = {NAN,   -NAN,  INFINITY, -INFINITY, 1.0f,     -1.0f, 1.0000001f, -1.0000001f, 3.4028235e38f,
-                        1e-40f, -0.0f, 0.0f,     -0.75f,    0.999999f, 7.5f,  -0.5f,      0.875f};
-    for (std::size_t frames : {0, 1, 2, 3, 8, 9, 21, 64}) {
-        for (std::size_t shift = 0; shift < 2 * frames + 1; shift += 3) {
-            std::vector<float> from(2 * frames, 0.125f);
-            for (std::size_t k = 0; k < std::size(in) && frames > 0; ++k) from[(k + shift) % from.size()] = in[k];
-            std::vector<float> want(from.size()), got(from.size(), 9.0f);
-            float want_l = 0.0f, want_r = 0.0f;
-            for (std::size_t k = 0; k < frames; ++k) {
-                const float l = from[2 * k], r = from[2 * k + 1];
-                want[2 * k] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-                want[2 * k + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
-                want_l = std::max(want_l, std::fabs(want[2 * k]));
-                want_r = std::max(want_r, std::fabs(want[2 * k + 1]));
+    const float past[] = {NAN,   -NAN,  INFINITY, -INFINITY, 1.0f,     -1.0f, 1.0000001f, -1.0000001f, 3.4028235e38f,
+                          1e-40f, -0.0f, 0.0f,     -0.75f,    0.999999f, 7.5f,  -0.5f,      0.875f};
+    // Blocks wholly under full scale, which are copied with their peaks.
+    const float under[] = {1e-40f, -1e-40f, -0.0f, 0.0f, -0.75f, std::nextafter(1.0f, 0.0f),
+                           std::nextafter(-1.0f, 0.0f), 0.5f, 1e-30f};
+    for (std::span<const float> in : {std::span<const float>(past), std::span<const float>(under)}) {
+        for (std::size_t frames : {0, 1, 2, 3, 8, 9, 21, 64}) {
+            for (std::size_t shift = 0; shift < 2 * frames + 1; shift += 3) {
+                std::vector<float> from(2 * frames, 0.125f);
+                for (std::size_t k = 0; k < std::size(in) && frames > 0; ++k) from[(k + shift) % from.size()] = in[k];
+                std::vector<float> want(from.size()), got(from.size(), 9.0f);
+                float want_l = 0.0f, want_r = 0.0f;
+                for (std::size_t k = 0; k < frames; ++k) {
+                    const float l = from[2 * k], r = from[2 * k + 1];
+                    want[2 * k] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
+                    want[2 * k + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+                    want_l = std::max(want_l, std::fabs(want[2 * k]));
+                    want_r = std::max(want_r, std::fabs(want[2 * k + 1]));
+                }
+                const auto [l, r] = clamp_to_full_scale(from.data(), got.data(), frames);
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0) << frames << " " << shift;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(l), std::bit_cast<std::uint32_t>(want_l)) << frames << " " << shift;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(r), std::bit_cast<std::uint32_t>(want_r)) << frames << " " << shift;
             }
-            const auto [l, r] = clamp_to_full_scale(from.data(), got.data(), frames);
-            ASSERT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0) << frames << " " << shift;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(l), std::bit_cast<std::uint32_t>(want_l)) << frames << " " << shift;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(r), std::bit_cast<std::uint32_t>(want_r)) << frames << " " << shift;
+        }
+    }
+}
+
+// An effect that records what it hears and puts a fixed block in its place.
+class ScriptedEffect final : public Effect {
+public:
+    explicit ScriptedEffect(std::vector<float> put) : put_(std::move(put)) {}
+    void process(std::span<float> block) override {
+        heard.assign(block.begin(), block.end());
+        std::copy(put_.begin(), put_.begin() + static_cast<std::ptrdiff_t>(block.size()), block.begin());
+    }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "Scripted"; }
+    std::vector<float> heard;
+
+private:
+    std::vector<float> put_;
+};
+
+// The master chain sanitises after every effect it runs, but, when told
+// its output goes where it is sanitised anyway, after the last one it
+// runs: a bypassed or empty slot after it does not move that place.
+TEST(EngineRender, MasterChainSanitisesAllButTheLastWhenTold) {
+    const std::vector<float> wild = {NAN, INFINITY, -40.0f, 0.5f, 3.4028235e38f, -0.25f, 33.0f, -INFINITY};
+    std::vector<float> sane = wild;
+    sanitize_block(sane);
+    for (bool sanitize_last : {true, false}) {
+        for (bool bypassed_after : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << sanitize_last << " " << bypassed_after);
+            Project p;
+            auto* first = new ScriptedEffect(wild);
+            auto* second = new ScriptedEffect(wild);
+            p.master_effects.resize(bypassed_after ? 4 : 2);
+            p.master_effects[0].effect.reset(first);
+            p.master_effects[1].effect.reset(second);
+            if (bypassed_after) {
+                p.master_effects[2].effect = std::make_unique<ScriptedEffect>(std::vector<float>(8, 0.75f));
+                p.master_effects[2].bypass = true;
+            }
+            std::vector<float> mix(8, 0.125f);
+            master_chain_process(p, mix, 120.0, 0.0, sanitize_last);
+            // The second effect hears the first one's output sanitised.
+            ASSERT_EQ(std::memcmp(second->heard.data(), sane.data(), 8 * sizeof(float)), 0);
+            const std::vector<float>& want = sanitize_last ? sane : wild;
+            EXPECT_EQ(std::memcmp(mix.data(), want.data(), 8 * sizeof(float)), 0);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "daw/dsp/loudness_meter.h"
 #include "daw/dsp/safe_sample.h"
 #include "daw/dsp/true_peak.h"
+#include "daw/engine/render.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/limiter.h"
 #include "signal_check.h"
@@ -772,6 +773,142 @@ TEST(Limiter, WantedGainsAreTheFrameLoops) {
                 }
             }
         }
+    }
+}
+
+// The limiter's quick paths (quiet runs without estimates, settled runs at
+// one gain, the delay line four frames at a time with its clamp) held to
+// the frame steps on signals that reach each of them, in blocks whose
+// lengths are not multiples of the lanes, the run or the look-ahead, with
+// the offline render's settings (a look-ahead stretched to 123 frames) and
+// the default one: the sound to the bit, and the same sound as without
+// quick runs.
+TEST(Limiter, QuickPathsAreTheFrameStepsOnEachSignal) {
+    const auto sine = [](double hz, double level, std::size_t frames) { return stereo_sine(hz, level, 48000.0f, frames); };
+    const struct {
+        const char* what;
+        std::vector<float> audio;
+    } cases[] = {
+        {"loud bursts between silences",
+         [&] {
+             std::vector<float> a(2 * 20000, 0.0f);
+             for (std::size_t at : {1000u, 5003u, 9100u, 14077u})
+                 for (std::size_t k = 0; k < 700; ++k) {
+                     a[2 * (at + k)] = 1.7f * std::sin(0.05f * static_cast<float>(k));
+                     a[2 * (at + k) + 1] = -1.3f * std::sin(0.031f * static_cast<float>(k));
+                 }
+             return a;
+         }()},
+        {"a peak on the last frame of blocks",
+         [&] {
+             std::vector<float> a = sine(200.0, 0.2, 16000);
+             for (std::size_t k = 63; k < 16000; k += 64 * 17 + 1) a[2 * k] = 2.5f;
+             for (std::size_t k = 36; k < 16000; k += 37 * 23) a[2 * k + 1] = -1.9f;
+             return a;
+         }()},
+        {"silence throughout", std::vector<float>(2 * 9000, 0.0f)},
+        {"a ramp up past full scale and down",
+         [&] {
+             std::vector<float> a(2 * 24000);
+             for (std::size_t k = 0; k < 24000; ++k) {
+                 const float up = static_cast<float>(k < 12000 ? k : 24000 - k) / 8000.0f;
+                 a[2 * k] = up * (k % 2 ? 1.0f : -1.0f);
+                 a[2 * k + 1] = 0.5f * up;
+             }
+             return a;
+         }()},
+        {"quiet under the estimates' bound, then just over",
+         [&] {
+             std::vector<float> a = sine(1000.0, 0.37, 6000);
+             const std::vector<float> b = sine(12000.0, 0.42, 6000);
+             a.insert(a.end(), b.begin(), b.end());
+             return a;
+         }()},
+        {"a loud frame straight into silence",
+         [&] {
+             std::vector<float> a(2 * 8000, 0.0f);
+             a[2 * 1999] = a[2 * 1999 + 1] = 3.0f;
+             a[2 * 4095] = -2.0f;
+             return a;
+         }()},
+    };
+    for (const auto& c : cases) {
+        for (bool offline : {true, false}) {
+            for (std::size_t block : {1, 3, 7, 37, 61, 65, 123, 129, 500}) {
+                SCOPED_TRACE(::testing::Message() << c.what << (offline ? ", offline" : ", default") << ", block "
+                                                  << block);
+                Limiter quick(48000.0f), plain(48000.0f);
+                plain.set_quick_runs(false);
+                for (Limiter* l : {&quick, &plain}) {
+                    l->set_output_metering(!offline);
+                    l->set_param("release", 0.38907561f);
+                    l->set_ceiling_db(-2.0f);
+                    if (offline) l->set_param("lookahead", static_cast<float>((123.5 / 48000.0 - 0.0005) / 0.0045));
+                }
+                if (offline) ASSERT_EQ(quick.lookahead_frames(), 123u);
+                const std::vector<float> want =
+                    limiter_frame_steps(c.audio, quick.lookahead_frames(), quick.release_s(), -2.0f);
+                std::vector<float> a = c.audio, b = c.audio;
+                for (std::size_t at = 0; at < a.size(); at += 2 * block) {
+                    const std::size_t n = std::min(2 * block, a.size() - at);
+                    quick.process(std::span<float>(a.data() + at, n));
+                    plain.process(std::span<float>(b.data() + at, n));
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(quick.block_reduction_db()),
+                              std::bit_cast<std::uint32_t>(plain.block_reduction_db()))
+                        << at;
+                }
+                std::size_t differ = 0, first = a.size();
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(want[i]) ||
+                        std::bit_cast<std::uint32_t>(b[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                        first = std::min(first, i), ++differ;
+                EXPECT_EQ(differ, 0u) << "first at sample " << first;
+            }
+        }
+    }
+}
+
+// The master stage leaves the last master effect's output unsanitised
+// where only the level stands before the true-peak limiter, for the levels
+// limiter_sanitizes_after_level allows: the limiter then gives the bits it
+// gives the sanitised block, and for the levels it refuses (but NaN, which
+// silences both) some block tells the two apart.
+TEST(Limiter, LevelledBlocksSoundAsTheirSanitisedOnes) {
+    std::vector<float> wild = stereo_sine(310.0, 0.6, 48000.0f, 4000);
+    const float odd[] = {NAN, -NAN, INFINITY, -INFINITY, 3.4028235e38f, -3.4e38f, 32.0f, -32.0f, 32.000004f, 40.0f,
+                         -100.0f, 8.0f, std::nextafter(8.0f, 9.0f), 1e-40f, -1e-40f, -0.0f, 12.0f, -9.0f};
+    for (std::size_t k = 0; k < std::size(odd); ++k)
+        for (std::size_t at : {std::size_t{300}, std::size_t{2001}, std::size_t{4500}, 7999 - std::size(odd)}) wild[at + k] = odd[k];
+    const struct {
+        float level;
+        bool allowed;
+    } cases[] = {{1.0f, true},    {0.9f, true},  {0.25f, true},  {std::nextafter(0.25f, 0.0f), false},
+                 {0.2f, false},   {-0.5f, false}, {-1.0f, false}, {std::nextafter(1.0f, 2.0f), false},
+                 {4.0f, false},   {NAN, false}};
+    for (const auto& [level, allowed] : cases) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(limiter_sanitizes_after_level(level), allowed);
+        Limiter raw(48000.0f), clean(48000.0f);
+        for (Limiter* l : {&raw, &clean}) {
+            l->set_output_metering(false);
+            l->set_param("release", 0.38907561f);
+            l->set_ceiling_db(-2.0f);
+        }
+        std::vector<float> a = wild, b = wild;
+        for (std::size_t at = 0; at < a.size(); at += 128) {
+            const std::size_t n = std::min<std::size_t>(128, a.size() - at);
+            std::span<float> x(a.data() + at, n), y(b.data() + at, n);
+            sanitize_block(y);
+            for (std::size_t k = 0; k < n; ++k) {
+                x[k] *= level;
+                y[k] *= level;
+            }
+            raw.process(x);
+            clean.process(y);
+        }
+        const bool same = std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+        if (allowed) EXPECT_TRUE(same);
+        else if (!std::isnan(level)) EXPECT_FALSE(same);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,10 @@ inline std::int32_t sample_to_int(float s, int bits) {
     if (v < -32768.0) v = -32768.0;
     return static_cast<std::int32_t>(v);
 }
+
+// sample_to_int(in[k], 16) for each of n values, eight at a time, as the
+// little-endian bytes of a 16-bit WAV file's data (2 n bytes).
+void samples_to_pcm16(const float* in, std::size_t n, std::uint8_t* out);
 
 // One little-endian WAV sample to float: PCM (format 1) of 8, 16, 24 or 32
 // bits scaled to -1..1, IEEE float (format 3) of 32 or 64 bits as stored.

@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -5,7 +7,6 @@
 
 #include "daw/audio_io/audio_writer.h"
 #include "daw/audio_io/sample_convert.h"
-#include "daw/dsp/floats4.h"
 #include "platform/atomic_file.h"
 
 namespace tovu::daw {
@@ -30,13 +31,35 @@ struct HeaderBytes {
     }
 };
 
-using Doubles4 = double __attribute__((vector_size(32)));
-using Shorts4 = std::int16_t __attribute__((vector_size(8)));
-
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFull;
 
 }  // namespace
+
+// sample_to_int's 16-bit codes without a branch, eight values a loop: NaN
+// is silence (the ordered mask clears it after the clamp has made it 1),
+// the rest is clamped to -1..1 (min and max pass -0 and any value inside as
+// it is), scaled through double, where the product is exact, and cut toward
+// zero. The codes never leave -32767..32767, so the saturating pack keeps
+// them. Little-endian codes, each in two bytes.
+void samples_to_pcm16(const float* in, std::size_t n, std::uint8_t* out) {
+    const __m128 one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
+    const __m128d scale = _mm_set1_pd(32767.0);
+    const auto four = [&](const float* p) {
+        const __m128 s = _mm_loadu_ps(p);
+        const __m128 c = _mm_and_ps(_mm_max_ps(_mm_min_ps(s, one), minus_one), _mm_cmpord_ps(s, s));
+        const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(c), scale));
+        const __m128i high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), scale));
+        return _mm_unpacklo_epi64(low, high);
+    };
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_packs_epi32(four(in + k), four(in + k + 4)));
+    for (; k < n; ++k) {
+        const auto code = static_cast<std::int16_t>(sample_to_int(in[k], 16));
+        std::memcpy(out + 2 * k, &code, 2);
+    }
+}
 
 std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t rate, int bits, WavContainer container) {
     const bool is_float = bits == 32;
@@ -88,8 +111,9 @@ std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t rat
 
 namespace {
 
-// The header first, then the values as they come through an 8,192-byte
-// buffer, into a temporary file renamed by finish().
+// The header first, then the values as they come through a 64 KiB buffer
+// (float blocks as large straight from the caller), into a temporary file
+// renamed by finish().
 class WavFileStream final : public AudioFileStream {
 public:
     WavFileStream(const std::string& path, std::uint32_t rate, int bits, WavContainer container, std::uint64_t frames)
@@ -102,36 +126,24 @@ public:
 
     std::optional<std::string> write(std::span<const float> samples) override {
         const std::size_t count = samples.size() - samples.size() % kChannels;
+        // Floats are the file's bytes (little-endian host): a block as large
+        // as the buffer goes to the file as it is, without the copy.
+        if (bits_ == 32 && 4 * count >= sizeof buf_) {
+            flush();
+            if (!file_.error()) (void)file_.write({reinterpret_cast<const std::uint8_t*>(samples.data()), 4 * count});
+            written_ += count;
+            return failure();
+        }
         // As many values at a time as the buffer has room for.
         for (std::size_t i = 0; i < count;) {
-            std::uint8_t* out = room();
+            if (used_ + bps_ > sizeof buf_) flush();
+            std::uint8_t* out = buf_ + used_;
             const std::size_t take = std::min((sizeof buf_ - used_) / bps_, count - i);
             const float* in = samples.data() + i;
             if (bits_ == 32) {
                 std::memcpy(out, in, 4 * take);  // little-endian host
             } else if (bits_ == 16) {
-                // sample_to_int's codes without a branch: NaN is silence,
-                // the rest is clamped to -1..1, where the scaled value cannot
-                // fall below -32767. Four values a register (the compiler's
-                // own loop took them one by one through double).
-                std::size_t k = 0;
-                for (; k + 4 <= take; k += 4) {
-                    Floats4 s;
-                    std::memcpy(&s, in + k, sizeof s);
-                    Floats4 c = s < -1.0f ? Floats4{} - 1.0f : s;
-                    c = c > 1.0f ? Floats4{} + 1.0f : c;
-                    c = c == c ? c : Floats4{};
-                    const Doubles4 v = __builtin_convertvector(c, Doubles4) * 32767.0;
-                    const Shorts4 codes = __builtin_convertvector(__builtin_convertvector(v, Ints4), Shorts4);
-                    std::memcpy(out + 2 * k, &codes, sizeof codes);  // little-endian host
-                }
-                for (; k < take; ++k) {
-                    const float s = in[k];
-                    const float c = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-                    const double v = static_cast<double>(c == c ? c : 0.0f) * 32767.0;
-                    const auto code = static_cast<std::int16_t>(static_cast<std::int32_t>(v));
-                    std::memcpy(out + 2 * k, &code, 2);  // little-endian host
-                }
+                samples_to_pcm16(in, take, out);
             } else {
                 for (std::size_t k = 0; k < take; ++k) {
                     const std::int32_t v = sample_to_int(in[k], bits_);
@@ -145,15 +157,16 @@ public:
         return failure();
     }
 
-    // Codes already converted by the caller (16-bit files only).
+    // Codes already converted by the caller (16-bit files only), copied as
+    // the buffer has room (little-endian host).
     std::optional<std::string> write_codes(std::span<const std::int16_t> codes) {
         const std::size_t count = codes.size() - codes.size() % kChannels;
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto v = static_cast<std::uint16_t>(codes[i]);
-            std::uint8_t* out = room();
-            out[0] = static_cast<std::uint8_t>(v);
-            out[1] = static_cast<std::uint8_t>(v >> 8);
-            used_ += 2;
+        for (std::size_t i = 0; i < count;) {
+            if (used_ + 2 > sizeof buf_) flush();
+            const std::size_t take = std::min((sizeof buf_ - used_) / 2, count - i);
+            std::memcpy(buf_ + used_, codes.data() + i, 2 * take);
+            used_ += 2 * take;
+            i += take;
         }
         written_ += count;
         return failure();
@@ -163,21 +176,17 @@ public:
         if (written_ != expected_)
             return "the audio ended after " + std::to_string(written_ / kChannels) + " of " +
                    std::to_string(expected_ / kChannels) + " frames";
-        if (used_ && !file_.error()) (void)file_.write({buf_, used_});
-        used_ = 0;
+        flush();
         if (auto e = failure()) return e;
         if (file_.commit()) return std::generic_category().message(file_.error());
         return std::nullopt;
     }
 
 private:
-    // Room for one value, writing the buffer out when it is full.
-    std::uint8_t* room() {
-        if (used_ + bps_ > sizeof buf_) {
-            if (!file_.error()) (void)file_.write({buf_, used_});
-            used_ = 0;
-        }
-        return buf_ + used_;
+    // The buffer written out.
+    void flush() {
+        if (used_ && !file_.error()) (void)file_.write({buf_, used_});
+        used_ = 0;
     }
 
     std::optional<std::string> failure() const {
@@ -190,7 +199,8 @@ private:
     std::size_t bps_;
     std::uint64_t expected_;
     std::uint64_t written_ = 0;
-    std::uint8_t buf_[8192];
+    // Large enough that the writes' calls cost little beside their copies.
+    std::uint8_t buf_[65536];
     std::size_t used_ = 0;
 };
 

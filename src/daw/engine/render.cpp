@@ -53,44 +53,62 @@ void sanitize_block(std::span<float> block) {
 
 // Four samples (two frames) a register: the held samples are never NaN and
 // their magnitudes never -0, so the running maxima of each lane, however
-// they are taken together, are the frame-by-frame ones.
+// they are taken together, are the frame-by-frame ones. Most blocks lie
+// wholly under full scale (the limiter's ceiling is under it), and those
+// are copied with their peaks; !(size < 1) gathers the samples at or past
+// it and those that are not numbers. In any other block a sample is held by
+// selects of its own bits, as sanitized_lanes holds it (a min or max would
+// turn a subnormal sample into zero under flush-to-zero): one under 1 in
+// magnitude stays, a finite one at or past it becomes 1 of its sign, and
+// one that is not finite becomes silence.
 std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::size_t frames) {
-    const Floats4 one = Floats4{} + 1.0f, minus_one = Floats4{} - 1.0f;
-    const Floats4 largest = Floats4{} + std::numeric_limits<float>::max();
-    const Bits4 magnitude = Bits4{} + 0x7FFFFFFFu;
-    Floats4 peaks = {};
-    std::size_t k = 0;
-    for (; k + 4 <= 2 * frames; k += 4) {
-        Floats4 v;
-        std::memcpy(&v, from + k, sizeof v);
-        const Floats4 size = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & magnitude);
-        Floats4 held = v < minus_one ? minus_one : v;
-        held = one < held ? one : held;
-        held = size <= largest ? held : Floats4{};
-        std::memcpy(to + k, &held, sizeof held);
-        const Floats4 out = reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(held) & magnitude);
-        peaks = peaks < out ? out : peaks;
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 one = _mm_set1_ps(1.0f), largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    // The last samples short of four go through the same lanes, padded with
+    // silence, which moves no peak.
+    const std::size_t lanes = 2 * frames - 2 * frames % 4, rest = 2 * frames - lanes;
+    float tail_in[4] = {}, tail_out[4];
+    if (rest) std::memcpy(tail_in, from + lanes, rest * sizeof(float));
+    const auto source = [&](std::size_t k) { return k < lanes ? from + k : tail_in; };
+    const auto target = [&](std::size_t k) { return k < lanes ? to + k : tail_out; };
+    const std::size_t end = lanes + (rest ? 4 : 0);
+    __m128 peaks = _mm_setzero_ps(), past = _mm_setzero_ps();
+    for (std::size_t k = 0; k < end; k += 4) {
+        const __m128 v = _mm_loadu_ps(source(k));
+        const __m128 size = _mm_andnot_ps(sign, v);
+        past = _mm_or_ps(past, _mm_cmpnlt_ps(size, one));
+        _mm_storeu_ps(target(k), v);
+        peaks = _mm_max_ps(size, peaks);
     }
-    float peak_l = std::max(peaks[0], peaks[2]), peak_r = std::max(peaks[1], peaks[3]);
-    for (; k < 2 * frames; k += 2) {
-        const float l = from[k], r = from[k + 1];
-        const float ol = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-        const float orr = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
-        to[k] = ol;
-        to[k + 1] = orr;
-        peak_l = std::max(peak_l, std::fabs(ol));
-        peak_r = std::max(peak_r, std::fabs(orr));
+    if (_mm_movemask_ps(past) != 0) {
+        peaks = _mm_setzero_ps();
+        for (std::size_t k = 0; k < end; k += 4) {
+            const __m128 v = _mm_loadu_ps(source(k));
+            const __m128 size = _mm_andnot_ps(sign, v);
+            const __m128 inside = _mm_cmplt_ps(size, one);
+            const __m128 finite = _mm_cmple_ps(size, largest);
+            const __m128 held = _mm_or_ps(_mm_and_ps(v, sign), one);
+            const __m128 out = _mm_and_ps(finite, _mm_or_ps(_mm_and_ps(inside, v), _mm_andnot_ps(inside, held)));
+            _mm_storeu_ps(target(k), out);
+            // peaks < |out| ? |out| : peaks, as maxps takes it.
+            peaks = _mm_max_ps(_mm_andnot_ps(sign, out), peaks);
+        }
     }
-    return {peak_l, peak_r};
+    if (rest) std::memcpy(to + lanes, tail_out, rest * sizeof(float));
+    return {std::max(peaks[0], peaks[2]), std::max(peaks[1], peaks[3])};
 }
 
-void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat) {
+void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat, bool sanitize_last) {
     for (FxSlot& s : p.master_effects)
         if (s.effect) s.effect->set_tempo(bpm, beat);
-    for (FxSlot& s : p.master_effects) {
+    std::size_t last = p.master_effects.size();
+    if (!sanitize_last)
+        while (last > 0 && (p.master_effects[last - 1].bypass || !p.master_effects[last - 1].effect)) --last;
+    for (std::size_t i = 0; i < p.master_effects.size(); ++i) {
+        FxSlot& s = p.master_effects[i];
         if (s.bypass || !s.effect) continue;
         fx_slot_process(s, mix);
-        sanitize_block(mix);
+        if (i + 1 != last || sanitize_last) sanitize_block(mix);
     }
 }
 
@@ -163,16 +181,24 @@ void size_render_lists(DawEngine& e, std::size_t n) {
 void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block) {
     Project& p = e.project;
     const std::size_t frames = ctx.frames;
-    master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start);
-
     Limiter* true_peak = p.limiter && e.offline ? e.offline_limiter.get() : nullptr;
     const bool frame_limiter = p.limiter && !true_peak;
+    // Where only the level stands between the chain and the true-peak
+    // limiter, the limiter's first step sanitises the chain's output.
+    const bool limiter_next = true_peak && frames > 0 && e.test_tone_left == 0 && !frame_limiter &&
+                              limiter_sanitizes_after_level(p.master_level);
+    master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start, !limiter_next);
+
     // Only the live stage's frame limiter releases by it.
     const float release = frame_limiter ? 1.0f - std::exp(-1.0f / (0.06f * e.sample_rate)) : 0.0f;
     // No tone and no frame limiter (an offline render): only the master
     // level, in a loop of its own that vectorises.
     const bool level_only = e.test_tone_left == 0 && !frame_limiter;
-    if (level_only) {
+    // A level of 1 before the true-peak limiter changes nothing it hears:
+    // x * 1 is x but for a NaN's quiet bit and, under flush-to-zero, a
+    // subnormal's 0, and the limiter's first step takes every NaN as
+    // silence and multiplies by its own gain, which flushes the subnormal.
+    if (level_only && !(true_peak && p.master_level == 1.0f)) {
         float* m = e.mix_buffer.data();
         const float level = p.master_level;
         for (std::size_t k = 0; k < 2 * frames; ++k) m[k] *= level;

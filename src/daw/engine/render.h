@@ -137,8 +137,17 @@ void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float*
 std::pair<float, float> clamp_to_full_scale(const float* from, float* to, std::size_t frames);
 
 // The master effect chain over the mix: tempo to every slot, then each slot
-// that is not bypassed, sanitised after each.
-void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat);
+// that is not bypassed, sanitised after each (but the last one when
+// `sanitize_last` is false: its output goes where it is sanitised anyway).
+void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat, bool sanitize_last = true);
+// True when the master level times a block and the true-peak limiter's
+// first step (not finite as silence, held to -8..8) hear the same whether
+// the block was sanitised or not: sanitize_block holds a sample at +-32,
+// and a level of at least a quarter takes that past the limiter's hold of
+// 8, as it takes anything larger; at most 1, no finite sample overflows.
+// (A negative level turns the silence sanitize_block makes of a value that
+// is not finite into -0, the limiter's own silence is +0.)
+inline bool limiter_sanitizes_after_level(float level) { return level >= 0.25f && level <= 1.0f; }
 
 // The end of the arrangement: the largest clip end (NaN ends skipped), >= 0.
 double arrangement_end_beat(const Project& p);

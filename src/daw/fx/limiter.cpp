@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "daw/dsp/floats4.h"
 #include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
@@ -91,8 +93,10 @@ bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshol
     // the one before it, is settled. (A not-a-number peak may make this
     // turn down a run the steps would leave settled; the steps then take
     // it.) No early exit, so it vectorises.
+    // Null peaks are a quiet run's zeros, which pass no threshold.
     unsigned loud = prev_peak_ > threshold;
-    for (std::size_t k = 0; k < frames; ++k) loud |= peaks[k] > threshold;
+    if (peaks)
+        for (std::size_t k = 0; k < frames; ++k) loud |= peaks[k] > threshold;
     return loud == 0;
 }
 
@@ -114,15 +118,15 @@ void Limiter::restart_window(unsigned n) {
 // comes out at its gain, clamped to the ceiling, frame after frame (a frame
 // may read what an earlier one of the run wrote). Between the places where
 // the write or the read wraps round the ring both move on by one: no ring
-// index to take on every frame.
-std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
-                                  float c) {
+// index to take on every frame. Null gains are `q` for every frame.
+std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
+                                  unsigned look, float c) {
     float* dl = delay_l_.data();
     float* dr = delay_r_.data();
     const std::size_t length = delay_l_.size();
     std::size_t write = write_;
     std::size_t read = ring_index(write + length - look - 5, length);
-    const Floats4 high = Floats4{} + c, low = Floats4{} - c;
+    const __m128 high = _mm_set1_ps(c), low = _mm_set1_ps(-c), steady = _mm_set1_ps(q);
     for (std::size_t k = 0; k < frames;) {
         const std::size_t stretch = std::min({frames - k, length - write, length - read});
         std::size_t j = 0;
@@ -138,14 +142,15 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             const Floats4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
             std::memcpy(dl + write + j, &left, sizeof left);
             std::memcpy(dr + write + j, &right, sizeof right);
-            Floats4 held_l, held_r, g;
-            std::memcpy(&held_l, dl + read + j, sizeof held_l);
-            std::memcpy(&held_r, dr + read + j, sizeof held_r);
-            std::memcpy(&g, gains + k, sizeof g);
-            held_l *= g;
-            held_r *= g;
-            held_l = held_l < low ? low : (high < held_l ? high : held_l);
-            held_r = held_r < low ? low : (high < held_r ? high : held_r);
+            const __m128 g = gains ? _mm_loadu_ps(gains + k) : steady;
+            // x < low ? low : (high < x ? high : x), NaN kept, as minps and
+            // maxps take their operands in this order; the products are
+            // never subnormal under flush-to-zero, and without it the two
+            // forms are the same, so no subnormal is flushed by them.
+            const Floats4 held_l = reinterpret_cast<Floats4>(
+                _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(dl + read + j), g))));
+            const Floats4 held_r = reinterpret_cast<Floats4>(
+                _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(dr + read + j), g))));
             const Floats4 first = __builtin_shufflevector(held_l, held_r, 0, 4, 1, 5);
             const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
             std::memcpy(io + 2 * k, &first, sizeof first);
@@ -154,8 +159,9 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
         for (; j < stretch; ++j, ++k) {
             dl[write + j] = in[2 * k];
             dr[write + j] = in[2 * k + 1];
-            io[2 * k] = std::clamp(dl[read + j] * gains[k], -c, c);
-            io[2 * k + 1] = std::clamp(dr[read + j] * gains[k], -c, c);
+            const float g = gains ? gains[k] : q;
+            io[2 * k] = std::clamp(dl[read + j] * g, -c, c);
+            io[2 * k + 1] = std::clamp(dr[read + j] * g, -c, c);
         }
         write = ring_index(write + stretch, length);
         read = ring_index(read + stretch, length);
@@ -278,21 +284,15 @@ void Limiter::process(std::span<float> block) {
             for (; j < 2 * n; ++j) most = std::max(most, std::abs(in[j]));
         }
         const bool quiet = std::isfinite(e) && most * in_fir_.gain_bound <= f;
-        if (quiet) {
-            lookahead_ring_push_only(in_fir_, in, n);
-            std::fill(peaks, peaks + n, 0.0f);
-        } else {
-            lookahead_ring_push_block(in_fir_, in, n, peaks);
-        }
-        if (settled_run(peaks, n, f, rc)) {
+        if (quiet) lookahead_ring_push_only(in_fir_, in, n);
+        else lookahead_ring_push_block(in_fir_, in, n, peaks);
+        if (settled_run(quiet ? nullptr : peaks, n, f, rc)) {
             // Every frame wants gain 1: the smoothed gain, the window and
             // its sum stay, and each frame is read from the delay at the
             // same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
-            float gains[kRun];
-            std::fill(gains, gains + n, q);
-            write_ = delay_frames(io, in, gains, n, n_, c);
-            prev_peak_ = peaks[n - 1];
+            write_ = delay_frames(io, in, nullptr, q, n, n_, c);
+            prev_peak_ = quiet ? 0.0f : peaks[n - 1];
             frame_counter_ += n;
             // Each frame wanted gain 1.
             for (std::size_t left = n; left > 0;) {
@@ -311,6 +311,7 @@ void Limiter::process(std::span<float> block) {
             // then the smoothed gains, one chain from frame to frame kept in
             // locals (the block and the rings may alias the members as far
             // as the compiler knows), then the delay line read at them.
+            if (quiet) std::fill(peaks, peaks + n, 0.0f);
             const unsigned look = n_;
             float wanted[kRun];
             const float prev_peak = peaks[n - 1];
@@ -381,7 +382,7 @@ void Limiter::process(std::span<float> block) {
             window_index_ = window_index;
             frame_counter_ += n;
             settled_ = settled;
-            write_ = delay_frames(io, in, gains, n, look, c);
+            write_ = delay_frames(io, in, gains, 1.0f, n, look, c);
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);

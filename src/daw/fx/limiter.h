@@ -72,10 +72,10 @@ private:
     // The block of wanted gains is full: the least from each of its places
     // to its end, for the next block's frames.
     void close_block();
-    // The run's frames through the delay line at their gains; returns the
-    // next place to write.
-    std::size_t delay_frames(float* io, const float* in, const float* gains, std::size_t frames, unsigned look,
-                             float c);
+    // The run's frames through the delay line at their gains (null: at q
+    // each); returns the next place to write.
+    std::size_t delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
+                             unsigned look, float c);
     // The gains and the release step of the settings, taken again only when
     // one of them moves: a block of the engine's is 64 frames, and four
     // powers and an exponential a block were a share of a quiet one.
