@@ -108,16 +108,11 @@ void sanitize_block(std::span<float> block);
 // True when every sample is finite and under 32 in magnitude: what
 // sanitize_block leaves as it is.
 bool block_within_hold(std::span<const float> block);
-// sanitize_block of one sample.
-inline float sanitized_sample(float x) {
-    const float held = x < -32.0f ? -32.0f : x;
-    return std::fabs(x) <= std::numeric_limits<float>::max() ? (32.0f < held ? 32.0f : held) : 0.0f;
-}
-// sanitize_block of four samples, by selects of the sample's own bits, as
-// the one-sample form's comparisons keep them (under flush-to-zero a min
-// or max would turn a subnormal sample into zero): a finite sample under
-// 32 in magnitude stays, a finite one at or past it becomes 32 of its
-// sign, and one that is not finite becomes silence.
+// sanitize_block of four samples, by selects of the sample's own bits
+// (under flush-to-zero a min or max would turn a subnormal sample into
+// zero): a finite sample under 32 in magnitude stays, a finite one at or
+// past it becomes 32 of its sign, and one that is not finite becomes
+// silence.
 inline __m128 sanitized_lanes(__m128 x) {
     const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
     const __m128 size = _mm_andnot_ps(sign, x);
@@ -126,6 +121,11 @@ inline __m128 sanitized_lanes(__m128 x) {
     const __m128 held = _mm_or_ps(_mm_and_ps(x, sign), _mm_set1_ps(32.0f));
     return _mm_and_ps(finite, _mm_or_ps(_mm_and_ps(inside, x), _mm_andnot_ps(inside, held)));
 }
+// sanitize_block of one sample, through the same selects: written as
+// comparisons, the compiler may take them as a min and a max, which under
+// the render threads' flush-to-zero give a subnormal sample as zero where
+// the four-sample form keeps it.
+inline float sanitized_sample(float x) { return _mm_cvtss_f32(sanitized_lanes(_mm_set_ss(x))); }
 // The sum of the sources into the n samples of `mix` (resized to n), one
 // source after another in their order onto silence, as adding each to a
 // zeroed block leaves it (0 + x is +0 for a source's -0).
