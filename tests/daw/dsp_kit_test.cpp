@@ -298,6 +298,32 @@ TEST(DspPool, WorkerCounts) {
         EXPECT_EQ(dsp_pool_threads_for(c.logical), c.workers) << c.logical;
 }
 
+// The workers a batch takes: the fewest whose batch ends when all of them
+// would (within a 32nd), the tasks handed out in order to the first thread
+// free and the caller busy alongside first.
+TEST(DspPool, BatchWorkersAreTheFewestThatKeepTheBatchsEnd) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> costs;
+        std::uint64_t alongside;
+        unsigned most, workers;
+    };
+    const Case cases[] = {
+        {"one long line, the rest fit beside it on one worker", {800, 100, 100, 100, 100}, 0, 8, 1},
+        {"a long track and three a third of it", {3000, 1000, 1000, 1000}, 0, 8, 1},
+        {"equal tasks need every thread", {100, 100, 100, 100, 100, 100, 100, 100}, 0, 7, 7},
+        {"more threads than tasks", {100, 100, 100, 100, 100, 100, 100, 100}, 0, 64, 7},
+        {"the caller's long work alongside leaves the tasks to one worker", {100, 100, 100, 100}, 1000, 8, 1},
+        {"the caller joins once its work alongside is done", {500, 300, 200, 100, 100, 100}, 200, 8, 2},
+        {"a caller busy alongside as long as the tasks", {400, 400, 400, 400}, 400, 8, 4},
+        {"nothing measured yet: every worker", {0, 0, 0}, 0, 4, 4},
+        {"no workers to take", {5, 5}, 0, 0, 0},
+        {"within a 32nd of the end is as good", {1000, 1000, 30}, 0, 8, 1},
+        {"beyond it is not", {1000, 1000, 40}, 0, 8, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dsp_pool_workers_for(c.costs, c.alongside, c.most), c.workers) << c.what;
+}
+
 // Renders a small "project" of independent tracks, each through its own
 // effects, and returns all the tracks' output.
 std::vector<std::vector<float>> render_tracks(DspPool* pool) {
