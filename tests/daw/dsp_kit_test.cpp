@@ -299,7 +299,7 @@ TEST(DspPool, WorkerCounts) {
 }
 
 // The workers a batch takes: the fewest whose batch ends when all of them
-// would (within a 32nd), the tasks handed out in order to the first thread
+// would, the tasks handed out in order to the first thread
 // free and the caller busy alongside first.
 TEST(DspPool, BatchWorkersAreTheFewestThatKeepTheBatchsEnd) {
     struct Case {
@@ -318,8 +318,8 @@ TEST(DspPool, BatchWorkersAreTheFewestThatKeepTheBatchsEnd) {
         {"a caller busy alongside as long as the tasks", {400, 400, 400, 400}, 400, 8, 4},
         {"nothing measured yet: every worker", {0, 0, 0}, 0, 4, 4},
         {"no workers to take", {5, 5}, 0, 0, 0},
-        {"within a 32nd of the end is as good", {1000, 1000, 30}, 0, 8, 1},
-        {"beyond it is not", {1000, 1000, 40}, 0, 8, 2},
+        {"two lines of one length on two threads", {1000, 500, 500}, 0, 8, 1},
+        {"a task that would end a moment later takes a worker more", {1000, 1000, 1}, 0, 8, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(dsp_pool_workers_for(c.costs, c.alongside, c.most), c.workers) << c.what;
 }

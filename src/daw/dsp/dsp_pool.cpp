@@ -317,7 +317,7 @@ unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_
     if (std::all_of(costs.begin(), costs.end(), [](std::uint64_t c) { return c == 0; })) return most;
     const std::uint64_t all = batch_end(costs, alongside, most);
     for (unsigned w = 0; w < most; ++w)
-        if (batch_end(costs, alongside, w) <= all + all / 32) return w;
+        if (batch_end(costs, alongside, w) <= all) return w;
     return most;
 }
 

@@ -63,8 +63,8 @@ private:
 
 // The fewest of `most` workers with which a batch of tasks costing `costs`
 // (in the order the pool hands them out, each to the first thread free),
-// the caller first busy for `alongside`, ends within a 32nd of when it ends
-// with all of them. A worker whose tasks others would have finished in that
+// the caller first busy for `alongside`, ends no later than it does with
+// all of them. A worker whose tasks others would have finished in that
 // time anyway only wakes, sleeps and takes its tasks' data into its cache:
 // a chunk whose longest line is one long track needs few workers beside it.
 // The count changes which thread runs a task, never what a task does.
