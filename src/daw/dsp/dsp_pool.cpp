@@ -316,8 +316,11 @@ unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_
     // Nothing measured yet: every worker, as before any count was kept.
     if (std::all_of(costs.begin(), costs.end(), [](std::uint64_t c) { return c == 0; })) return most;
     const std::uint64_t all = batch_end(costs, alongside, most);
+    // One worker more than the schedule needs takes what a task left over
+    // when one runs longer than it did in the chunk before, or its thread
+    // is kept from running.
     for (unsigned w = 0; w < most; ++w)
-        if (batch_end(costs, alongside, w) <= all) return w;
+        if (batch_end(costs, alongside, w) <= all) return std::min(w + 1, most);
     return most;
 }
 
