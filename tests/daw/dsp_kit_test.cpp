@@ -298,6 +298,33 @@ TEST(DspPool, WorkerCounts) {
         EXPECT_EQ(dsp_pool_threads_for(c.logical), c.workers) << c.logical;
 }
 
+// The workers a batch takes: one more than the fewest whose batch ends
+// when all of them would (never more than all), the tasks handed out in order to the first thread
+// free and the caller busy alongside first.
+TEST(DspPool, BatchWorkersAreOneMoreThanTheFewestThatKeepTheBatchsEnd) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> costs;
+        std::uint64_t alongside;
+        unsigned most, workers;
+    };
+    const Case cases[] = {
+        {"one long line, the rest fit beside it on one worker", {800, 100, 100, 100, 100}, 0, 8, 2},
+        {"a long track and three a third of it", {3000, 1000, 1000, 1000}, 0, 8, 2},
+        {"equal tasks need every thread", {100, 100, 100, 100, 100, 100, 100, 100}, 0, 7, 7},
+        {"one task: the caller and one spare", {100}, 0, 8, 1},
+        {"more threads than tasks", {100, 100, 100, 100, 100, 100, 100, 100}, 0, 64, 8},
+        {"the caller's long work alongside leaves the tasks to one worker", {100, 100, 100, 100}, 1000, 8, 2},
+        {"the caller joins once its work alongside is done", {500, 300, 200, 100, 100, 100}, 200, 8, 3},
+        {"a caller busy alongside as long as the tasks", {400, 400, 400, 400}, 400, 8, 5},
+        {"nothing measured yet: every worker", {0, 0, 0}, 0, 4, 4},
+        {"no workers to take", {5, 5}, 0, 0, 0},
+        {"two lines of one length on two threads", {1000, 500, 500}, 0, 8, 2},
+        {"a task that would end a moment later takes a worker more", {1000, 1000, 1}, 0, 8, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dsp_pool_workers_for(c.costs, c.alongside, c.most), c.workers) << c.what;
+}
+
 // Renders a small "project" of independent tracks, each through its own
 // effects, and returns all the tracks' output.
 std::vector<std::vector<float>> render_tracks(DspPool* pool) {

@@ -1,6 +1,7 @@
 #include "daw/dsp/dsp_pool.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -291,6 +292,36 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
     while (m.work_one()) {
     }
     m.finish_batch(batch, n);
+}
+
+namespace {
+
+// When a batch of `costs` ends on the caller and `workers` workers, each
+// task going to the thread free first, the caller free after `alongside`.
+std::uint64_t batch_end(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned workers) {
+    constexpr unsigned kMost = 64;
+    std::array<std::uint64_t, kMost + 1> free_at{};
+    const unsigned threads = std::min(workers, kMost) + 1;
+    free_at[0] = alongside;
+    for (const std::uint64_t c : costs) {
+        std::uint64_t* first = std::min_element(free_at.begin(), free_at.begin() + threads);
+        *first += c;
+    }
+    return *std::max_element(free_at.begin(), free_at.begin() + threads);
+}
+
+}  // namespace
+
+unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned most) {
+    // Nothing measured yet: every worker, as before any count was kept.
+    if (std::all_of(costs.begin(), costs.end(), [](std::uint64_t c) { return c == 0; })) return most;
+    const std::uint64_t all = batch_end(costs, alongside, most);
+    // One worker more than the schedule needs takes what a task left over
+    // when one runs longer than it did in the chunk before, or its thread
+    // is kept from running.
+    for (unsigned w = 0; w < most; ++w)
+        if (batch_end(costs, alongside, w) <= all) return std::min(w + 1, most);
+    return most;
 }
 
 unsigned dsp_pool_threads_for(unsigned logical) {

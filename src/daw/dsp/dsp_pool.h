@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace tovu::daw {
 
@@ -59,6 +60,17 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// One more than the fewest of `most` workers with which a batch of tasks
+// costing `costs` (in the order the pool hands them out, each to the first
+// thread free), the caller first busy for `alongside`, ends no later than
+// it does with all of them; the one more takes what is left when a task
+// runs longer than its latest time or its thread is kept from running. A
+// worker whose tasks the others would have finished by then anyway only
+// wakes, sleeps and takes its tasks' data into its cache: a chunk whose
+// longest line is one long track needs few workers beside it. The count
+// changes which thread runs a task, never what a task does.
+unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned most);
 
 // Workers for a machine with `logical` processors: none below 3, else
 // min(logical - 1, 8).

@@ -73,6 +73,13 @@ struct TouchedParam {
 struct RenderSchedule {
     std::vector<std::uint64_t> track_ns;           // latest span render time of each track
     std::uint64_t span_ns = 0;                     // latest span render time of all tracks
+    // Latest times of the parts of a chunk's batch, from which the batch's
+    // worker count is chosen (dsp_pool_workers_for): per track, its effects
+    // run a span behind (run_split_effects); per split track and group, the
+    // group's voices; and the calling thread's work alongside the batch.
+    std::vector<std::uint64_t> fx_ns;
+    std::vector<std::uint64_t> group_ns;
+    std::uint64_t alongside_ns = 0;
     std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken
     std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
     std::vector<std::vector<std::uint8_t>> lanes_ordered;              // per track, per lane: lane_ordered of it

@@ -571,7 +571,9 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
     w.peaks[i] = peak;
     w.fx_pending[i] = 0;
     e.track_quiet_frames[i] = quiet;
-    e.schedule.track_ns[i] += elapsed_ns(t0);
+    const std::uint64_t ns = elapsed_ns(t0);
+    e.schedule.track_ns[i] += ns;
+    if (i < e.schedule.fx_ns.size()) e.schedule.fx_ns[i] = ns;
 }
 
 // The effects still to run over `w`, on the pool when given.
@@ -604,7 +606,21 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     const std::size_t tc = p.tracks.size();
     RenderSchedule& sc = e.schedule;
     if (sc.track_ns.size() != tc) sc.track_ns.assign(tc, 0);
+    if (sc.fx_ns.size() != tc) sc.fx_ns.assign(tc, 0);
+    if (sc.group_ns.size() != tc * VoiceSplit::kGroups) sc.group_ns.assign(tc * VoiceSplit::kGroups, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
+    // The work alongside, timed: the next batch's worker count counts on it.
+    const std::function<void()> timed_alongside = alongside ? std::function<void()>([&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        alongside();
+        sc.alongside_ns = elapsed_ns(t0);
+    })
+                                                            : std::function<void()>();
+    const std::uint64_t alongside_ns = alongside ? sc.alongside_ns : 0;
+    // The costs of the batch's tasks by the latest chunk's times, in the
+    // batch's order.
+    thread_local std::vector<std::uint64_t> costs_kept;
+    std::vector<std::uint64_t>& costs = costs_kept;
 
     thread_local std::vector<VoiceSplit*> split_kept;
     thread_local std::vector<std::vector<float>> fronts_kept;
@@ -848,7 +864,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                      [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
     if (!split_count) {
         if (pooled) {
-            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, alongside);
+            costs.clear();
+            for (std::size_t i : by_cost) costs.push_back(sc.track_ns[i]);
+            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count());
+            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, timed_alongside, workers);
         } else {
             if (alongside) alongside();
             for (std::size_t i = 0; i < tc; ++i) track_task(i);
@@ -998,15 +1017,34 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         for (std::size_t i = 0; i < tc; ++i)
             if (piped[i]) sc.track_ns[i] = 0;
         if (pooled) {
+            costs.clear();
+            for (const std::size_t b : batch) {
+                if (b >= tasks) {
+                    costs.push_back(sc.track_ns[rest[b - tasks]]);
+                } else if (b < settles.size()) {
+                    costs.push_back(sc.fx_ns[settles[b]]);
+                } else if (b >= stage_base) {
+                    costs.push_back(0);  // waits for its groups, which the others render
+                } else {
+                    const std::size_t k = b - settles.size();
+                    costs.push_back(sc.group_ns[splits[k / VoiceSplit::kGroups] * VoiceSplit::kGroups +
+                                                k % VoiceSplit::kGroups]);
+                }
+            }
+            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
             for (std::size_t t : splits) track_task(t);
-            e.pool->run(batch.size(), batch_task, alongside, split_span_workers(w));
+            e.pool->run(batch.size(), batch_task, timed_alongside, workers);
         } else {
             if (alongside) alongside();
             for (std::size_t t : splits) track_task(t);
             for (std::size_t k = 0; k < batch.size(); ++k) batch_task(k);
         }
         for (std::size_t i : settles) e.track_peaks[i] = fx_prev->peaks[i];
-        for (std::size_t k = 0; k < group_ns.size(); ++k) sc.track_ns[splits[k / VoiceSplit::kGroups]] += group_ns[k];
+        for (std::size_t k = 0; k < group_ns.size(); ++k) {
+            const std::size_t i = splits[k / VoiceSplit::kGroups];
+            sc.track_ns[i] += group_ns[k];
+            sc.group_ns[i * VoiceSplit::kGroups + k % VoiceSplit::kGroups] = group_ns[k];
+        }
         for (std::size_t i = 0; i < tc; ++i) sc.track_ns[i] += piped_ns[i];
     }
     sc.span_ns = 0;
