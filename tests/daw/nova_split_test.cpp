@@ -13,6 +13,7 @@
 #include "daw/engine/render.h"
 #include "daw/inst/nova.h"
 #include "engine_fixtures.h"
+#include "split_fixtures.h"
 
 namespace tovu::daw {
 namespace {
@@ -157,35 +158,6 @@ TEST(NovaVoiceSplit, SlotsComeFromTheEventsAloneAndSumToThePlainRender) {
     }
 }
 
-// The synth seen only as an instrument, so the renderer takes it piece by
-// piece as it comes.
-class ZoriAsItComes final : public Instrument {
-public:
-    explicit ZoriAsItComes(std::unique_ptr<TovuNova> z) : z_(std::move(z)) {}
-    void note_on(std::uint8_t key, float velocity) override { z_->note_on(key, velocity); }
-    void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) override {
-        z_->note_on_expr(key, velocity, pan, cutoff, reso);
-    }
-    void note_on_lyric(std::uint8_t key, float velocity, float pan, float cutoff, float reso, std::string_view lyric,
-                       float length) override {
-        z_->note_on_lyric(key, velocity, pan, cutoff, reso, lyric, length);
-    }
-    void note_off(std::uint8_t key) override { z_->note_off(key); }
-    void note_bend(std::uint8_t key, float semitones) override { z_->note_bend(key, semitones); }
-    void note_pressure(std::uint8_t key, float value) override { z_->note_pressure(key, value); }
-    void note_timbre(std::uint8_t key, float value) override { z_->note_timbre(key, value); }
-    void all_notes_off() override { z_->all_notes_off(); }
-    void set_tempo(double bpm) override { z_->set_tempo(bpm); }
-    void skip_frames(std::uint64_t frames) override { z_->skip_frames(frames); }
-    void render(std::span<float> block) override { z_->render(block); }
-    ParamViews params() const override { return z_->params(); }
-    void set_param(std::string_view name, float value) override { z_->set_param(name, value); }
-    std::string_view name() const override { return z_->name(); }
-
-private:
-    std::unique_ptr<TovuNova> z_;
-};
-
 // A song of Zori tracks, one with automation of the instrument, its level
 // and its pan, renders on one, three or all workers, and without a pool, to
 // the bits of the same song whose synths render piece by piece as they come.
@@ -196,10 +168,7 @@ TEST(NovaVoiceSplit, SameBitsForAnyNumberOfWorkers) {
         for (int t = 0; t < 2; ++t) {
             auto z = std::make_unique<TovuNova>(48000.0f);
             z->load_preset(t == 0 ? "Wide Supersaw Pad" : "Pluck Chords");
-            std::unique_ptr<Instrument> inst = std::move(z);
-            if (as_it_comes)
-                inst = std::make_unique<ZoriAsItComes>(std::unique_ptr<TovuNova>(static_cast<TovuNova*>(inst.release())));
-            Track tr = track_new("z" + std::to_string(t), false, 0, std::move(inst));
+            Track tr = track_new("z" + std::to_string(t), false, 0, test::split_or_as_it_comes(std::move(z), as_it_comes));
             std::vector<Note> notes;
             for (int k = 0; k < 40; ++k)
                 notes.push_back(make_note(k * 0.1 + t * 0.03, 0.1 + (k % 5) * 0.2,
@@ -214,21 +183,8 @@ TEST(NovaVoiceSplit, SameBitsForAnyNumberOfWorkers) {
         }
         return e;
     };
-    DawEngine alone = song(dsp_pool(), true);
-    const std::vector<float> want = render_offline(alone, 0.0, 5.0, 0.5);
-    double energy = 0.0;
-    for (float x : want) energy += static_cast<double>(x) * x;
-    ASSERT_GT(energy, 5.0);
     DspPool one(1), three(3);
-    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &three, dsp_pool()}) {
-        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
-        DawEngine e = song(pool, false);
-        const std::vector<float> got = render_offline(e, 0.0, 5.0, 0.5);
-        ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
-        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
-            EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
-    }
+    test::expect_split_song_same_bits(song, {nullptr, &one, &three, dsp_pool()});
 }
 
 }  // namespace

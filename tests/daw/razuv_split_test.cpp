@@ -15,6 +15,7 @@
 #include "daw/engine/render.h"
 #include "daw/inst/razuv.h"
 #include "engine_fixtures.h"
+#include "split_fixtures.h"
 
 namespace tovu::daw {
 namespace {
@@ -209,34 +210,6 @@ TEST(RazuvVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
     }
 }
 
-// The synth seen only as an instrument, so the renderer takes it piece by
-// piece as it comes.
-class RazuvAsItComes final : public Instrument {
-public:
-    explicit RazuvAsItComes(std::unique_ptr<TovuRazuv> r) : r_(std::move(r)) {}
-    void note_on(std::uint8_t key, float velocity) override { r_->note_on(key, velocity); }
-    void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) override {
-        r_->note_on_expr(key, velocity, pan, cutoff, reso);
-    }
-    void note_on_lyric(std::uint8_t key, float velocity, float pan, float cutoff, float reso, std::string_view lyric,
-                       float length) override {
-        r_->note_on_lyric(key, velocity, pan, cutoff, reso, lyric, length);
-    }
-    void note_off(std::uint8_t key) override { r_->note_off(key); }
-    void note_bend(std::uint8_t key, float semitones) override { r_->note_bend(key, semitones); }
-    void note_pressure(std::uint8_t key, float value) override { r_->note_pressure(key, value); }
-    void note_timbre(std::uint8_t key, float value) override { r_->note_timbre(key, value); }
-    void all_notes_off() override { r_->all_notes_off(); }
-    void skip_frames(std::uint64_t frames) override { r_->skip_frames(frames); }
-    void render(std::span<float> block) override { r_->render(block); }
-    ParamViews params() const override { return r_->params(); }
-    void set_param(std::string_view name, float value) override { r_->set_param(name, value); }
-    std::string_view name() const override { return r_->name(); }
-
-private:
-    std::unique_ptr<TovuRazuv> r_;
-};
-
 // A song of two bass tracks, one with its cutoff and velocity tracking
 // automated, renders on one, two, five or eight workers, and without a
 // pool, to the bits of the same song rendered piece by piece.
@@ -248,11 +221,8 @@ TEST(RazuvVoiceSplit, SameBitsForAnyNumberOfWorkers) {
             auto r = std::make_unique<TovuRazuv>(16000.0f);
             for (const auto& [name, value] : kSubBass) r->set_param(name, value);
             if (t == 1) r->set_param("a uni", 1.0f);
-            std::unique_ptr<Instrument> inst = std::move(r);
-            if (as_it_comes)
-                inst = std::make_unique<RazuvAsItComes>(
-                    std::unique_ptr<TovuRazuv>(static_cast<TovuRazuv*>(inst.release())));
-            Track tr = track_new("bass" + std::to_string(t), false, 0, std::move(inst));
+            Track tr = track_new("bass" + std::to_string(t), false, 0,
+                                 test::split_or_as_it_comes(std::move(r), as_it_comes));
             std::vector<Note> notes;
             for (int k = 0; k < 36; ++k)
                 notes.push_back(make_note(k * 0.11 + t * 0.05, 0.08 + (k % 4) * 0.15,
@@ -267,20 +237,8 @@ TEST(RazuvVoiceSplit, SameBitsForAnyNumberOfWorkers) {
         }
         return e;
     };
-    DawEngine alone = song(dsp_pool(), true);
-    const std::vector<float> want = render_offline(alone, 0.0, 5.0, 0.5);
-    double energy = 0.0;
-    for (float x : want) energy += static_cast<double>(x) * x;
-    ASSERT_GT(energy, 5.0);
     DspPool one(1), two(2), five(5), eight(8);
-    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, &five, &eight}) {
-        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
-        DawEngine e = song(pool, false);
-        const std::vector<float> got = render_offline(e, 0.0, 5.0, 0.5);
-        EXPECT_TRUE(same_bits(got, want));
-        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
-            EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
-    }
+    test::expect_split_song_same_bits(song, {nullptr, &one, &two, &five, &eight});
 }
 
 }  // namespace

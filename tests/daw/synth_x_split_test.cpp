@@ -15,6 +15,7 @@
 #include "daw/engine/render.h"
 #include "daw/inst/synth_x.h"
 #include "engine_fixtures.h"
+#include "split_fixtures.h"
 
 namespace tovu::daw {
 namespace {
@@ -253,33 +254,6 @@ TEST(SynthXVoiceSplit, TiedSettingsAreNotWanted) {
     EXPECT_TRUE(x.split_wanted());
 }
 
-// The synth seen only as an instrument, so the renderer takes it piece by
-// piece as it comes.
-class SynthXAsItComes final : public Instrument {
-public:
-    explicit SynthXAsItComes(std::unique_ptr<SynthX> x) : x_(std::move(x)) {}
-    void note_on(std::uint8_t key, float velocity) override { x_->note_on(key, velocity); }
-    void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) override {
-        x_->note_on_expr(key, velocity, pan, cutoff, reso);
-    }
-    void note_on_lyric(std::uint8_t key, float velocity, float pan, float cutoff, float reso, std::string_view lyric,
-                       float length) override {
-        x_->note_on_lyric(key, velocity, pan, cutoff, reso, lyric, length);
-    }
-    void note_off(std::uint8_t key) override { x_->note_off(key); }
-    void note_bend(std::uint8_t key, float semitones) override { x_->note_bend(key, semitones); }
-    void note_pressure(std::uint8_t key, float value) override { x_->note_pressure(key, value); }
-    void note_timbre(std::uint8_t key, float value) override { x_->note_timbre(key, value); }
-    void all_notes_off() override { x_->all_notes_off(); }
-    void render(std::span<float> block) override { x_->render(block); }
-    ParamViews params() const override { return x_->params(); }
-    void set_param(std::string_view name, float value) override { x_->set_param(name, value); }
-    std::string_view name() const override { return x_->name(); }
-
-private:
-    std::unique_ptr<SynthX> x_;
-};
-
 // A song of two lead tracks, one with its cutoff and level automated,
 // renders on one, two, five or eight workers, and without a pool, to the
 // bits of the same song rendered piece by piece.
@@ -290,10 +264,8 @@ TEST(SynthXVoiceSplit, SameBitsForAnyNumberOfWorkers) {
         for (int t = 0; t < 2; ++t) {
             auto x = std::make_unique<SynthX>(kSxRate);
             for (const auto& [name, value] : t == 0 ? kSynthLead : kEverything) x->set_param(name, value);
-            std::unique_ptr<Instrument> inst = std::move(x);
-            if (as_it_comes)
-                inst = std::make_unique<SynthXAsItComes>(std::unique_ptr<SynthX>(static_cast<SynthX*>(inst.release())));
-            Track tr = track_new("lead" + std::to_string(t), false, 0, std::move(inst));
+            Track tr = track_new("lead" + std::to_string(t), false, 0,
+                                 test::split_or_as_it_comes(std::move(x), as_it_comes));
             std::vector<Note> notes;
             for (int k = 0; k < 36; ++k)
                 notes.push_back(make_note(k * 0.11 + t * 0.05, 0.08 + (k % 4) * 0.15,
@@ -307,63 +279,32 @@ TEST(SynthXVoiceSplit, SameBitsForAnyNumberOfWorkers) {
         }
         return e;
     };
-    DawEngine alone = song(dsp_pool(), true);
-    const std::vector<float> want = render_offline(alone, 0.0, 5.0, 0.5);
-    double energy = 0.0;
-    for (float v : want) energy += static_cast<double>(v) * v;
-    ASSERT_GT(energy, 5.0);
     DspPool one(1), two(2), five(5), eight(8);
-    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, &five, &eight}) {
-        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
-        DawEngine e = song(pool, false);
-        const std::vector<float> got = render_offline(e, 0.0, 5.0, 0.5);
-        EXPECT_TRUE(sx_same_bits(got, want));
-        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
-            EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
-    }
+    test::expect_split_song_same_bits(song, {nullptr, &one, &two, &five, &eight});
 }
 
 // The synth as a split instrument that counts the runs the renderer split.
-class SynthXSeen final : public Instrument, public VoiceSplit {
+class SynthXSeen final : public test::Forwarded<SynthX>, public VoiceSplit {
 public:
-    explicit SynthXSeen(std::unique_ptr<SynthX> x) : x_(std::move(x)) {}
-    void note_on(std::uint8_t key, float velocity) override { x_->note_on(key, velocity); }
-    void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) override {
-        x_->note_on_expr(key, velocity, pan, cutoff, reso);
-    }
-    void note_on_lyric(std::uint8_t key, float velocity, float pan, float cutoff, float reso, std::string_view lyric,
-                       float length) override {
-        x_->note_on_lyric(key, velocity, pan, cutoff, reso, lyric, length);
-    }
-    void note_off(std::uint8_t key) override { x_->note_off(key); }
-    void note_bend(std::uint8_t key, float semitones) override { x_->note_bend(key, semitones); }
-    void note_pressure(std::uint8_t key, float value) override { x_->note_pressure(key, value); }
-    void note_timbre(std::uint8_t key, float value) override { x_->note_timbre(key, value); }
-    void all_notes_off() override { x_->all_notes_off(); }
-    void render(std::span<float> block) override { x_->render(block); }
-    ParamViews params() const override { return x_->params(); }
-    void set_param(std::string_view name, float value) override { x_->set_param(name, value); }
-    std::string_view name() const override { return x_->name(); }
-
+    explicit SynthXSeen(std::unique_ptr<SynthX> x) : Forwarded(std::move(x)) {}
     void split_begin(std::size_t run_samples) override {
         ++runs_;
-        x_->split_begin(run_samples);
+        inst_->split_begin(run_samples);
     }
-    void split_render(std::size_t g) override { x_->split_render(g); }
+    void split_render(std::size_t g) override { inst_->split_render(g); }
     std::span<const float> split_output(std::size_t g, std::size_t piece) const override {
-        return x_->split_output(g, piece);
+        return inst_->split_output(g, piece);
     }
-    void split_add(std::size_t piece, std::span<float> out) override { x_->split_add(piece, out); }
-    void split_end() override { x_->split_end(); }
-    bool split_wanted() const override { return x_->split_wanted(); }
-    bool split_follows_values() const override { return x_->split_follows_values(); }
-    bool split_only_dearest() const override { return x_->split_only_dearest(); }
-    bool split_streams() const override { return x_->split_streams(); }
-    bool split_sums_groups() const override { return x_->split_sums_groups(); }
+    void split_add(std::size_t piece, std::span<float> out) override { inst_->split_add(piece, out); }
+    void split_end() override { inst_->split_end(); }
+    bool split_wanted() const override { return inst_->split_wanted(); }
+    bool split_follows_values() const override { return inst_->split_follows_values(); }
+    bool split_only_dearest() const override { return inst_->split_only_dearest(); }
+    bool split_streams() const override { return inst_->split_streams(); }
+    bool split_sums_groups() const override { return inst_->split_sums_groups(); }
     std::size_t split_runs() const { return runs_; }
 
 private:
-    std::unique_ptr<SynthX> x_;
     std::size_t runs_ = 0;
 };
 
@@ -403,7 +344,7 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
                 if (s.lead) {
                     auto x = std::make_unique<SynthX>(kSxRate);
                     for (const auto& [name, value] : kPiano) x->set_param(name, value);
-                    if (as_it_comes) inst = std::make_unique<SynthXAsItComes>(std::move(x));
+                    if (as_it_comes) inst = std::make_unique<test::AsItComes<SynthX>>(std::move(x));
                     else inst = std::make_unique<SynthXSeen>(std::move(x));
                 } else {
                     inst = std::make_unique<SineInstrument>(kSxRate);

@@ -476,5 +476,102 @@ TEST(SoundFontVoiceSplit, TheDearestOfManyTracksSplitWithTheSameBitsForAnyNumber
     }
 }
 
+
+// The run's ledger every split instrument keeps, on a probe whose pieces
+// sound as their number plus one where they render as they come.
+class LedgerProbe final : public VoiceSplit {
+public:
+    struct Piece {
+        std::size_t offset = 0, samples = 0;
+    };
+    struct Event {
+        std::size_t piece = 0;
+        int id = 0;
+    };
+    void split_begin(std::size_t) override {}
+    void split_render(std::size_t g) override { rendered_ |= 1u << g; }
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override {
+        return split_plain_output(out, pieces, g, piece);
+    }
+    void split_end() override {}
+    // A piece of `samples` rendered as it comes.
+    void note_plain(std::size_t samples) {
+        const std::size_t k = pieces.size();
+        pieces.push_back({split_next_offset(pieces), samples});
+        split_render_as_it_comes(out, pieces.back().offset, samples, run_samples, splitting, [&](std::span<float> to) {
+            EXPECT_FALSE(splitting);
+            for (float& x : to) x += static_cast<float>(k + 1);
+        });
+    }
+    std::vector<int> after(std::size_t from) const {
+        std::vector<int> ids;
+        split_each_event_after(events, pieces, from, [&](const Event& e) { ids.push_back(e.id); });
+        return ids;
+    }
+    void give_up(int& calls) {
+        split_give_up_run(pieces, events, run_samples, finished, apart, [&] { ++calls; });
+    }
+    void close(int& calls) { split_close_run(pieces, events, apart, [&] { ++calls; }); }
+
+    std::vector<Piece> pieces;
+    std::vector<Event> events;
+    std::vector<float> out, finished;
+    std::size_t run_samples = 16;
+    bool splitting = true, apart = true;
+    std::uint32_t rendered_ = 0;
+};
+
+TEST(VoiceSplitLedger, PlacesPiecesGivesUpAndTakesTheEventsAfterThem) {
+    LedgerProbe p;
+    p.out.assign(4, 7.0f);  // stale samples from an earlier run
+    for (const std::size_t samples : {6, 0, 4}) p.note_plain(samples);
+    EXPECT_TRUE(p.splitting);
+    ASSERT_EQ(p.pieces.size(), 3u);
+    const std::size_t offsets[] = {0, 6, 6};
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(p.pieces[k].offset, offsets[k]) << k;
+    // Grown to the whole run at once, each piece zeroed before it renders.
+    const std::vector<float> want = {1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(p.out, want);
+    // Only group 0 and the run's pieces have sound.
+    EXPECT_EQ(p.split_output(0, 2).size(), 4u);
+    EXPECT_EQ(p.split_output(0, 2).data(), p.out.data() + 6);
+    EXPECT_TRUE(p.split_output(1, 0).empty());
+    EXPECT_TRUE(p.split_output(0, 3).empty());
+    p.out.resize(8);  // a buffer too short for a piece gives nothing of it
+    EXPECT_TRUE(p.split_output(0, 2).empty());
+    p.out = want;
+
+    // From the `from`-th event on, those after the last of the three pieces.
+    p.events = {{0, 1}, {3, 2}, {1, 3}, {3, 4}, {5, 5}};
+    const struct {
+        std::size_t from;
+        std::vector<int> ids;
+    } afters[] = {{0, {2, 4, 5}}, {1, {2, 4, 5}}, {2, {4, 5}}, {4, {5}}, {5, {}}};
+    for (const auto& a : afters) EXPECT_EQ(p.after(a.from), a.ids) << a.from;
+
+    // Giving up renders every group and finishes the pieces in order, then
+    // the events after them go to the voices once and are gone.
+    int calls = 0;
+    p.give_up(calls);
+    EXPECT_EQ(p.rendered_, 0xFFu);
+    EXPECT_EQ(p.finished, want);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(p.events.empty());
+    EXPECT_FALSE(p.apart);
+
+    // The run's end takes the events after the last piece only where it
+    // rendered apart.
+    for (const bool apart : {false, true}) {
+        p.apart = apart;
+        p.pieces = {{0, 2}};
+        p.events = {{1, 6}};
+        calls = 0;
+        p.close(calls);
+        EXPECT_EQ(calls, apart ? 1 : 0) << apart;
+        EXPECT_TRUE(p.pieces.empty());
+        EXPECT_TRUE(p.events.empty());
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

@@ -378,18 +378,14 @@ void TovuNova::render(std::span<float> block) {
     if (splitting_) {
         // The piece is noted with the clock its voices read; its sound comes
         // when the run's voices render.
-        const std::size_t offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+        const std::size_t offset = split_next_offset(pieces_);
         pieces_.push_back({offset, block.size(), steps_, {tempo_, lfo_phase_}, values_.empty() ? 0 : values_.size() - 1});
         steps_ += (frames + 255) / 256;
         run_clock_ += frames;
         if (!apart_) {
             // Rendered as it comes, into the run's own buffer.
-            if (piece_out_.size() < offset + block.size()) piece_out_.resize(std::max(offset + block.size(), run_samples_));
-            const std::span<float> to(piece_out_.data() + offset, block.size());
-            std::fill(to.begin(), to.end(), 0.0f);
-            splitting_ = false;
-            render(to);
-            splitting_ = true;
+            split_render_as_it_comes(piece_out_, offset, block.size(), run_samples_, splitting_,
+                                     [this](std::span<float> to) { render(to); });
             return;
         }
         advance_idle(frames);

@@ -129,26 +129,20 @@ void TovuNova::split_take_values() {
 
 // The events noted after the run's last piece, onto the voices.
 void TovuNova::apply_events_after_pieces() {
-    for (std::size_t k = next_add_event_; k < events_.size(); ++k) {
-        const SplitEvent& e = events_[k];
-        if (e.piece < pieces_.size()) continue;
+    split_each_event_after(events_, pieces_, next_add_event_, [this](const SplitEvent& e) {
         if (e.kind == SplitEvent::Kind::AllOff) {
             for (NovaVoice& v : voices_) v.active = 0;
             fx_ = std::make_unique<NovaFx>(fx_->sample_rate());
         } else if (e.slot < voices_.size()) {
             apply_split_event(e, voices_[e.slot], params_.data());
         }
-    }
+    });
 }
 
 void TovuNova::split_give_up() {
     // The pieces so far are rendered and finished now, in order; the run
     // goes on as it comes.
-    split_finish_pieces(pieces_, run_samples_, piece_out_);
-    // The notes before the piece about to come reach the voices now.
-    apply_events_after_pieces();
-    events_.clear();
-    apart_ = false;
+    split_give_up_run(pieces_, events_, run_samples_, piece_out_, apart_, [this] { apply_events_after_pieces(); });
 }
 
 NovaClock TovuNova::split_clock(const SplitPiece& piece) const {
@@ -287,9 +281,8 @@ void TovuNova::split_render(std::size_t g) {
 }
 
 std::span<const float> TovuNova::split_output(std::size_t g, std::size_t piece) const {
-    if (apart_ || g != 0 || piece >= pieces_.size()) return {};
-    const SplitPiece& p = pieces_[piece];
-    return std::span<const float>(piece_out_).subspan(p.offset, p.samples);
+    if (apart_) return {};
+    return split_plain_output(piece_out_, pieces_, g, piece);
 }
 
 void TovuNova::split_add(std::size_t piece, std::span<float> out) {
@@ -330,13 +323,8 @@ void TovuNova::split_add(std::size_t piece, std::span<float> out) {
 }
 
 void TovuNova::split_end() {
-    if (apart_) {
-        // Events after the last piece reach the voices now, as they would
-        // have.
-        apply_events_after_pieces();
-    }
-    events_.clear();
-    pieces_.clear();
+    // Events after the last piece reach the voices now, as they would have.
+    split_close_run(pieces_, events_, apart_, [this] { apply_events_after_pieces(); });
     values_.clear();
     splitting_ = false;
     prepared_ = false;

@@ -78,7 +78,7 @@ void TovuRazuv::split_note_piece(std::size_t samples) {
     const SplitValues& values = split_values_.back();
     const std::size_t n = samples / 2;
     SplitPiece piece;
-    piece.offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+    piece.offset = split_next_offset(pieces_);
     piece.samples = samples;
     piece.frame = run_frames_;
     piece.values = split_values_.size() - 1;
@@ -173,33 +173,23 @@ void TovuRazuv::split_note_piece(std::size_t samples) {
 void TovuRazuv::split_render_plain(std::span<float> block) {
     // Rendered as it comes, into the run's own buffer.
     SplitPiece piece;
-    piece.offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+    piece.offset = split_next_offset(pieces_);
     piece.samples = block.size();
     pieces_.push_back(piece);
-    if (piece_out_.size() < piece.offset + block.size())
-        piece_out_.resize(std::max(piece.offset + block.size(), run_samples_));
-    const std::span<float> to(piece_out_.data() + piece.offset, block.size());
-    std::fill(to.begin(), to.end(), 0.0f);
-    splitting_ = false;
-    render(to);
-    splitting_ = true;
+    split_render_as_it_comes(piece_out_, piece.offset, block.size(), run_samples_, splitting_,
+                             [this](std::span<float> to) { render(to); });
 }
 
 void TovuRazuv::split_give_up() {
     // The pieces so far are rendered and finished now, in order; the run
     // goes on as it comes.
-    split_finish_pieces(pieces_, run_samples_, piece_out_);
-    // The notes after the last piece reach the voices now.
-    apply_events_after_pieces();
-    events_.clear();
-    apart_ = false;
+    split_give_up_run(pieces_, events_, run_samples_, piece_out_, apart_, [this] { apply_events_after_pieces(); });
 }
 
 void TovuRazuv::apply_events_after_pieces() {
-    for (const SplitEvent& e : events_) {
-        if (e.piece < pieces_.size()) continue;
+    split_each_event_after(events_, pieces_, 0, [this](const SplitEvent& e) {
         for (std::size_t s = 0; s < voices_.size(); ++s) apply_split_event(e, s, voices_[s]);
-    }
+    });
 }
 
 void TovuRazuv::split_render(std::size_t g) {
@@ -247,10 +237,8 @@ void TovuRazuv::split_render(std::size_t g) {
 }
 
 std::span<const float> TovuRazuv::split_output(std::size_t g, std::size_t piece) const {
-    if (apart_ || g != 0 || piece >= pieces_.size()) return {};
-    const SplitPiece& p = pieces_[piece];
-    if (piece_out_.size() < p.offset + p.samples) return {};
-    return std::span<const float>(piece_out_).subspan(p.offset, p.samples);
+    if (apart_) return {};
+    return split_plain_output(piece_out_, pieces_, g, piece);
 }
 
 void TovuRazuv::split_add(std::size_t piece, std::span<float> out) {
@@ -275,9 +263,7 @@ void TovuRazuv::split_add(std::size_t piece, std::span<float> out) {
 }
 
 void TovuRazuv::split_end() {
-    if (apart_) apply_events_after_pieces();
-    events_.clear();
-    pieces_.clear();
+    split_close_run(pieces_, events_, apart_, [this] { apply_events_after_pieces(); });
     blocks_.clear();
     split_values_.clear();
     splitting_ = false;

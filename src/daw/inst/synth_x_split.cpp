@@ -63,7 +63,7 @@ void SynthX::split_note_piece(std::size_t samples) {
     }
     const SplitValues& values = *split_values_.back();
     SplitPiece piece;
-    piece.offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+    piece.offset = split_next_offset(pieces_);
     piece.samples = samples;
     piece.values = split_values_.size() - 1;
     piece.lfo_phase = lfo_phase_;
@@ -113,33 +113,24 @@ void SynthX::split_note_piece(std::size_t samples) {
 void SynthX::split_render_plain(std::span<float> block) {
     // Rendered as it comes, into the run's own buffer.
     SplitPiece piece;
-    piece.offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+    piece.offset = split_next_offset(pieces_);
     piece.samples = block.size();
     piece.plain = true;
     pieces_.push_back(piece);
-    if (piece_out_.size() < piece.offset + block.size())
-        piece_out_.resize(std::max(piece.offset + block.size(), run_samples_));
-    const std::span<float> to(piece_out_.data() + piece.offset, block.size());
-    std::fill(to.begin(), to.end(), 0.0f);
-    splitting_ = false;
-    render(to);
-    splitting_ = true;
+    split_render_as_it_comes(piece_out_, piece.offset, block.size(), run_samples_, splitting_,
+                             [this](std::span<float> to) { render(to); });
 }
 
 void SynthX::split_give_up() {
     // The pieces so far are rendered and finished now, in order; the run
     // goes on as it comes.
-    split_finish_pieces(pieces_, run_samples_, piece_out_);
-    apply_events_after_pieces();
-    events_.clear();
-    apart_ = false;
+    split_give_up_run(pieces_, events_, run_samples_, piece_out_, apart_, [this] { apply_events_after_pieces(); });
 }
 
 void SynthX::apply_events_after_pieces() {
-    for (const SplitEvent& e : events_) {
-        if (e.piece < pieces_.size()) continue;
+    split_each_event_after(events_, pieces_, 0, [this](const SplitEvent& e) {
         for (std::size_t i = 0; i < voices_.size(); ++i) apply_split_event(e, i, voices_[i]);
-    }
+    });
 }
 
 void SynthX::split_render(std::size_t g) {
@@ -194,10 +185,8 @@ void SynthX::split_render(std::size_t g) {
 }
 
 std::span<const float> SynthX::split_output(std::size_t g, std::size_t piece) const {
-    if (apart_ || g != 0 || piece >= pieces_.size()) return {};
-    const SplitPiece& p = pieces_[piece];
-    if (piece_out_.size() < p.offset + p.samples) return {};
-    return std::span<const float>(piece_out_).subspan(p.offset, p.samples);
+    if (apart_) return {};
+    return split_plain_output(piece_out_, pieces_, g, piece);
 }
 
 void SynthX::split_add(std::size_t piece, std::span<float> out) {
@@ -222,10 +211,8 @@ void SynthX::split_add(std::size_t piece, std::span<float> out) {
 }
 
 void SynthX::split_end() {
-    if (apart_) apply_events_after_pieces();
+    split_close_run(pieces_, events_, apart_, [this] { apply_events_after_pieces(); });
     bursts_used_ = 0;
-    events_.clear();
-    pieces_.clear();
     split_values_.clear();
     splitting_ = false;
     apart_ = false;

@@ -132,6 +132,68 @@ public:
     virtual void split_end() = 0;
 
 protected:
+    // The run's ledger, kept alike by every split instrument in members of
+    // its own: its pieces (each with the `offset` and `samples` it takes in
+    // the run), its note events (each with the `piece` it comes before) and
+    // the run's own buffer, which holds the run's sound where it renders as
+    // it comes (all of it in group 0).
+
+    // Where the run's next piece starts.
+    template <class Piece>
+    static std::size_t split_next_offset(const std::vector<Piece>& pieces) {
+        return pieces.empty() ? 0 : pieces.back().offset + pieces.back().samples;
+    }
+    // Renders the piece of `samples` at `offset` as it comes into the run's
+    // buffer `out` (grown to the whole run at once), zeroed first: `render`
+    // of that part of `out`, with `splitting` off meanwhile.
+    template <class Render>
+    static void split_render_as_it_comes(std::vector<float>& out, std::size_t offset, std::size_t samples,
+                                         std::size_t run_samples, bool& splitting, Render&& render) {
+        if (out.size() < offset + samples) out.resize(std::max(offset + samples, run_samples));
+        const std::span<float> to(out.data() + offset, samples);
+        std::fill(to.begin(), to.end(), 0.0f);
+        splitting = false;
+        render(to);
+        splitting = true;
+    }
+    // split_output of a run rendered as it comes into `out`.
+    template <class Piece>
+    static std::span<const float> split_plain_output(const std::vector<float>& out, const std::vector<Piece>& pieces,
+                                                     std::size_t g, std::size_t piece) {
+        if (g != 0 || piece >= pieces.size()) return {};
+        const Piece& p = pieces[piece];
+        if (out.size() < p.offset + p.samples) return {};
+        return std::span<const float>(out).subspan(p.offset, p.samples);
+    }
+    // Each event from the `from`-th on noted after the run's last piece (the
+    // notes the voices have not yet taken), through `apply`, in order.
+    template <class Event, class Piece, class Apply>
+    static void split_each_event_after(const std::vector<Event>& events, const std::vector<Piece>& pieces,
+                                       std::size_t from, Apply&& apply) {
+        for (std::size_t k = from; k < events.size(); ++k)
+            if (events[k].piece >= pieces.size()) apply(events[k]);
+    }
+    // Stops rendering apart before the run's end: the pieces so far are
+    // rendered and finished now into `out`, in order, the notes after the
+    // last piece reach the voices (`events_after`), and the run goes on as
+    // it comes.
+    template <class Piece, class Event, class After>
+    void split_give_up_run(const std::vector<Piece>& pieces, std::vector<Event>& events, std::size_t run_samples,
+                           std::vector<float>& out, bool& apart, After&& events_after) {
+        split_finish_pieces(pieces, run_samples, out);
+        events_after();
+        events.clear();
+        apart = false;
+    }
+    // The run's end: the notes after its last piece reach the voices where
+    // it rendered apart (`events_after`), and its pieces and events go.
+    template <class Piece, class Event, class After>
+    static void split_close_run(std::vector<Piece>& pieces, std::vector<Event>& events, bool apart,
+                                After&& events_after) {
+        if (apart) events_after();
+        events.clear();
+        pieces.clear();
+    }
     // For a run that stops rendering apart before its end: every group
     // renders the pieces so far, and their sound, piece by piece in order,
     // lands in `out` (at least `run_samples` long), as split_add gives it.
