@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "daw/fx/compressor_fall.h"
@@ -146,6 +147,27 @@ TEST(CompressorFall, SilencesEndingAtABinadesEdgeFallAsTheFrameSteps) {
                 EXPECT_EQ(bits(compressor_fall(start, r, counts[i])), bits(want[i])) << counts[i] << " frames";
         }
     }
+}
+
+// The walks are kept once for the process: falls taken on several threads
+// at once, each filling and reading the same tables, keep the steps' bits.
+TEST(CompressorFall, FallsOnSeveralThreadsAtOnceAreTheFrameSteps) {
+    const float rs[] = {release_coefficient(0.13f, 48000.0f), release_coefficient(0.2f, 48000.0f)};
+    const std::vector<std::uint64_t> counts = {4096, 5003, 17000, 40001, 90000};
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            for (float r : rs)
+                for (float env : {0.61f + 0.07f * static_cast<float>(i), 1.0f, 3e-3f}) {
+                    const std::vector<float> want = falls_by_single_steps(env, r, counts);
+                    for (std::size_t k = 0; k < counts.size(); ++k)
+                        wrong[i] += bits(compressor_fall(env, r, counts[k])) != bits(want[k]);
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
 }
 
 }  // namespace

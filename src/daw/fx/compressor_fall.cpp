@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace tovu::daw {
@@ -29,7 +30,7 @@ namespace {
 // its top) at a significand within 2 (1 - r) of 2, so only some 2^24 (1 - r)
 // entries exist, and the walk from each to the next binade's entry is the
 // same for every binade and every silence. Those walks are kept, a table
-// per release and thread: the steps of each, the entry it leads to, and
+// per release: the steps of each, the entry it leads to, and
 // its significand every kMarkEvery steps, so that a silence crosses each
 // binade in one look-up and ends inside one after fewer than kMarkEvery
 // multiplications. Only the walk into the first entry and out of the
@@ -85,8 +86,10 @@ struct FallWalks {
     }
 };
 
-// A few releases a thread (the tracks of a module share one; the master's
-// may differ), the oldest given up for a new one.
+// A few releases (the tracks of a module share one; the master's may
+// differ), the oldest given up for a new one. One set for the process,
+// behind a lock, so that the tracks on the workers walk each binade once
+// between them; a fall takes the lock for its look-ups, once.
 struct FallTables {
     std::array<FallWalks, 4> tables;
     std::uint32_t oldest = 0;
@@ -140,22 +143,29 @@ float compressor_fall(float env, float r, std::uint64_t frames) {
     }
     m *= 2.0f;
     --e;
-    static thread_local FallTables tables;
-    FallWalks& t = tables.for_release(r);
+    static FallTables tables;
+    static std::mutex lock;
     std::uint32_t entry = kTop - std::bit_cast<std::uint32_t>(m);
-    // Whole binades while their falls, into a normal binade, are owed; then
-    // the rest from the last mark.
-    while (e >= 2 && entry < t.walks.size()) {
-        const BinadeWalk& w = t.walk(entry, r);
-        if (frames < w.steps) {
-            const float mark = t.marks[w.marks + frames / kMarkEvery];
-            return compressor_fall_by_steps(with_exponent(mark, e), r, frames % kMarkEvery);
+    {
+        // Whole binades while their falls, into a normal binade, are owed;
+        // then the rest, after the lock, from the last mark.
+        const std::lock_guard<std::mutex> held(lock);
+        FallWalks& t = tables.for_release(r);
+        m = std::bit_cast<float>(kTop - entry);
+        while (e >= 2 && entry < t.walks.size()) {
+            const BinadeWalk& w = t.walk(entry, r);
+            if (frames < w.steps) {
+                m = t.marks[w.marks + frames / kMarkEvery];
+                frames %= kMarkEvery;
+                break;
+            }
+            frames -= w.steps;
+            entry = w.next;
+            m = std::bit_cast<float>(kTop - entry);
+            --e;
         }
-        frames -= w.steps;
-        entry = w.next;
-        --e;
     }
-    return compressor_fall_by_steps(with_exponent(std::bit_cast<float>(kTop - entry), e), r, frames);
+    return compressor_fall_by_steps(with_exponent(m, e), r, frames);
 }
 
 }  // namespace tovu::daw
