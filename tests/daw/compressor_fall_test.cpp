@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 #include <vector>
+#include <xmmintrin.h>
 
 #include "daw/fx/compressor_fall.h"
 
@@ -24,14 +25,16 @@ std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // The fall as one multiplication a frame, for any envelope: from `env`,
 // the envelope after each count of frames in `counts` (ascending). Once a
-// step leaves env as it was, every later step does too.
+// step leaves env as it was, every later step does too; "as it was" as
+// the compressor has always read it, env r == env (which, where subnormals
+// are read as zero, leaves a subnormal envelope as it is).
 std::vector<float> falls_by_single_steps(float env, float r, const std::vector<std::uint64_t>& counts) {
     std::vector<float> out;
     std::uint64_t done = 0;
     for (std::uint64_t count : counts) {
         for (; done < count; ++done) {
             const float next = env * r;
-            if (bits(next) == bits(env)) {
+            if (next == env) {
                 done = count;
                 break;
             }
@@ -50,8 +53,9 @@ std::vector<float> falls_by_single_steps(float env, float r, const std::vector<s
 // of frames; the module import's release and the fastest and slowest at
 // 48 and 44.1 kHz, and coefficients the walks leave to the steps. Each is
 // asked twice, the longest silence first and then the shortest, more
-// releases than a thread keeps tables for, so that walks are taken both
-// fresh and from tables already holding them.
+// releases than the tables are kept for, so that walks are taken both
+// fresh and from tables already holding them; with subnormals kept and
+// with them flushed to zero.
 TEST(CompressorFall, WalksAreTheFrameStepsToTheBit) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float envs[] = {1.0f,
@@ -90,14 +94,21 @@ TEST(CompressorFall, WalksAreTheFrameStepsToTheBit) {
     };
     const std::vector<std::uint64_t> counts = {0,    1,    2,     7,     8,     9,      63,     64,      65,     4095,
                                                4096, 4097, 4615,  4616,  9231,  12345,  65536,  160000,  500009, 2000000};
-    for (int round = 0; round < 2; ++round) {
+    // Render threads flush subnormals to zero and read them as zero; the
+    // tests' own thread may or may not: both ways.
+    struct KeptCsr {
+        unsigned csr = _mm_getcsr();
+        ~KeptCsr() { _mm_setcsr(csr); }
+    } kept;
+    for (int round = 0; round < 4; ++round) {
+        _mm_setcsr(round % 2 == 0 ? kept.csr & ~0x8040u : kept.csr | 0x8040u);
         for (float r : rs) {
             for (float env : envs) {
                 SCOPED_TRACE(::testing::Message() << "env " << env << " (" << bits(env) << "), r " << r << " ("
-                                                  << bits(r) << ")");
+                                                  << bits(r) << "), csr " << _mm_getcsr());
                 const std::vector<float> want = falls_by_single_steps(env, r, counts);
                 for (std::size_t i = 0; i < counts.size(); ++i) {
-                    const std::size_t k = round == 0 ? counts.size() - 1 - i : i;
+                    const std::size_t k = round < 2 ? counts.size() - 1 - i : i;
                     EXPECT_EQ(bits(compressor_fall(env, r, counts[k])), bits(want[k])) << counts[k] << " frames";
                     EXPECT_EQ(bits(compressor_fall_by_steps(env, r, counts[k])), bits(want[k]))
                         << counts[k] << " frames by steps";
