@@ -8,23 +8,11 @@
 #include <limits>
 
 #include "daw/dsp/log_exp_poly.h"
+#include "daw/fx/compressor_fall.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
 namespace {
-
-// The envelope over silence: env r on every frame. Once env r is env again
-// (zero, or a subnormal that r no longer moves) it stays there, so that is
-// looked at every eight frames rather than on every frame, and the
-// multiplications of eight frames follow one another with nothing between
-// them.
-inline float fall_over_silence(float env, float r, std::uint64_t frames) {
-    std::uint64_t f = 0;
-    for (; f + 8 <= frames && env * r != env; f += 8)
-        for (int j = 0; j < 8; ++j) env *= r;
-    for (; f < frames && env * r != env; ++f) env *= r;
-    return env;
-}
 
 // A bound on an envelope fallen from `env` over `frames` frames of silence
 // (env r each, rounded): each rounded step is at most (1 + 2^-24) times the
@@ -383,12 +371,12 @@ void Compressor::take_coefficients() {
 }
 
 float Compressor::envelope() const {
-    return falls_ == 0 ? envelope_ : fall_over_silence(envelope_, release_coefficient_, falls_);
+    return falls_ == 0 ? envelope_ : compressor_fall(envelope_, release_coefficient_, falls_);
 }
 
 void Compressor::settle_falls() {
     if (falls_ == 0) return;
-    envelope_ = fall_over_silence(envelope_, release_coefficient_, falls_);
+    envelope_ = compressor_fall(envelope_, release_coefficient_, falls_);
     falls_ = 0;
 }
 
@@ -484,7 +472,7 @@ void Compressor::process(std::span<float> block) {
             const bool no_trace =
                 fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ||
                 (falls >= kFallsWorthMeeting && fall_met_in_run(env, r, falls, detectors, run, a, quiet_below));
-            env = no_trace ? 0.0f : fall_over_silence(env, r, falls);
+            env = no_trace ? 0.0f : compressor_fall(env, r, falls);
             falls = 0;
         }
         const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};
