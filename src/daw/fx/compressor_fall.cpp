@@ -89,7 +89,7 @@ struct FallWalks {
 // A few releases (the tracks of a module share one; the master's may
 // differ), the oldest given up for a new one. One set for the process,
 // behind a lock, so that the tracks on the workers walk each binade once
-// between them; a fall takes the lock for its look-ups, once.
+// between them; a fall takes the lock for its look-ups, once, when it is free.
 struct FallTables {
     std::array<FallWalks, 4> tables;
     std::uint32_t oldest = 0;
@@ -148,8 +148,12 @@ float compressor_fall(float env, float r, std::uint64_t frames) {
     std::uint32_t entry = kTop - std::bit_cast<std::uint32_t>(m);
     {
         // Whole binades while their falls, into a normal binade, are owed;
-        // then the rest, after the lock, from the last mark.
-        const std::lock_guard<std::mutex> held(lock);
+        // then the rest, after the lock, from the last mark. A fall never
+        // waits for the lock (the live audio thread takes falls too): while
+        // another thread holds it, this one takes the plain steps, which
+        // give the same bits.
+        const std::unique_lock<std::mutex> held(lock, std::try_to_lock);
+        if (!held.owns_lock()) return compressor_fall_by_steps(with_exponent(m, e), r, frames);
         FallWalks& t = tables.for_release(r);
         m = std::bit_cast<float>(kTop - entry);
         while (e >= 2 && entry < t.walks.size()) {
