@@ -617,6 +617,9 @@ TEST(BasicEffects, CompressorQuickPathsAreItsFrameSteps) {
          +[](std::size_t f, float left) { return f % 5 == 0 ? -0.0f : left; }, -1.0f, true},
         {"a key", +[](std::size_t f) { return 0.5f * wave(f); }, opposite, 0.4f, true},
         {"a faint key", +[](std::size_t f) { return 0.5f * wave(f); }, opposite, 0.001f, false},
+        // The key silent: the envelope only falls, the samples still take
+        // the makeup gain (after a silence, too).
+        {"a key of level zero", +[](std::size_t f) { return f < 900 ? 0.0f : 0.5f * wave(f); }, opposite, 0.0f, false},
     };
     struct Settings {
         const char* what;

@@ -452,6 +452,9 @@ void Compressor::process(std::span<float> block) {
             // A level of -0 is kept from the groups' plain broadcast (see
             // envelopes_and_gains): the stored form adds its +0.
             reading = {trigger != 0.0f, !std::signbit(trigger) && trigger <= kLargest};
+            // A key of level zero reads silence, but the track's own samples
+            // still take the makeup gain wherever they sound.
+            for (std::size_t i = 0; i < 2 * run && !reading.sound; ++i) reading.sound = y[i] != 0.0f;
         } else {
             reading = take_detectors(y, run, detectors, eight_lanes);
         }
@@ -468,10 +471,12 @@ void Compressor::process(std::span<float> block) {
             // stands for it (the silent frames' samples are zeros, which
             // any finite gain leaves as they are).
             std::size_t quiet = 0;
-            while (detectors[quiet] == 0.0f) ++quiet;
+            while (quiet < run && detectors[quiet] == 0.0f) ++quiet;
+            // (Under a key of level zero no detector of the run meets the fall.)
             const bool no_trace =
-                fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ||
-                (falls >= kFallsWorthMeeting && fall_met_in_run(env, r, falls, detectors, run, a, quiet_below));
+                quiet < run &&
+                (fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ||
+                 (falls >= kFallsWorthMeeting && fall_met_in_run(env, r, falls, detectors, run, a, quiet_below)));
             env = no_trace ? 0.0f : compressor_fall(env, r, falls);
             falls = 0;
         }
