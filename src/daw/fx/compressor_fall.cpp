@@ -46,6 +46,25 @@ constexpr std::uint64_t kFallsWorthWalks = 4096;
 
 constexpr std::uint32_t kTop = 0x40000000u;  // the bits of 2.0f
 
+// Steps m by r eight at a time while the eighth product is still at least
+// 1 (the walk falls monotonically: then all eight were), at most `most`
+// steps, telling `look` the steps taken before each eight is tried.
+// Returns the steps taken; m is left at the end of the last whole eight.
+template <class Look>
+std::uint64_t eights_at_least_one(float& m, float r, std::uint64_t most, Look look) {
+    std::uint64_t s = 0;
+    for (; s + 8 <= most; s += 8) {
+        look(s);
+        const float from = m;
+        for (int j = 0; j < 8; ++j) m *= r;
+        if (m < 1.0f) {
+            m = from;
+            break;
+        }
+    }
+    return s;
+}
+
 struct BinadeWalk {
     std::uint32_t steps = 0;  // 0 until walked
     std::uint32_t next = 0;   // the next binade's entry
@@ -62,19 +81,11 @@ struct FallWalks {
         if (w.steps != 0) return w;
         w.marks = static_cast<std::uint32_t>(marks.size());
         float m = std::bit_cast<float>(kTop - entry);
-        std::uint32_t s = 0;
-        // Eight steps between looks (the walk falls monotonically: the
-        // eighth still at least 1 means all were), the last eight again
-        // one by one.
-        for (;; s += 8) {
-            if (s % kMarkEvery == 0) marks.push_back(m);
-            const float from = m;
-            for (int j = 0; j < 8; ++j) m *= r;
-            if (m < 1.0f) {
-                m = from;
-                break;
-            }
-        }
+        // Eight steps between looks, the last eight again one by one.
+        std::uint32_t s = static_cast<std::uint32_t>(
+            eights_at_least_one(m, r, std::numeric_limits<std::uint64_t>::max(), [&](std::uint64_t at) {
+                if (at % kMarkEvery == 0) marks.push_back(m);
+            }));
         for (;;) {
             m *= r;
             ++s;
@@ -127,14 +138,7 @@ float compressor_fall(float env, float r, std::uint64_t frames) {
     std::uint32_t e = exponent;
     // The walk into the next binade's entry, step by step.
     float m = with_exponent(env, 127);
-    for (; frames >= 8; frames -= 8) {
-        const float from = m;
-        for (int j = 0; j < 8; ++j) m *= r;
-        if (m < 1.0f) {
-            m = from;
-            break;
-        }
-    }
+    frames -= eights_at_least_one(m, r, frames, [](std::uint64_t) {});
     for (;;) {
         if (frames == 0) return with_exponent(m, e);
         m *= r;
