@@ -185,8 +185,8 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
     const bool frame_limiter = p.limiter && !true_peak;
     // Where only the level stands between the chain and the true-peak
     // limiter, the limiter's first step sanitises the chain's output.
-    const bool limiter_next = true_peak && frames > 0 && e.test_tone_left == 0 && !frame_limiter &&
-                              limiter_sanitizes_after_level(p.master_level);
+    const bool limiter_next =
+        true_peak && frames > 0 && e.test_tone_left == 0 && limiter_sanitizes_after_level(p.master_level);
     master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start, !limiter_next);
 
     // Only the live stage's frame limiter releases by it.

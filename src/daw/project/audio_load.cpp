@@ -98,52 +98,40 @@ std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path)
 }
 
 std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes) {
-    // 16-bit PCM of one or two channels (every sample file a module import
-    // writes) goes from its codes straight to the stereo frames, each code
-    // over 32,768 as wav_sample_to_float gives it, without the samples'
-    // list in file order between.
+    // The frames straight from the file's values, without a list of the
+    // samples in file order between them.
     auto layout = wav_layout(bytes);
     if (auto* err = std::get_if<std::string>(&layout)) return std::move(*err);
-    if (const WavLayout& w = std::get<WavLayout>(layout); w.fmt == 1 && w.bits == 16 && w.channels <= 2) {
-        const std::size_t ch = w.channels;
-        const std::size_t frames = w.data_len / 2 / ch;
-        if (frames == 0) return std::string(kWavNoFrames);
-        if (frames > max_clip_frames(w.rate)) return std::string(kAudioTooLong);
-        DecodedAudio out;
-        out.rate = w.rate ? w.rate : 44100;
-        out.channels = w.channels;
-        out.stereo.resize(frames * 2);
-        float* o = out.stereo.data();
-        const unsigned char* d = w.data;
-        if (ch == 1) {
-            for (std::size_t f = 0; f < frames; ++f) o[2 * f] = o[2 * f + 1] = wav_sample_to_float(d + 2 * f, 1, 16);
-        } else {
-            for (std::size_t i = 0; i < 2 * frames; ++i) o[i] = wav_sample_to_float(d + 2 * i, 1, 16);
-        }
-        return out;
-    }
-    auto got = read_wav_samples(bytes);
-    if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
-    const WavSamples& wav = std::get<WavSamples>(got);
-    const std::size_t ch = wav.channels;
-    const std::size_t frames = wav.samples.size() / ch;
+    const WavLayout& w = std::get<WavLayout>(layout);
+    const std::size_t ch = w.channels, width = w.bits / 8;
+    // A last sample cut short by the end of the data is not a sample.
+    const std::size_t frames = w.data_len / width / ch;
     if (frames == 0) return std::string(kWavNoFrames);
-    if (frames > max_clip_frames(wav.rate)) return std::string(kAudioTooLong);
+    if (frames > max_clip_frames(w.rate)) return std::string(kAudioTooLong);
     DecodedAudio out;
-    out.rate = wav.rate ? wav.rate : 44100;
-    out.channels = wav.channels;
+    out.rate = w.rate ? w.rate : 44100;
+    out.channels = w.channels;
     out.stereo.resize(frames * 2);
     if (ch > 2) out.mono.resize(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float* p = wav.samples.data() + f * ch;
-        out.stereo[2 * f] = p[0];
-        out.stereo[2 * f + 1] = ch > 1 ? p[1] : p[0];
-        if (ch > 2) {
-            float sum = 0.0f;
-            for (std::size_t c = 0; c < ch; ++c) sum += p[c];
-            out.mono[f] = sum / static_cast<float>(ch);
+    // sample(i): the file's i-th value.
+    const auto fill = [&](auto sample) {
+        for (std::size_t f = 0; f < frames; ++f) {
+            const std::size_t at = f * ch;
+            out.stereo[2 * f] = sample(at);
+            out.stereo[2 * f + 1] = ch > 1 ? sample(at + 1) : out.stereo[2 * f];
+            if (ch > 2) {
+                float sum = 0.0f;
+                for (std::size_t c = 0; c < ch; ++c) sum += sample(at + c);
+                out.mono[f] = sum / static_cast<float>(ch);
+            }
         }
-    }
+    };
+    // 16-bit PCM (every sample file a module import writes) with its
+    // format known to the loop.
+    if (w.fmt == 1 && w.bits == 16)
+        fill([&](std::size_t i) { return wav_sample_to_float(w.data + 2 * i, 1, 16); });
+    else
+        fill([&](std::size_t i) { return wav_sample_to_float(w.data + i * width, w.fmt, w.bits); });
     return out;
 }
 
