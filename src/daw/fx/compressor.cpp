@@ -140,21 +140,17 @@ template <class F>
     return v;
 }
 
-// One fused multiply-add, x y + z, where every lane holds the same values.
-// GCC would fuse the polynomials' multiplications and additions too in a
-// function built for FMA, which would change their bits, so eight lanes
-// (built for AVX2 alone, on processors that have FMA too) take the one
-// instruction written out; four, built for SSE2, the library's fma of lane 0.
+// One fused multiply-add of eight lanes, x y + z. GCC would fuse the
+// polynomials' multiplications and additions too in a function built for
+// FMA, which would change their bits, so the functions of eight lanes are
+// built for AVX2 alone (on processors that have FMA too) with the one
+// instruction written out.
 template <class F>
 [[gnu::always_inline]] inline F fused(F x, F y, F z) {
-    if constexpr (sizeof(F) == sizeof(Floats4)) {
-        return lanes_of<F>(std::fma(x[0], y[0], z[0]));
-    } else {
 #if defined(__x86_64__)
-        asm("vfmadd231ps %2, %1, %0" : "+x"(z) : "x"(x), "x"(y));
+    asm("vfmadd231ps %2, %1, %0" : "+x"(z) : "x"(x), "x"(y));
 #endif
-        return z;
-    }
+    return z;
 }
 
 // The envelopes and gains of the frames of a run in groups of as many
@@ -187,10 +183,11 @@ template <class F, class U, class I, bool kApply>
     const U magnitude = U{} + 0x7FFFFFFFu;
     const F up = F{} + k.attack, down = F{} + k.release;
     const F rise = F{} + k.rise, fall = F{} + k.fall;
-    // The detectors' terms of the whole run first, off the chain.
+    // The detectors' terms of the whole run first, off the chain (eight
+    // lanes; four take each frame's step whole).
     float rise_terms[kRun], fall_terms[kRun];
     const std::size_t grouped = run / kLanes * kLanes;
-    for (std::size_t f = 0; f < grouped; f += kLanes) {
+    for (std::size_t f = 0; kLanes == 8 && f < grouped; f += kLanes) {
         F d;
         std::memcpy(&d, detectors + f, sizeof d);
         const F up_term = rise * d + (d - d), down_term = fall * d + (d - d);
@@ -207,10 +204,16 @@ template <class F, class U, class I, bool kApply>
         F e_run = F{};
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < kLanes; ++j) {
-            const F detector = lanes_of<F>(detectors[f + j]);
-            const F attack = fused(wide, up, lanes_of<F>(rise_terms[f + j]));
-            const F release = fused(wide, down, lanes_of<F>(fall_terms[f + j]));
-            wide = wide < detector ? attack : release;
+            if constexpr (kLanes == 4) {
+                // Four lanes are built for SSE2: the library's fma on the
+                // branch taken, one frame at a time.
+                wide = lanes_of<F>(envelope_step(wide[0], detectors[f + j], k.attack, k.release, k.rise, k.fall));
+            } else {
+                const F detector = lanes_of<F>(detectors[f + j]);
+                const F attack = fused(wide, up, lanes_of<F>(rise_terms[f + j]));
+                const F release = fused(wide, down, lanes_of<F>(fall_terms[f + j]));
+                wide = wide < detector ? attack : release;
+            }
             e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
         }
         if constexpr (!kApply) {
