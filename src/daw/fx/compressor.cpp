@@ -140,13 +140,12 @@ template <class F>
     return v;
 }
 
-// One fused multiply-add of eight lanes, x y + z. GCC would fuse the
-// polynomials' multiplications and additions too in a function built for
-// FMA, which would change their bits, so the functions of eight lanes are
-// built for AVX2 alone (on processors that have FMA too) with the one
-// instruction written out.
-template <class F>
-[[gnu::always_inline]] inline F fused(F x, F y, F z) {
+// One fused multiply-add of four lanes, x y + z, for the functions of
+// eight lanes. GCC would fuse the polynomials' multiplications and additions
+// too in a function built for FMA, which would change their bits, so those
+// functions are built for AVX2 alone (on processors that have FMA too) with
+// the one instruction written out.
+[[gnu::always_inline]] inline Floats4 fused(Floats4 x, Floats4 y, Floats4 z) {
 #if defined(__x86_64__)
     asm("vfmadd231ps %2, %1, %0" : "+x"(z) : "x"(x), "x"(y));
 #endif
@@ -162,11 +161,11 @@ template <class F>
 // The gains of a group are a longer run of independent steps: each group
 // takes its envelopes and then its gains, so that the processor works the
 // gains of one group while the chain of the next goes on. The envelope
-// lives in every lane of a register as wide as the group, each step put in
-// its frame's lane by a select; its choice of attack or release is a mask,
-// not a branch that the signal makes unpredictable. Each lane of the gains
-// does the operations of one frame in the one-frame order, whatever the
-// width: the same bits.
+// lives in every lane of a four-lane register, each step put in its frame's
+// lane of the group's register by a select; its choice of attack or
+// release is a mask, not a branch that the signal makes unpredictable.
+// Each lane of the gains does the operations of one frame in the
+// one-frame order, whatever the width: the same bits.
 // With kApply the run is known to keep its envelopes finite (see
 // steps_stay_between): each group's gains go straight onto its samples
 // `y`, each pair of a frame by the frame's gain, and nothing is stored or
@@ -181,7 +180,7 @@ template <class F, class U, class I, bool kApply>
     const F floor = F{} + 1e-6f;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
-    const F up = F{} + k.attack, down = F{} + k.release;
+    const Floats4 up = lanes_of<Floats4>(k.attack), down = lanes_of<Floats4>(k.release);
     const F rise = F{} + k.rise, fall = F{} + k.fall;
     // The detectors' terms of the whole run first, off the chain (eight
     // lanes; four take each frame's step whole).
@@ -194,7 +193,9 @@ template <class F, class U, class I, bool kApply>
         std::memcpy(rise_terms + f, &up_term, sizeof up_term);
         std::memcpy(fall_terms + f, &down_term, sizeof down_term);
     }
-    F wide = lanes_of<F>(env);
+    // The envelope in every lane of a four-lane register, each step then
+    // put in its frame's lane of the group's.
+    Floats4 chain = lanes_of<Floats4>(env);
     I lane;
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
@@ -207,13 +208,16 @@ template <class F, class U, class I, bool kApply>
             if constexpr (kLanes == 4) {
                 // Four lanes are built for SSE2: the library's fma on the
                 // branch taken, one frame at a time.
-                wide = lanes_of<F>(envelope_step(wide[0], detectors[f + j], k.attack, k.release, k.rise, k.fall));
+                chain = lanes_of<Floats4>(envelope_step(chain[0], detectors[f + j], k.attack, k.release, k.rise, k.fall));
             } else {
-                const F detector = lanes_of<F>(detectors[f + j]);
-                const F attack = fused(wide, up, lanes_of<F>(rise_terms[f + j]));
-                const F release = fused(wide, down, lanes_of<F>(fall_terms[f + j]));
-                wide = wide < detector ? attack : release;
+                const Floats4 detector = lanes_of<Floats4>(detectors[f + j]);
+                const Floats4 attack = fused(chain, up, lanes_of<Floats4>(rise_terms[f + j]));
+                const Floats4 release = fused(chain, down, lanes_of<Floats4>(fall_terms[f + j]));
+                chain = chain < detector ? attack : release;
             }
+            F wide;
+            if constexpr (kLanes == 4) wide = chain;
+            else wide = __builtin_shufflevector(chain, chain, 0, 0, 0, 0, 0, 0, 0, 0);
             e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
         }
         if constexpr (!kApply) {
@@ -261,7 +265,7 @@ template <class F, class U, class I, bool kApply>
             loudest = std::max(loudest, loudest_lanes[j]);
         }
     }
-    env = wide[0];
+    env = chain[0];
     return f;
 }
 
