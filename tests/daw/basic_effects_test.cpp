@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "daw/dsp/log_exp_poly.h"
@@ -281,6 +282,19 @@ TEST(BasicEffects, ReverbInBlocksIsTheFrameByFrameFormula) {
     }
 }
 
+// How the compressor's envelope steps, env + (1 - c)(d - env): as it is
+// written, env c + (1 - c) d, one fused multiply-add on the detector's term
+// ((1 - c) d, plus d - d so that an infinite detector gives NaN); or as
+// it was written before, (env - d) c + d, three rounded operations one
+// after the other.
+enum class EnvelopeForm { Fused, Difference };
+
+float envelope_step(EnvelopeForm form, float env, float detector, float a, float r) {
+    const float c = env < detector ? a : r;
+    if (form == EnvelopeForm::Difference) return (env - detector) * c + detector;
+    return std::fma(env, c, (1.0f - c) * detector + (detector - detector));
+}
+
 TEST(BasicEffects, CompressorRatioOneAppliesOnlyMakeup) {
     Compressor c(48000.0f);
     c.set_param("ratio", 0.0f);
@@ -320,7 +334,7 @@ TEST(BasicEffects, CompressorGainIsTheDecibelCurve) {
         float env = 0.0f;
         for (std::size_t f = 0; f < in.size() / 2; ++f) {
             const float d = std::max(std::abs(in[2 * f]), std::abs(in[2 * f + 1]));
-            env = (env - d) * (env < d ? a : r) + d;
+            env = envelope_step(EnvelopeForm::Fused, env, d, a, r);
             const double over = 20.0 * std::log10(std::max(static_cast<double>(env), 1e-6)) - c.threshold_db();
             const double gain = std::pow(10.0, (-std::max(over, 0.0) * (1.0 - 1.0 / c.ratio()) + c.makeup_db()) / 20.0);
             const double want = static_cast<double>(in[2 * f]) * gain;
@@ -364,7 +378,7 @@ std::vector<float> compressor_by_formula(std::vector<float> b, float threshold_d
             detector = std::max(std::abs(b[f]), std::abs(b[f + 1]));
             if (std::isnan(b[f + 1])) detector = std::abs(b[f]);
         }
-        env = (env - detector) * (env < detector ? a : r) + detector;
+        env = envelope_step(EnvelopeForm::Fused, env, detector, a, r);
         const double level = 20.0 * std::log10(std::max(static_cast<double>(env), 1e-6));
         const double gain = std::pow(10.0, -std::max(level - threshold_db, 0.0) * (1.0 - 1.0 / ratio) / 20.0) *
                             std::pow(10.0, makeup_db / 20.0);
@@ -488,7 +502,7 @@ TEST(BasicEffects, CompressorBlocksGiveTheFrameByFrameBits) {
 // gives these bits for finite input.
 // With `env_io` the envelope starts from *env_io and is left there.
 std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor& c, float trigger,
-                                          float* env_io = nullptr) {
+                                          float* env_io = nullptr, EnvelopeForm form = EnvelopeForm::Fused) {
     const float a = std::exp(-1.0f / (c.attack() * 48000.0f));
     const float r = std::exp(-1.0f / (48000.0f * c.release()));
     const float g = std::pow(10.0f, c.makeup_db() / 20.0f);
@@ -502,7 +516,7 @@ std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor
             detector = std::max(std::abs(b[f]), std::abs(b[f + 1]));
             if (std::isnan(b[f + 1])) detector = std::abs(b[f]);
         }
-        env = (env - detector) * (env < detector ? a : r) + detector;
+        env = envelope_step(form, env, detector, a, r);
         const float e = std::max(env, 1e-6f);
         float gain = g;
         if (!(e < quiet_below)) {
@@ -668,6 +682,109 @@ TEST(BasicEffects, CompressorQuickPathsAreItsFrameSteps) {
                         first = std::min(first, i), ++differ;
                 EXPECT_EQ(differ, 0u) << "first at sample " << first;
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(env));
+            }
+        }
+    }
+}
+
+// The envelope's fused step against its three-operation form, (env - d) c
+// + d, on the paths a track's compressor takes: under the knee, crossing
+// it, the attack's and the release's edges, silences, a step from silence
+// to full scale, either channel alone and both (the louder of the pair
+// drives the one envelope), noise bursts; the import's settings and the
+// fastest and slowest attack and release; blocks of the engine's 64 frames
+// and of odd lengths. The two forms round differently, so their
+// envelopes drift apart: by about a part in a million with the import's
+// settings and the fastest, where every sample stays within 3e-6 of the
+// three-operation form's (full scale 1: -110 dB), and by up to ten with the
+// slowest release, which averages some 48,000 frames of rounding, where the
+// samples stay within 2e-5 (-94 dB). The compressor is the fused form's
+// steps to the bit.
+TEST(BasicEffects, CompressorStaysNearItsThreeOperationForm) {
+    constexpr std::size_t kFrames = 24007;
+    using Shape = float (*)(std::size_t f);
+    struct Case {
+        const char* what;
+        Shape left, right;
+    };
+    static const auto wave = +[](std::size_t f) { return std::sin(0.05f * static_cast<float>(f)); };
+    static const auto hash = +[](std::size_t f) {
+        std::uint32_t x = static_cast<std::uint32_t>(f) * 2654435761u;
+        x ^= x >> 15;
+        x *= 2246822519u;
+        x ^= x >> 13;
+        return static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
+    };
+    static const auto none = +[](std::size_t) { return 0.0f; };
+    const Case cases[] = {
+        {"under the knee", +[](std::size_t f) { return 0.01f * wave(f); }, +[](std::size_t f) { return -0.007f * wave(f); }},
+        {"crossing the knee", +[](std::size_t f) { return 0.9f * static_cast<float>(f) / kFrames * wave(f); }, none},
+        {"an attack edge", +[](std::size_t f) { return (f < 5001 ? 0.02f : 0.9f) * wave(f); }, none},
+        {"a release edge", +[](std::size_t f) { return (f < 5001 ? 0.9f : 0.02f) * wave(f); }, none},
+        {"silence, then full scale", +[](std::size_t f) { return f < 3001 ? 0.0f : (f % 50 < 25 ? 1.0f : -1.0f); },
+         none},
+        {"full scale, silence, full scale", +[](std::size_t f) { return f < 700 || f >= 9001 ? 1.0f : 0.0f; }, none},
+        {"the right channel alone", none, +[](std::size_t f) { return 0.8f * wave(f); }},
+        {"both channels, each the louder in turn", +[](std::size_t f) { return 0.3f * wave(f); },
+         +[](std::size_t f) { return 0.9f * std::cos(0.031f * static_cast<float>(f)); }},
+        {"noise bursts", +[](std::size_t f) { return (f % 4800 < 960 ? 0.9f : 0.01f) * hash(f); },
+         +[](std::size_t f) { return (f % 4800 < 960 ? 0.7f : 0.02f) * hash(f + 77); }},
+    };
+    struct Settings {
+        const char* what;
+        float threshold, ratio, attack, release, makeup;
+        // The largest difference of a sample (full scale 1) and of the
+        // envelope left, relative to it.
+        double samples_within;
+        float envelope_within;
+    };
+    const Settings settings[] = {
+        {"the import's track compressor", 0.767f, 0.079f, 0.06f, 0.13f, 0.5417f, 3e-6, 3e-6f},
+        {"the fastest attack and release", 0.5f, 1.0f, 0.0f, 0.0f, 0.8f, 3e-6, 3e-6f},
+        {"the slowest attack and release", 0.5f, 1.0f, 1.0f, 1.0f, 0.5f, 2e-5, 2e-5f},
+    };
+    for (const Settings& st : settings) {
+        const auto set = [&](Compressor& c) {
+            c.set_param("threshold", st.threshold);
+            c.set_param("ratio", st.ratio);
+            c.set_param("attack", st.attack);
+            c.set_param("release", st.release);
+            c.set_param("makeup", st.makeup);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << st.what << ", " << c.what);
+            std::vector<float> signal(2 * kFrames);
+            for (std::size_t f = 0; f < kFrames; ++f) {
+                signal[2 * f] = c.left(f);
+                signal[2 * f + 1] = c.right(f);
+            }
+            Compressor probe(48000.0f);
+            set(probe);
+            float fused_env = 0.0f, difference_env = 0.0f;
+            const std::vector<float> fused = compressor_frame_steps(signal, probe, -1.0f, &fused_env);
+            const std::vector<float> difference =
+                compressor_frame_steps(signal, probe, -1.0f, &difference_env, EnvelopeForm::Difference);
+            const float g = std::pow(10.0f, probe.makeup_db() / 20.0f);
+            double worst = 0.0;
+            std::size_t compressed = 0;
+            for (std::size_t i = 0; i < signal.size(); ++i) {
+                worst = std::max(worst, std::abs(static_cast<double>(fused[i]) - difference[i]));
+                compressed += std::abs(difference[i]) < std::abs(signal[i]) * g * 0.999f;
+            }
+            EXPECT_LT(worst, st.samples_within);
+            EXPECT_NEAR(fused_env, difference_env, st.envelope_within * difference_env);
+            // The cases reach the compressor's gain curve (all but the
+            // one under the knee).
+            EXPECT_EQ(compressed > 100, std::string_view(c.what) != "under the knee");
+            for (std::size_t block : {64, 37, 1001}) {
+                SCOPED_TRACE(block);
+                Compressor comp(48000.0f);
+                set(comp);
+                std::vector<float> b = signal;
+                for (std::size_t at = 0; at < b.size(); at += 2 * block)
+                    comp.process(std::span<float>(b).subspan(at, std::min(2 * block, b.size() - at)));
+                EXPECT_EQ(std::memcmp(b.data(), fused.data(), b.size() * sizeof(float)), 0);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(comp.envelope()), std::bit_cast<std::uint32_t>(fused_env));
             }
         }
     }

@@ -23,43 +23,72 @@ double fall_bound(float env, float r, std::uint64_t frames) {
     return 2.0 * static_cast<double>(env) * std::pow(step, static_cast<double>(frames)) + 0x1p-126;
 }
 
-// True when an envelope that has fallen from `env` over `frames` frames of
-// silence meets a detector reading `detector` as an envelope of zero would:
-// (fallen - detector) a + detector is then the same float. With the fallen
-// envelope at or below detector 2^-26 (fall_bound), under half the gap
-// between detector and the float below it, fallen - detector rounds to
-// -detector, and fallen < detector takes the attack as 0 < detector does.
-bool fall_leaves_no_trace(float env, float r, std::uint64_t frames, float detector) {
-    if (!(detector > 0.0f) || !(detector <= std::numeric_limits<float>::max())) return false;
-    return fall_bound(env, r, frames) * 0x1p26 <= static_cast<double>(detector);
+// The detector's term of an envelope step, (1 - c) d for the coefficient c
+// (`rest` is 1 - c): the step is then env c + (1 - c) d, one fused
+// multiply-add (see envelope_step). An infinite detector makes the term NaN,
+// as (env - d) c + d is NaN there.
+inline float detector_term(float rest, float detector) { return rest * detector + (detector - detector); }
+
+// The envelope's step on one detector value: env + (1 - c)(d - env), with
+// the attack coefficient a while env is below the detector and the release
+// r otherwise, written env c + (1 - c) d, a fused multiply-add on a term
+// that the detector alone gives. Each frame's step is then one rounded
+// operation after the last (the choice a compare beside it), where
+// (env - d) c + d is three. `rise` and `fall` are 1 - a and 1 - r.
+inline float envelope_step(float env, float detector, float a, float r, float rise, float fall) {
+    return env < detector ? std::fma(env, a, detector_term(rise, detector))
+                          : std::fma(env, r, detector_term(fall, detector));
 }
 
-// The envelope's step on one detector value (see process).
-inline float envelope_step(float env, float detector, float a, float r) {
-    return (env - detector) * (env < detector ? a : r) + detector;
+// True when both coefficients are in [1/2, 1]. Then 1 - c is exact, and a
+// step from a finite envelope at least 0 on a finite detector at least 0
+// lies between the two (below the detector the attack's exact value
+// env a + (1 - a) d (1 + e), |e| <= 2^-24, is under d by more than half the
+// gap to the float above it, above it the release's is over d by more), so
+// the envelope stays finite; and a step never puts two envelopes in the
+// other order, as each branch is monotonic and the attack's step from below
+// the detector stays at or below it, the release's from at or above it at
+// or above it.
+inline bool steps_stay_between(float a, float r) { return a >= 0.5f && a <= 1.0f && r >= 0.5f && r <= 1.0f; }
+
+// True when an envelope that has fallen from `env` over `frames` frames of
+// silence meets a detector reading `detector` as an envelope of zero would:
+// fallen a + k, k the detector's attack term, is then k, the step of zero.
+// With the fallen envelope at or below k 2^-26 (fall_bound), under half the
+// gap between k and the float above it, fallen a + k rounds to k, and
+// fallen < k <= detector takes the attack as 0 < detector does. A term that
+// is not a positive normal float is left to the steps.
+bool fall_leaves_no_trace(float env, float r, std::uint64_t frames, float detector, float rise) {
+    const float k = detector_term(rise, detector);
+    if (!(k >= std::numeric_limits<float>::min()) || !(k <= std::numeric_limits<float>::max())) return false;
+    return fall_bound(env, r, frames) * 0x1p26 <= static_cast<double>(k);
 }
 
 // True when a run's frames, from an envelope that has fallen from `env`
 // over `frames` frames of silence, take the same gains and leave the same
 // envelopes from some frame of the run on as they would from an envelope of
-// zero. Each rounded operation of a step is monotonic in the envelope, and
-// so is the choice of attack or release (below the detector the step stays
-// at or below it, at or above it above), so a step never reorders two
-// envelopes: the fallen envelope's steps lie between those from zero and
+// zero. With both coefficients in [1/2, 1] a step never reorders two
+// envelopes (see steps_stay_between; a detector that is not zero is held at
+// 2^-100 or more, so that no term is flushed to zero on the render
+// threads), so the fallen envelope's steps lie between those from zero and
 // from the bound on it (see fall_leaves_no_trace). Where the two meet, the
 // fallen one is with them from there on; before that every frame takes
 // the makeup alone while the upper one is under the threshold. The gains
 // of the run's frames are then those of an envelope of zero.
 bool fall_met_in_run(float env, float r, std::uint64_t frames, const float* detectors, std::size_t run, float a,
                      float quiet_below) {
+    if (!steps_stay_between(a, r)) return false;
     const double bound = fall_bound(env, r, frames);
     if (!(bound < static_cast<double>(quiet_below))) return false;
     float high = static_cast<float>(bound);
     if (static_cast<double>(high) < bound) high = std::nextafter(high, std::numeric_limits<float>::infinity());
     float low = 0.0f;
+    const float rise = 1.0f - a, fall = 1.0f - r;
     for (std::size_t f = 0; f < run; ++f) {
-        low = envelope_step(low, detectors[f], a, r);
-        high = envelope_step(high, detectors[f], a, r);
+        const float d = detectors[f];
+        if (d != 0.0f && !(d >= 0x1p-100f)) return false;
+        low = envelope_step(low, d, a, r, rise, fall);
+        high = envelope_step(high, d, a, r, rise, fall);
         if (low == high) return true;
         if (!(high < quiet_below)) return false;
     }
@@ -97,22 +126,50 @@ inline bool all_lanes(Ints4 mask) {
 // What the envelopes and gains of a run take.
 struct GainSteps {
     float attack, release, makeup, slope, quiet_below, threshold_log2;
+    float rise, fall;  // 1 - attack, 1 - release
 };
+
+// The frames of a run the engine's blocks come in (see process).
+constexpr std::size_t kRun = 64;
+
+// A float in every lane (with no +0 added, which would turn -0 into +0).
+template <class F>
+[[gnu::always_inline]] inline F lanes_of(float x) {
+    F v;
+    for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) v[l] = x;
+    return v;
+}
+
+// One fused multiply-add of four lanes, x y + z, for the functions of
+// eight lanes. GCC would fuse the polynomials' multiplications and additions
+// too in a function built for FMA, which would change their bits, so those
+// functions are built for AVX2 alone (on processors that have FMA too) with
+// the one instruction written out.
+[[gnu::always_inline]] inline Floats4 fused(Floats4 x, Floats4 y, Floats4 z) {
+#if defined(__x86_64__)
+    asm("vfmadd231ps %2, %1, %0" : "+x"(z) : "x"(x), "x"(y));
+#endif
+    return z;
+}
 
 // The envelopes and gains of the frames of a run in groups of as many
 // frames as F has lanes; returns how many frames it took. The envelope is a
-// chain from frame to frame (a compare, a select, a multiply and an add:
-// about ten cycles a frame), the gains of a group are a longer run of
-// independent steps: each group takes its envelopes and then its gains, so
-// that the processor works the gains of one group while the chain of the
-// next goes on. The envelope lives in every lane of a four-lane register:
-// its choice of attack or release is a mask, not a branch that the signal
-// makes unpredictable. Each lane of the gains does the operations of one
-// frame in the one-frame order, whatever the width: the same bits.
+// chain from frame to frame: each step the attack's and the release's
+// multiply-adds side by side, on the terms the detectors give before the
+// chain starts, and the choice between them by a compare beside them
+// (about six cycles a frame, where (env - d) c + d took eight or nine).
+// The gains of a group are a longer run of independent steps: each group
+// takes its envelopes and then its gains, so that the processor works the
+// gains of one group while the chain of the next goes on. The envelope
+// lives in every lane of a four-lane register, each step put in its frame's
+// lane of the group's register by a select; its choice of attack or
+// release is a mask, not a branch that the signal makes unpredictable.
+// Each lane of the gains does the operations of one frame in the
+// one-frame order, whatever the width: the same bits.
 // With kApply the run is known to keep its envelopes finite (see
-// steps_stay_between in process): each group's gains go straight onto its
-// samples `y`, each pair of a frame by the frame's gain, and nothing is
-// stored or gathered for later. Otherwise the envelopes and gains are stored, and
+// steps_stay_between): each group's gains go straight onto its samples
+// `y`, each pair of a frame by the frame's gain, and nothing is stored or
+// gathered for later. Otherwise the envelopes and gains are stored, and
 // `finite` and `loudest` gather what the caller's choice of gains needs.
 template <class F, class U, class I, bool kApply>
 [[gnu::always_inline]] inline std::size_t envelopes_and_gains(const float* detectors, std::size_t run,
@@ -120,54 +177,48 @@ template <class F, class U, class I, bool kApply>
                                                               float& loudest, float* envs, float* gains,
                                                               float* y) {
     constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
-    const Floats4 rise = Floats4{} + k.attack, fall = Floats4{} + k.release;
     const F floor = F{} + 1e-6f;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
-    Floats4 chain = Floats4{} + env;
-    F wide = F{} + env;
-    const F up = F{} + k.attack, down = F{} + k.release;
+    const Floats4 up = lanes_of<Floats4>(k.attack), down = lanes_of<Floats4>(k.release);
+    const F rise = F{} + k.rise, fall = F{} + k.fall;
+    // The detectors' terms of the whole run first, off the chain (eight
+    // lanes; four take each frame's step whole).
+    float rise_terms[kRun], fall_terms[kRun];
+    const std::size_t grouped = run / kLanes * kLanes;
+    for (std::size_t f = 0; kLanes == 8 && f < grouped; f += kLanes) {
+        F d;
+        std::memcpy(&d, detectors + f, sizeof d);
+        const F up_term = rise * d + (d - d), down_term = fall * d + (d - d);
+        std::memcpy(rise_terms + f, &up_term, sizeof up_term);
+        std::memcpy(fall_terms + f, &down_term, sizeof down_term);
+    }
+    // The envelope in every lane of a four-lane register, each step then
+    // put in its frame's lane of the group's.
+    Floats4 chain = lanes_of<Floats4>(env);
     I lane;
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
     F loudest_lanes = F{};
     std::size_t f = 0;
-    for (; f + kLanes <= run; f += kLanes) {
+    for (; f < grouped; f += kLanes) {
         F e_run = F{};
-        if constexpr (kApply) {
-            // The chain as wide as the group, every lane the same envelope,
-            // each step's put in its frame's lane by a select. The
-            // detectors here have no sign bit set, so each is its own
-            // value plus zero (the +0 that the stored form's broadcast
-            // adds): the same bits without the addition.
 #pragma GCC unroll 8
-            for (std::size_t j = 0; j < kLanes; ++j) {
-                F detector;
-                for (std::size_t l = 0; l < kLanes; ++l) detector[l] = detectors[f + j];
-                const F coefficient = wide < detector ? up : down;
-                wide = (wide - detector) * coefficient + detector;
-                e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
-            }
-        } else {
-            Floats4 steps[kLanes];
-            for (std::size_t j = 0; j < kLanes; ++j) {
-                const Floats4 detector = Floats4{} + detectors[f + j];
-                const Floats4 coefficient = chain < detector ? rise : fall;
-                chain = (chain - detector) * coefficient + detector;
-                steps[j] = chain;
-            }
-            // Lane 0 of each step, side by side.
-            const Floats4 low = __builtin_shufflevector(steps[0], steps[1], 0, 4, 0, 4);
-            const Floats4 high = __builtin_shufflevector(steps[2], steps[3], 0, 4, 0, 4);
-            const Floats4 first = __builtin_shufflevector(low, high, 0, 1, 4, 5);
+        for (std::size_t j = 0; j < kLanes; ++j) {
             if constexpr (kLanes == 4) {
-                e_run = first;
+                // Four lanes are built for SSE2: the library's fma on the
+                // branch taken, one frame at a time.
+                chain = lanes_of<Floats4>(envelope_step(chain[0], detectors[f + j], k.attack, k.release, k.rise, k.fall));
             } else {
-                const Floats4 low2 = __builtin_shufflevector(steps[4], steps[5], 0, 4, 0, 4);
-                const Floats4 high2 = __builtin_shufflevector(steps[6], steps[7], 0, 4, 0, 4);
-                const Floats4 second = __builtin_shufflevector(low2, high2, 0, 1, 4, 5);
-                e_run = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+                const Floats4 detector = lanes_of<Floats4>(detectors[f + j]);
+                const Floats4 attack = fused(chain, up, lanes_of<Floats4>(rise_terms[f + j]));
+                const Floats4 release = fused(chain, down, lanes_of<Floats4>(fall_terms[f + j]));
+                chain = chain < detector ? attack : release;
             }
+            F wide;
+            if constexpr (kLanes == 4) wide = chain;
+            else wide = __builtin_shufflevector(chain, chain, 0, 0, 0, 0, 0, 0, 0, 0);
+            e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
         }
         if constexpr (!kApply) {
             std::memcpy(envs + f, &e_run, sizeof e_run);
@@ -214,7 +265,7 @@ template <class F, class U, class I, bool kApply>
             loudest = std::max(loudest, loudest_lanes[j]);
         }
     }
-    env = kApply ? wide[0] : chain[0];
+    env = chain[0];
     return f;
 }
 
@@ -233,9 +284,10 @@ std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, 
 }
 
 #if defined(__x86_64__)
-// Eight frames' gains a register where the processor has AVX2 (the build
-// itself targets SSE2; AVX2 for the polynomials' whole-number steps); no
-// fused multiply-add, so the same bits.
+// Eight frames' gains a register where the processor has AVX2 and FMA (the
+// build itself targets SSE2; AVX2 for the polynomials' whole-number steps,
+// FMA for the envelope's step alone, see fused): the same bits as four
+// lanes and as one frame.
 
 [[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
                                                                 const GainSteps& k, float& env, bool& finite,
@@ -253,7 +305,7 @@ std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, 
 }
 
 bool compressor_eight_lanes() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
     return yes;
 }
 #endif
@@ -427,7 +479,6 @@ void Compressor::process(std::span<float> block) {
     float* x = block.data();
     // Runs of frames: the detectors of a run first, then its envelopes and
     // gains eight or four frames at a time, then the samples.
-    constexpr std::size_t kRun = 64;
 #if defined(__x86_64__)
     const bool eight_lanes = compressor_eight_lanes();
 #else
@@ -435,11 +486,12 @@ void Compressor::process(std::span<float> block) {
 #endif
     float envs[kRun];
     float gains[kRun];
-    // With both coefficients in [0, 1] a step (env - d) c + d from a finite
-    // envelope and detector, both at least 0, lies between the two (the
-    // rounded (env - d) c is no larger in size than env - d), so a run whose
-    // detectors and first envelope are such keeps every envelope finite.
-    const bool steps_stay_between = a >= 0.0f && a <= 1.0f && r >= 0.0f && r <= 1.0f;
+    // 1 - c is exact for both (see steps_stay_between), or the steps are
+    // those of whatever it rounds to.
+    const float rise = 1.0f - a, fall = 1.0f - r;
+    // A run whose detectors and first envelope are finite and at least 0
+    // keeps every envelope finite (see steps_stay_between).
+    const bool finite_steps = steps_stay_between(a, r);
     constexpr float kLargest = std::numeric_limits<float>::max();
     for (std::size_t at = 0; at < frames; at += kRun) {
         const std::size_t run = std::min(kRun, frames - at);
@@ -449,16 +501,14 @@ void Compressor::process(std::span<float> block) {
         DetectorReading reading;
         if (triggered) {
             std::fill(detectors, detectors + run, trigger);
-            // A level of -0 is kept from the groups' plain broadcast (see
-            // envelopes_and_gains): the stored form adds its +0.
-            reading = {trigger != 0.0f, !std::signbit(trigger) && trigger <= kLargest};
+            reading = {trigger != 0.0f, trigger >= 0.0f && trigger <= kLargest};
             // A key of level zero reads silence, but the track's own samples
             // still take the makeup gain wherever they sound.
             for (std::size_t i = 0; i < 2 * run && !reading.sound; ++i) reading.sound = y[i] != 0.0f;
         } else {
             reading = take_detectors(y, run, detectors, eight_lanes);
         }
-        // Over silence the envelope only falls, (env - 0) r + 0 = env r,
+        // Over silence the envelope only falls, env r + (1 - r) 0 = env r,
         // and the silence times any finite gain is the same silence: no
         // gain is needed, and a settled envelope stays at zero.
         if (!reading.sound && env >= 0.0f && env <= kLargest) {
@@ -475,13 +525,13 @@ void Compressor::process(std::span<float> block) {
             // (Under a key of level zero no detector of the run meets the fall.)
             const bool no_trace =
                 quiet < run &&
-                (fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet]) ||
+                (fall_leaves_no_trace(env, r, falls + quiet, detectors[quiet], rise) ||
                  (falls >= kFallsWorthMeeting && fall_met_in_run(env, r, falls, detectors, run, a, quiet_below)));
             env = no_trace ? 0.0f : compressor_fall(env, r, falls);
             falls = 0;
         }
-        const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2};
-        if (reading.finite && steps_stay_between && env >= 0.0f && env <= kLargest) {
+        const GainSteps steps = {a, r, g, h, quiet_below, threshold_log2, rise, fall};
+        if (reading.finite && finite_steps && env >= 0.0f && env <= kLargest) {
             // Every envelope of the run finite: the polynomials' gains, each
             // group's put on its samples at once.
             std::size_t f = 0;
@@ -490,8 +540,7 @@ void Compressor::process(std::span<float> block) {
 #endif
             f += gains_onto_samples_by_four(detectors + f, run - f, steps, env, y + 2 * f);
             for (; f < run; ++f) {
-                const float detector = detectors[f];
-                env = (env - detector) * (env < detector ? a : r) + detector;
+                env = envelope_step(env, detectors[f], a, r, rise, fall);
                 const float e = std::max(env, 1e-6f);
                 const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
                 const float gain = e < quiet_below ? g : exp2_poly(std::max(-over * h, -126.0f)) * g;
@@ -510,8 +559,7 @@ void Compressor::process(std::span<float> block) {
         const std::size_t grouped = f;
         float last = env;
         for (; f < run; ++f) {
-            const float detector = detectors[f];
-            last = (last - detector) * (last < detector ? a : r) + detector;
+            last = envelope_step(last, detectors[f], a, r, rise, fall);
             envs[f] = last;
             finite &= std::abs(last) <= std::numeric_limits<float>::max();
             loudest = std::max(loudest, last);
