@@ -1,6 +1,7 @@
 #include "daw/engine/automation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -146,25 +147,63 @@ bool lane_ordered(const AutoLane& lane) {
     return true;
 }
 
+namespace {
+
+// Lanes of an instrument whose parameters wait for its render, each the
+// one lane of its parameter on the track: their held values may be kept
+// (LaneCursors::held); every other lane's are never known.
+void take_lane_targets(const Track& t, LaneCursors& c) {
+    c.targets.clear();
+    for (const AutoLane& lane : t.auto_lanes) c.targets.push_back(track_lane_target(lane.param));
+    c.targets_of = t.auto_lanes.data();
+    c.held.assign(t.auto_lanes.size(), 0);
+    c.held_by = t.instrument && t.instrument->params_wait_for_render() ? t.instrument.get() : nullptr;
+}
+
+constexpr std::uint64_t kHeldKnown = std::uint64_t{1} << 32;
+
+// Whether lane k may keep what it sets: an instrument lane whose parameter
+// no other lane of the track names.
+bool lane_may_hold(const Track& t, const LaneCursors& c, std::size_t k) {
+    if (c.targets[k].kind != LaneTarget::Kind::Instrument) return false;
+    for (std::size_t j = 0; j < t.auto_lanes.size(); ++j)
+        if (j != k && t.auto_lanes[j].param == t.auto_lanes[k].param) return false;
+    return true;
+}
+
+}  // namespace
+
 void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side) {
     if (c.targets.size() != t.auto_lanes.size() || c.targets_of != t.auto_lanes.data()) {
-        c.targets.clear();
-        for (const AutoLane& lane : t.auto_lanes) c.targets.push_back(track_lane_target(lane.param));
-        c.targets_of = t.auto_lanes.data();
+        take_lane_targets(t, c);
+        if (c.held_by)
+            for (std::size_t k = 0; k < t.auto_lanes.size(); ++k)
+                if (!lane_may_hold(t, c, k)) c.held[k] = ~std::uint64_t{0};
     }
+    // An instrument of the track's own since the targets were taken keeps
+    // nothing known of what the lanes set.
+    const bool may_hold = c.held_by && c.held_by == t.instrument.get();
+    const auto set = [&](std::size_t k, const AutoLane& lane, float v) {
+        if (may_hold && c.held[k] != ~std::uint64_t{0}) {
+            const std::uint64_t bits = kHeldKnown | std::bit_cast<std::uint32_t>(v);
+            if (c.held[k] == bits) return;
+            c.held[k] = bits;
+        }
+        apply_track_target(t, c.targets[k], lane.param, v);
+    };
     for (std::size_t k = 0; k < t.auto_lanes.size(); ++k) {
         const AutoLane& lane = t.auto_lanes[k];
         const auto& pts = lane.points;
         if (pts.empty()) continue;
-        if (side != LaneSide::All) {
-            const bool mixer = lane.param == "vol" || lane.param == "pan" || lane.param.starts_with("fx");
-            if (mixer != (side == LaneSide::Mixer)) continue;
-        }
+        // "vol", "pan" and every "fx" name are the mixer's, the rest the
+        // instrument's.
+        if (side != LaneSide::All && (c.targets[k].kind != LaneTarget::Kind::Instrument) != (side == LaneSide::Mixer))
+            continue;
         // Inside an ordered lane, a beat between the same two points as the last
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;
         if (!(inside && k < c.at.size() && c.ordered && k < c.ordered->size() && (*c.ordered)[k])) {
-            apply_track_target(t, c.targets[k], lane.param, *lane_value_at(lane, beat));
+            set(k, lane, *lane_value_at(lane, beat));
             continue;
         }
         std::size_t& at = c.at[k];
@@ -176,7 +215,7 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side
         const AutoPoint& p2 = pts[at];
         const AutoPoint& p1 = pts[at - 1];
         const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
-        apply_track_target(t, c.targets[k], lane.param, static_cast<float>(p1.value + (p2.value - p1.value) * f));
+        set(k, lane, static_cast<float>(p1.value + (p2.value - p1.value) * f));
     }
 }
 
