@@ -702,6 +702,7 @@ TEST(SilentTracks, RunsFallTheMetersAsThePiecesOneByOne) {
     const std::vector<std::uint8_t> audible = {1};
     const std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
     const std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
+    ASSERT_TRUE(pieces_in_step(pieces));
     const std::vector<std::vector<float>> buffers(1);
     const std::vector<float> peaks(1, 0.0f);
     struct KeptCsr {
@@ -726,17 +727,25 @@ TEST(SilentTracks, RunsFallTheMetersAsThePiecesOneByOne) {
                     return t;
                 };
                 const std::uint32_t from = quiet_run ? kQuietSkipFrames : 0;
-                Track at_once = make(), one_by_one = make();
-                std::uint32_t quiet = from;
-                const std::size_t passed = quiet_run ? pass_quiet_pieces(at_once, 0, pieces, quiet)
-                                                     : pass_silent_pieces(at_once, 0, pieces, quiet);
-                EXPECT_EQ(passed, quiet_run ? kPieces : kQuietSkipFrames / 64);
+                Track one_by_one = make();
                 std::uint32_t q = from;
-                for (std::size_t k = 0; k < passed; ++k)
+                const std::size_t want = quiet_run ? kPieces : kQuietSkipFrames / 64;
+                for (std::size_t k = 0; k < want; ++k)
                     q = render_track(one_by_one, 0, pieces[k], std::nullopt, buffers, peaks, q).quiet_frames;
-                EXPECT_EQ(quiet, q);
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]), std::bit_cast<std::uint32_t>(one_by_one.meter[0]));
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]), std::bit_cast<std::uint32_t>(one_by_one.meter[1]));
+                // Walked piece by piece, and found by the pieces' steps.
+                for (const bool in_step : {false, true}) {
+                    SCOPED_TRACE(in_step ? "in step" : "walked");
+                    Track at_once = make();
+                    std::uint32_t quiet = from;
+                    const std::size_t passed = quiet_run ? pass_quiet_pieces(at_once, 0, pieces, quiet, in_step)
+                                                         : pass_silent_pieces(at_once, 0, pieces, quiet, in_step);
+                    EXPECT_EQ(passed, want);
+                    EXPECT_EQ(quiet, q);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]),
+                              std::bit_cast<std::uint32_t>(one_by_one.meter[0]));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]),
+                              std::bit_cast<std::uint32_t>(one_by_one.meter[1]));
+                }
             }
         }
     }
@@ -803,8 +812,11 @@ TEST(SilentTracks, RunsFollowTheHeadOnlyWhereItsListsHold) {
             const std::uint32_t from = quiet_run ? kQuietSkipFrames : 0;
             Track at_once = make(), one_by_one = make();
             std::uint32_t quiet = from;
-            const std::size_t passed = quiet_run ? pass_quiet_pieces(at_once, 0, pieces, quiet)
-                                                 : pass_silent_pieces(at_once, 0, pieces, quiet);
+            // Only pieces of one lists are in step.
+            const bool in_step = pieces_in_step(pieces);
+            EXPECT_EQ(in_step, c.change == Change::None);
+            const std::size_t passed = quiet_run ? pass_quiet_pieces(at_once, 0, pieces, quiet, in_step)
+                                                 : pass_silent_pieces(at_once, 0, pieces, quiet, in_step);
             EXPECT_EQ(passed, c.passes ? kPieces : kChanged);
             std::uint32_t q = from;
             for (std::size_t k = 0; k < passed; ++k)
@@ -816,6 +828,67 @@ TEST(SilentTracks, RunsFollowTheHeadOnlyWhereItsListsHold) {
                       std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*one_by_one.effects[0].effect).envelope()));
         }
     }
+}
+
+// Pieces are in step as an offline chunk lays them out, and not where one
+// of them breaks step: other lists, a launch, a sample clock that skips or
+// repeats a frame, beats that fall back, stand still at a piece's end, are
+// not numbers or are infinite. None and one piece are in step.
+TEST(SilentTracks, PiecesInStepAreAChunksLayout) {
+    enum class Break { None, OtherHeard, Launch, ClockSkips, ClockRepeats, StartFallsBack, EndFallsBack, NanStart,
+                       InfiniteEnd, EndBeforeStart, SameBeats };
+    struct Case {
+        const char* name;
+        Break at;
+        bool in_step;
+    };
+    const std::vector<Case> cases = {
+        {"a chunk's layout", Break::None, true},
+        {"another list of heard tracks", Break::OtherHeard, false},
+        {"a launch", Break::Launch, false},
+        {"a clock that skips a frame", Break::ClockSkips, false},
+        {"a clock that repeats a frame", Break::ClockRepeats, false},
+        {"a start that falls back", Break::StartFallsBack, false},
+        {"an end that falls back", Break::EndFallsBack, false},
+        {"a start not a number", Break::NanStart, false},
+        {"an infinite end", Break::InfiniteEnd, false},
+        {"an end before its start", Break::EndBeforeStart, false},
+        // A piece of no beats (a tempo of zero) still never falls back.
+        {"beats that stand still", Break::SameBeats, true},
+    };
+    const std::vector<Route> routes;
+    const std::vector<std::uint8_t> audible = {1}, other = {1};
+    const std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BlockContext> pieces = quiet_run_pieces(40, &routes, &audible, &orders);
+        for (std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{39}}) {
+            SCOPED_TRACE(at);
+            std::vector<BlockContext> p = pieces;
+            BlockContext& x = p[at];
+            switch (c.at) {
+                case Break::None: break;
+                case Break::OtherHeard: x.audible = &other; break;
+                case Break::Launch: x.launching = true; break;
+                case Break::ClockSkips: x.sample_clock += 1; break;
+                case Break::ClockRepeats: x.sample_clock -= 1; break;
+                case Break::StartFallsBack: x.start = at > 0 ? p[at - 1].start - 0.001 : -1e300; break;
+                case Break::EndFallsBack: x.end = at > 0 ? p[at - 1].end - 0.001 : x.start - 1.0; break;
+                case Break::NanStart: x.start = NAN; break;
+                case Break::InfiniteEnd: x.end = INFINITY; break;
+                case Break::EndBeforeStart: x.end = x.start - 1e-9; break;
+                case Break::SameBeats:
+                    for (BlockContext& y : p) y.start = y.end = 3.0;
+                    break;
+            }
+            // A first piece's start that lies far back falls back from no
+            // piece before it.
+            const bool want = c.in_step || (at == 0 && c.at == Break::StartFallsBack);
+            EXPECT_EQ(pieces_in_step(p), want);
+        }
+    }
+    EXPECT_TRUE(pieces_in_step({}));
+    EXPECT_TRUE(pieces_in_step(std::span<const BlockContext>(quiet_run_pieces(1, &routes, &audible, &orders))));
 }
 
 // Long songs rendered with the runs and piece by piece: a track quiet for

@@ -510,10 +510,46 @@ std::uint32_t add_quiet(std::uint32_t quiet, std::uint64_t frames) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + frames, 0xFFFFFFFFu));
 }
 
+// Of pieces in step from p[0] on, how many lead that end by `until`, whose
+// frames from p[0]'s start on add up to at most `rest` (a piece ending
+// inside a rest), that end before the clock `due`, and before each of
+// which `quiet` plus the frames before it stays under `quiet_cap`. Each of
+// these holds for a piece when it holds for a later one, so the count is
+// one binary search.
+std::size_t in_step_count(const BlockContext* p, std::size_t count, double until, std::uint64_t rest,
+                          std::uint64_t due = std::numeric_limits<std::uint64_t>::max(), std::uint64_t quiet = 0,
+                          std::uint64_t quiet_cap = std::numeric_limits<std::uint64_t>::max()) {
+    const std::uint64_t from = p[0].sample_clock;
+    std::size_t lo = 0, hi = count;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const BlockContext& c = p[mid];
+        const std::uint64_t to = c.sample_clock + c.frames;
+        const bool holds = c.end <= until && to - from <= rest && to < due && quiet + (c.sample_clock - from) < quiet_cap;
+        if (holds) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
+bool pieces_in_step(std::span<const BlockContext> pieces) {
+    if (pieces.empty()) return true;
+    const BlockContext& head = pieces.front();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const BlockContext& c = pieces[k];
+        if (!same_lists(c, head) || !std::isfinite(c.start) || !std::isfinite(c.end) || !(c.start <= c.end)) return false;
+        if (c.sample_clock + c.frames < c.sample_clock) return false;
+        if (k == 0) continue;
+        const BlockContext& b = pieces[k - 1];
+        if (!(b.start <= c.start && b.end <= c.end) || c.sample_clock != b.sample_clock + b.frames) return false;
+    }
+    return true;
+}
+
 std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
-                              std::uint32_t quiet_frames) {
+                              std::uint32_t quiet_frames, bool in_step) {
     if (pieces.empty()) return 0;
     const BlockContext& head = pieces.front();
     if (quiet_frames < kQuietSkipFrames || !track.pending_offs.empty() || head.launching || !head.routes ||
@@ -532,6 +568,10 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
     const BlockContext* const p = pieces.data();
     const std::size_t count = pieces.size();
     std::size_t n = 0;
+    if (in_step) {
+        n = in_step_count(p, count, until, resting);
+        if (n > 0) resting -= p[n - 1].sample_clock + p[n - 1].frames - p[0].sample_clock;
+    }
     while (n < count) {
         // The pieces the instrument rests over: their tests alone, in a
         // loop without a call, whose locals stay in registers.
@@ -559,7 +599,7 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
 }
 
 std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
-                               std::uint32_t& quiet_frames) {
+                               std::uint32_t& quiet_frames, bool in_step) {
     if (pieces.empty()) return 0;
     const BlockContext& head = pieces.front();
     if (quiet_frames >= kQuietSkipFrames || !track.expr_notes.empty() || head.launching || !head.routes)
@@ -601,7 +641,18 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
         // The pieces the instrument and the chain both rest over: their
         // tests and counts alone, in a loop without a call, whose locals
         // stay in registers.
-        {
+        if (in_step) {
+            const std::uint64_t rest = std::min(resting, chain_resting);
+            const std::size_t m = rest == 0 ? 0 : in_step_count(p + n, count - n, until, rest, first_due, quiet, kQuietSkipFrames);
+            if (m > 0) {
+                const std::uint64_t rested = p[n + m - 1].sample_clock + p[n + m - 1].frames - p[n].sample_clock;
+                resting -= rested;
+                chain_resting -= rested;
+                owed += rested;
+                quiet = add_quiet(quiet, rested);
+                n += m;
+            }
+        } else {
             std::uint64_t rest = std::min(resting, chain_resting), rested = 0;
             std::uint32_t q = quiet;
             std::size_t k = n;
