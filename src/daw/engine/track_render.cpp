@@ -315,7 +315,7 @@ std::vector<std::uint32_t> note_start_order(std::span<const Note> notes) {
 
 namespace {
 
-// Where the last search of a clip's note order ended (schedule_clip_notes).
+// Where the last search of a clip's note order ended.
 struct NoteCursor {
     const std::uint32_t* order = nullptr;
     std::size_t size = 0;
@@ -323,6 +323,40 @@ struct NoteCursor {
     double rep_start = 0.0;
     std::size_t at = 0;
 };
+
+// The first place of `order` (note_start_order of `notes`) whose note
+// starts, from rep_start on, at or after `from`: std::partition_point's.
+// A track's pieces come one after another on one thread, each asking from
+// where the one before ended, so the place is where the last search of the
+// same order ended or a few notes on. Where the notes before that place
+// all start before `from` and its own does not, it is the one such point
+// of the sorted order, which the binary search finds. Kept per thread for
+// the last orders asked, a few tracks' worth, by where their lists lie.
+std::size_t first_note_from(const std::vector<std::uint32_t>& order, std::span<const Note> notes, double rep_start,
+                            double from) {
+    const auto before = [&](std::uint32_t k) { return rep_start + notes[k].start < from; };
+    thread_local NoteCursor cursors[32];
+    const auto key = reinterpret_cast<std::uintptr_t>(order.data());
+    NoteCursor& cursor = cursors[((key >> 4) ^ (key >> 9)) & 31];
+    std::size_t at = 0;
+    bool found = false;
+    if (cursor.order == order.data() && cursor.size == order.size() && cursor.notes == notes.data() &&
+        std::bit_cast<std::uint64_t>(cursor.rep_start) == std::bit_cast<std::uint64_t>(rep_start) &&
+        cursor.at <= order.size() && (cursor.at == 0 || before(order[cursor.at - 1]))) {
+        at = cursor.at;
+        for (int step = 0; step < 8 && at < order.size(); ++step, ++at)
+            if (!before(order[at])) {
+                found = true;
+                break;
+            }
+        found = found || at == order.size();
+    }
+    if (!found)
+        at = static_cast<std::size_t>(
+            std::partition_point(order.begin() + static_cast<std::ptrdiff_t>(at), order.end(), before) - order.begin());
+    cursor = {order.data(), order.size(), notes.data(), rep_start, at};
+    return at;
+}
 
 }  // namespace
 
@@ -336,33 +370,8 @@ void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
     // Infinite bounds could give NaN sums, which break that order.
     if (by_start && std::isfinite(rep_start) && std::isfinite(window_start) && std::isfinite(window_end)) {
         const std::vector<std::uint32_t>& order = *by_start;
-        const auto before = [&](std::uint32_t k) { return rep_start + notes[k].start < window_start; };
-        // A track's pieces come one after another on one thread, each
-        // window starting where the one before ended: the first note at or
-        // past the window's start is where the last search ended or a few
-        // notes on. Where the notes before it all lie before the window and
-        // it does not, it is the one point of the sorted order that the
-        // binary search finds.
-        thread_local NoteCursor cursor;
-        std::size_t at = 0;
-        bool found = false;
-        if (cursor.order == order.data() && cursor.size == order.size() && cursor.notes == notes.data() &&
-            std::bit_cast<std::uint64_t>(cursor.rep_start) == std::bit_cast<std::uint64_t>(rep_start) &&
-            cursor.at <= order.size() && (cursor.at == 0 || before(order[cursor.at - 1]))) {
-            at = cursor.at;
-            for (int step = 0; step < 8 && at < order.size(); ++step, ++at)
-                if (!before(order[at])) {
-                    found = true;
-                    break;
-                }
-            found = found || at == order.size();
-        }
-        if (!found)
-            at = static_cast<std::size_t>(std::partition_point(order.begin() + static_cast<std::ptrdiff_t>(at),
-                                                               order.end(), before) -
-                                          order.begin());
-        cursor = {order.data(), order.size(), notes.data(), rep_start, at};
-        const auto first = order.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto first =
+            order.begin() + static_cast<std::ptrdiff_t>(first_note_from(order, notes, rep_start, window_start));
         // Most windows start no note.
         if (first == order.end() || !(rep_start + notes[*first].start < window_end)) return;
         thread_local std::vector<std::uint32_t> due;
@@ -445,9 +454,7 @@ double clip_quiet_until(const Clip& c, const std::vector<std::uint32_t>* by_star
     // first, and when it lies past the clip's end so do all after it.
     const std::vector<std::uint32_t>& order = *by_start;
     const std::vector<Note>& notes = c.notes;
-    auto first = std::partition_point(order.begin(), order.end(), [&](std::uint32_t k) {
-        return c.start + notes[k].start < from;
-    });
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(first_note_from(order, notes, c.start, from));
     if (first == order.end() || !(notes[*first].start < c.len)) return kInf;
     return c.start + notes[*first].start;
 }
