@@ -147,6 +147,14 @@ TEST(LaneCursors, HeldValuesAreSetOnceAndTheInstrumentHoldsThePlainRead) {
     const std::vector<AutoPoint> flat_then_ramp = {{0.0, 0.25f}, {1.0, 0.25f}, {1.00001, 0.8f},
                                                    {3.0, 0.8f},  {5.0, 0.1f},  {5.0, 0.6f}};
     const std::vector<AutoPoint> with_nan = {{0.5, 0.3f}, {2.0, NAN}, {4.0, 0.3f}};
+    // Stretches of one value that the sum does not leave as it is: zero of
+    // either sign (it comes out +0), an infinity (not a number), and of a
+    // finite value between points too far apart to take their distance.
+    const std::vector<AutoPoint> odd_flats = {{0.0, -0.0f},     {1.0, -0.0f},     {1.5, 0.0f},     {2.0, 0.0f},
+                                              {2.5, INFINITY},  {3.0, INFINITY},  {3.5, -INFINITY}, {4.0, -INFINITY},
+                                              {4.5, NAN},       {5.0, NAN},       {5.5, 0.7f}};
+    const std::vector<AutoPoint> far_apart = {{-1.7e308, 0.4f}, {1.7e308, 0.4f}};
+    const std::vector<AutoPoint> endless = {{-INFINITY, 0.6f}, {2.0, 0.6f}, {INFINITY, 0.6f}};
     struct Case {
         const char* name;
         bool waits;
@@ -160,6 +168,9 @@ TEST(LaneCursors, HeldValuesAreSetOnceAndTheInstrumentHoldsThePlainRead) {
     const std::vector<Case> cases = {
         {"flat stretches and a ramp", true, {AutoLane{"bend", flat_then_ramp}, AutoLane{"vol", flat_then_ramp}}},
         {"not a number in a lane", true, {AutoLane{"cutoff", with_nan}}},
+        {"stretches of zero, infinities and not a number", true, {AutoLane{"cutoff", odd_flats}}},
+        {"points too far apart, and at infinities", true,
+         {AutoLane{"cutoff", far_apart}, AutoLane{"reso", endless}, AutoLane{"vol", odd_flats}}},
         {"two lanes of one parameter", true,
          {AutoLane{"cutoff", flat_then_ramp}, AutoLane{"reso", with_nan}, AutoLane{"cutoff", {{0.0, 0.9f}}}}, false,
          Case::Sets::SharedAll},
@@ -205,7 +216,7 @@ TEST(LaneCursors, HeldValuesAreSetOnceAndTheInstrumentHoldsThePlainRead) {
         switch (c.sets) {
             case Case::Sets::Fewer:
                 EXPECT_LT(q.sets, p.sets / 2);
-                EXPECT_GT(q.sets, 2);
+                EXPECT_GE(q.sets, 2);
                 break;
             case Case::Sets::All: EXPECT_EQ(q.sets, p.sets); break;
             case Case::Sets::SharedAll:

@@ -191,6 +191,9 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side
         }
         apply_track_target(t, c.targets[k], lane.param, v);
     };
+    // The lanes the cursors cover, and which of them are ordered.
+    const std::size_t cursored = c.ordered ? std::min(c.at.size(), c.ordered->size()) : 0;
+    const std::uint8_t* ordered = c.ordered ? c.ordered->data() : nullptr;
     for (std::size_t k = 0; k < t.auto_lanes.size(); ++k) {
         const AutoLane& lane = t.auto_lanes[k];
         const auto& pts = lane.points;
@@ -202,7 +205,7 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side
         // Inside an ordered lane, a beat between the same two points as the last
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;
-        if (!(inside && k < c.at.size() && c.ordered && k < c.ordered->size() && (*c.ordered)[k])) {
+        if (!(inside && k < cursored && ordered[k])) {
             set(k, lane, *lane_value_at(lane, beat));
             continue;
         }
@@ -214,6 +217,15 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side
         }
         const AutoPoint& p2 = pts[at];
         const AutoPoint& p1 = pts[at - 1];
+        // Between two points of one finite value other than zero, a finite
+        // distance apart, the sum adds +0 (the difference, times a
+        // fraction that is a number) to that value: the value itself,
+        // without the division. A zero would come out +0, an infinity not
+        // a number.
+        if (p1.value == p2.value && p1.value != 0.0f && std::isfinite(p1.value) && std::isfinite(p2.beat - p1.beat)) {
+            set(k, lane, p1.value);
+            continue;
+        }
         const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
         set(k, lane, static_cast<float>(p1.value + (p2.value - p1.value) * f));
     }

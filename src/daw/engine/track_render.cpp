@@ -605,17 +605,14 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
     return n;
 }
 
-std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
-                               std::uint32_t& quiet_frames, bool in_step) {
+std::size_t pass_silent_run(Track& track, std::size_t i, std::span<const BlockContext> pieces,
+                            std::uint32_t& quiet_frames, bool in_step) {
     if (pieces.empty()) return 0;
     const BlockContext& head = pieces.front();
-    if (quiet_frames >= kQuietSkipFrames || !track.expr_notes.empty() || head.launching || !head.routes)
-        return 0;
+    // The quiet count and the instrument's idle were asked by
+    // pass_silent_pieces.
+    if (!track.expr_notes.empty() || head.launching || !head.routes || has_inputs(*head.routes, i)) return 0;
     Instrument* inst = track.instrument.get();
-    // Most pieces that sound end here, before the routes and clips are
-    // looked at.
-    if (inst && !inst->idle()) return 0;
-    if (has_inputs(*head.routes, i)) return 0;
     if (!(head.audible && i < head.audible->size() && (*head.audible)[i] != 0)) return 0;
     const auto [gl, gr] = fader_gains(track.pan, track.level);
     if (!(std::isfinite(gl) && std::isfinite(gr))) return 0;

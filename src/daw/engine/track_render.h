@@ -90,8 +90,15 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t index, std::span<const B
 // finite under the caller's automation.
 // `in_step` as for pass_quiet_pieces, for the pieces the instrument and
 // the chain rest over.
-std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
-                               std::uint32_t& quiet_frames, bool in_step = false);
+std::size_t pass_silent_run(Track& track, std::size_t index, std::span<const BlockContext> pieces,
+                            std::uint32_t& quiet_frames, bool in_step);
+// Most pieces that sound end at the instrument's answer, asked here before
+// the call.
+inline std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
+                                      std::uint32_t& quiet_frames, bool in_step = false) {
+    if (quiet_frames >= kQuietSkipFrames || (track.instrument && !track.instrument->idle())) return 0;
+    return pass_silent_run(track, index, pieces, quiet_frames, in_step);
+}
 
 // True when the pieces are in step, as an offline chunk lays them out:
 // every one has the first one's lists and flags (routes, heard tracks,
