@@ -31,7 +31,8 @@ void apply_fx_lane(std::vector<FxSlot>& slots, const FxLaneTarget& t, float v) {
     else fx_slot_set_param(s, t.param, v);
 }
 
-void apply_track_target(Track& t, const LaneTarget& target, const std::string& name, float v) {
+[[gnu::always_inline]] inline void apply_track_target(Track& t, const LaneTarget& target, const std::string& name,
+                                                      float v) {
     switch (target.kind) {
         case LaneTarget::Kind::Level: t.level = std::clamp(v, 0.0f, 2.0f); break;
         case LaneTarget::Kind::Pan: t.pan = std::clamp(v, -1.0f, 1.0f); break;
@@ -183,14 +184,6 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side
     // An instrument of the track's own since the targets were taken keeps
     // nothing known of what the lanes set.
     const bool may_hold = c.held_by && c.held_by == t.instrument.get();
-    const auto set = [&](std::size_t k, const AutoLane& lane, float v) {
-        if (may_hold && c.held[k] != ~std::uint64_t{0}) {
-            const std::uint64_t bits = kHeldKnown | std::bit_cast<std::uint32_t>(v);
-            if (c.held[k] == bits) return;
-            c.held[k] = bits;
-        }
-        apply_track_target(t, c.targets[k], lane.param, v);
-    };
     // The lanes the cursors cover, and which of them are ordered.
     const std::size_t cursored = c.ordered ? std::min(c.at.size(), c.ordered->size()) : 0;
     const std::uint8_t* ordered = c.ordered ? c.ordered->data() : nullptr;
@@ -205,29 +198,28 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side
         // Inside an ordered lane, a beat between the same two points as the last
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;
+        float v;
         if (!(inside && k < cursored && ordered[k])) {
-            set(k, lane, *lane_value_at(lane, beat));
-            continue;
+            v = *lane_value_at(lane, beat);
+        } else {
+            std::size_t& at = c.at[k];
+            if (!(at > 0 && at < pts.size() && pts[at - 1].beat <= beat && beat < pts[at].beat)) {
+                at = static_cast<std::size_t>(std::upper_bound(pts.begin(), pts.end(), beat,
+                                                               [](double x, const AutoPoint& p) { return x < p.beat; }) -
+                                              pts.begin());
+            }
+            const AutoPoint& p2 = pts[at];
+            const AutoPoint& p1 = pts[at - 1];
+            const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
+            v = static_cast<float>(p1.value + (p2.value - p1.value) * f);
         }
-        std::size_t& at = c.at[k];
-        if (!(at > 0 && at < pts.size() && pts[at - 1].beat <= beat && beat < pts[at].beat)) {
-            at = static_cast<std::size_t>(std::upper_bound(pts.begin(), pts.end(), beat,
-                                                           [](double x, const AutoPoint& p) { return x < p.beat; }) -
-                                          pts.begin());
+        // Set again only when it changed, where the lane's value is held.
+        if (may_hold && c.held[k] != ~std::uint64_t{0}) {
+            const std::uint64_t bits = kHeldKnown | std::bit_cast<std::uint32_t>(v);
+            if (c.held[k] == bits) continue;
+            c.held[k] = bits;
         }
-        const AutoPoint& p2 = pts[at];
-        const AutoPoint& p1 = pts[at - 1];
-        // Between two points of one finite value other than zero, a finite
-        // distance apart, the sum adds +0 (the difference, times a
-        // fraction that is a number) to that value: the value itself,
-        // without the division. A zero would come out +0, an infinity not
-        // a number.
-        if (p1.value == p2.value && p1.value != 0.0f && std::isfinite(p1.value) && std::isfinite(p2.beat - p1.beat)) {
-            set(k, lane, p1.value);
-            continue;
-        }
-        const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
-        set(k, lane, static_cast<float>(p1.value + (p2.value - p1.value) * f));
+        apply_track_target(t, c.targets[k], lane.param, v);
     }
 }
 

@@ -332,8 +332,8 @@ struct NoteCursor {
 // all start before `from` and its own does not, it is the one such point
 // of the sorted order, which the binary search finds. Kept per thread for
 // the last orders asked, a few tracks' worth, by where their lists lie.
-std::size_t first_note_from(const std::vector<std::uint32_t>& order, std::span<const Note> notes, double rep_start,
-                            double from) {
+[[gnu::always_inline]] inline std::size_t first_note_from(const std::vector<std::uint32_t>& order,
+                                                          std::span<const Note> notes, double rep_start, double from) {
     const auto before = [&](std::uint32_t k) { return rep_start + notes[k].start < from; };
     thread_local NoteCursor cursors[32];
     const auto key = reinterpret_cast<std::uintptr_t>(order.data());
