@@ -832,11 +832,12 @@ TEST(SilentTracks, RunsFollowTheHeadOnlyWhereItsListsHold) {
 
 // Pieces are in step as an offline chunk lays them out, and not where one
 // of them breaks step: other lists, a launch, a sample clock that skips or
-// repeats a frame, beats that fall back, stand still at a piece's end, are
-// not numbers or are infinite. None and one piece are in step.
+// repeats a frame, beats that fall back, are not numbers or are infinite,
+// an end before its start, a piece of no frames. Beats that stand still,
+// no piece and one piece are in step.
 TEST(SilentTracks, PiecesInStepAreAChunksLayout) {
     enum class Break { None, OtherHeard, Launch, ClockSkips, ClockRepeats, StartFallsBack, EndFallsBack, NanStart,
-                       InfiniteEnd, EndBeforeStart, SameBeats };
+                       InfiniteEnd, EndBeforeStart, SameBeats, NoFrames };
     struct Case {
         const char* name;
         Break at;
@@ -855,6 +856,9 @@ TEST(SilentTracks, PiecesInStepAreAChunksLayout) {
         {"an end before its start", Break::EndBeforeStart, false},
         // A piece of no beats (a tempo of zero) still never falls back.
         {"beats that stand still", Break::SameBeats, true},
+        // A run's rest may end exactly before a piece of no frames, which
+        // then takes its calls.
+        {"a piece of no frames", Break::NoFrames, false},
     };
     const std::vector<Route> routes;
     const std::vector<std::uint8_t> audible = {1}, other = {1};
@@ -879,6 +883,11 @@ TEST(SilentTracks, PiecesInStepAreAChunksLayout) {
                 case Break::EndBeforeStart: x.end = x.start - 1e-9; break;
                 case Break::SameBeats:
                     for (BlockContext& y : p) y.start = y.end = 3.0;
+                    break;
+                case Break::NoFrames:
+                    x.frames = 0;
+                    for (std::size_t k = at + 1; k < p.size(); ++k) p[k].sample_clock -= 64;
+                    x.end = x.start;
                     break;
             }
             // A first piece's start that lies far back falls back from no

@@ -546,7 +546,9 @@ bool pieces_in_step(std::span<const BlockContext> pieces) {
     const BlockContext& head = pieces.front();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const BlockContext& c = pieces[k];
-        if (!same_lists(c, head) || !std::isfinite(c.start) || !std::isfinite(c.end) || !(c.start <= c.end)) return false;
+        if (!same_lists(c, head) || !std::isfinite(c.start) || !std::isfinite(c.end) || !(c.start <= c.end) ||
+            c.frames == 0)
+            return false;
         if (c.sample_clock + c.frames < c.sample_clock) return false;
         if (k == 0) continue;
         const BlockContext& b = pieces[k - 1];

@@ -103,8 +103,8 @@ inline std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span
 // True when the pieces are in step, as an offline chunk lays them out:
 // every one has the first one's lists and flags (routes, heard tracks,
 // note orders, the arrangement playing) and none launches; their beats are
-// numbers that never fall, start or end; and each one's sample clock is
-// where the one before ended. Whatever holds for a run of such pieces at
+// numbers that never fall, start or end; each has frames, and each one's
+// sample clock is where the one before ended. Whatever holds for a run of such pieces at
 // its last one, of its beats, clocks or frames summed, holds at every one
 // before.
 bool pieces_in_step(std::span<const BlockContext> pieces);
