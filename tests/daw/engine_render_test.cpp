@@ -460,7 +460,7 @@ TEST(EngineRender, SanitizedLevelPassIsTheThreeLoops) {
     const std::vector<float> within = {1e-40f, -1e-40f, -0.0f, 0.0f, -0.75f, 31.999998f, -31.999998f, 0.5f, 7.25f};
     const float gains[][2] = {{1.0f, 1.0f}, {0.70710677f, 1.2247449f}, {-0.3f, 2.5f}, {NAN, 0.5f}};
     auto check = [&](const std::vector<float>& in) {
-        for (std::size_t n : {0, 1, 2, 3, 4, 7, 8, 9, 12, 15, 16, 17, 20, 33, 124, 127, 128}) {
+        for (std::size_t n : {0, 1, 2, 3, 4, 7, 8, 9, 12, 15, 16, 17, 20, 32, 33, 48, 64, 112, 124, 127, 128}) {
             for (std::size_t shift = 0; shift < n + 1; shift += 5) {
                 for (const auto& g : gains) {
                     std::vector<float> work(n, 0.125f);
@@ -493,11 +493,39 @@ TEST(EngineRender, SanitizedLevelPassIsTheThreeLoops) {
         unsigned csr = _mm_getcsr();
         ~KeptCsr() { _mm_setcsr(csr); }
     } kept;
+    // One sample past the hold at every place of a block otherwise within
+    // it, in blocks of one, two and eight registers of eight.
+    auto check_each_place = [&] {
+        for (std::size_t n : {16, 32, 128}) {
+            for (float wild : {40.0f, -INFINITY, NAN}) {
+                for (std::size_t at = 0; at < n; ++at) {
+                    std::vector<float> work(n), got(n, 9.0f);
+                    for (std::size_t k = 0; k < n; ++k) work[k] = 0.01f * static_cast<float>(k % 7) - 0.03f;
+                    work[at] = wild;
+                    std::vector<float> want = work;
+                    sanitize_block(want);
+                    float want_l = 0.0f, want_r = 0.0f;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        float& peak = k % 2 == 0 ? want_l : want_r;
+                        peak = std::max(peak, std::fabs(want[k]));
+                        want[k] *= k % 2 == 0 ? 0.5f : -2.0f;
+                    }
+                    const auto [l, r] = sanitized_level_pass(work, 0.5f, -2.0f, got.data());
+                    for (std::size_t k = 0; k < n; ++k)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k]))
+                            << n << " " << at << " " << k;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(l), std::bit_cast<std::uint32_t>(want_l)) << n << " " << at;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(r), std::bit_cast<std::uint32_t>(want_r)) << n << " " << at;
+                }
+            }
+        }
+    };
     for (unsigned mode : {kept.csr & ~0x8040u, kept.csr | 0x8040u}) {
         SCOPED_TRACE(mode);
         _mm_setcsr(mode);
         check(outside);
         check(within);
+        check_each_place();
     }
 }
 

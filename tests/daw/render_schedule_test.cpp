@@ -85,6 +85,67 @@ TEST(ScheduleByStart, SameNotesInListOrderAsTheFullScan) {
     EXPECT_EQ(order, (std::vector<std::uint32_t>{6, 1, 5, 2, 3, 8, 0, 7, 9}));
 }
 
+// Windows one after another, as a track's pieces ask for their notes, find
+// through the start order what the full scan finds: pieces across two
+// clips' notes (ties, a crowd of notes closer together than a piece, a note
+// on a window's edge), windows that jump back and that jump far ahead over
+// many notes, two clips asked in turn, a clip's repetitions, notes moved
+// to other memory, an order of other notes, and a window of no length.
+TEST(ScheduleByStart, WindowsOneAfterAnotherFindWhatTheScanFinds) {
+    std::vector<Note> first, second;
+    for (int k = 0; k < 40; ++k) first.push_back(make_note(0.013 * k * k, 0.2, 30 + k % 50));
+    for (int k = 0; k < 30; ++k) first.push_back(make_note(6.0 + 0.0001 * k, 0.1, 80 + k % 20));
+    first.push_back(make_note(0.0, 1.0, 20));
+    first.push_back(make_note(2.5, 1.0, 21));
+    first.push_back(make_note(2.5, 1.0, 22));
+    for (int k = 0; k < 25; ++k) second.push_back(make_note(9.0 - 0.3 * k, 0.5, 40 + k));
+    struct Window {
+        int clip;  // 0 or 1
+        double rep_start, ws, we;
+    };
+    std::vector<Window> windows;
+    for (double b = -0.5; b < 12.0; b += 0.0371) windows.push_back({0, 0.0, b, b + 0.0371});
+    windows.push_back({0, 0.0, 1.0, 1.2});     // back
+    windows.push_back({0, 0.0, 1.2, 1.25});
+    windows.push_back({0, 0.0, 5.9, 6.5});     // far ahead, over a crowd
+    windows.push_back({0, 0.0, 0.0, 0.0});     // no length
+    windows.push_back({0, 0.0, 0.0, 3.0});
+    for (double b = 0.0; b < 10.0; b += 0.25) {
+        windows.push_back({0, 0.0, b, b + 0.25});
+        windows.push_back({1, 0.0, b, b + 0.25});
+    }
+    for (double b = 8.0; b < 30.0; b += 0.5) windows.push_back({0, 8.0 * std::floor(b / 8.0), b, b + 0.5});
+    const std::vector<Note> moved = first;  // the same notes in other memory
+    Scheduled scan, ordered;
+    DcInstrument scan_inst(&scan.log), ordered_inst(&ordered.log);
+    const std::vector<std::uint32_t> orders[] = {note_start_order(first), note_start_order(second)};
+    const std::vector<std::uint32_t> moved_order = note_start_order(moved);
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        const Window& x = windows[w];
+        // Every 97th window reads the moved copy through its own order.
+        const bool other = w % 97 == 5 && x.clip == 0;
+        const std::vector<Note>& notes = other ? moved : x.clip == 0 ? first : second;
+        const std::vector<std::uint32_t>& order = other ? moved_order : orders[x.clip];
+        const std::size_t before = scan.log.size();
+        schedule_clip_notes(&scan_inst, scan.offs, scan.exprs, false, notes, x.rep_start, 8.0, x.ws, x.we, x.ws, 0.001,
+                            1000 + w, nullptr);
+        schedule_clip_notes(&ordered_inst, ordered.offs, ordered.exprs, false, notes, x.rep_start, 8.0, x.ws, x.we,
+                            x.ws, 0.001, 1000 + w, &order);
+        ASSERT_EQ(scan.log.size(), ordered.log.size()) << w << " " << x.ws;
+        for (std::size_t k = before; k < scan.log.size(); ++k) {
+            ASSERT_EQ(scan.log[k].what, ordered.log[k].what) << w;
+            ASSERT_EQ(scan.log[k].key, ordered.log[k].key) << w;
+        }
+    }
+    ASSERT_EQ(scan.offs.size(), ordered.offs.size());
+    for (std::size_t k = 0; k < scan.offs.size(); ++k) {
+        EXPECT_EQ(scan.offs[k].key, ordered.offs[k].key);
+        EXPECT_EQ(scan.offs[k].due, ordered.offs[k].due);
+    }
+    // The notes of both clips started, some of them more than once.
+    EXPECT_GT(scan.offs.size(), 100u);
+}
+
 // A project without routes, so offline renders go span by span: real and
 // test instruments, effects, track, instrument and master automation, a
 // tempo change, a looped clip, notes out of order with a bend, a muted

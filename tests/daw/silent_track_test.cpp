@@ -4,6 +4,7 @@
 // that pass-over allowed and forbidden and ask for the same bits, before
 // and after silent stretches of every length.
 #include <gtest/gtest.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -684,6 +685,292 @@ TEST(SilentTracks, RunsLeaveOutTheCallsOfAnInstrumentAtRestAndNoMore) {
                 EXPECT_EQ(probe.idles, static_cast<int>(with_calls) + 1);
             }
         }
+    }
+}
+
+// The meters' fall over a run is the fall piece by piece, also where a
+// meter reaches its floor (+0 where subnormals are flushed, the least
+// subnormal where they are kept) and the fall stops moving it: meters far
+// from it, near it, at it on one side only, subnormal, -0, not a number
+// and infinite, over quiet runs and silent ones, with subnormals flushed
+// and kept.
+TEST(SilentTracks, RunsFallTheMetersAsThePiecesOneByOne) {
+    const float starts[][2] = {{0.5f, 0.25f}, {1e-36f, 3e-38f}, {0.0f, 1e-40f},   {1e-30f, 0.0f}, {0.0f, 1e-30f},
+                               {0.0f, 0.0f},  {-0.0f, 2e-45f},  {NAN, 0.0f},      {INFINITY, 1.0f}};
+    constexpr std::size_t kPieces = 5000;
+    const std::vector<Route> routes;
+    const std::vector<std::uint8_t> audible = {1};
+    const std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
+    const std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
+    ASSERT_TRUE(pieces_in_step(pieces));
+    const std::vector<std::vector<float>> buffers(1);
+    const std::vector<float> peaks(1, 0.0f);
+    struct KeptCsr {
+        unsigned csr = _mm_getcsr();
+        ~KeptCsr() { _mm_setcsr(csr); }
+    } kept;
+    for (unsigned mode : {kept.csr & ~0x8040u, kept.csr | 0x8040u}) {
+        _mm_setcsr(mode);
+        SCOPED_TRACE(mode);
+        for (const bool quiet_run : {true, false}) {
+            SCOPED_TRACE(quiet_run ? "quiet for long" : "silent");
+            for (const auto& m : starts) {
+                SCOPED_TRACE(::testing::Message() << m[0] << " " << m[1]);
+                auto make = [&] {
+                    auto sampler = skip_ping_sampler();
+                    std::vector<float> block(128, 0.0f);
+                    sampler->render(block);
+                    auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
+                    probe->rest = std::numeric_limits<std::uint64_t>::max();
+                    Track t = track_new("t", false, 0, std::move(probe));
+                    t.meter = {m[0], m[1]};
+                    return t;
+                };
+                const std::uint32_t from = quiet_run ? kQuietSkipFrames : 0;
+                Track one_by_one = make();
+                std::uint32_t q = from;
+                const std::size_t want = quiet_run ? kPieces : kQuietSkipFrames / 64;
+                for (std::size_t k = 0; k < want; ++k)
+                    q = render_track(one_by_one, 0, pieces[k], std::nullopt, buffers, peaks, q).quiet_frames;
+                // Walked piece by piece, and found by the pieces' steps.
+                for (const bool in_step : {false, true}) {
+                    SCOPED_TRACE(in_step ? "in step" : "walked");
+                    Track at_once = make();
+                    std::uint32_t quiet = from;
+                    const std::size_t passed = quiet_run ? pass_quiet_pieces(at_once, 0, pieces, quiet, in_step)
+                                                         : pass_silent_pieces(at_once, 0, pieces, quiet, in_step);
+                    EXPECT_EQ(passed, want);
+                    EXPECT_EQ(quiet, q);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]),
+                              std::bit_cast<std::uint32_t>(one_by_one.meter[0]));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]),
+                              std::bit_cast<std::uint32_t>(one_by_one.meter[1]));
+                }
+            }
+        }
+    }
+}
+
+// A run follows its head only over pieces whose lists and flags it can
+// answer for: one piece of a run given another list of heard tracks
+// (hearing the track, or not), a launch, another routes list of the same
+// routes, other note orders or the arrangement stopped; the run passes the
+// piece, or stops at it, as it did piece by piece, and leaves the meters
+// and quiet count of as many pieces rendered one by one.
+TEST(SilentTracks, RunsFollowTheHeadOnlyWhereItsListsHold) {
+    enum class Change { None, HeardByAnotherList, NotHeardByAnotherList, Launching, OtherRoutes, OtherOrders, Stopped };
+    struct Case {
+        const char* name;
+        Change change;
+        bool passes;  // the changed piece is passed as the others
+    };
+    const std::vector<Case> cases = {
+        {"the head's lists throughout", Change::None, true},
+        {"another list that hears the track", Change::HeardByAnotherList, true},
+        {"another list that does not hear it", Change::NotHeardByAnotherList, false},
+        {"a launch", Change::Launching, false},
+        {"another routes list", Change::OtherRoutes, false},
+        {"other note orders", Change::OtherOrders, false},
+        {"the arrangement stopped", Change::Stopped, false},
+    };
+    constexpr std::size_t kPieces = 900, kChanged = 300;
+    const std::vector<Route> routes, other_routes;
+    const std::vector<std::uint8_t> audible = {1}, other_heard = {1}, other_unheard = {0};
+    const std::vector<std::vector<std::vector<std::uint32_t>>> orders(1), other_orders(1);
+    const std::vector<std::vector<float>> buffers(1);
+    const std::vector<float> peaks(1, 0.0f);
+    for (const bool quiet_run : {true, false}) {
+        SCOPED_TRACE(quiet_run ? "quiet for long" : "silent");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
+            BlockContext& x = pieces[kChanged];
+            switch (c.change) {
+                case Change::None: break;
+                case Change::HeardByAnotherList: x.audible = &other_heard; break;
+                case Change::NotHeardByAnotherList: x.audible = &other_unheard; break;
+                case Change::Launching: x.launching = true; break;
+                case Change::OtherRoutes: x.routes = &other_routes; break;
+                case Change::OtherOrders: x.note_order = &other_orders; break;
+                case Change::Stopped: x.arrangement_plays = false; break;
+            }
+            auto make = [&] {
+                auto sampler = skip_ping_sampler();
+                std::vector<float> block(128, 0.0f);
+                sampler->render(block);
+                auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
+                probe->rest = std::numeric_limits<std::uint64_t>::max();
+                Track t = track_new("t", false, 0, std::move(probe));
+                t.meter = {0.5f, 0.25f};
+                std::optional<FxSlot> slot = fx_slot_new("Compressor", kSkipRate);
+                EXPECT_TRUE(slot);
+                std::vector<float> loud = skip_burst(300, 0.9f);
+                slot->effect->process(loud);
+                t.effects.push_back(std::move(*slot));
+                return t;
+            };
+            const std::uint32_t from = quiet_run ? kQuietSkipFrames : 0;
+            Track at_once = make(), one_by_one = make();
+            std::uint32_t quiet = from;
+            // Only pieces of one lists are in step.
+            const bool in_step = pieces_in_step(pieces);
+            EXPECT_EQ(in_step, c.change == Change::None);
+            const std::size_t passed = quiet_run ? pass_quiet_pieces(at_once, 0, pieces, quiet, in_step)
+                                                 : pass_silent_pieces(at_once, 0, pieces, quiet, in_step);
+            EXPECT_EQ(passed, c.passes ? kPieces : kChanged);
+            std::uint32_t q = from;
+            for (std::size_t k = 0; k < passed; ++k)
+                q = render_track(one_by_one, 0, pieces[k], std::nullopt, buffers, peaks, q).quiet_frames;
+            EXPECT_EQ(quiet, q);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]), std::bit_cast<std::uint32_t>(one_by_one.meter[0]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]), std::bit_cast<std::uint32_t>(one_by_one.meter[1]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*at_once.effects[0].effect).envelope()),
+                      std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*one_by_one.effects[0].effect).envelope()));
+        }
+    }
+}
+
+// Pieces are in step as an offline chunk lays them out, and not where one
+// of them breaks step: other lists, a launch, a sample clock that skips or
+// repeats a frame, beats that fall back, are not numbers or are infinite,
+// an end before its start, a piece of no frames. Beats that stand still,
+// no piece and one piece are in step.
+TEST(SilentTracks, PiecesInStepAreAChunksLayout) {
+    enum class Break { None, OtherHeard, Launch, ClockSkips, ClockRepeats, StartFallsBack, EndFallsBack, NanStart,
+                       InfiniteEnd, EndBeforeStart, SameBeats, NoFrames };
+    struct Case {
+        const char* name;
+        Break at;
+        bool in_step;
+    };
+    const std::vector<Case> cases = {
+        {"a chunk's layout", Break::None, true},
+        {"another list of heard tracks", Break::OtherHeard, false},
+        {"a launch", Break::Launch, false},
+        {"a clock that skips a frame", Break::ClockSkips, false},
+        {"a clock that repeats a frame", Break::ClockRepeats, false},
+        {"a start that falls back", Break::StartFallsBack, false},
+        {"an end that falls back", Break::EndFallsBack, false},
+        {"a start not a number", Break::NanStart, false},
+        {"an infinite end", Break::InfiniteEnd, false},
+        {"an end before its start", Break::EndBeforeStart, false},
+        // A piece of no beats (a tempo of zero) still never falls back.
+        {"beats that stand still", Break::SameBeats, true},
+        // A run's rest may end exactly before a piece of no frames, which
+        // then takes its calls.
+        {"a piece of no frames", Break::NoFrames, false},
+    };
+    const std::vector<Route> routes;
+    const std::vector<std::uint8_t> audible = {1}, other = {1};
+    const std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BlockContext> pieces = quiet_run_pieces(40, &routes, &audible, &orders);
+        for (std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{39}}) {
+            SCOPED_TRACE(at);
+            std::vector<BlockContext> p = pieces;
+            BlockContext& x = p[at];
+            switch (c.at) {
+                case Break::None: break;
+                case Break::OtherHeard: x.audible = &other; break;
+                case Break::Launch: x.launching = true; break;
+                case Break::ClockSkips: x.sample_clock += 1; break;
+                case Break::ClockRepeats: x.sample_clock -= 1; break;
+                case Break::StartFallsBack: x.start = at > 0 ? p[at - 1].start - 0.001 : -1e300; break;
+                case Break::EndFallsBack: x.end = at > 0 ? p[at - 1].end - 0.001 : x.start - 1.0; break;
+                case Break::NanStart: x.start = NAN; break;
+                case Break::InfiniteEnd: x.end = INFINITY; break;
+                case Break::EndBeforeStart: x.end = x.start - 1e-9; break;
+                case Break::SameBeats:
+                    for (BlockContext& y : p) y.start = y.end = 3.0;
+                    break;
+                case Break::NoFrames:
+                    x.frames = 0;
+                    for (std::size_t k = at + 1; k < p.size(); ++k) p[k].sample_clock -= 64;
+                    x.end = x.start;
+                    break;
+            }
+            // A first piece's start that lies far back falls back from no
+            // piece before it.
+            const bool want = c.in_step || (at == 0 && c.at == Break::StartFallsBack);
+            EXPECT_EQ(pieces_in_step(p), want);
+        }
+    }
+    EXPECT_TRUE(pieces_in_step({}));
+    EXPECT_TRUE(pieces_in_step(std::span<const BlockContext>(quiet_run_pieces(1, &routes, &audible, &orders))));
+}
+
+// Long songs rendered with the runs and piece by piece: a track quiet for
+// long enough that its meters reach their floor, then silent pieces, then
+// sound again; a note that starts inside a run the sampler rests over; the
+// fader's and the sampler's lanes with points inside pieces and on their
+// edges, flat stretches the sampler is not told again and ramps: the same
+// bits, and after every chunk the same meters, faders, envelopes and
+// sampler settings.
+TEST(SilentTracks, LongRunsAreThePiecesOneByOne) {
+    // A piece is 64 / 24,000 of a beat at 120 BPM: 20.0013 lies inside
+    // one, 30.0 on an edge.
+    const std::vector<AutoPoint> fader = {{0.0, 0.8f}, {20.0013, 0.8f}, {20.5, 0.3f}, {30.0, 0.3f}, {55.0, 1.0f}};
+    const std::vector<AutoPoint> bend = {{0.0, 0.5f}, {30.0, 0.5f}, {30.0, 0.7f}, {41.00071, 0.2f}, {70.0, 0.2f}};
+    struct Case {
+        const char* name;
+        std::vector<AutoLane> lanes;
+        std::optional<std::uint64_t> rest;
+    };
+    const std::vector<Case> cases = {
+        {"no lanes, no rest", {}, std::nullopt},
+        {"no lanes, resting for good", {}, std::numeric_limits<std::uint64_t>::max()},
+        {"lanes, resting for good",
+         {quiet_run_lane("vol", fader), quiet_run_lane("bend", bend), quiet_run_lane("pan", {{10.0, -0.4f}})},
+         std::numeric_limits<std::uint64_t>::max()},
+        {"lanes, resting to a frame inside a piece", {quiet_run_lane("vol", fader), quiet_run_lane("bend", bend)},
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = [&](bool runs) {
+            DawEngine e = serial_engine(kSkipRate);
+            e.project.tempo_bpm = 120.0;
+            e.schedule.quiet_runs = runs;
+            // Quiet from beat 1 to 62 (the meters reach their floor), a note
+            // at 62.0007 inside a run, silence, and sound again at 66.
+            const std::vector<std::vector<Note>> parts = {
+                {make_note(0.0, 0.5, 60, 0.9f), make_note(62.0007, 0.5, 64, 0.8f), make_note(66.0, 0.25, 67, 0.6f)},
+                {make_note(0.5, 0.25, 55, 0.5f), make_note(63.0, 1.0, 62, 0.9f)},
+            };
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                auto probe = std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false);
+                probe->rest = c.rest;
+                Track t = track_new("pings", false, 0, std::move(probe));
+                t.clips.push_back(midi_clip(0.0, 70.0, parts[p]));
+                if (p == 0) t.auto_lanes = c.lanes;
+                std::optional<FxSlot> slot = fx_slot_new("Compressor", kSkipRate);
+                EXPECT_TRUE(slot);
+                if (slot) t.effects.push_back(std::move(*slot));
+                e.project.tracks.push_back(std::move(t));
+            }
+            std::vector<float> sound, state;
+            render_span_to(e, 0.0, 70.0, 0.5, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
+                sound.insert(sound.end(), chunk.begin(), chunk.end());
+                for (const Track& t : e.project.tracks)
+                    state.insert(state.end(), {t.meter[0], t.meter[1], t.level, t.pan,
+                                               dynamic_cast<Compressor&>(*t.effects[0].effect).envelope(),
+                                               t.instrument->get_param("bend").value_or(-1.0f)});
+                return true;
+            });
+            return std::pair{sound, state};
+        };
+        const auto [a, a_state] = song(true);
+        const auto [b, b_state] = song(false);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(skip_same_bits(a, b));
+        EXPECT_TRUE(skip_same_bits(a_state, b_state));
+        // Sound at the start and from beat 66 (33 s) on.
+        float early = 0.0f, late = 0.0f;
+        for (std::size_t k = 0; k < 48000; ++k) early = std::max(early, std::fabs(a[k]));
+        for (std::size_t k = 33 * 96000; k < 34 * 96000 && k < a.size(); ++k) late = std::max(late, std::fabs(a[k]));
+        EXPECT_GT(early, 0.01f);
+        EXPECT_GT(late, 0.01f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "daw/engine/automation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -30,7 +31,8 @@ void apply_fx_lane(std::vector<FxSlot>& slots, const FxLaneTarget& t, float v) {
     else fx_slot_set_param(s, t.param, v);
 }
 
-void apply_track_target(Track& t, const LaneTarget& target, const std::string& name, float v) {
+[[gnu::always_inline]] inline void apply_track_target(Track& t, const LaneTarget& target, const std::string& name,
+                                                      float v) {
     switch (target.kind) {
         case LaneTarget::Kind::Level: t.level = std::clamp(v, 0.0f, 2.0f); break;
         case LaneTarget::Kind::Pan: t.pan = std::clamp(v, -1.0f, 1.0f); break;
@@ -146,37 +148,78 @@ bool lane_ordered(const AutoLane& lane) {
     return true;
 }
 
+namespace {
+
+// Lanes of an instrument whose parameters wait for its render, each the
+// one lane of its parameter on the track: their held values may be kept
+// (LaneCursors::held); every other lane's are never known.
+void take_lane_targets(const Track& t, LaneCursors& c) {
+    c.targets.clear();
+    for (const AutoLane& lane : t.auto_lanes) c.targets.push_back(track_lane_target(lane.param));
+    c.targets_of = t.auto_lanes.data();
+    c.held.assign(t.auto_lanes.size(), 0);
+    c.held_by = t.instrument && t.instrument->params_wait_for_render() ? t.instrument.get() : nullptr;
+}
+
+constexpr std::uint64_t kHeldKnown = std::uint64_t{1} << 32;
+
+// Whether lane k may keep what it sets: an instrument lane whose parameter
+// no other lane of the track names.
+bool lane_may_hold(const Track& t, const LaneCursors& c, std::size_t k) {
+    if (c.targets[k].kind != LaneTarget::Kind::Instrument) return false;
+    for (std::size_t j = 0; j < t.auto_lanes.size(); ++j)
+        if (j != k && t.auto_lanes[j].param == t.auto_lanes[k].param) return false;
+    return true;
+}
+
+}  // namespace
+
 void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side) {
     if (c.targets.size() != t.auto_lanes.size() || c.targets_of != t.auto_lanes.data()) {
-        c.targets.clear();
-        for (const AutoLane& lane : t.auto_lanes) c.targets.push_back(track_lane_target(lane.param));
-        c.targets_of = t.auto_lanes.data();
+        take_lane_targets(t, c);
+        if (c.held_by)
+            for (std::size_t k = 0; k < t.auto_lanes.size(); ++k)
+                if (!lane_may_hold(t, c, k)) c.held[k] = ~std::uint64_t{0};
     }
+    // An instrument of the track's own since the targets were taken keeps
+    // nothing known of what the lanes set.
+    const bool may_hold = c.held_by && c.held_by == t.instrument.get();
+    // The lanes the cursors cover, and which of them are ordered.
+    const std::size_t cursored = c.ordered ? std::min(c.at.size(), c.ordered->size()) : 0;
+    const std::uint8_t* ordered = c.ordered ? c.ordered->data() : nullptr;
     for (std::size_t k = 0; k < t.auto_lanes.size(); ++k) {
         const AutoLane& lane = t.auto_lanes[k];
         const auto& pts = lane.points;
         if (pts.empty()) continue;
-        if (side != LaneSide::All) {
-            const bool mixer = lane.param == "vol" || lane.param == "pan" || lane.param.starts_with("fx");
-            if (mixer != (side == LaneSide::Mixer)) continue;
-        }
+        // "vol", "pan" and every "fx" name are the mixer's, the rest the
+        // instrument's.
+        if (side != LaneSide::All && (c.targets[k].kind != LaneTarget::Kind::Instrument) != (side == LaneSide::Mixer))
+            continue;
         // Inside an ordered lane, a beat between the same two points as the last
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;
-        if (!(inside && k < c.at.size() && c.ordered && k < c.ordered->size() && (*c.ordered)[k])) {
-            apply_track_target(t, c.targets[k], lane.param, *lane_value_at(lane, beat));
-            continue;
+        float v;
+        if (!(inside && k < cursored && ordered[k])) {
+            v = *lane_value_at(lane, beat);
+        } else {
+            std::size_t& at = c.at[k];
+            if (!(at > 0 && at < pts.size() && pts[at - 1].beat <= beat && beat < pts[at].beat)) {
+                at = static_cast<std::size_t>(std::upper_bound(pts.begin(), pts.end(), beat,
+                                                               [](double x, const AutoPoint& p) { return x < p.beat; }) -
+                                              pts.begin());
+            }
+            const AutoPoint& p2 = pts[at];
+            const AutoPoint& p1 = pts[at - 1];
+            const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
+            v = static_cast<float>(p1.value + (p2.value - p1.value) * f);
         }
-        std::size_t& at = c.at[k];
-        if (!(at > 0 && at < pts.size() && pts[at - 1].beat <= beat && beat < pts[at].beat)) {
-            at = static_cast<std::size_t>(std::upper_bound(pts.begin(), pts.end(), beat,
-                                                           [](double x, const AutoPoint& p) { return x < p.beat; }) -
-                                          pts.begin());
+        // Set again only when it changed, where the lane's value is held.
+        if (may_hold && c.held[k] != ~std::uint64_t{0}) {
+            const std::uint64_t bits = kHeldKnown | std::bit_cast<std::uint32_t>(v);
+            if (c.held[k] == bits) continue;
+            c.held[k] = bits;
         }
-        const AutoPoint& p2 = pts[at];
-        const AutoPoint& p1 = pts[at - 1];
-        const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
-        apply_track_target(t, c.targets[k], lane.param, static_cast<float>(p1.value + (p2.value - p1.value) * f));
+        apply_track_target(t, c.targets[k], lane.param, v);
     }
 }
 

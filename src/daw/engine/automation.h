@@ -59,6 +59,13 @@ struct LaneCursors {
     // Per lane, what it sets: taken on the first read of these lanes.
     std::vector<LaneTarget> targets;
     const AutoLane* targets_of = nullptr;
+    // Per lane, the bits of the value it last set on an instrument whose
+    // parameters wait for its render, with bit 32 set (0: none known),
+    // where no other lane of the track names the same parameter: setting
+    // that value again changes nothing, and is left out. Taken again with
+    // the targets.
+    std::vector<std::uint64_t> held;
+    const Instrument* held_by = nullptr;
 };
 // apply_track_automation through the cursors, with the same values; with
 // `side`, only the lanes of the instrument's parameters or only the others

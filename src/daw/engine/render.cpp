@@ -308,6 +308,7 @@ struct SpanWork {
     std::vector<std::vector<std::uint8_t>> passes;
     std::size_t samples = 0;
     std::span<float> dest;
+    bool in_step = false;  // pieces_in_step of `pieces`
 };
 
 // Lays out the pieces of a chunk of `samples` from `at`, which moves to the
@@ -360,6 +361,7 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
         w.offsets.push_back(off);
         off += take;
     }
+    w.in_step = pieces_in_step(w.pieces);
     w.samples = samples;
     w.dest = {};
     w.out.resize(tc);
@@ -765,8 +767,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (runs && k + 1 < w.pieces.size()) {
                 const std::span<const BlockContext> rest =
                     std::span<const BlockContext>(w.pieces).subspan(k, w.pieces.size() - 1 - k);
-                const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet)
-                                                                     : pass_silent_pieces(track, i, rest, quiet);
+                const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet, w.in_step)
+                                                                     : pass_silent_pieces(track, i, rest, quiet, w.in_step);
                 if (passed > 0) {
                     // The flags' stores may alias anything as far as the
                     // compiler knows: the lists are taken once.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <numbers>
 #include <tuple>
@@ -56,14 +57,57 @@ std::pair<float, float> channel_peaks(std::span<const float> v) {
 
 }  // namespace
 
+namespace {
+
+// The pass's first loop, sixteen samples at a time in two registers of
+// eight where the processor has them: each sample's product and each
+// lane's running maximum are the four-wide loop's (the maximum does not
+// depend on the order it is taken in, and a block with a NaN is outside
+// the hold). False when the block is not within the hold; what was
+// written then is written again by the selects.
+[[gnu::target("avx2")]] bool held_level_pass_by_eight(const float* v, std::size_t n, float gl, float gr, float* o,
+                                                      float& left, float& right) {
+    const __m256 gains = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 hold = _mm256_set1_ps(32.0f);
+    __m256 m0 = _mm256_setzero_ps(), m1 = _mm256_setzero_ps(), outside = _mm256_setzero_ps();
+    for (std::size_t k = 0; k < n; k += 16) {
+        const __m256 a = _mm256_loadu_ps(v + k), b = _mm256_loadu_ps(v + k + 8);
+        const __m256 sa = _mm256_and_ps(a, magnitude), sb = _mm256_and_ps(b, magnitude);
+        outside = _mm256_or_ps(outside, _mm256_or_ps(_mm256_cmp_ps(sa, hold, _CMP_NLT_UQ),
+                                                     _mm256_cmp_ps(sb, hold, _CMP_NLT_UQ)));
+        m0 = _mm256_max_ps(sa, m0);
+        m1 = _mm256_max_ps(sb, m1);
+        _mm256_storeu_ps(o + k, _mm256_mul_ps(a, gains));
+        _mm256_storeu_ps(o + k + 8, _mm256_mul_ps(b, gains));
+    }
+    if (_mm256_movemask_ps(outside) != 0) return false;
+    alignas(32) float p[8];
+    _mm256_store_ps(p, _mm256_max_ps(m0, m1));
+    left = std::max(std::max(p[0], p[2]), std::max(p[4], p[6]));
+    right = std::max(std::max(p[1], p[3]), std::max(p[5], p[7]));
+    return true;
+}
+
+bool level_pass_by_eight() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+
+}  // namespace
+
 std::pair<float, float> sanitized_level_pass(std::span<const float> v, float gl, float gr, float* o) {
     const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     // Most blocks lie within the hold, where the sanitized samples are the
     // samples: their peaks and levels straight away, four samples in seven
-    // operations, while the block is checked. Another block goes through
-    // the selects below, which write every sample again.
-    if (v.size() >= 8 && v.size() % 4 == 0) {
+    // operations (or eight, where the processor has them), while the block
+    // is checked. Another block goes through the selects below, which
+    // write every sample again.
+    if (v.size() >= 16 && v.size() % 16 == 0 && level_pass_by_eight()) {
+        float l = 0.0f, r = 0.0f;
+        if (held_level_pass_by_eight(v.data(), v.size(), gl, gr, o, l, r)) return {l, r};
+    } else if (v.size() >= 8 && v.size() % 4 == 0) {
         const __m128 hold = _mm_set1_ps(32.0f);
         __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps(), outside = _mm_setzero_ps();
         for (std::size_t k = 0; k + 8 <= v.size(); k += 8) {
@@ -269,6 +313,53 @@ std::vector<std::uint32_t> note_start_order(std::span<const Note> notes) {
     return order;
 }
 
+namespace {
+
+// Where the last search of a clip's note order ended.
+struct NoteCursor {
+    const std::uint32_t* order = nullptr;
+    std::size_t size = 0;
+    const Note* notes = nullptr;
+    double rep_start = 0.0;
+    std::size_t at = 0;
+};
+
+// The first place of `order` (note_start_order of `notes`) whose note
+// starts, from rep_start on, at or after `from`: std::partition_point's.
+// A track's pieces come one after another on one thread, each asking from
+// where the one before ended, so the place is where the last search of the
+// same order ended or a few notes on. Where the notes before that place
+// all start before `from` and its own does not, it is the one such point
+// of the sorted order, which the binary search finds. Kept per thread for
+// the last orders asked, a few tracks' worth, by where their lists lie.
+[[gnu::always_inline]] inline std::size_t first_note_from(const std::vector<std::uint32_t>& order,
+                                                          std::span<const Note> notes, double rep_start, double from) {
+    const auto before = [&](std::uint32_t k) { return rep_start + notes[k].start < from; };
+    thread_local NoteCursor cursors[32];
+    const auto key = reinterpret_cast<std::uintptr_t>(order.data());
+    NoteCursor& cursor = cursors[((key >> 4) ^ (key >> 9)) & 31];
+    std::size_t at = 0;
+    bool found = false;
+    if (cursor.order == order.data() && cursor.size == order.size() && cursor.notes == notes.data() &&
+        std::bit_cast<std::uint64_t>(cursor.rep_start) == std::bit_cast<std::uint64_t>(rep_start) &&
+        cursor.at <= order.size() && (cursor.at == 0 || before(order[cursor.at - 1]))) {
+        at = cursor.at;
+        for (int step = 0; step < 8 && at < order.size(); ++step, ++at)
+            if (!before(order[at])) {
+                found = true;
+                break;
+            }
+        found = found || at == order.size();
+    }
+    if (!found)
+        at = static_cast<std::size_t>(
+            std::partition_point(order.begin() + static_cast<std::ptrdiff_t>(at), order.end(), before) - order.begin());
+    cursor = {order.data(), order.size(), notes.data(), rep_start, at};
+    return at;
+}
+
+}  // namespace
+
 void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
                          std::vector<ExprNote>& expr_notes, bool from_session,
                          std::span<const Note> notes, double rep_start, double rep_len,
@@ -279,9 +370,10 @@ void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
     // Infinite bounds could give NaN sums, which break that order.
     if (by_start && std::isfinite(rep_start) && std::isfinite(window_start) && std::isfinite(window_end)) {
         const std::vector<std::uint32_t>& order = *by_start;
-        auto first = std::partition_point(order.begin(), order.end(), [&](std::uint32_t k) {
-            return rep_start + notes[k].start < window_start;
-        });
+        const auto first =
+            order.begin() + static_cast<std::ptrdiff_t>(first_note_from(order, notes, rep_start, window_start));
+        // Most windows start no note.
+        if (first == order.end() || !(rep_start + notes[*first].start < window_end)) return;
         thread_local std::vector<std::uint32_t> due;
         due.clear();
         // The lower bound holds for an order of these very notes; it is
@@ -362,9 +454,7 @@ double clip_quiet_until(const Clip& c, const std::vector<std::uint32_t>* by_star
     // first, and when it lies past the clip's end so do all after it.
     const std::vector<std::uint32_t>& order = *by_start;
     const std::vector<Note>& notes = c.notes;
-    auto first = std::partition_point(order.begin(), order.end(), [&](std::uint32_t k) {
-        return c.start + notes[k].start < from;
-    });
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(first_note_from(order, notes, c.start, from));
     if (first == order.end() || !(notes[*first].start < c.len)) return kInf;
     return c.start + notes[*first].start;
 }
@@ -383,37 +473,126 @@ double quiet_clips_until(const Track& track, std::size_t i, const BlockContext& 
     return until;
 }
 
+// True when a piece of a run may follow the head as far as the lists and
+// flags of both go: the same routes, arrangement and note orders, no
+// launch, and the track heard by the piece's list. The pieces of an
+// offline chunk share the head's lists, which one test of all of them at
+// once finds (same_lists); any other piece comes here.
+bool follows_head(const BlockContext& ctx, const BlockContext& head, std::size_t i) {
+    if (ctx.launching || ctx.routes != head.routes || ctx.arrangement_plays != head.arrangement_plays ||
+        ctx.note_order != head.note_order)
+        return false;
+    return ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0;
+}
+
+// The head's lists and flags, every one, for a head that is heard and not
+// launching: then such a piece follows it.
+inline bool same_lists(const BlockContext& ctx, const BlockContext& head) {
+    return (ctx.routes == head.routes) & (ctx.audible == head.audible) & (ctx.note_order == head.note_order) &
+           (ctx.arrangement_plays == head.arrangement_plays) & !ctx.launching;
+}
+
+// A piece's fall of the meters, `pieces` times: times 0.995 for a quiet
+// piece, and not below +0 for a silent one, as render_track takes them. A
+// fall that leaves both meters as they were, bit for bit (their floor: +0,
+// or the least subnormal where subnormals are kept), leaves them so for
+// every piece after, which are then left out.
+template <bool NotBelowZero>
+void fall_meters(float& left, float& right, std::size_t pieces) {
+    float l = left, r = right;
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const float nl = NotBelowZero ? std::max(l * 0.995f, 0.0f) : l * 0.995f;
+        const float nr = NotBelowZero ? std::max(r * 0.995f, 0.0f) : r * 0.995f;
+        const bool held = ((std::bit_cast<std::uint32_t>(nl) ^ std::bit_cast<std::uint32_t>(l)) |
+                           (std::bit_cast<std::uint32_t>(nr) ^ std::bit_cast<std::uint32_t>(r))) == 0;
+        l = nl;
+        r = nr;
+        if (held) break;
+    }
+    left = l;
+    right = r;
+}
+
+std::uint32_t add_quiet(std::uint32_t quiet, std::uint64_t frames) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + frames, 0xFFFFFFFFu));
+}
+
+// Of pieces in step from p[0] on, how many lead that end by `until`, whose
+// frames from p[0]'s start on add up to at most `rest` (a piece ending
+// inside a rest), that end before the clock `due`, and before each of
+// which `quiet` plus the frames before it stays under `quiet_cap`. Each of
+// these holds for a piece when it holds for a later one, so the count is
+// one binary search.
+std::size_t in_step_count(const BlockContext* p, std::size_t count, double until, std::uint64_t rest,
+                          std::uint64_t due = std::numeric_limits<std::uint64_t>::max(), std::uint64_t quiet = 0,
+                          std::uint64_t quiet_cap = std::numeric_limits<std::uint64_t>::max()) {
+    const std::uint64_t from = p[0].sample_clock;
+    std::size_t lo = 0, hi = count;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const BlockContext& c = p[mid];
+        const std::uint64_t to = c.sample_clock + c.frames;
+        const bool holds = c.end <= until && to - from <= rest && to < due && quiet + (c.sample_clock - from) < quiet_cap;
+        if (holds) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
+bool pieces_in_step(std::span<const BlockContext> pieces) {
+    if (pieces.empty()) return true;
+    const BlockContext& head = pieces.front();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const BlockContext& c = pieces[k];
+        if (!same_lists(c, head) || !std::isfinite(c.start) || !std::isfinite(c.end) || !(c.start <= c.end) ||
+            c.frames == 0)
+            return false;
+        if (c.sample_clock + c.frames < c.sample_clock) return false;
+        if (k == 0) continue;
+        const BlockContext& b = pieces[k - 1];
+        if (!(b.start <= c.start && b.end <= c.end) || c.sample_clock != b.sample_clock + b.frames) return false;
+    }
+    return true;
+}
+
 std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
-                              std::uint32_t quiet_frames) {
+                              std::uint32_t quiet_frames, bool in_step) {
     if (pieces.empty()) return 0;
     const BlockContext& head = pieces.front();
     if (quiet_frames < kQuietSkipFrames || !track.pending_offs.empty() || head.launching || !head.routes ||
         has_inputs(*head.routes, i))
         return 0;
+    // A head the track is not heard in is not passed (the run would end
+    // at it).
+    if (!(head.audible && i < head.audible->size() && (*head.audible)[i] != 0)) return 0;
     const double from = head.start;
     const double until = quiet_clips_until(track, i, head);
     if (!(from < until)) return 0;
     Instrument* inst = track.instrument.get();
-    // The meters decay in locals: the instrument's calls cannot reach the
-    // track, but the compiler cannot tell, and would store and load them
-    // around every call.
-    float meter_l = track.meter[0], meter_r = track.meter[1];
-    // Pieces that share the head's list of heard tracks share its answer.
-    const std::vector<std::uint8_t>* heard = head.audible;
-    const bool head_heard = heard && i < heard->size() && (*heard)[i] != 0;
     // Frames over which the instrument's calls can be left out: a resting
     // instrument stays quiet and skipping changes nothing of it.
     std::uint64_t resting = inst ? inst->resting_frames() : std::numeric_limits<std::uint64_t>::max();
+    const BlockContext* const p = pieces.data();
+    const std::size_t count = pieces.size();
     std::size_t n = 0;
-    for (; n < pieces.size(); ++n) {
-        const BlockContext& ctx = pieces[n];
-        if (!(from <= ctx.start && ctx.end <= until) || ctx.launching || ctx.routes != head.routes ||
-            ctx.arrangement_plays != head.arrangement_plays || ctx.note_order != head.note_order)
-            break;
-        if (ctx.audible == heard ? !head_heard : !(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0))
-            break;
+    if (in_step) {
+        n = in_step_count(p, count, until, resting);
+        if (n > 0) resting -= p[n - 1].sample_clock + p[n - 1].frames - p[0].sample_clock;
+    }
+    while (n < count) {
+        // The pieces the instrument rests over: their tests alone, in a
+        // loop without a call, whose locals stay in registers.
+        for (; n < count; ++n) {
+            const BlockContext& ctx = p[n];
+            if (!same_lists(ctx, head) || !(from <= ctx.start && ctx.end <= until) || ctx.frames > resting) break;
+            resting -= ctx.frames;
+        }
+        if (n == count) break;
+        const BlockContext& ctx = p[n];
+        if (!same_lists(ctx, head) && !follows_head(ctx, head, i)) break;
+        if (!(from <= ctx.start && ctx.end <= until)) break;
         if (ctx.frames <= resting) {
             resting -= ctx.frames;
         } else {
@@ -422,24 +601,21 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
             // What step 5 of render_track does with the piece.
             if (inst) inst->skip_frames(ctx.frames);
         }
-        meter_l *= 0.995f;
-        meter_r *= 0.995f;
+        ++n;
     }
-    track.meter[0] = meter_l;
-    track.meter[1] = meter_r;
+    fall_meters<false>(track.meter[0], track.meter[1], n);
     return n;
 }
 
-std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
-                               std::uint32_t& quiet_frames) {
+std::size_t pass_silent_run(Track& track, std::size_t i, std::span<const BlockContext> pieces,
+                            std::uint32_t& quiet_frames, bool in_step) {
     if (pieces.empty()) return 0;
     const BlockContext& head = pieces.front();
-    if (quiet_frames >= kQuietSkipFrames || !track.expr_notes.empty() || head.launching || !head.routes ||
-        has_inputs(*head.routes, i))
-        return 0;
+    // The quiet count and the instrument's idle were asked by
+    // pass_silent_pieces.
+    if (!track.expr_notes.empty() || head.launching || !head.routes || has_inputs(*head.routes, i)) return 0;
     Instrument* inst = track.instrument.get();
-    // Most pieces that sound end here, before the clips are looked at.
-    if (inst && !inst->idle()) return 0;
+    if (!(head.audible && i < head.audible->size() && (*head.audible)[i] != 0)) return 0;
     const auto [gl, gr] = fader_gains(track.pan, track.level);
     if (!(std::isfinite(gl) && std::isfinite(gr))) return 0;
     const double until = quiet_clips_until(track, i, head);
@@ -449,11 +625,6 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
     for (const PendingOff& off : track.pending_offs) first_due = std::min(first_due, off.due);
     static const std::vector<TriggerPoint> kNoPoints;
     std::uint32_t quiet = quiet_frames;
-    // As in pass_quiet_pieces: the meters in locals, the head's answer for
-    // pieces that share its list of heard tracks.
-    float meter_l = track.meter[0], meter_r = track.meter[1];
-    const std::vector<std::uint8_t>* heard = head.audible;
-    const bool head_heard = heard && i < heard->size() && (*heard)[i] != 0;
     // Idle at the head, a resting instrument stays idle and its tempo
     // changes nothing of it over the frames it rests.
     std::uint64_t resting = inst ? inst->resting_frames() : std::numeric_limits<std::uint64_t>::max();
@@ -468,14 +639,49 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
             if (!s.bypass && s.effect) s.effect->pass_silence(owed);
         owed = 0;
     };
+    const BlockContext* const p = pieces.data();
+    const std::size_t count = pieces.size();
+    const double from = head.start;
     std::size_t n = 0;
-    for (; n < pieces.size(); ++n) {
-        const BlockContext& ctx = pieces[n];
-        if (!(head.start <= ctx.start && ctx.end <= until) || ctx.launching || ctx.routes != head.routes ||
-            ctx.arrangement_plays != head.arrangement_plays || ctx.note_order != head.note_order)
-            break;
-        if (ctx.audible == heard ? !head_heard : !(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0))
-            break;
+    while (n < count) {
+        // The pieces the instrument and the chain both rest over: their
+        // tests and counts alone, in a loop without a call, whose locals
+        // stay in registers.
+        if (in_step) {
+            const std::uint64_t rest = std::min(resting, chain_resting);
+            const std::size_t m = rest == 0 ? 0 : in_step_count(p + n, count - n, until, rest, first_due, quiet, kQuietSkipFrames);
+            if (m > 0) {
+                const std::uint64_t rested = p[n + m - 1].sample_clock + p[n + m - 1].frames - p[n].sample_clock;
+                resting -= rested;
+                chain_resting -= rested;
+                owed += rested;
+                quiet = add_quiet(quiet, rested);
+                n += m;
+            }
+        } else {
+            std::uint64_t rest = std::min(resting, chain_resting), rested = 0;
+            std::uint32_t q = quiet;
+            std::size_t k = n;
+            for (; k < count; ++k) {
+                const BlockContext& ctx = p[k];
+                const std::uint64_t f = ctx.frames;
+                if (!same_lists(ctx, head) || !(from <= ctx.start && ctx.end <= until) || q >= kQuietSkipFrames ||
+                    ctx.sample_clock + f >= first_due || f > rest || rest == 0)
+                    break;
+                rest -= f;
+                rested += f;
+                q = add_quiet(q, f);
+            }
+            resting -= rested;
+            chain_resting -= rested;
+            owed += rested;
+            quiet = q;
+            n = k;
+        }
+        if (n == count) break;
+        const BlockContext& ctx = p[n];
+        if (!same_lists(ctx, head) && !follows_head(ctx, head, i)) break;
+        if (!(from <= ctx.start && ctx.end <= until)) break;
         if (quiet >= kQuietSkipFrames || ctx.sample_clock + ctx.frames >= first_due) break;
         const bool rests = ctx.frames <= resting;
         resting = rests ? resting - ctx.frames : 0;
@@ -484,9 +690,8 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
             chain_resting -= ctx.frames;
             owed += ctx.frames;
             if (inst && !rests) inst->set_tempo(ctx.bpm);
-            meter_l = std::max(meter_l * 0.995f, 0.0f);
-            meter_r = std::max(meter_r * 0.995f, 0.0f);
-            quiet = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + ctx.frames, 0xFFFFFFFFu));
+            quiet = add_quiet(quiet, ctx.frames);
+            ++n;
             continue;
         }
         settle();
@@ -511,13 +716,11 @@ std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const Bloc
             if (!s.bypass) s.effect->pass_silence(ctx.frames);
             chain_resting = std::min(chain_resting, s.effect->silence_rest());
         }
-        meter_l = std::max(meter_l * 0.995f, 0.0f);
-        meter_r = std::max(meter_r * 0.995f, 0.0f);
-        quiet = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + ctx.frames, 0xFFFFFFFFu));
+        quiet = add_quiet(quiet, ctx.frames);
+        ++n;
     }
     settle();
-    track.meter[0] = meter_l;
-    track.meter[1] = meter_r;
+    fall_meters<true>(track.meter[0], track.meter[1], n);
     quiet_frames = quiet;
     return n;
 }

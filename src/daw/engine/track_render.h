@@ -74,8 +74,11 @@ TrackBlock render_track_back(Track& track, std::size_t index, const BlockContext
 // the pieces stay silence and the quiet count stays. Returns how many
 // pieces were passed (0 when the first is not such a piece or that cannot
 // be told). The track's automation is the caller's.
+// With `in_step` (pieces_in_step of pieces these lie among, in order),
+// the pieces' lists are taken as the head's and the pieces the instrument
+// rests over are found by their beats and sample clocks, not one by one.
 std::size_t pass_quiet_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
-                              std::uint32_t quiet_frames);
+                              std::uint32_t quiet_frames, bool in_step = false);
 
 // The same for a track not yet quiet for long whose pieces are exact
 // silence that every effect passes over (the silent pieces of
@@ -85,8 +88,26 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t index, std::span<const B
 // render_track makes for it, and the quiet count grows by its frames until
 // the quiet skip would take over. The track's level and pan must stay
 // finite under the caller's automation.
-std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
-                               std::uint32_t& quiet_frames);
+// `in_step` as for pass_quiet_pieces, for the pieces the instrument and
+// the chain rest over.
+std::size_t pass_silent_run(Track& track, std::size_t index, std::span<const BlockContext> pieces,
+                            std::uint32_t& quiet_frames, bool in_step);
+// Most pieces that sound end at the instrument's answer, asked here before
+// the call.
+inline std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
+                                      std::uint32_t& quiet_frames, bool in_step = false) {
+    if (quiet_frames >= kQuietSkipFrames || (track.instrument && !track.instrument->idle())) return 0;
+    return pass_silent_run(track, index, pieces, quiet_frames, in_step);
+}
+
+// True when the pieces are in step, as an offline chunk lays them out:
+// every one has the first one's lists and flags (routes, heard tracks,
+// note orders, the arrangement playing) and none launches; their beats are
+// numbers that never fall, start or end; each has frames, and each one's
+// sample clock is where the one before ended. Whatever holds for a run of such pieces at
+// its last one, of its beats, clocks or frames summed, holds at every one
+// before.
+bool pieces_in_step(std::span<const BlockContext> pieces);
 
 // Starts the notes of one repetition of a clip that fall into the window and
 // queues their note-offs (and expression curves) on the sample clock, in
