@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <variant>
 
 #include "daw/project/audio_load.h"
@@ -167,6 +169,31 @@ TEST(SampleMemo, PatchesOfOneFileShareItsSampleUntilItChanges) {
     expect_plain_values(c->samples()[0], path);
     expect_plain_values(a->samples()[0], old_path);
     expect_plain_values(b->samples()[0], old_path);
+}
+
+// Samplers built on several threads at once (a bounce's engine beside
+// the live one's loads) each get the file's values, whether they decode it
+// or take the sample another kept.
+TEST(SampleMemo, ThreadsLoadingOneFileGetItsValues) {
+    test::TempDir dir;
+    const std::string path = dir.file("pad.wav");
+    memo_write(path, memo_wav(2, 32000, 2000, 3));
+    std::vector<SamplePtr> got(4 * 25);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < 25; ++i) {
+                auto d = decode_sample_file(path);
+                if (auto* s = std::get_if<SamplePtr>(&d)) got[t * 25 + i] = *s;
+                // Every few loads the samples are let go, so that threads
+                // also decode and keep the file while others look it up.
+                if (i % 5 == 4)
+                    for (std::size_t k = t * 25; k < t * 25 + i; ++k) got[k].reset();
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (std::size_t k = 0; k < got.size(); ++k)
+        if (k % 25 == 24 || got[k]) expect_plain_values(got[k], path);
 }
 
 }  // namespace
