@@ -139,6 +139,28 @@ TEST(SampleMemo, ASampleLetGoIsDecodedAgain) {
     expect_plain_values(std::get<SamplePtr>(d), path);
 }
 
+// A file over the bound is decoded for each sampler, its bytes not held,
+// and gives its values each time; one at the bound is kept.
+TEST(SampleMemo, OnlyFilesWithinTheBoundAreKept) {
+    test::TempDir dir;
+    const std::uint32_t at_bound = static_cast<std::uint32_t>((kSampleMemoFileBytes - 44) / 2);
+    const struct {
+        std::uint32_t codes;
+        bool kept;
+    } rows[] = {{at_bound, true}, {at_bound + 1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codes);
+        const std::string path = dir.file("long.wav");
+        memo_write(path, memo_wav(1, 48000, row.codes, 11));
+        ASSERT_EQ(fs::file_size(path) <= kSampleMemoFileBytes, row.kept);
+        auto a = decode_sample_file(path), b = decode_sample_file(path);
+        ASSERT_TRUE(std::holds_alternative<SamplePtr>(a));
+        ASSERT_TRUE(std::holds_alternative<SamplePtr>(b));
+        EXPECT_EQ(std::get<SamplePtr>(a) == std::get<SamplePtr>(b), row.kept);
+        expect_plain_values(std::get<SamplePtr>(b), path);
+    }
+}
+
 // Two patches of one file, as an import's sampler and a bounce's engine
 // load them, share its sample; a patch loaded after the file changed has
 // the new values while the first two keep theirs.

@@ -18,7 +18,9 @@ namespace tovu::daw {
 
 // The largest file whose sample is kept: its bytes are held beside the
 // sample (a quarter to a half of the sample's own memory) while it lives.
-inline constexpr std::size_t kSampleMemoFileBytes = std::size_t{16} << 20;
+// A module's samples are far smaller; a long recording played by a
+// sampler is decoded for each engine as before rather than held twice.
+inline constexpr std::size_t kSampleMemoFileBytes = std::size_t{4} << 20;
 
 // The kept sample of the file at path when bytes are exactly the bytes it
 // was decoded from and a sampler still holds it; else none.
