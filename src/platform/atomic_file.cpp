@@ -38,11 +38,9 @@ constexpr std::string_view kTmpMark = ".tmp-";
 
 // Writes past the page cache: the buffer's address, its size and every
 // write's offset and length a multiple of the alignment the file systems
-// ask (their block size at most). Each such write waits for the device:
-// half a megabyte takes the calls' cost down to that of the copy, and a
-// larger buffer would add its memory to a render's peak.
+// ask (their block size at most).
 constexpr std::size_t kDirectAlign = 4096;
-constexpr std::size_t kDirectBuffer = std::size_t{1} << 19;
+constexpr std::size_t kDirectBuffer = std::size_t{1} << 20;
 
 // "<path>.tmp-<16 hex digits>": random, so two writers of one path never
 // share a temporary file.

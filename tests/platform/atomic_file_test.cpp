@@ -236,15 +236,14 @@ long cached_pages(const fs::path& p) {
 // writes as before.
 TEST_F(AtomicFile, WritesPastTheCacheHoldTheBytesWritten) {
     using tovu::platform::FileFlush;
-    constexpr std::size_t kHalf = std::size_t{1} << 19, kMiB = 2 * kHalf;
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
     const struct {
         std::size_t size;
         std::size_t piece;  // 0: all at once
         bool late;          // told after the first piece
     } rows[] = {
         {0, 0, false},          {1, 0, false},          {44, 0, false},          {4095, 0, false},
-        {4096, 0, false},       {4097, 1000, false},    {kHalf - 1, 65536, false}, {kHalf, 65536, false},
-        {kHalf + 1, 65536, false}, {kMiB - 1, 65536, false}, {kMiB, 65536, false},
+        {4096, 0, false},       {4097, 1000, false},    {kMiB - 1, 65536, false}, {kMiB, 65536, false},
         {kMiB + 1, 65536, false}, {3 * kMiB + 51, 4097, false}, {2 * kMiB + 4096, 0, false},
         {kMiB + 44, 44, false}, {300000, 65536, true},
     };
