@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +34,6 @@ void os_random_fill(std::uint8_t* buf, std::size_t n) {
 namespace {
 
 constexpr std::string_view kTmpMark = ".tmp-";
-
-// Writes past the page cache: the buffer's address, its size and every
-// write's offset and length a multiple of the alignment the file systems
-// ask (their block size at most).
-constexpr std::size_t kDirectAlign = 4096;
-constexpr std::size_t kDirectBuffer = std::size_t{1} << 20;
 
 // "<path>.tmp-<16 hex digits>": random, so two writers of one path never
 // share a temporary file.
@@ -183,39 +176,15 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!done_ && named_) ::unlink(tmp_.c_str());
 }
 
-void AtomicFileWriter::FreeHeld::operator()(std::uint8_t* p) const { std::free(p); }
-
-void AtomicFileWriter::write_past_cache() {
-    if (err_ != 0 || into_node_ || wrote_ || direct_) return;
-    auto* buf = static_cast<std::uint8_t*>(std::aligned_alloc(kDirectAlign, kDirectBuffer));
-    if (!buf) return;
-    held_.reset(buf);
-    const int flags = ::fcntl(fd_, F_GETFL);
-    // A file system without such writes refuses the flag: the file is
-    // written through the page cache as any other.
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) {
-        held_.reset();
-        return;
-    }
-    direct_ = true;
-}
-
-void AtomicFileWriter::leave_direct() {
-    if (!direct_) return;
-    direct_ = false;
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0) err_ = errno;
-}
-
-int AtomicFileWriter::write_out(const std::uint8_t* p, std::size_t left) {
+int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    std::optional<PipeSignalHold> hold;
+    if (into_pipe_) hold.emplace();
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0 && err_ == 0) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
-            // A write past the cache the file system refuses after all (its
-            // blocks larger than the alignment, or the file left at an odd
-            // offset by a short write) goes through the cache.
-            if (direct_ && (errno == EINVAL || errno == EOPNOTSUPP)) leave_direct();
-            else if (errno != EINTR) err_ = errno;
+            if (errno != EINTR) err_ = errno;
             continue;
         }
         p += n;
@@ -224,48 +193,7 @@ int AtomicFileWriter::write_out(const std::uint8_t* p, std::size_t left) {
     return err_;
 }
 
-// The held bytes to the file: whole blocks past the cache, and (at the
-// end) the last part block through it, which a write past the cache
-// cannot take.
-void AtomicFileWriter::write_held(bool last) {
-    const std::size_t whole = direct_ ? held_used_ - held_used_ % kDirectAlign : held_used_;
-    if (whole > 0) write_out(held_.get(), whole);
-    const std::size_t rest = held_used_ - whole;
-    if (rest > 0 && err_ == 0) {
-        if (!last) {
-            std::memmove(held_.get(), held_.get() + whole, rest);
-            held_used_ = rest;
-            return;
-        }
-        leave_direct();
-        write_out(held_.get() + whole, rest);
-    }
-    held_used_ = 0;
-}
-
-int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
-    wrote_ = true;
-    if (held_) {
-        const std::uint8_t* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0 && err_ == 0) {
-            const std::size_t take = std::min(left, kDirectBuffer - held_used_);
-            std::memcpy(held_.get() + held_used_, p, take);
-            held_used_ += take;
-            p += take;
-            left -= take;
-            if (held_used_ == kDirectBuffer) write_held(false);
-        }
-        return err_;
-    }
-    std::optional<PipeSignalHold> hold;
-    if (into_pipe_) hold.emplace();
-    return write_out(bytes.data(), bytes.size());
-}
-
 int AtomicFileWriter::commit(FileFlush flush) {
-    if (held_ && err_ == 0) write_held(true);
-    held_.reset();
     if (err_ != 0) return err_;
     if (into_node_) {
         // Pipes and most character devices have nothing to flush.

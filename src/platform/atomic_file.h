@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -61,13 +60,6 @@ public:
     // the later calls then answer that errno and do nothing.
     int error() const { return err_; }
     int write(std::span<const std::uint8_t> bytes);
-    // For a large file written once from start to end (a render): its bytes
-    // go to the device from a buffer of the writer's own, past the page
-    // cache, where the file system takes such writes (else as before), so
-    // the system neither keeps a copy of every page nor writes them back at
-    // the flush. The file's bytes are the same either way. Only before the
-    // first write; later, and for a device or FIFO, it does nothing.
-    void write_past_cache();
     // Gives the new file these permission bits instead of the replaced
     // file's (a copy keeps its source's); 0 or the errno.
     int set_permissions(std::uint32_t mode);
@@ -77,13 +69,6 @@ public:
 
 private:
     int open_node(std::uint32_t mode);  // the device or FIFO at path_
-    int write_out(const std::uint8_t* p, std::size_t n);
-    void write_held(bool last);  // the buffer past the page cache
-    void leave_direct();
-
-    struct FreeHeld {
-        void operator()(std::uint8_t* p) const;
-    };
 
     std::string path_;
     std::string tmp_;
@@ -93,10 +78,6 @@ private:
     bool named_ = false;  // the temporary file has its name on disk
     bool into_node_ = false;  // writing into a device or FIFO at path
     bool into_pipe_ = false;  // that node is a FIFO
-    bool wrote_ = false;
-    bool direct_ = false;  // writing past the page cache, from held_
-    std::unique_ptr<std::uint8_t, FreeHeld> held_;
-    std::size_t held_used_ = 0;
 };
 
 }  // namespace tovu::platform

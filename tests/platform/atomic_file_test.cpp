@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,13 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <iterator>
 #include <vector>
 
@@ -197,111 +194,6 @@ TEST_F(AtomicFile, PathHoldingNulIsRefused) {
 
 // A full disk (a file size limit in a child process stands in for one):
 // the write fails with the system's error and the old file stays whole.
-// The bytes of a file written past the page cache in these pieces: the
-// i-th byte is a function of i, so a piece lost, doubled or moved shows.
-std::vector<std::uint8_t> direct_bytes(std::size_t n) {
-    std::vector<std::uint8_t> b(n);
-    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 131 + (i >> 12) * 7 + 3) & 0xFF);
-    return b;
-}
-
-// How many of the file's pages the page cache holds; -1 when it cannot tell.
-long cached_pages(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    long n = -1;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        const long page = ::sysconf(_SC_PAGESIZE);
-        const std::size_t len = static_cast<std::size_t>(st.st_size);
-        void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
-        if (m != MAP_FAILED) {
-            std::vector<unsigned char> in((len + page - 1) / page);
-            if (::mincore(m, len, in.data()) == 0) {
-                n = 0;
-                for (unsigned char c : in) n += c & 1;
-            }
-            ::munmap(m, len);
-        }
-    }
-    ::close(fd);
-    return n;
-}
-
-// A file written past the page cache holds the bytes written, whatever the
-// pieces and however its end falls against the blocks and the writer's
-// buffer, replaces the old file (keeping its permission bits) and leaves
-// nothing else; where the file system takes such writes, its whole blocks
-// are not left in the page cache, only a last part block. A writer told so after its first write
-// writes as before.
-TEST_F(AtomicFile, WritesPastTheCacheHoldTheBytesWritten) {
-    using tovu::platform::FileFlush;
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    const struct {
-        std::size_t size;
-        std::size_t piece;  // 0: all at once
-        bool late;          // told after the first piece
-    } rows[] = {
-        {0, 0, false},          {1, 0, false},          {44, 0, false},          {4095, 0, false},
-        {4096, 0, false},       {4097, 1000, false},    {kMiB - 1, 65536, false}, {kMiB, 65536, false},
-        {kMiB + 1, 65536, false}, {3 * kMiB + 51, 4097, false}, {2 * kMiB + 4096, 0, false},
-        {kMiB + 44, 44, false}, {300000, 65536, true},
-    };
-    const int probe = ::open((dir_ / "probe").c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
-    const bool direct_here = probe >= 0;
-    if (probe >= 0) ::close(probe);
-    fs::remove(dir_ / "probe");
-    for (const auto& row : rows) {
-        for (FileFlush flush : {FileFlush::to_device, FileFlush::none}) {
-            SCOPED_TRACE(std::to_string(row.size) + " bytes in pieces of " + std::to_string(row.piece) +
-                         (row.late ? ", told late" : "") + (flush == FileFlush::none ? ", unflushed" : ""));
-            const fs::path path = dir_ / "render.wav";
-            ASSERT_EQ(write_file_atomic(path.string(), std::vector<std::uint8_t>(10, 'o')), 0);
-            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-            const std::vector<std::uint8_t> want = direct_bytes(row.size);
-            {
-                tovu::platform::AtomicFileWriter w(path.string());
-                ASSERT_EQ(w.error(), 0);
-                if (!row.late) w.write_past_cache();
-                const std::size_t piece = row.piece ? row.piece : std::max<std::size_t>(row.size, 1);
-                for (std::size_t at = 0; at < row.size; at += piece) {
-                    ASSERT_EQ(w.write({want.data() + at, std::min(piece, row.size - at)}), 0);
-                    if (row.late) w.write_past_cache();
-                }
-                ASSERT_EQ(w.commit(flush), 0);
-            }
-            // Only a last part block goes through the cache.
-            if (direct_here && !row.late && row.size >= 4096) EXPECT_EQ(cached_pages(path), row.size % 4096 ? 1 : 0);
-            EXPECT_EQ(read(path), want);
-            struct stat st {};
-            ASSERT_EQ(::stat(path.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, 0640u);
-            EXPECT_EQ(entries(), 1u);
-            fs::remove(path);
-        }
-    }
-}
-
-// A write past the cache that fails (the disk full) fails the commit and
-// keeps the old file, as a write through it does.
-TEST_F(AtomicFile, FailedWritePastTheCacheKeepsTheOldFile) {
-    const fs::path path = dir_ / "big.wav";
-    const std::vector<std::uint8_t> old(1000, 'o');
-    ASSERT_EQ(write_file_atomic(path.string(), old), 0);
-    for (std::size_t size : {std::size_t{100000}, std::size_t{3} << 20}) {
-        SCOPED_TRACE(size);
-        EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
-            tovu::platform::AtomicFileWriter w(path.string());
-            w.write_past_cache();
-            const std::vector<std::uint8_t> bytes = direct_bytes(size);
-            (void)w.write(bytes);
-            return w.commit() == EFBIG;
-        }));
-        EXPECT_EQ(read(path), old);
-        EXPECT_EQ(entries(), 1u);
-    }
-}
-
 TEST_F(AtomicFile, FailedWriteKeepsTheOldFile) {
     const fs::path path = dir_ / "big";
     const std::vector<std::uint8_t> old(1000, 'o');

@@ -119,8 +119,6 @@ public:
     WavFileStream(const std::string& path, std::uint32_t rate, int bits, WavContainer container, std::uint64_t frames)
         : file_(path), bits_(bits), bps_(static_cast<std::size_t>(bits / 8)), expected_(frames * kChannels) {
         if (file_.error()) return;
-        // A render is written once from start to end and not read back here.
-        file_.write_past_cache();
         (void)file_.write(wav_header(expected_ * bps_, rate, bits, container));
     }
 
