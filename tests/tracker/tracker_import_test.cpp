@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,8 @@
 #include "songfile/import_file.h"
 #include "tracker/tracker_import.h"
 #include "tracker/tracker_playback.h"
+#include "daw/project/audio_load.h"
+#include "daw/sampler/sampler.h"
 #include "daw/sampler/sampler_config.h"
 #include "daw/test_files.h"
 #include "tracker_fixture.h"
@@ -509,6 +512,87 @@ TEST(TrackerImport, ImportsIntoAFilledCacheAreThoseIntoAnEmptyOne) {
         const std::map<std::string, ImpFile> mended = imp_files(dir.path);
         ASSERT_EQ(mended.size(), made.size());
         for (const auto& [name, f] : made) EXPECT_EQ(mended.at(name).bytes, f.bytes) << name;
+    }
+}
+
+// The samplers of an import's patches play the values of their files as
+// the reader decodes them; patches loaded again (as a bounce's engine
+// loads them) share those samples while the files hold their bytes, and a
+// file spoiled after the import gives what it then holds, or fails when it
+// is gone, until the next import makes it again.
+TEST(TrackerImport, PatchesPlayTheirFilesAsTheyAreWhenLoadedAgain) {
+    // Each zone's file and its sample, of every patch of an import.
+    using Zones = std::vector<std::pair<std::string, SamplePtr>>;
+    auto load_zones = [](const std::vector<std::string>& patches) {
+        Zones out;
+        for (const std::string& p : patches) {
+            auto loaded = Sampler::load_patch(p, 48000, std::nullopt);
+            EXPECT_TRUE(std::holds_alternative<std::unique_ptr<Sampler>>(loaded));
+            if (!std::holds_alternative<std::unique_ptr<Sampler>>(loaded)) continue;
+            const Sampler& s = *std::get<std::unique_ptr<Sampler>>(loaded);
+            for (std::size_t i = 0; i < s.config().zones.size(); ++i)
+                out.emplace_back(s.config().zones[i].file, s.samples()[i]);
+        }
+        return out;
+    };
+    // Whether a zone holds what its file now decodes to, to the bit.
+    auto plain = [](const std::string& file, const SamplePtr& got) {
+        auto d = decode_wav_bytes(test::slurp(file));
+        if (!std::holds_alternative<DecodedAudio>(d)) return !got;
+        const DecodedAudio& want = std::get<DecodedAudio>(d);
+        return got && got->rate == want.rate && got->values.size() == want.stereo.size() &&
+               std::memcmp(got->values.data(), want.stereo.data(), want.stereo.size() * sizeof(float)) == 0;
+    };
+    for (const char* file : {"fixture.xm", "fixture.mod", "fixture.s3m", "fixture_samples.it", "fixture_instruments.it"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = trk_fixture(file);
+        test::TempDir dir;
+        std::vector<std::string> patches;
+        auto import = [&] {
+            ImportOutcome o = read_tracker_module(trk_span(bytes), file, dir.path.string());
+            ASSERT_TRUE(import_ok(o));
+            patches.clear();
+            for (const ImportedTrack& t : std::get<ImportResult>(o).tracks)
+                if (t.patch_ref) patches.push_back(*t.patch_ref);
+        };
+        import();
+        ASSERT_FALSE(patches.empty());
+        const Zones first = load_zones(patches);
+        ASSERT_FALSE(first.empty());
+        for (const auto& [f, smp] : first) EXPECT_TRUE(plain(f, smp)) << f;
+        const Zones again = load_zones(patches);
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].second, first[i].second) << first[i].first;
+
+        // Spoil the files three ways, one file each (round the list), with
+        // the first samples still held.
+        std::vector<std::string> names;
+        for (const auto& [f, smp] : first)
+            if (std::find(names.begin(), names.end(), f) == names.end()) names.push_back(f);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string b = test::slurp(names[i]);
+            if (i % 3 == 2) {
+                std::filesystem::remove(names[i]);
+                continue;
+            }
+            if (i % 3 == 0) b[b.size() - 1] = static_cast<char>(b[b.size() - 1] ^ 0x40);
+            if (i % 3 == 1) b.resize(b.size() - 2);
+            std::ofstream(names[i], std::ios::binary | std::ios::trunc) << b;
+        }
+        const Zones spoiled = load_zones(patches);
+        ASSERT_EQ(spoiled.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_TRUE(plain(spoiled[i].first, spoiled[i].second)) << first[i].first;
+            EXPECT_NE(spoiled[i].second, first[i].second) << first[i].first;
+        }
+        import();
+        const Zones mended = load_zones(patches);
+        ASSERT_EQ(mended.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_TRUE(plain(mended[i].first, mended[i].second)) << first[i].first;
+            ASSERT_TRUE(mended[i].second);
+            EXPECT_EQ(mended[i].second->values, first[i].second->values) << first[i].first;
+        }
     }
 }
 

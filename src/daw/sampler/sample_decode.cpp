@@ -14,6 +14,7 @@
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/project/audio_load.h"
+#include "daw/sampler/sample_memo.h"
 #include "daw/sampler/sampler.h"
 #include "platform/file_read.h"
 #include "platform/process_runner.h"
@@ -94,16 +95,31 @@ bool plain_pcm16_wav(std::string_view head) {
 
 std::string file_head(const std::string& path);
 
+// A plain 16-bit file by the reader of our own: the sample kept for the
+// path when the file holds the very bytes it was decoded from (an import's
+// samplers and a bounce's engine read the same files), else the file
+// decoded and kept. None when the file cannot be read or decoded.
+SamplePtr plain_wav_sample(const std::string& path) {
+    platform::FileReadResult file = platform::read_file(path, static_cast<std::size_t>(kMaxAudioFileBytes));
+    if (!file.ok()) return nullptr;
+    if (SamplePtr known = sample_memo_find(path, file.bytes)) return known;
+    auto own = decode_wav_bytes(file.bytes);
+    auto* a = std::get_if<DecodedAudio>(&own);
+    if (!a) return nullptr;
+    DecodedSample s;
+    s.values = std::move(a->stereo);
+    s.rate = a->rate;
+    return sample_memo_keep(path, std::move(file.bytes), std::move(s));
+}
+
 std::variant<SamplePtr, std::string> in_process(const std::string& path) {
     // The samples a module import writes are such files, a zone each. The
     // reader of our own gives libsndfile's values for them (each code over
     // 32,768, one channel doubled) without loading the codec libraries,
     // over a hundred shared ones to map and bind; whatever it cannot read
     // goes to the libraries as any other file does.
-    if (plain_pcm16_wav(file_head(path))) {
-        auto own = decode_wav_file(path);
-        if (auto* a = std::get_if<DecodedAudio>(&own)) return to_sample(*a);
-    }
+    if (plain_pcm16_wav(file_head(path)))
+        if (SamplePtr own = plain_wav_sample(path)) return own;
     auto r = decode_audio_file(path);
     if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
     return to_sample(std::get<DecodedAudio>(r));
