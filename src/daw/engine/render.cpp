@@ -174,11 +174,37 @@ void size_render_lists(DawEngine& e, std::size_t n) {
     assign_silence(e.mix_buffer, n);
 }
 
+// What the master stage moves on from piece to piece: the transport, the
+// master meters and the limiter's gains. A span's pieces keep it in a local
+// and store it in the engine once, at the span's end: those fields share
+// cache lines with fields the workers read while they render the next span
+// (the playing slots beside the sample clock), and a store every piece took
+// each line from under them.
+struct MasterTally {
+    std::uint64_t sample_clock;
+    double position, launch_clock;
+    std::array<float, 2> meter;
+    float limiter_gain, limiter_min_gain;
+};
+
+MasterTally master_tally(const DawEngine& e) {
+    return {e.sample_clock, e.position, e.launch_clock, e.project.master_meter, e.limiter_gain, e.limiter_min_gain};
+}
+
+void store_master_tally(DawEngine& e, const MasterTally& t) {
+    e.sample_clock = t.sample_clock;
+    e.position = t.position;
+    e.launch_clock = t.launch_clock;
+    e.project.master_meter = t.meter;
+    e.limiter_gain = t.limiter_gain;
+    e.limiter_min_gain = t.limiter_min_gain;
+}
+
 // Steps after the tracks: the master chain over `mix_buffer`, level, test
 // tone, limiter and clamp into the block, the master meter and the
-// transport. Live playback limits frame peaks at once; an offline render
-// limits the true peak through its look-ahead limiter.
-void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block) {
+// transport, kept in `t`. Live playback limits frame peaks at once; an
+// offline render limits the true peak through its look-ahead limiter.
+void finish_piece(DawEngine& e, MasterTally& t, const BlockContext& ctx, std::span<float> block) {
     Project& p = e.project;
     const std::size_t frames = ctx.frames;
     Limiter* true_peak = p.limiter && e.offline ? e.offline_limiter.get() : nullptr;
@@ -209,11 +235,11 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
         run_test_tone(e, l, r);
         if (frame_limiter) {
             const float peak = std::max(std::fabs(l), std::fabs(r));
-            if (e.limiter_gain * peak > 0.97f) e.limiter_gain = 0.97f / std::max(peak, 1e-9f);
-            else e.limiter_gain += (1.0f - e.limiter_gain) * release;
-            e.limiter_min_gain = std::min(e.limiter_min_gain, e.limiter_gain);
-            l *= e.limiter_gain;
-            r *= e.limiter_gain;
+            if (t.limiter_gain * peak > 0.97f) t.limiter_gain = 0.97f / std::max(peak, 1e-9f);
+            else t.limiter_gain += (1.0f - t.limiter_gain) * release;
+            t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
+            l *= t.limiter_gain;
+            r *= t.limiter_gain;
         }
         e.mix_buffer[2 * k] = l;
         e.mix_buffer[2 * k + 1] = r;
@@ -222,18 +248,18 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
         true_peak->process(std::span<float>(e.mix_buffer.data(), 2 * frames));
         // No reduction is a gain of 10^-0 = 1, most pieces' gain.
         const float reduction = true_peak->block_reduction_db();
-        e.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
-        e.limiter_min_gain = std::min(e.limiter_min_gain, e.limiter_gain);
+        t.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
+        t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
     }
     const auto [peak_l, peak_r] = clamp_to_full_scale(e.mix_buffer.data(), block.data(), frames);
-    p.master_meter[0] = std::max(p.master_meter[0] * 0.995f, peak_l);
-    p.master_meter[1] = std::max(p.master_meter[1] * 0.995f, peak_r);
+    t.meter[0] = std::max(t.meter[0] * 0.995f, peak_l);
+    t.meter[1] = std::max(t.meter[1] * 0.995f, peak_r);
 
-    e.sample_clock += frames;
+    t.sample_clock += frames;
     if (e.playing) {
-        e.position = ctx.end;
-        e.launch_clock = ctx.clock_end;
-        if (!e.offline && p.loop_on && e.position >= p.loop_end) e.position = std::max(p.loop_start, 0.0);
+        t.position = ctx.end;
+        t.launch_clock = ctx.clock_end;
+        if (!e.offline && p.loop_on && t.position >= p.loop_end) t.position = std::max(p.loop_start, 0.0);
     }
 }
 
@@ -259,7 +285,9 @@ void render_piece(DawEngine& e, std::span<float> block) {
 
     render_levels(e, ctx);
 
-    finish_piece(e, ctx, block);
+    MasterTally t = master_tally(e);
+    finish_piece(e, t, ctx, block);
+    store_master_tally(e, t);
 }
 
 // A span of pieces can be rendered track by track, each track running
@@ -1092,6 +1120,7 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
     for (std::size_t i = 0; i < tc; ++i)
         if (w.audible[i]) heard.emplace_back(w.silent[i].data(), w.out[i].data());
     sounding.resize(heard.size());
+    MasterTally t = master_tally(e);
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
         apply_master_automation(p, ctx.start);
@@ -1099,8 +1128,9 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
         for (const auto& [silent, out] : heard)
             if (silent[k] == 0) sounding[count++] = out + w.offsets[k];
         mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
-        finish_piece(e, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
+        finish_piece(e, t, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
+    store_master_tally(e, t);
 }
 
 }  // namespace
