@@ -200,6 +200,20 @@ void store_master_tally(DawEngine& e, const MasterTally& t) {
     e.limiter_min_gain = t.limiter_min_gain;
 }
 
+// The master meters after a piece with these output peaks, and the
+// transport at its end.
+void move_master_meters(const DawEngine& e, MasterTally& t, const BlockContext& ctx, float peak_l, float peak_r) {
+    const Project& p = e.project;
+    t.meter[0] = std::max(t.meter[0] * 0.995f, peak_l);
+    t.meter[1] = std::max(t.meter[1] * 0.995f, peak_r);
+    t.sample_clock += ctx.frames;
+    if (e.playing) {
+        t.position = ctx.end;
+        t.launch_clock = ctx.clock_end;
+        if (!e.offline && p.loop_on && t.position >= p.loop_end) t.position = std::max(p.loop_start, 0.0);
+    }
+}
+
 // Steps after the tracks: the master chain over `mix_buffer`, level, test
 // tone, limiter and clamp into the block, the master meter and the
 // transport, kept in `t`. Live playback limits frame peaks at once; an
@@ -220,6 +234,21 @@ void finish_piece(DawEngine& e, MasterTally& t, const BlockContext& ctx, std::sp
     // No tone and no frame limiter (an offline render): only the master
     // level, in a loop of its own that vectorises.
     const bool level_only = e.test_tone_left == 0 && !frame_limiter;
+    // An offline render's level, true-peak limiter and clamp in one pass:
+    // the limiter takes the level in its first step and writes the block
+    // with its peaks, and only a block with a sample not under full scale
+    // (the limiter's ceiling is under it) is clamped again.
+    if (level_only && true_peak && frames > 0) {
+        const Limiter::OutputPeaks out = true_peak->process_into(
+            std::span<const float>(e.mix_buffer.data(), 2 * frames), p.master_level, block.data());
+        const float reduction = true_peak->block_reduction_db();
+        t.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
+        t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
+        const auto [peak_l, peak_r] = out.within ? std::pair<float, float>{out.left, out.right}
+                                                 : clamp_to_full_scale(block.data(), block.data(), frames);
+        move_master_meters(e, t, ctx, peak_l, peak_r);
+        return;
+    }
     // A level of 1 before the true-peak limiter changes nothing it hears:
     // x * 1 is x but for a NaN's quiet bit and, under flush-to-zero, a
     // subnormal's 0, and the limiter's first step takes every NaN as
@@ -252,15 +281,7 @@ void finish_piece(DawEngine& e, MasterTally& t, const BlockContext& ctx, std::sp
         t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
     }
     const auto [peak_l, peak_r] = clamp_to_full_scale(e.mix_buffer.data(), block.data(), frames);
-    t.meter[0] = std::max(t.meter[0] * 0.995f, peak_l);
-    t.meter[1] = std::max(t.meter[1] * 0.995f, peak_r);
-
-    t.sample_clock += frames;
-    if (e.playing) {
-        t.position = ctx.end;
-        t.launch_clock = ctx.clock_end;
-        if (!e.offline && p.loop_on && t.position >= p.loop_end) t.position = std::max(p.loop_start, 0.0);
-    }
+    move_master_meters(e, t, ctx, peak_l, peak_r);
 }
 
 void render_piece(DawEngine& e, std::span<float> block) {

@@ -119,8 +119,20 @@ void Limiter::restart_window(unsigned n) {
 // may read what an earlier one of the run wrote). Between the places where
 // the write or the read wraps round the ring both move on by one: no ring
 // index to take on every frame. Null gains are `q` for every frame.
+struct Limiter::LanePeaks {
+    __m128 size = _mm_setzero_ps();
+    __m128 past = _mm_setzero_ps();
+    // Four samples (two frames) of the output: |x|'s running maxima, and
+    // !(|x| < 1) gathered, as the clamp to full scale takes them.
+    void take(__m128 out) {
+        const __m128 magnitude = _mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+        past = _mm_or_ps(past, _mm_cmpnlt_ps(magnitude, _mm_set1_ps(1.0f)));
+        size = _mm_max_ps(magnitude, size);
+    }
+};
+
 std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
-                                  unsigned look, float c) {
+                                  unsigned look, float c, LanePeaks* peaks) {
     float* dl = delay_l_.data();
     float* dr = delay_r_.data();
     const std::size_t length = delay_l_.size();
@@ -155,6 +167,10 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
             std::memcpy(io + 2 * k, &first, sizeof first);
             std::memcpy(io + 2 * k + 4, &second, sizeof second);
+            if (peaks) {
+                peaks->take(reinterpret_cast<__m128>(first));
+                peaks->take(reinterpret_cast<__m128>(second));
+            }
         }
         for (; j < stretch; ++j, ++k) {
             dl[write + j] = in[2 * k];
@@ -162,6 +178,9 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             const float g = gains ? gains[k] : q;
             io[2 * k] = std::clamp(dl[read + j] * g, -c, c);
             io[2 * k + 1] = std::clamp(dr[read + j] * g, -c, c);
+            // The frame in lanes 0 and 1, silence (which moves no peak) in
+            // the others.
+            if (peaks) peaks->take(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(io + 2 * k))));
         }
         write = ring_index(write + stretch, length);
         read = ring_index(read + stretch, length);
@@ -220,8 +239,20 @@ void Limiter::take_coefficients() {
 }
 
 void Limiter::process(std::span<float> block) {
-    const std::size_t frames = block.size() / 2;
+    limit_frames<false>(block.data(), block.data(), block.size() / 2, 1.0f, nullptr);
+}
+
+Limiter::OutputPeaks Limiter::process_into(std::span<const float> in, float level, float* out) {
+    OutputPeaks peaks;
+    limit_frames<true>(in.data(), out, in.size() / 2, level, &peaks);
+    return peaks;
+}
+
+template <bool Master>
+void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, float level, OutputPeaks* output) {
     take_coefficients();
+    LanePeaks lanes;
+    LanePeaks* const gather = Master ? &lanes : nullptr;
     const float e = k_.gain;
     const float f = k_.threshold;
     const float c = k_.ceiling;
@@ -233,7 +264,9 @@ void Limiter::process(std::span<float> block) {
     // frame-by-frame sequence of values.
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
-        float* io = block.data() + 2 * run;
+        // The run's input, and where its output goes.
+        const float* from = src + 2 * run;
+        float* io = dst + 2 * run;
         float in[2 * kRun];
         float peaks[kRun];
         // A run whose samples, and the ring's that its first estimates
@@ -255,7 +288,8 @@ void Limiter::process(std::span<float> block) {
         const Floats4 hold = Floats4{} + 8.0f, gain = Floats4{} + e;
         for (; k + 4 <= 2 * n; k += 4) {
             Floats4 v;
-            std::memcpy(&v, io + k, sizeof v);
+            std::memcpy(&v, from + k, sizeof v);
+            if constexpr (Master) v *= level;
             const Floats4 size =
                 reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
             outside |= reinterpret_cast<Bits4>(!(size <= hold));
@@ -266,12 +300,14 @@ void Limiter::process(std::span<float> block) {
         }
         const bool held = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
         float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+        // The master stage's level, as its own pass took it before.
+        const auto input = [&](std::size_t j) { return Master ? from[j] * level : from[j]; };
         for (; k < 2 * n; ++k) {
-            in[k] = safe_sample(io[k]) * e;
+            in[k] = safe_sample(input(k)) * e;
             most = std::max(most, std::abs(in[k]));
         }
         if (!held) {
-            for (std::size_t j = 0; j < 2 * n; ++j) in[j] = safe_sample(io[j]) * e;
+            for (std::size_t j = 0; j < 2 * n; ++j) in[j] = safe_sample(input(j)) * e;
             loudest = ring_loudest;
             std::size_t j = 0;
             for (; j + 4 <= 2 * n; j += 4) {
@@ -291,7 +327,7 @@ void Limiter::process(std::span<float> block) {
             // its sum stay, and each frame is read from the delay at the
             // same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
-            write_ = delay_frames(io, in, nullptr, q, n, n_, c);
+            write_ = delay_frames(io, in, nullptr, q, n, n_, c, gather);
             prev_peak_ = quiet ? 0.0f : peaks[n - 1];
             frame_counter_ += n;
             // Each frame wanted gain 1.
@@ -382,7 +418,7 @@ void Limiter::process(std::span<float> block) {
             window_index_ = window_index;
             frame_counter_ += n;
             settled_ = settled;
-            write_ = delay_frames(io, in, gains, 1.0f, n, look, c);
+            write_ = delay_frames(io, in, gains, 1.0f, n, look, c, gather);
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);
@@ -403,6 +439,11 @@ void Limiter::process(std::span<float> block) {
     // leaves the +0 it starts from.
     if (frames > 0 && !(least_q == 1.0f))
         block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
+    if constexpr (Master) {
+        output->left = std::max(lanes.size[0], lanes.size[2]);
+        output->right = std::max(lanes.size[1], lanes.size[3]);
+        output->within = _mm_movemask_ps(lanes.past) == 0;
+    }
     block_reduction_ = block_reduction;
     const float decayed = 0.9f * reduction_display_;
     reduction_display_ = std::isnan(decayed) ? block_reduction : std::max(block_reduction, decayed);
