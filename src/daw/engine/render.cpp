@@ -1138,8 +1138,14 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
     auto& heard = heard_kept;
     std::vector<const float*>& sounding = sounding_kept;
     heard.clear();
-    for (std::size_t i = 0; i < tc; ++i)
-        if (w.audible[i]) heard.emplace_back(w.silent[i].data(), w.out[i].data());
+    // A track silent in every piece of the span adds nothing to any: it
+    // is left out once here rather than tested piece after piece.
+    const std::size_t pieces = w.pieces.size();
+    for (std::size_t i = 0; i < tc; ++i) {
+        const std::uint8_t* silent = w.silent[i].data();
+        if (w.audible[i] && std::find(silent, silent + pieces, std::uint8_t{0}) != silent + pieces)
+            heard.emplace_back(silent, w.out[i].data());
+    }
     sounding.resize(heard.size());
     MasterTally t = master_tally(e);
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
