@@ -69,7 +69,7 @@ Limiter::Limiter(float sample_rate)
     delay_r_.assign(d_ + 16, 0.0f);
     block_.assign(d_ + 3, 1.0f);
     after_.assign(d_ + 3, 1.0f);
-    window_.assign(d_ + 4, 1.0f);
+    window_.assign(d_ + 4, 1.0);
     const float m = std::floor(0.00185f * sample_rate);
     const unsigned mi = m > 0.0f ? static_cast<unsigned>(std::min(m, 1e8f)) : 0u;
     if (mi != 0 && mi != 1) restart_window(std::min(mi, d_ + 2));
@@ -104,7 +104,7 @@ void Limiter::restart_window(unsigned n) {
     n_ = n;
     // The window starts at 1 everywhere.
     settled_ = smoothed_ == 1.0f ? kSettledCap : 0;
-    std::fill(window_.begin(), window_.end(), 1.0f);
+    std::fill(window_.begin(), window_.end(), 1.0);
     window_sum_ = n;
     window_index_ = 0;
     std::fill(after_.begin(), after_.end(), 1.0f);
@@ -133,6 +133,10 @@ struct Limiter::LanePeaks {
 
 std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
                                   unsigned look, float c, LanePeaks* peaks) {
+    // The peaks gathered in a local: the output's stores may alias a
+    // vector in memory as far as the compiler knows, which kept it there.
+    LanePeaks gathered;
+    if (peaks) gathered = *peaks;
     float* dl = delay_l_.data();
     float* dr = delay_r_.data();
     const std::size_t length = delay_l_.size();
@@ -168,8 +172,8 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             std::memcpy(io + 2 * k, &first, sizeof first);
             std::memcpy(io + 2 * k + 4, &second, sizeof second);
             if (peaks) {
-                peaks->take(reinterpret_cast<__m128>(first));
-                peaks->take(reinterpret_cast<__m128>(second));
+                gathered.take(reinterpret_cast<__m128>(first));
+                gathered.take(reinterpret_cast<__m128>(second));
             }
         }
         for (; j < stretch; ++j, ++k) {
@@ -180,11 +184,12 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             io[2 * k + 1] = std::clamp(dr[read + j] * g, -c, c);
             // The frame in lanes 0 and 1, silence (which moves no peak) in
             // the others.
-            if (peaks) peaks->take(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(io + 2 * k))));
+            if (peaks) gathered.take(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(io + 2 * k))));
         }
         write = ring_index(write + stretch, length);
         read = ring_index(read + stretch, length);
     }
+    if (peaks) *peaks = gathered;
     return write;
 }
 
@@ -358,32 +363,41 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
             float smoothed = smoothed_;
             double window_sum = window_sum_;
             unsigned window_index = window_index_;
-            float* window = window_.data();
+            double* window = window_.data();
             float* block = block_.data();
             const float* after = after_.data();
             unsigned place = block_place_;
             float block_least = block_least_;
             const double look_d = look;
             float smooths[kRun];
-            for (std::size_t k = 0; k < n; ++k) {
-                const float u = wanted[k];
-                block[place] = u;
-                block_least = std::min(block_least, u);
-                const float target = std::min(after[place + 1], block_least);
-                if (++place == look) {
+            for (std::size_t k = 0; k < n;) {
+                // A stretch of frames in which neither the block's place nor
+                // the window's index reaches the look-ahead, so neither is
+                // tested frame by frame. A frame's target is read before its
+                // block closes, and nothing of the block is read by the
+                // smoothing, so the close waits for the stretch's end.
+                const std::size_t end = k + std::min<std::size_t>(n - k, std::min(look - place, look - window_index));
+                for (; k < end; ++k, ++place, ++window_index) {
+                    const float u = wanted[k];
+                    block[place] = u;
+                    block_least = std::min(block_least, u);
+                    const float target = std::min(after[place + 1], block_least);
+                    const float released = smoothed + (target - smoothed) * rc;
+                    smoothed = target < smoothed ? target : released;
+                    smooths[k] = smoothed;
+                    const double kept_gain = smoothed;
+                    window_sum += kept_gain - window[window_index];
+                    window[window_index] = kept_gain;
+                    sums[k] = window_sum;
+                }
+                if (place == look) {
                     block_place_ = place;
                     block_least_ = block_least;
                     close_block();
                     place = 0;
                     block_least = 1.0f;
                 }
-                const float released = smoothed + (target - smoothed) * rc;
-                smoothed = target < smoothed ? target : released;
-                smooths[k] = smoothed;
-                window_sum += static_cast<double>(smoothed) - window[window_index];
-                window[window_index] = smoothed;
-                window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
-                sums[k] = window_sum;
+                if (window_index == look) window_index = 0;
             }
             block_place_ = place;
             block_least_ = block_least;

@@ -129,7 +129,9 @@ private:
     float block_least_ = 1.0f;
     // Every place of after_ up to n_ holds 1.
     bool after_ones_ = true;
-    std::vector<float> window_;  // d + 4 gains
+    // d + 4 smoothed gains, each held as a double (exactly) for the
+    // window's sum, which takes them as doubles.
+    std::vector<double> window_;
     LoudnessMeter meter_;
     unsigned n_ = 1;
     TruePeakFir in_fir_;
