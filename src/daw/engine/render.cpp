@@ -1104,15 +1104,12 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
 
 }  // namespace
 
-void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources) {
-    if (mix.size() != n) mix.resize(n);
-    float* m = mix.data();
-    if (sources.empty()) {
-        if (n != 0) std::memset(m, 0, n * sizeof(float));
-        return;
-    }
-    // The first source onto silence, then two at a time: each sum is the
-    // one the source-by-source loop takes, in its order.
+namespace {
+
+// The sum's loops, for the plain build and for processors with AVX: the
+// first source onto silence, then two at a time, each sum the one the
+// source-by-source loop takes, in its order.
+[[gnu::always_inline]] inline void mix_sources(float* m, std::size_t n, std::span<const float* const> sources) {
     std::size_t j = 1;
     for (std::size_t s = 0; s < n; ++s) m[s] = 0.0f + sources[0][s];
     for (; j + 2 <= sources.size(); j += 2) {
@@ -1122,6 +1119,25 @@ void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float*
     }
     if (j < sources.size())
         for (std::size_t s = 0; s < n; ++s) m[s] += sources[j][s];
+}
+
+// Eight samples a register.
+[[gnu::target("avx")]] void mix_sources_by_eight(float* m, std::size_t n, std::span<const float* const> sources) {
+    mix_sources(m, n, sources);
+}
+
+}  // namespace
+
+void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources) {
+    if (mix.size() != n) mix.resize(n);
+    float* m = mix.data();
+    if (sources.empty()) {
+        if (n != 0) std::memset(m, 0, n * sizeof(float));
+        return;
+    }
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx) mix_sources_by_eight(m, n, sources);
+    else mix_sources(m, n, sources);
 }
 
 namespace {
