@@ -114,11 +114,6 @@ void Limiter::restart_window(unsigned n) {
     wanted_ones_ = kSettledCap;
 }
 
-// Each frame goes into the delay line and the one look + 5 frames back
-// comes out at its gain, clamped to the ceiling, frame after frame (a frame
-// may read what an earlier one of the run wrote). Between the places where
-// the write or the read wraps round the ring both move on by one: no ring
-// index to take on every frame. Null gains are `q` for every frame.
 struct Limiter::LanePeaks {
     __m128 size = _mm_setzero_ps();
     __m128 past = _mm_setzero_ps();
@@ -131,6 +126,11 @@ struct Limiter::LanePeaks {
     }
 };
 
+// Each frame goes into the delay line and the one look + 5 frames back
+// comes out at its gain, clamped to the ceiling, frame after frame (a frame
+// may read what an earlier one of the run wrote). Between the places where
+// the write or the read wraps round the ring both move on by one: no ring
+// index to take on every frame. Null gains are `q` for every frame.
 std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
                                   unsigned look, float c, LanePeaks* peaks) {
     // The peaks gathered in a local: the output's stores may alias a
