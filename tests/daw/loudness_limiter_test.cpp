@@ -912,6 +912,114 @@ TEST(Limiter, LevelledBlocksSoundAsTheirSanitisedOnes) {
     }
 }
 
+// The master stage's one pass (process_into: the level, the limiter and
+// the output's peaks) against its passes one after the other (the level
+// over the block, process, clamp_to_full_scale into the output), with
+// clamp_to_full_scale again over the output where process_into says a
+// sample is not under full scale: the output, its peaks and each block's
+// reduction to the bit, on signals that reach each of the limiter's paths,
+// with levels inside and outside the chain's sanitising range, a ceiling
+// under full scale and one over it (the clamp then holds samples the
+// limiter lets through), in blocks whose lengths are not multiples of the
+// lanes, the run or the look-ahead.
+TEST(Limiter, MasterPassIsTheLevelLimiterAndClampPasses) {
+    const auto sine = [](double hz, double level, std::size_t frames) { return stereo_sine(hz, level, 48000.0f, frames); };
+    const struct {
+        const char* what;
+        std::vector<float> audio;
+    } signals[] = {
+        {"loud bursts between silences",
+         [&] {
+             std::vector<float> a(2 * 12000, 0.0f);
+             for (std::size_t at : {1000u, 5003u, 9100u})
+                 for (std::size_t k = 0; k < 700; ++k) {
+                     a[2 * (at + k)] = 1.7f * std::sin(0.05f * static_cast<float>(k));
+                     a[2 * (at + k) + 1] = -1.3f * std::sin(0.031f * static_cast<float>(k));
+                 }
+             return a;
+         }()},
+        {"a peak on a piece's last frame and at the signal's end",
+         [&] {
+             std::vector<float> a = sine(200.0, 0.2, 9001);
+             for (std::size_t k = 63; k < 9001; k += 64 * 11) a[2 * k] = 2.5f;
+             for (std::size_t k = 36; k < 9001; k += 37 * 23) a[2 * k + 1] = -1.9f;
+             a[2 * 9000] = -3.0f;
+             a[2 * 9000 + 1] = 2.0f;
+             return a;
+         }()},
+        {"silence throughout", std::vector<float>(2 * 5000, 0.0f)},
+        {"a ramp up past full scale and down",
+         [&] {
+             std::vector<float> a(2 * 16000);
+             for (std::size_t k = 0; k < 16000; ++k) {
+                 const float up = static_cast<float>(k < 8000 ? k : 16000 - k) / 5000.0f;
+                 a[2 * k] = up * (k % 2 ? 1.0f : -1.0f);
+                 a[2 * k + 1] = 0.5f * up;
+             }
+             return a;
+         }()},
+        {"not a number, infinities, past the hold and subnormals in a tone",
+         [&] {
+             std::vector<float> a = sine(310.0, 0.6, 6000);
+             const float odd[] = {NAN,  -NAN,   INFINITY, -INFINITY, 3.4e38f, 40.0f, -9.0f,
+                                  8.5f, 1e-40f, -1e-40f,  -0.0f,     1.0f,    -1.0f};
+             for (std::size_t at : {std::size_t{301}, std::size_t{2001}, 2 * 6000 - std::size(odd)})
+                 for (std::size_t k = 0; k < std::size(odd); ++k) a[at + k] = odd[k];
+             return a;
+         }()},
+    };
+    const float levels[] = {0.9f, 1.0f, 0.25f, 1.7f, -0.5f};
+    bool clamped_again = false, copied = false;
+    for (const auto& s : signals)
+        for (const float ceiling : {-2.0f, 1.5f})
+            for (const float level : levels)
+                for (std::size_t block : {1, 3, 37, 64, 65, 123, 500}) {
+                    SCOPED_TRACE(::testing::Message() << s.what << ", ceiling " << ceiling << " dB, level " << level
+                                                      << ", block " << block);
+                    Limiter passes(48000.0f), one(48000.0f);
+                    for (Limiter* l : {&passes, &one}) {
+                        l->set_output_metering(false);
+                        l->set_param("release", 0.38907561f);
+                        l->set_ceiling_db(ceiling);
+                        l->set_param("lookahead", static_cast<float>((123.5 / 48000.0 - 0.0005) / 0.0045));
+                    }
+                    std::vector<float> mix = s.audio, want(s.audio.size()), got(s.audio.size(), 7.0f);
+                    for (std::size_t at = 0; at < mix.size(); at += 2 * block) {
+                        const std::size_t n = std::min(2 * block, mix.size() - at);
+                        const Limiter::OutputPeaks out =
+                            one.process_into(std::span<const float>(s.audio.data() + at, n), level, got.data() + at);
+                        const std::pair<float, float> got_peaks =
+                            out.within ? std::pair<float, float>{out.left, out.right}
+                                       : clamp_to_full_scale(got.data() + at, got.data() + at, n / 2);
+                        (out.within ? copied : clamped_again) = true;
+                        std::span<float> x(mix.data() + at, n);
+                        for (float& v : x) v *= level;
+                        passes.process(x);
+                        const std::pair<float, float> want_peaks = clamp_to_full_scale(x.data(), want.data() + at, n / 2);
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got_peaks.first),
+                                  std::bit_cast<std::uint32_t>(want_peaks.first))
+                            << at;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(got_peaks.second),
+                                  std::bit_cast<std::uint32_t>(want_peaks.second))
+                            << at;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(one.block_reduction_db()),
+                                  std::bit_cast<std::uint32_t>(passes.block_reduction_db()))
+                            << at;
+                        // Said within full scale only where the clamp would keep every sample.
+                        if (out.within)
+                            for (float v : x) ASSERT_TRUE(std::fabs(v) < 1.0f) << at;
+                    }
+                    std::size_t differ = 0, first = want.size();
+                    for (std::size_t i = 0; i < want.size(); ++i)
+                        if (std::bit_cast<std::uint32_t>(got[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                            first = std::min(first, i), ++differ;
+                    EXPECT_EQ(differ, 0u) << "first at sample " << first;
+                }
+    // Both ways out of the one pass were taken.
+    EXPECT_TRUE(clamped_again);
+    EXPECT_TRUE(copied);
+}
+
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {
     auto l = made_limiter(48000.0f);
     std::vector<float> audio(2 * 1152, 0.0f);

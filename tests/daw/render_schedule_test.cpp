@@ -306,6 +306,64 @@ TEST(LiveBlocks, PoolOnlyForHeavyPieces) {
         EXPECT_EQ(live_pieces_on_pool(c.work_ns, c.piece_ns, c.on), c.want) << c.work_ns << " " << c.on;
 }
 
+// The master stage of a span leaves out the tracks silent in every one of
+// its pieces: tracks whose only sound in a chunk is in its last piece, its
+// last frame, a few pieces before its end or in the next chunk's first
+// piece, after seconds of silence (before which a track's pieces are not
+// passed as silent), beside a track silent throughout, give the
+// piece-by-piece render's bits and meters.
+TEST(SpanRender, TracksSoundingOnlyAtAChunksEdgesAreMixed) {
+    const double frames_per_beat = 48000.0 * 60.0 / 120.0;
+    std::uint64_t lead = 0;
+    {
+        DawEngine probe = engine_new(48000.0f);
+        lead = start_offline_limiter(probe);
+    }
+    ASSERT_GT(lead, 0u);
+    const std::uint64_t chunk_frames = kOfflineChunkSamples / 2, piece = kMaxBlockSamples / 2;
+    // Transport frames of the notes: the sixth chunk after the held frames
+    // ends at lead + 6 chunk_frames, 4.1 s in.
+    const std::uint64_t edge = lead + 6 * chunk_frames;
+    const struct {
+        const char* what;
+        std::int64_t at;  // from the first chunk's end; none: a silent track
+        bool sounds;
+    } tracks[] = {
+        {"the chunk's last piece", -static_cast<std::int64_t>(piece) + 7, true},
+        {"the chunk's last frame", -1, true},
+        {"three pieces before the chunk's end", -3 * static_cast<std::int64_t>(piece) + 20, true},
+        {"the next chunk's first piece", 3, true},
+        {"silent throughout", 0, false},
+    };
+    const auto song = [&](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (const auto& t : tracks) {
+            Track track = track_new(t.what, false, 0, std::make_unique<test::SineInstrument>(48000.0f));
+            if (t.sounds) {
+                const double frame = static_cast<double>(edge) + static_cast<double>(t.at);
+                track.clips.push_back(midi_clip(0.0, 12.0, {make_note(frame / frames_per_beat, 0.001, 64, 1.0f)}));
+            }
+            e.project.tracks.push_back(std::move(track));
+        }
+        return e;
+    };
+    const double end = static_cast<double>(edge + 4 * piece) / frames_per_beat;
+    DawEngine plain = song(nullptr);
+    const std::vector<float> want = piece_by_piece(plain, 0.0, end, 0.3);
+    double energy = 0.0;
+    for (float x : want) energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 1.0);
+    DspPool five(5);
+    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &five}) {
+        SCOPED_TRACE(pool ? "five workers" : "serial");
+        DawEngine e = song(pool);
+        expect_same_bits(want, render_offline(e, 0.0, end, 0.3), "spans");
+        EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
+        EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain);
+    }
+}
+
 TEST(SpanRender, StreamedChunksAreTheWholeRender) {
     DawEngine a = span_engine(nullptr);
     const std::optional<std::vector<float>> whole = render_span(a, 0.5, 3.5, 0.2, nullptr, nullptr, 0, 1000);

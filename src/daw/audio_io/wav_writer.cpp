@@ -1,4 +1,4 @@
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +34,30 @@ struct HeaderBytes {
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFull;
 
+// Eight values' codes by samples_to_pcm16's steps: eight a register
+// through the clamp, four doubles a register through the product and the
+// cut.
+[[gnu::target("avx2")]] inline __m128i pcm16_codes_of_eight(const float* p) {
+    const __m256 s = _mm256_loadu_ps(p);
+    const __m256 c = _mm256_and_ps(_mm256_max_ps(_mm256_min_ps(s, _mm256_set1_ps(1.0f)), _mm256_set1_ps(-1.0f)),
+                                   _mm256_cmp_ps(s, s, _CMP_ORD_Q));
+    const __m256d scale = _mm256_set1_pd(32767.0);
+    const __m128i low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(c)), scale));
+    const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(c, 1)), scale));
+    return _mm_packs_epi32(low, high);
+}
+
+// The same codes sixteen values a loop where the processor has AVX2;
+// returns how many values it converted.
+[[gnu::target("avx2")]] std::size_t samples_to_pcm16_by_sixteen(const float* in, std::size_t n, std::uint8_t* out) {
+    std::size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), pcm16_codes_of_eight(in + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), pcm16_codes_of_eight(in + k + 8));
+    }
+    return k;
+}
+
 }  // namespace
 
 // sample_to_int's 16-bit codes without a branch, eight values a loop: NaN
@@ -43,6 +67,13 @@ constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFull;
 // zero. The codes never leave -32767..32767, so the saturating pack keeps
 // them. Little-endian codes, each in two bytes.
 void samples_to_pcm16(const float* in, std::size_t n, std::uint8_t* out) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (avx2) {
+        const std::size_t done = samples_to_pcm16_by_sixteen(in, n, out);
+        in += done;
+        out += 2 * done;
+        n -= done;
+    }
     const __m128 one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
     const __m128d scale = _mm_set1_pd(32767.0);
     const auto four = [&](const float* p) {

@@ -174,11 +174,51 @@ void size_render_lists(DawEngine& e, std::size_t n) {
     assign_silence(e.mix_buffer, n);
 }
 
+// What the master stage moves on from piece to piece: the transport, the
+// master meters and the limiter's gains. A span's pieces keep it in a local
+// and store it in the engine once, at the span's end: those fields share
+// cache lines with fields the workers read while they render the next span
+// (the playing slots beside the sample clock), and a store every piece took
+// each line from under them.
+struct MasterTally {
+    std::uint64_t sample_clock;
+    double position, launch_clock;
+    std::array<float, 2> meter;
+    float limiter_gain, limiter_min_gain;
+};
+
+MasterTally master_tally(const DawEngine& e) {
+    return {e.sample_clock, e.position, e.launch_clock, e.project.master_meter, e.limiter_gain, e.limiter_min_gain};
+}
+
+void store_master_tally(DawEngine& e, const MasterTally& t) {
+    e.sample_clock = t.sample_clock;
+    e.position = t.position;
+    e.launch_clock = t.launch_clock;
+    e.project.master_meter = t.meter;
+    e.limiter_gain = t.limiter_gain;
+    e.limiter_min_gain = t.limiter_min_gain;
+}
+
+// The master meters after a piece with these output peaks, and the
+// transport at its end.
+void move_master_meters(const DawEngine& e, MasterTally& t, const BlockContext& ctx, float peak_l, float peak_r) {
+    const Project& p = e.project;
+    t.meter[0] = std::max(t.meter[0] * 0.995f, peak_l);
+    t.meter[1] = std::max(t.meter[1] * 0.995f, peak_r);
+    t.sample_clock += ctx.frames;
+    if (e.playing) {
+        t.position = ctx.end;
+        t.launch_clock = ctx.clock_end;
+        if (!e.offline && p.loop_on && t.position >= p.loop_end) t.position = std::max(p.loop_start, 0.0);
+    }
+}
+
 // Steps after the tracks: the master chain over `mix_buffer`, level, test
 // tone, limiter and clamp into the block, the master meter and the
-// transport. Live playback limits frame peaks at once; an offline render
-// limits the true peak through its look-ahead limiter.
-void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block) {
+// transport, kept in `t`. Live playback limits frame peaks at once; an
+// offline render limits the true peak through its look-ahead limiter.
+void finish_piece(DawEngine& e, MasterTally& t, const BlockContext& ctx, std::span<float> block) {
     Project& p = e.project;
     const std::size_t frames = ctx.frames;
     Limiter* true_peak = p.limiter && e.offline ? e.offline_limiter.get() : nullptr;
@@ -194,6 +234,21 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
     // No tone and no frame limiter (an offline render): only the master
     // level, in a loop of its own that vectorises.
     const bool level_only = e.test_tone_left == 0 && !frame_limiter;
+    // An offline render's level, true-peak limiter and clamp in one pass:
+    // the limiter takes the level in its first step and writes the block
+    // with its peaks, and only a block with a sample not under full scale
+    // (the limiter's ceiling is under it) is clamped again.
+    if (level_only && true_peak && frames > 0) {
+        const Limiter::OutputPeaks out = true_peak->process_into(
+            std::span<const float>(e.mix_buffer.data(), 2 * frames), p.master_level, block.data());
+        const float reduction = true_peak->block_reduction_db();
+        t.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
+        t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
+        const auto [peak_l, peak_r] = out.within ? std::pair<float, float>{out.left, out.right}
+                                                 : clamp_to_full_scale(block.data(), block.data(), frames);
+        move_master_meters(e, t, ctx, peak_l, peak_r);
+        return;
+    }
     // A level of 1 before the true-peak limiter changes nothing it hears:
     // x * 1 is x but for a NaN's quiet bit and, under flush-to-zero, a
     // subnormal's 0, and the limiter's first step takes every NaN as
@@ -209,11 +264,11 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
         run_test_tone(e, l, r);
         if (frame_limiter) {
             const float peak = std::max(std::fabs(l), std::fabs(r));
-            if (e.limiter_gain * peak > 0.97f) e.limiter_gain = 0.97f / std::max(peak, 1e-9f);
-            else e.limiter_gain += (1.0f - e.limiter_gain) * release;
-            e.limiter_min_gain = std::min(e.limiter_min_gain, e.limiter_gain);
-            l *= e.limiter_gain;
-            r *= e.limiter_gain;
+            if (t.limiter_gain * peak > 0.97f) t.limiter_gain = 0.97f / std::max(peak, 1e-9f);
+            else t.limiter_gain += (1.0f - t.limiter_gain) * release;
+            t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
+            l *= t.limiter_gain;
+            r *= t.limiter_gain;
         }
         e.mix_buffer[2 * k] = l;
         e.mix_buffer[2 * k + 1] = r;
@@ -222,19 +277,11 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
         true_peak->process(std::span<float>(e.mix_buffer.data(), 2 * frames));
         // No reduction is a gain of 10^-0 = 1, most pieces' gain.
         const float reduction = true_peak->block_reduction_db();
-        e.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
-        e.limiter_min_gain = std::min(e.limiter_min_gain, e.limiter_gain);
+        t.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
+        t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
     }
     const auto [peak_l, peak_r] = clamp_to_full_scale(e.mix_buffer.data(), block.data(), frames);
-    p.master_meter[0] = std::max(p.master_meter[0] * 0.995f, peak_l);
-    p.master_meter[1] = std::max(p.master_meter[1] * 0.995f, peak_r);
-
-    e.sample_clock += frames;
-    if (e.playing) {
-        e.position = ctx.end;
-        e.launch_clock = ctx.clock_end;
-        if (!e.offline && p.loop_on && e.position >= p.loop_end) e.position = std::max(p.loop_start, 0.0);
-    }
+    move_master_meters(e, t, ctx, peak_l, peak_r);
 }
 
 void render_piece(DawEngine& e, std::span<float> block) {
@@ -259,7 +306,9 @@ void render_piece(DawEngine& e, std::span<float> block) {
 
     render_levels(e, ctx);
 
-    finish_piece(e, ctx, block);
+    MasterTally t = master_tally(e);
+    finish_piece(e, t, ctx, block);
+    store_master_tally(e, t);
 }
 
 // A span of pieces can be rendered track by track, each track running
@@ -1057,15 +1106,12 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
 
 }  // namespace
 
-void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources) {
-    if (mix.size() != n) mix.resize(n);
-    float* m = mix.data();
-    if (sources.empty()) {
-        if (n != 0) std::memset(m, 0, n * sizeof(float));
-        return;
-    }
-    // The first source onto silence, then two at a time: each sum is the
-    // one the source-by-source loop takes, in its order.
+namespace {
+
+// The sum's loops, for the plain build and for processors with AVX: the
+// first source onto silence, then two at a time, each sum the one the
+// source-by-source loop takes, in its order.
+[[gnu::always_inline]] inline void mix_sources(float* m, std::size_t n, std::span<const float* const> sources) {
     std::size_t j = 1;
     for (std::size_t s = 0; s < n; ++s) m[s] = 0.0f + sources[0][s];
     for (; j + 2 <= sources.size(); j += 2) {
@@ -1075,6 +1121,25 @@ void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float*
     }
     if (j < sources.size())
         for (std::size_t s = 0; s < n; ++s) m[s] += sources[j][s];
+}
+
+// Eight samples a register.
+[[gnu::target("avx")]] void mix_sources_by_eight(float* m, std::size_t n, std::span<const float* const> sources) {
+    mix_sources(m, n, sources);
+}
+
+}  // namespace
+
+void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources) {
+    if (mix.size() != n) mix.resize(n);
+    float* m = mix.data();
+    if (sources.empty()) {
+        if (n != 0) std::memset(m, 0, n * sizeof(float));
+        return;
+    }
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx) mix_sources_by_eight(m, n, sources);
+    else mix_sources(m, n, sources);
 }
 
 namespace {
@@ -1091,9 +1156,16 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
     auto& heard = heard_kept;
     std::vector<const float*>& sounding = sounding_kept;
     heard.clear();
-    for (std::size_t i = 0; i < tc; ++i)
-        if (w.audible[i]) heard.emplace_back(w.silent[i].data(), w.out[i].data());
+    // A track silent in every piece of the span adds nothing to any: it
+    // is left out once here rather than tested piece after piece.
+    const std::size_t pieces = w.pieces.size();
+    for (std::size_t i = 0; i < tc; ++i) {
+        const std::uint8_t* silent = w.silent[i].data();
+        if (w.audible[i] && std::find(silent, silent + pieces, std::uint8_t{0}) != silent + pieces)
+            heard.emplace_back(silent, w.out[i].data());
+    }
     sounding.resize(heard.size());
+    MasterTally t = master_tally(e);
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
         apply_master_automation(p, ctx.start);
@@ -1101,8 +1173,9 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
         for (const auto& [silent, out] : heard)
             if (silent[k] == 0) sounding[count++] = out + w.offsets[k];
         mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
-        finish_piece(e, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
+        finish_piece(e, t, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
+    store_master_tally(e, t);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ Limiter::Limiter(float sample_rate)
     delay_r_.assign(d_ + 16, 0.0f);
     block_.assign(d_ + 3, 1.0f);
     after_.assign(d_ + 3, 1.0f);
-    window_.assign(d_ + 4, 1.0f);
+    window_.assign(d_ + 4, 1.0);
     const float m = std::floor(0.00185f * sample_rate);
     const unsigned mi = m > 0.0f ? static_cast<unsigned>(std::min(m, 1e8f)) : 0u;
     if (mi != 0 && mi != 1) restart_window(std::min(mi, d_ + 2));
@@ -104,7 +104,7 @@ void Limiter::restart_window(unsigned n) {
     n_ = n;
     // The window starts at 1 everywhere.
     settled_ = smoothed_ == 1.0f ? kSettledCap : 0;
-    std::fill(window_.begin(), window_.end(), 1.0f);
+    std::fill(window_.begin(), window_.end(), 1.0);
     window_sum_ = n;
     window_index_ = 0;
     std::fill(after_.begin(), after_.end(), 1.0f);
@@ -114,13 +114,29 @@ void Limiter::restart_window(unsigned n) {
     wanted_ones_ = kSettledCap;
 }
 
+struct Limiter::LanePeaks {
+    __m128 size = _mm_setzero_ps();
+    __m128 past = _mm_setzero_ps();
+    // Four samples (two frames) of the output: |x|'s running maxima, and
+    // !(|x| < 1) gathered, as the clamp to full scale takes them.
+    void take(__m128 out) {
+        const __m128 magnitude = _mm_and_ps(out, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+        past = _mm_or_ps(past, _mm_cmpnlt_ps(magnitude, _mm_set1_ps(1.0f)));
+        size = _mm_max_ps(magnitude, size);
+    }
+};
+
 // Each frame goes into the delay line and the one look + 5 frames back
 // comes out at its gain, clamped to the ceiling, frame after frame (a frame
 // may read what an earlier one of the run wrote). Between the places where
 // the write or the read wraps round the ring both move on by one: no ring
 // index to take on every frame. Null gains are `q` for every frame.
 std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
-                                  unsigned look, float c) {
+                                  unsigned look, float c, LanePeaks* peaks) {
+    // The peaks gathered in a local: the output's stores may alias a
+    // vector in memory as far as the compiler knows, which kept it there.
+    LanePeaks gathered;
+    if (peaks) gathered = *peaks;
     float* dl = delay_l_.data();
     float* dr = delay_r_.data();
     const std::size_t length = delay_l_.size();
@@ -155,6 +171,10 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
             std::memcpy(io + 2 * k, &first, sizeof first);
             std::memcpy(io + 2 * k + 4, &second, sizeof second);
+            if (peaks) {
+                gathered.take(reinterpret_cast<__m128>(first));
+                gathered.take(reinterpret_cast<__m128>(second));
+            }
         }
         for (; j < stretch; ++j, ++k) {
             dl[write + j] = in[2 * k];
@@ -162,10 +182,14 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
             const float g = gains ? gains[k] : q;
             io[2 * k] = std::clamp(dl[read + j] * g, -c, c);
             io[2 * k + 1] = std::clamp(dr[read + j] * g, -c, c);
+            // The frame in lanes 0 and 1, silence (which moves no peak) in
+            // the others.
+            if (peaks) gathered.take(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(io + 2 * k))));
         }
         write = ring_index(write + stretch, length);
         read = ring_index(read + stretch, length);
     }
+    if (peaks) *peaks = gathered;
     return write;
 }
 
@@ -220,8 +244,20 @@ void Limiter::take_coefficients() {
 }
 
 void Limiter::process(std::span<float> block) {
-    const std::size_t frames = block.size() / 2;
+    limit_frames<false>(block.data(), block.data(), block.size() / 2, 1.0f, nullptr);
+}
+
+Limiter::OutputPeaks Limiter::process_into(std::span<const float> in, float level, float* out) {
+    OutputPeaks peaks;
+    limit_frames<true>(in.data(), out, in.size() / 2, level, &peaks);
+    return peaks;
+}
+
+template <bool Master>
+void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, float level, OutputPeaks* output) {
     take_coefficients();
+    LanePeaks lanes;
+    LanePeaks* const gather = Master ? &lanes : nullptr;
     const float e = k_.gain;
     const float f = k_.threshold;
     const float c = k_.ceiling;
@@ -233,7 +269,9 @@ void Limiter::process(std::span<float> block) {
     // frame-by-frame sequence of values.
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
-        float* io = block.data() + 2 * run;
+        // The run's input, and where its output goes.
+        const float* from = src + 2 * run;
+        float* io = dst + 2 * run;
         float in[2 * kRun];
         float peaks[kRun];
         // A run whose samples, and the ring's that its first estimates
@@ -255,7 +293,8 @@ void Limiter::process(std::span<float> block) {
         const Floats4 hold = Floats4{} + 8.0f, gain = Floats4{} + e;
         for (; k + 4 <= 2 * n; k += 4) {
             Floats4 v;
-            std::memcpy(&v, io + k, sizeof v);
+            std::memcpy(&v, from + k, sizeof v);
+            if constexpr (Master) v *= level;
             const Floats4 size =
                 reinterpret_cast<Floats4>(reinterpret_cast<Bits4>(v) & reinterpret_cast<Bits4>(magnitude));
             outside |= reinterpret_cast<Bits4>(!(size <= hold));
@@ -266,12 +305,14 @@ void Limiter::process(std::span<float> block) {
         }
         const bool held = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
         float most = std::max(std::max(loudest[0], loudest[1]), std::max(loudest[2], loudest[3]));
+        // The master stage's level, as its own pass took it before.
+        const auto input = [&](std::size_t j) { return Master ? from[j] * level : from[j]; };
         for (; k < 2 * n; ++k) {
-            in[k] = safe_sample(io[k]) * e;
+            in[k] = safe_sample(input(k)) * e;
             most = std::max(most, std::abs(in[k]));
         }
         if (!held) {
-            for (std::size_t j = 0; j < 2 * n; ++j) in[j] = safe_sample(io[j]) * e;
+            for (std::size_t j = 0; j < 2 * n; ++j) in[j] = safe_sample(input(j)) * e;
             loudest = ring_loudest;
             std::size_t j = 0;
             for (; j + 4 <= 2 * n; j += 4) {
@@ -291,7 +332,7 @@ void Limiter::process(std::span<float> block) {
             // its sum stay, and each frame is read from the delay at the
             // same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
-            write_ = delay_frames(io, in, nullptr, q, n, n_, c);
+            write_ = delay_frames(io, in, nullptr, q, n, n_, c, gather);
             prev_peak_ = quiet ? 0.0f : peaks[n - 1];
             frame_counter_ += n;
             // Each frame wanted gain 1.
@@ -322,32 +363,41 @@ void Limiter::process(std::span<float> block) {
             float smoothed = smoothed_;
             double window_sum = window_sum_;
             unsigned window_index = window_index_;
-            float* window = window_.data();
+            double* window = window_.data();
             float* block = block_.data();
             const float* after = after_.data();
             unsigned place = block_place_;
             float block_least = block_least_;
             const double look_d = look;
             float smooths[kRun];
-            for (std::size_t k = 0; k < n; ++k) {
-                const float u = wanted[k];
-                block[place] = u;
-                block_least = std::min(block_least, u);
-                const float target = std::min(after[place + 1], block_least);
-                if (++place == look) {
+            for (std::size_t k = 0; k < n;) {
+                // A stretch of frames in which neither the block's place nor
+                // the window's index reaches the look-ahead, so neither is
+                // tested frame by frame. A frame's target is read before its
+                // block closes, and nothing of the block is read by the
+                // smoothing, so the close waits for the stretch's end.
+                const std::size_t end = k + std::min<std::size_t>(n - k, std::min(look - place, look - window_index));
+                for (; k < end; ++k, ++place, ++window_index) {
+                    const float u = wanted[k];
+                    block[place] = u;
+                    block_least = std::min(block_least, u);
+                    const float target = std::min(after[place + 1], block_least);
+                    const float released = smoothed + (target - smoothed) * rc;
+                    smoothed = target < smoothed ? target : released;
+                    smooths[k] = smoothed;
+                    const double kept_gain = smoothed;
+                    window_sum += kept_gain - window[window_index];
+                    window[window_index] = kept_gain;
+                    sums[k] = window_sum;
+                }
+                if (place == look) {
                     block_place_ = place;
                     block_least_ = block_least;
                     close_block();
                     place = 0;
                     block_least = 1.0f;
                 }
-                const float released = smoothed + (target - smoothed) * rc;
-                smoothed = target < smoothed ? target : released;
-                smooths[k] = smoothed;
-                window_sum += static_cast<double>(smoothed) - window[window_index];
-                window[window_index] = smoothed;
-                window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
-                sums[k] = window_sum;
+                if (window_index == look) window_index = 0;
             }
             block_place_ = place;
             block_least_ = block_least;
@@ -382,7 +432,7 @@ void Limiter::process(std::span<float> block) {
             window_index_ = window_index;
             frame_counter_ += n;
             settled_ = settled;
-            write_ = delay_frames(io, in, gains, 1.0f, n, look, c);
+            write_ = delay_frames(io, in, gains, 1.0f, n, look, c, gather);
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);
@@ -403,6 +453,11 @@ void Limiter::process(std::span<float> block) {
     // leaves the +0 it starts from.
     if (frames > 0 && !(least_q == 1.0f))
         block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
+    if constexpr (Master) {
+        output->left = std::max(lanes.size[0], lanes.size[2]);
+        output->right = std::max(lanes.size[1], lanes.size[3]);
+        output->within = _mm_movemask_ps(lanes.past) == 0;
+    }
     block_reduction_ = block_reduction;
     const float decayed = 0.9f * reduction_display_;
     reduction_display_ = std::isnan(decayed) ? block_reduction : std::max(block_reduction, decayed);

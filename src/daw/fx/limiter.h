@@ -26,6 +26,17 @@ public:
     explicit Limiter(float sample_rate);
 
     void process(std::span<float> block) override;
+    // The master stage's limit and the copy to its output in one pass:
+    // `in` times `level` limited into `out` (another place) as process()
+    // limits the block after `block[k] *= level`, the same bits. The
+    // output's largest left and right magnitudes come back, and whether
+    // every output sample is a number under 1 in magnitude (a clamp to full
+    // scale would copy such a block as it is, with those peaks).
+    struct OutputPeaks {
+        float left = 0.0f, right = 0.0f;
+        bool within = true;
+    };
+    OutputPeaks process_into(std::span<const float> in, float level, float* out);
     // "gain", "ceiling", "release", "lookahead"; non-finite values ignored.
     void set_param(std::string_view name, float value) override;
     std::string_view name() const override { return "Limiter"; }
@@ -65,6 +76,11 @@ public:
 private:
     static constexpr std::size_t kRun = kMaxRun;
     void restart_window(unsigned n);
+    // process() and process_into(): `src` (times `level` for the master
+    // stage) limited into `dst`, which may be `src`; the master stage's
+    // output peaks gathered in `peaks`.
+    template <bool Master>
+    void limit_frames(const float* src, float* dst, std::size_t frames, float level, OutputPeaks* peaks);
     // True when every frame of the run wants a gain of 1 and leaves the
     // smoothed gain, the window and its sum as they are (see set_quick_runs).
     bool settled_run(const float* peaks, std::size_t frames, float threshold, float rc) const;
@@ -74,8 +90,12 @@ private:
     void close_block();
     // The run's frames through the delay line at their gains (null: at q
     // each); returns the next place to write.
+    // With `peaks` (the master stage's), the output's magnitudes are
+    // gathered there: lanes 0 and 2 the left's, 1 and 3 the right's, and in
+    // `past` the lanes of any sample not under 1.
+    struct LanePeaks;
     std::size_t delay_frames(float* io, const float* in, const float* gains, float q, std::size_t frames,
-                             unsigned look, float c);
+                             unsigned look, float c, LanePeaks* peaks = nullptr);
     // The gains and the release step of the settings, taken again only when
     // one of them moves: a block of the engine's is 64 frames, and four
     // powers and an exponential a block were a share of a quiet one.
@@ -109,7 +129,9 @@ private:
     float block_least_ = 1.0f;
     // Every place of after_ up to n_ holds 1.
     bool after_ones_ = true;
-    std::vector<float> window_;  // d + 4 gains
+    // d + 4 smoothed gains, each held as a double (exactly) for the
+    // window's sum, which takes them as doubles.
+    std::vector<double> window_;
     LoudnessMeter meter_;
     unsigned n_ = 1;
     TruePeakFir in_fir_;
