@@ -1131,10 +1131,12 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
     for (int i = 0; i < kVoices; ++i) {
         const DrumVoice& v = voices_[i];
         if (!v.active) continue;
+        noise.sounding[live] = static_cast<std::uint8_t>(i);
         list[live++] = {i, v.piece, v.hit.variant == V::Rim, may_ring_out(v, to - from, sr), v.exc_count,
                         v.t, v.gate_time, kPiece[v.piece].max_len, v.counter,
                         noise.excitation[i], noise.filtered[i], noise.clicks[i]};
     }
+    noise.sounding_count = live;
     std::uint32_t x = rng_;
     // draw()'s steps on a local state.
     const auto next = [&x] {
@@ -1274,15 +1276,22 @@ void DrumKit::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
+        static_assert(kVoices <= 32);
+        std::uint32_t run_voices = 0;  // the voices that rendered frames of the run, a bit each
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
             // The modes of each voice over its frames, two voices side by
             // side, then the noise filters that can run ahead, up to eight
             // voices side by side.
+            // Every voice active as the draws began steps at least a
+            // frame: the loops below take those, in voice order.
+            const std::uint8_t* const sounding = noise.sounding.data();
+            const int sounding_count = noise.sounding_count;
+            for (int s = 0; s < sounding_count; ++s) run_voices |= std::uint32_t{1} << sounding[s];
             DrumModesJob jobs[kVoices];
             int job_count = 0;
-            for (int i = 0; i < kVoices; ++i) {
-                if (noise.steps[i] == 0) continue;
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
                 DrumVoice& v = voices_[i];
                 const std::size_t steps = noise.steps[i];
                 const int tunings = excite_ahead(v, noise.excitation[i], steps, mode_inputs_.input[i],
@@ -1291,8 +1300,10 @@ void DrumKit::render(std::span<float> block) {
                                      tunings, v.counter, modal[i]};
             }
             drum_modes_runs(jobs, job_count);
-            for (int i = 0; i < kVoices; ++i)
-                if (noise.steps[i] > 0) ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
+                ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
+            }
             constexpr int kLanes = DrumFilterLanes::kMax;
             std::array<DrumVoice*, kLanes> lane_voice{};
             std::array<bool, kLanes> lane_body{};
@@ -1314,17 +1325,17 @@ void DrumKit::render(std::span<float> block) {
                     lanes = 0;
                 }
             };
-            for (int i = 0; i < kVoices; ++i) {
-                if (noise.steps[i] == 0) continue;
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
                 if (filtered_ahead(voices_[i])) add_lane(i, false);
                 if (is_cowbell(voices_[i])) add_lane(i, true);
             }
             if (lanes > 0)
                 filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
                              lane_steps.data(), lane_out.data(), lanes);
-            for (int i = 0; i < kVoices; ++i) {
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
                 const std::size_t steps = noise.steps[i];
-                if (steps == 0) continue;
                 DrumVoice& v = voices_[i];
                 const bool ahead = filtered_ahead(v), cowbell = is_cowbell(v);
                 const OversampledSvf* ran = !ahead ? nullptr : is_metal(v.piece) ? &v.filt_b : &v.filt_a;
@@ -1371,15 +1382,17 @@ void DrumKit::render(std::span<float> block) {
         // of the run; only pieces without a voice are zeroed whole.
         std::array<bool, 8> summed{}, started{};
         for (int i = 0; i < 8; ++i) summed[i] = !bus_neutral || !neutral[i];
-        for (int i = 0; i < kVoices; ++i)
-            if (used[i] > 0) started[voices_[i].piece] = summed[voices_[i].piece] = true;
+        for (std::uint32_t m = run_voices; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            started[voices_[i].piece] = summed[voices_[i].piece] = true;
+        }
         for (int i = 0; i < 8; ++i)
             if (summed[i] && !started[i])
                 for (int c = 0; c < 2; ++c) std::fill(sums_run[i][c], sums_run[i][c] + n, 0.0f);
         started.fill(false);
-        for (int i = 0; i < kVoices; ++i) {
+        for (; run_voices != 0; run_voices &= run_voices - 1) {
+            const int i = std::countr_zero(run_voices);
             const std::size_t m = used[i];
-            if (m == 0) continue;
             used[i] = 0;  // zero again for the next run
             const DrumVoice& v = voices_[i];
             float* row = rows[i];

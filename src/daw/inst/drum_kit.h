@@ -141,6 +141,10 @@ private:
     // frame at most), each in the order the voice takes them.
     struct DrawnNoise {
         std::array<std::size_t, kVoices> steps;  // frames each voice steps
+        // The voices active as the draws began, in voice order: each steps
+        // at least a frame.
+        std::array<std::uint8_t, kVoices> sounding;
+        int sounding_count;
         alignas(16) float excitation[kVoices][kRun];
         alignas(16) float filtered[kVoices][kRun];
         alignas(16) float clicks[kVoices][2 * kRun];
