@@ -1127,10 +1127,11 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
     };
     std::array<Drawing, kVoices> list;
     int live = 0;
-    noise.steps.fill(0);
+    // Only the voices that sound read their steps: theirs start at zero.
     for (int i = 0; i < kVoices; ++i) {
         const DrumVoice& v = voices_[i];
         if (!v.active) continue;
+        noise.steps[i] = 0;
         noise.sounding[live] = static_cast<std::uint8_t>(i);
         list[live++] = {i, v.piece, v.hit.variant == V::Rim, may_ring_out(v, to - from, sr), v.exc_count,
                         v.t, v.gate_time, kPiece[v.piece].max_len, v.counter,
@@ -1305,11 +1306,12 @@ void DrumKit::render(std::span<float> block) {
                 ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
             }
             constexpr int kLanes = DrumFilterLanes::kMax;
-            std::array<DrumVoice*, kLanes> lane_voice{};
-            std::array<bool, kLanes> lane_body{};
-            std::array<const float*, kLanes> lane_noise{}, lane_modal{};
-            std::array<std::size_t, kLanes> lane_steps{};
-            std::array<float*, kLanes> lane_out{};
+            // Filled up to `lanes` before each call reads them.
+            std::array<DrumVoice*, kLanes> lane_voice;
+            std::array<bool, kLanes> lane_body;
+            std::array<const float*, kLanes> lane_noise, lane_modal;
+            std::array<std::size_t, kLanes> lane_steps;
+            std::array<float*, kLanes> lane_out;
             int lanes = 0;
             const auto add_lane = [&](int i, bool body) {
                 lane_voice[lanes] = &voices_[i];

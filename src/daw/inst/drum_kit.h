@@ -140,7 +140,7 @@ private:
     // excitation's, its noise filter's (one a frame) and its clicks' (two a
     // frame at most), each in the order the voice takes them.
     struct DrawnNoise {
-        std::array<std::size_t, kVoices> steps;  // frames each voice steps
+        std::array<std::size_t, kVoices> steps;  // frames each sounding voice steps
         // The voices active as the draws began, in voice order: each steps
         // at least a frame.
         std::array<std::uint8_t, kVoices> sounding;
