@@ -466,8 +466,21 @@ void DrumKit::prepare(DrumVoice& v) {
     v.prepared = true;
 }
 
+namespace {
+
+// Frames k .. steps - 1 of a modes' input row zero, where frames 0 .. k - 1
+// have just taken the excitation; `zeroed` counts the row's frames from its
+// start that are zero.
+void zero_input_from(float* input, std::size_t k, std::size_t steps, std::size_t& zeroed) {
+    const std::size_t from = std::max(k, zeroed);
+    if (from < steps) std::fill(input + from, input + steps, 0.0f);
+    zeroed = k > 0 ? 0 : std::max(zeroed, steps);
+}
+
+}  // namespace
+
 int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* input,
-                          DrumModeTuning* tunings, float* sweep_out) {
+                          std::size_t& zeroed, DrumModeTuning* tunings, float* sweep_out) {
     const float sr = sample_rate_;
     if (!v.prepared) prepare(v);
     const std::uint8_t piece = v.piece;
@@ -483,7 +496,7 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
             v.exc += v.exc_amount * (x - v.exc);
             input[k] = v.exc;
         }
-        std::fill(input + k, input + steps, 0.0f);
+        zero_input_from(input, k, steps, zeroed);
         std::fill(sweep_out, sweep_out + steps, 1.0f);
         return 0;
     }
@@ -500,7 +513,7 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         }
         v.exc = exc;
     }
-    std::fill(input + k, input + steps, 0.0f);
+    zero_input_from(input, k, steps, zeroed);
     // Once the factor has rounded to 1 it stays there: from one retuning to
     // the next the age grows by 16 frames (less 16 half-units of its last
     // place, far under a frame at any age a hit reaches), so the sweep's
@@ -1296,7 +1309,7 @@ void DrumKit::render(std::span<float> block) {
                 DrumVoice& v = voices_[i];
                 const std::size_t steps = noise.steps[i];
                 const int tunings = excite_ahead(v, noise.excitation[i], steps, mode_inputs_.input[i],
-                                                 mode_inputs_.tunings[i].data(), sweep[i]);
+                                                 mode_inputs_.zeroed[i], mode_inputs_.tunings[i].data(), sweep[i]);
                 jobs[job_count++] = {&v.modes, mode_inputs_.input[i], steps, mode_inputs_.tunings[i].data(),
                                      tunings, v.counter, modal[i]};
             }
