@@ -662,13 +662,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         if (voice_tracks > VoiceSplit::kGroups / 2) split_count = split_keeps_dearest(p, w, split);
         // Beside split tracks on the pool, a track rendered whole is one
         // long line of the batch, and often the chunk's longest: with its
-        // effects a span behind, that line is its instrument alone. So too
-        // in a song with heard split tracks in a chunk where they rest and
-        // none splits: its whole tracks then take the split schedule's
-        // batch, the effects of the chunk before beside the instruments. On
-        // one thread it would only copy each piece once more.
+        // effects a span behind, that line is its instrument alone. On one
+        // thread it would only copy each piece once more.
         piped.assign(tc, 0);
-        if ((!split_count && !voice_tracks) || !e.pool) return;
+        if (!split_count || !e.pool) return;
         for (std::size_t i = 0; i < tc; ++i) {
             const bool waits = fx_prev && fx_prev->fx_pending[i];
             piped[i] = !split[i] && span_pipes_effects(e, w, i, waits ? unsettled : 0);
@@ -865,7 +862,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
     std::stable_sort(by_cost.begin(), by_cost.end(),
                      [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
-    if (!split_count && std::none_of(piped.begin(), piped.end(), [](std::uint8_t x) { return x != 0; })) {
+    if (!split_count) {
         if (pooled) {
             costs.clear();
             for (std::size_t i : by_cost) costs.push_back(sc.track_ns[i]);
