@@ -856,6 +856,80 @@ TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {
     EXPECT_FALSE(c->voice(0).active);
 }
 
+TEST(DrumKit, RunsOfFramesAreTheFrameByFrameKitForEveryPieceAndPattern) {
+    // A block of one frame renders each frame on its own; longer and odd
+    // blocks render runs of frames, in which a voice may ring out, be
+    // choked or end part-way and the draws stop and go on. Each case: the
+    // keys struck, the frames between strikes and how often; every piece
+    // alone, chokes, take-overs of all the voices and ring-outs.
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        std::size_t gap;
+        int rounds;
+    };
+    const Case cases[] = {
+        {"kick", {36}, 9000, 3},
+        {"snare", {38}, 9000, 3},
+        {"snare 40 and rim", {40, 37}, 5000, 3},
+        {"tom", {45}, 9000, 2},
+        {"closed hat", {42}, 4000, 4},
+        {"open hat", {46}, 12000, 2},
+        {"crash", {49}, 30000, 1},
+        {"ride and bell", {51, 53}, 20000, 2},
+        {"clap", {39}, 9000, 3},
+        {"cowbell", {56}, 9000, 2},
+        {"open hats choked", {46, 46, 42}, 3000, 4},
+        {"every voice taken over", {49, 38, 42, 46, 39, 51, 36, 40}, 97, 9},
+        {"snares ringing out", {38, 38, 40}, 30000, 2},
+        {"groove", {36, 42, 38, 42, 36, 36, 42, 40}, 2399, 8},
+    };
+    struct Played {
+        std::vector<float> out;
+        std::unique_ptr<DrumKit> kit;
+    };
+    auto play = [](const Case& c, std::size_t block) {
+        Played p{{}, made_kit()};
+        float velocity = 0.5f;
+        for (int r = 0; r < c.rounds; ++r)
+            for (const int key : c.keys) {
+                velocity = velocity > 0.9f ? 0.35f : velocity + 0.13f;
+                p.kit->note_on(static_cast<std::uint8_t>(key), velocity);
+                const auto part = render(*p.kit, c.gap, block);
+                p.out.insert(p.out.end(), part.begin(), part.end());
+            }
+        return p;
+    };
+    for (const Case& c : cases) {
+        const Played plain = play(c, 1);
+        EXPECT_GT(peak(plain.out), 0.01f) << c.name;
+        // Every voice still sounding has stepped past its start.
+        for (int i = 0; i < DrumKit::kVoices; ++i) {
+            if (plain.kit->voice(i).active) {
+                EXPECT_GT(plain.kit->voice(i).t, 0.0f) << c.name << " " << i;
+            }
+        }
+        for (const std::size_t block : {64u, 37u, 333u}) {
+            const Played runs = play(c, block);
+            ASSERT_EQ(plain.out.size(), runs.out.size()) << c.name;
+            EXPECT_EQ(0, std::memcmp(plain.out.data(), runs.out.data(), plain.out.size() * sizeof(float)))
+                << c.name << " " << block;
+            EXPECT_EQ(plain.kit->random_state(), runs.kit->random_state()) << c.name << " " << block;
+            for (int i = 0; i < DrumKit::kVoices; ++i) {
+                const DrumVoice &a = plain.kit->voice(i), &b = runs.kit->voice(i);
+                EXPECT_EQ(a.active, b.active) << c.name << " " << block << " " << i;
+                EXPECT_EQ(a.t, b.t) << c.name << " " << block << " " << i;
+                EXPECT_EQ(a.counter, b.counter) << c.name << " " << block << " " << i;
+            }
+        }
+    }
+    // Take-overs leave all the voices sounding at once.
+    const Played busy = play(cases[11], 64);
+    int sounding = 0;
+    for (int i = 0; i < DrumKit::kVoices; ++i) sounding += busy.kit->voice(i).active;
+    EXPECT_EQ(sounding, DrumKit::kVoices);
+}
+
 TEST(DrumKit, PlainKicksTomsAndSnaresRenderAsTheFullFrame) {
     // A kick, tom or snare that plays only its modes and clicks (and a
     // snare's filtered noise) takes a shorter loop. A gate far in the hit's

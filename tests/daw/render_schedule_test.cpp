@@ -624,16 +624,23 @@ TEST(SpanRender, SplitTracksEffectsBesideTheNextGroupsAreThePieceByPieceRender) 
 // effects. The render gives the piece-by-piece render's bits, meters, peaks
 // and quiet counts with no pool and with 1, 2, 5 and 8 workers, whole and
 // streamed.
-TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
-    auto song = [](DspPool* pool) {
+// The kit rests long enough for its pieces to be skipped as quiet while
+// the split tracks play; or (`splits_rest`) the split tracks rest as long,
+// so that no track splits in those chunks and the whole tracks' effects
+// still wait for the next chunk, while the kit plays on.
+void expect_piped_effects_render_piece_by_piece(bool splits_rest) {
+    auto song = [splits_rest](DspPool* pool) {
         DawEngine e = engine_new(48000.0f);
         e.pool = pool;
         for (int t = 0; t < 2; ++t) {
             Track tr = track_new("split" + std::to_string(t), false, 0, std::make_unique<GroupedTones>(t == 1));
             std::vector<Note> notes;
-            for (int k = 0; k < 60; ++k)
-                notes.push_back(make_note(k * 0.27 + t * 0.03, 0.15, static_cast<std::uint8_t>(40 + (k * 7 + t) % 40),
+            for (int k = 0; k < 60; ++k) {
+                const double at = k * 0.27 + t * 0.03;
+                if (splits_rest && at >= 2.0 && at < 14.0) continue;
+                notes.push_back(make_note(at, 0.15, static_cast<std::uint8_t>(40 + (k * 7 + t) % 40),
                                           0.4f + 0.1f * (k % 3)));
+            }
             tr.clips.push_back(midi_clip(0.0, 16.5, notes));
             if (auto s = fx_slot_new("Compressor", 48000.0f)) tr.effects.push_back(std::move(*s));
             e.project.tracks.push_back(std::move(tr));
@@ -643,8 +650,8 @@ TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
         const std::uint8_t keys[] = {36, 38, 42, 46, 49, 45, 51, 56};
         for (int k = 0; k < 128; ++k) {
             const double at = k * 0.125;
-            // Rests from beat 2 to beat 14.
-            if (at >= 2.0 && at < 14.0) continue;
+            // Rests from beat 2 to beat 14 where the split tracks play.
+            if (!splits_rest && at >= 2.0 && at < 14.0) continue;
             hits.push_back(make_note(at, 0.1, keys[(k * 3) % 8], 0.5f + 0.05f * (k % 9)));
         }
         kit.clips.push_back(midi_clip(0.0, 16.5, hits));
@@ -673,13 +680,14 @@ TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
     plain.playing = true;
     std::vector<float> want(offline_frame_count(plain, 0.0, kEnd, 0.0) * 2, 0.0f);
     std::vector<float> held(start_offline_limiter(plain) * 2, 0.0f);
-    std::size_t skipped = 0;
+    std::size_t skipped = 0, split_quiet = 0;
     for (std::span<float> all : {std::span<float>(held), std::span<float>(want)})
         for (std::size_t at = 0; at < all.size(); at += kMaxBlockSamples) {
             render_project(plain, all.subspan(at, std::min(kMaxBlockSamples, all.size() - at)));
             skipped += plain.track_quiet_frames[2] >= kQuietSkipFrames;
+            split_quiet += plain.track_quiet_frames[0] >= kQuietSkipFrames;
         }
-    ASSERT_GT(skipped, 100u);
+    ASSERT_GT(splits_rest ? split_quiet : skipped, 100u);
     double kit_energy = 0.0;
     for (float x : want) kit_energy += static_cast<double>(x) * x;
     ASSERT_GT(kit_energy, 10.0);
@@ -706,6 +714,13 @@ TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
                                  }),
                   SpanEnd::Done);
         expect_same_bits(want, joined, "streamed");
+    }
+}
+
+TEST(SpanRender, WholeTracksEffectsBesideTheNextChunkAreThePieceByPieceRender) {
+    for (const bool splits_rest : {false, true}) {
+        SCOPED_TRACE(splits_rest ? "the split tracks rest" : "the kit rests");
+        expect_piped_effects_render_piece_by_piece(splits_rest);
     }
 }
 

@@ -466,8 +466,21 @@ void DrumKit::prepare(DrumVoice& v) {
     v.prepared = true;
 }
 
+namespace {
+
+// Frames k .. steps - 1 of a modes' input row zero, where frames 0 .. k - 1
+// have just taken the excitation; `zeroed` counts the row's frames from its
+// start that are zero.
+void zero_input_from(float* input, std::size_t k, std::size_t steps, std::size_t& zeroed) {
+    const std::size_t from = std::max(k, zeroed);
+    if (from < steps) std::fill(input + from, input + steps, 0.0f);
+    zeroed = k > 0 ? 0 : std::max(zeroed, steps);
+}
+
+}  // namespace
+
 int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* input,
-                          DrumModeTuning* tunings, float* sweep_out) {
+                          std::size_t& zeroed, DrumModeTuning* tunings, float* sweep_out) {
     const float sr = sample_rate_;
     if (!v.prepared) prepare(v);
     const std::uint8_t piece = v.piece;
@@ -483,7 +496,7 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
             v.exc += v.exc_amount * (x - v.exc);
             input[k] = v.exc;
         }
-        std::fill(input + k, input + steps, 0.0f);
+        zero_input_from(input, k, steps, zeroed);
         std::fill(sweep_out, sweep_out + steps, 1.0f);
         return 0;
     }
@@ -500,7 +513,7 @@ int DrumKit::excite_ahead(DrumVoice& v, const float* excitation, std::size_t ste
         }
         v.exc = exc;
     }
-    std::fill(input + k, input + steps, 0.0f);
+    zero_input_from(input, k, steps, zeroed);
     // Once the factor has rounded to 1 it stays there: from one retuning to
     // the next the age grows by 16 frames (less 16 half-units of its last
     // place, far under a frame at any age a hit reaches), so the sweep's
@@ -1127,14 +1140,17 @@ std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& no
     };
     std::array<Drawing, kVoices> list;
     int live = 0;
-    noise.steps.fill(0);
+    // Only the voices that sound read their steps: theirs start at zero.
     for (int i = 0; i < kVoices; ++i) {
         const DrumVoice& v = voices_[i];
         if (!v.active) continue;
+        noise.steps[i] = 0;
+        noise.sounding[live] = static_cast<std::uint8_t>(i);
         list[live++] = {i, v.piece, v.hit.variant == V::Rim, may_ring_out(v, to - from, sr), v.exc_count,
                         v.t, v.gate_time, kPiece[v.piece].max_len, v.counter,
                         noise.excitation[i], noise.filtered[i], noise.clicks[i]};
     }
+    noise.sounding_count = live;
     std::uint32_t x = rng_;
     // draw()'s steps on a local state.
     const auto next = [&x] {
@@ -1274,31 +1290,41 @@ void DrumKit::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
+        static_assert(kVoices <= 32);
+        std::uint32_t run_voices = 0;  // the voices that rendered frames of the run, a bit each
         for (std::size_t from = 0; from < n;) {
             const std::size_t to = draw_ahead(from, n, noise);
             // The modes of each voice over its frames, two voices side by
             // side, then the noise filters that can run ahead, up to eight
             // voices side by side.
+            // Every voice active as the draws began steps at least a
+            // frame: the loops below take those, in voice order.
+            const std::uint8_t* const sounding = noise.sounding.data();
+            const int sounding_count = noise.sounding_count;
+            for (int s = 0; s < sounding_count; ++s) run_voices |= std::uint32_t{1} << sounding[s];
             DrumModesJob jobs[kVoices];
             int job_count = 0;
-            for (int i = 0; i < kVoices; ++i) {
-                if (noise.steps[i] == 0) continue;
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
                 DrumVoice& v = voices_[i];
                 const std::size_t steps = noise.steps[i];
                 const int tunings = excite_ahead(v, noise.excitation[i], steps, mode_inputs_.input[i],
-                                                 mode_inputs_.tunings[i].data(), sweep[i]);
+                                                 mode_inputs_.zeroed[i], mode_inputs_.tunings[i].data(), sweep[i]);
                 jobs[job_count++] = {&v.modes, mode_inputs_.input[i], steps, mode_inputs_.tunings[i].data(),
                                      tunings, v.counter, modal[i]};
             }
             drum_modes_runs(jobs, job_count);
-            for (int i = 0; i < kVoices; ++i)
-                if (noise.steps[i] > 0) ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
+                ring_ahead(voices_[i], noise.steps[i], sweep[i], modal[i]);
+            }
             constexpr int kLanes = DrumFilterLanes::kMax;
-            std::array<DrumVoice*, kLanes> lane_voice{};
-            std::array<bool, kLanes> lane_body{};
-            std::array<const float*, kLanes> lane_noise{}, lane_modal{};
-            std::array<std::size_t, kLanes> lane_steps{};
-            std::array<float*, kLanes> lane_out{};
+            // Filled up to `lanes` before each call reads them.
+            std::array<DrumVoice*, kLanes> lane_voice;
+            std::array<bool, kLanes> lane_body;
+            std::array<const float*, kLanes> lane_noise, lane_modal;
+            std::array<std::size_t, kLanes> lane_steps;
+            std::array<float*, kLanes> lane_out;
             int lanes = 0;
             const auto add_lane = [&](int i, bool body) {
                 lane_voice[lanes] = &voices_[i];
@@ -1314,17 +1340,17 @@ void DrumKit::render(std::span<float> block) {
                     lanes = 0;
                 }
             };
-            for (int i = 0; i < kVoices; ++i) {
-                if (noise.steps[i] == 0) continue;
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
                 if (filtered_ahead(voices_[i])) add_lane(i, false);
                 if (is_cowbell(voices_[i])) add_lane(i, true);
             }
             if (lanes > 0)
                 filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
                              lane_steps.data(), lane_out.data(), lanes);
-            for (int i = 0; i < kVoices; ++i) {
+            for (int s = 0; s < sounding_count; ++s) {
+                const int i = sounding[s];
                 const std::size_t steps = noise.steps[i];
-                if (steps == 0) continue;
                 DrumVoice& v = voices_[i];
                 const bool ahead = filtered_ahead(v), cowbell = is_cowbell(v);
                 const OversampledSvf* ran = !ahead ? nullptr : is_metal(v.piece) ? &v.filt_b : &v.filt_a;
@@ -1371,15 +1397,17 @@ void DrumKit::render(std::span<float> block) {
         // of the run; only pieces without a voice are zeroed whole.
         std::array<bool, 8> summed{}, started{};
         for (int i = 0; i < 8; ++i) summed[i] = !bus_neutral || !neutral[i];
-        for (int i = 0; i < kVoices; ++i)
-            if (used[i] > 0) started[voices_[i].piece] = summed[voices_[i].piece] = true;
+        for (std::uint32_t m = run_voices; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            started[voices_[i].piece] = summed[voices_[i].piece] = true;
+        }
         for (int i = 0; i < 8; ++i)
             if (summed[i] && !started[i])
                 for (int c = 0; c < 2; ++c) std::fill(sums_run[i][c], sums_run[i][c] + n, 0.0f);
         started.fill(false);
-        for (int i = 0; i < kVoices; ++i) {
+        for (; run_voices != 0; run_voices &= run_voices - 1) {
+            const int i = std::countr_zero(run_voices);
             const std::size_t m = used[i];
-            if (m == 0) continue;
             used[i] = 0;  // zero again for the next run
             const DrumVoice& v = voices_[i];
             float* row = rows[i];

@@ -140,7 +140,11 @@ private:
     // excitation's, its noise filter's (one a frame) and its clicks' (two a
     // frame at most), each in the order the voice takes them.
     struct DrawnNoise {
-        std::array<std::size_t, kVoices> steps;  // frames each voice steps
+        std::array<std::size_t, kVoices> steps;  // frames each sounding voice steps
+        // The voices active as the draws began, in voice order: each steps
+        // at least a frame.
+        std::array<std::uint8_t, kVoices> sounding;
+        int sounding_count;
         alignas(16) float excitation[kVoices][kRun];
         alignas(16) float filtered[kVoices][kRun];
         alignas(16) float clicks[kVoices][2 * kRun];
@@ -155,8 +159,10 @@ private:
     // The voice's excitation and the sweep's retuning over `steps` frames,
     // as voice_step moves them: its modes' input and tunings (returns how
     // many) and the sweep's pitch factor of each frame.
+    // `zeroed` counts the input row's frames from its start that are zero
+    // already, which it keeps.
     int excite_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* input,
-                     DrumModeTuning* tunings, float* sweep);
+                     std::size_t& zeroed, DrumModeTuning* tunings, float* sweep);
     // The modal signal from the modes' sums over `steps` frames: the
     // purity's gain and the ring modulation.
     void ring_ahead(DrumVoice& v, std::size_t steps, const float* sweep, float* modal);
@@ -193,6 +199,9 @@ private:
     struct ModeInputs {
         alignas(16) float input[kVoices][kRun];
         std::array<std::array<DrumModeTuning, kRun / 16 + 1>, kVoices> tunings;
+        // Each row's frames from its start known to be zero: past its
+        // excitation a hit's modes take none, and the row is zeroed once.
+        std::array<std::size_t, kVoices> zeroed;
     };
 
     std::array<DrumVoice, kVoices> voices_{};
