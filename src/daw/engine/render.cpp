@@ -871,7 +871,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         if (pooled) {
             costs.clear();
             for (std::size_t i : by_cost) costs.push_back(sc.track_ns[i]);
-            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count());
+            const unsigned workers =
+                dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
             e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, timed_alongside, workers);
         } else {
             if (alongside) alongside();
@@ -1036,7 +1037,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                                                 k % VoiceSplit::kGroups]);
                 }
             }
-            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
+            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w), kDspPoolWorkerNs);
             for (std::size_t t : splits) track_task(t);
             e.pool->run(batch.size(), batch_task, timed_alongside, workers);
         } else {
