@@ -72,7 +72,8 @@ private:
 // changes which thread runs a task, never what a task does.
 //
 // With `worker_ns`, what a worker taking part costs beyond its tasks (its
-// wake-up and sleep, and the caches it fills with its tasks' data), of
+// wake-up and sleep, and the other threads' work running slower beside
+// it, their data in more caches), of
 // those fewest only as many take part as make the batch's end plus that
 // cost for each of them least (ties to fewer): a batch of light tasks
 // wakes only workers that take more off its end than they cost, and one
@@ -86,7 +87,8 @@ unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_
 
 // What a worker taking part in a batch costs beyond its tasks, measured
 // on a 15-processor guest: a tracker module's chunks of some forty light
-// tracks took 0.1 to 0.25 ms more CPU for each worker more.
+// tracks took 0.1 to 0.25 ms more CPU for each worker more, most of it
+// the same work running slower side by side rather than the wake-up.
 inline constexpr std::uint64_t kDspPoolWorkerNs = 100000;
 
 // Workers for a machine with `logical` processors: none below 3, else
