@@ -1037,7 +1037,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                                                 k % VoiceSplit::kGroups]);
                 }
             }
-            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w), kDspPoolWorkerNs);
+            // Without a worker's cost: a split chunk's groups are short
+            // tasks whose times move from chunk to chunk, and the songs that
+            // split are those whose wall counts (music000 with the SoundFont
+            // setting, in quarter chunks, took a quarter longer with it).
+            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
             for (std::size_t t : splits) track_task(t);
             e.pool->run(batch.size(), batch_task, timed_alongside, workers);
         } else {
