@@ -325,6 +325,40 @@ TEST(DspPool, BatchWorkersAreOneMoreThanTheFewestThatKeepTheBatchsEnd) {
     for (const Case& c : cases) EXPECT_EQ(dsp_pool_workers_for(c.costs, c.alongside, c.most), c.workers) << c.what;
 }
 
+// With a worker's cost, the workers a batch takes: of the fewest that keep
+// its end, as many as make the end plus their cost least (ties to fewer),
+// and one more beside them only while a task's line sets the end.
+TEST(DspPool, BatchWorkersWorthTheirCost) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> costs;
+        std::uint64_t alongside;
+        unsigned most;
+        std::uint64_t worker_ns;
+        unsigned workers;
+    };
+    const std::vector<std::uint64_t> forty(40, 25000);
+    const Case cases[] = {
+        // Two workers end the tasks with the caller's 0.6 ms; a third would
+        // be the spare the caller already is.
+        {"forty light tracks beside a longer master stage", forty, 600000, 8, 100000, 2},
+        // 0.4 ms on two workers, 0.3 on three and 0.25 on four, for 0.1 ms
+        // each: two (ties to fewer), and a spare while the tasks set the end.
+        {"the same tracks beside a shorter master stage", forty, 200000, 8, 100000, 3},
+        {"a batch lighter than a worker stays on the caller", {30000, 20000, 10000}, 0, 8, 100000, 0},
+        {"long lines keep the count and its spare", {3000000, 1000000, 1000000, 1000000}, 0, 8, 100000, 2},
+        {"equal tasks each worth a worker", std::vector<std::uint64_t>(8, 1000000), 0, 7, 100000, 7},
+        {"equal light tasks: one worker worth it, and a spare", std::vector<std::uint64_t>(8, 60000), 0, 7, 100000,
+         2},
+        {"the caller's work alongside sets the end: no spare", {400000, 300000, 300000}, 1000000, 8, 100000, 1},
+        {"without a worker's cost, one more than the fewest", {800, 100, 100, 100, 100}, 0, 8, 0, 2},
+        {"nothing measured yet: every worker", {0, 0, 0}, 0, 4, 100000, 4},
+        {"no workers to take", {500000, 500000}, 0, 0, 100000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dsp_pool_workers_for(c.costs, c.alongside, c.most, c.worker_ns), c.workers) << c.what;
+}
+
 // Renders a small "project" of independent tracks, each through its own
 // effects, and returns all the tracks' output.
 std::vector<std::vector<float>> render_tracks(DspPool* pool) {

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -796,6 +798,59 @@ TEST(SpanRender, TheDearestOfManySplitTracksSplitAndTheRestRenderWhole) {
     stock_sums = true;
     note_counts.resize(4);
     EXPECT_EQ(longest_runs(), (std::vector<std::size_t>{whole, whole, whole, whole}));
+}
+
+// The fields the master stage on the calling thread writes every piece of
+// an offline render, and those the tracks' tasks read every piece meanwhile
+// on the workers, lie on different cache lines: one line shared, every
+// piece of every track waits for it to come back from the caller's core.
+TEST(SpanRender, TheMasterStagesWritesShareNoCacheLineWithTheTasksReads) {
+    struct Field {
+        const char* what;
+        const void* at;
+        std::size_t size;
+    };
+    auto e = std::make_unique<DawEngine>(engine_new(48000.0f));
+    auto field = [](const char* what, const auto& f) { return Field{what, &f, sizeof(f)}; };
+    const Field written[] = {
+        field("position", e->position),
+        field("launch_clock", e->launch_clock),
+        field("sample_clock", e->sample_clock),
+        field("limiter_gain", e->limiter_gain),
+        field("limiter_min_gain", e->limiter_min_gain),
+        field("test_tone_left", e->test_tone_left),
+        field("test_tone_phase", e->test_tone_phase),
+        field("project.master_meter", e->project.master_meter),
+        field("project.master_level", e->project.master_level),
+    };
+    const Field read[] = {
+        field("project.tracks", e->project.tracks),
+        field("playing_slots", e->playing_slots),
+        field("track_buffers", e->track_buffers),
+        field("track_spares", e->track_spares),
+        field("track_peaks", e->track_peaks),
+        field("track_quiet_frames", e->track_quiet_frames),
+        field("pool", e->pool),
+        field("schedule.track_ns", e->schedule.track_ns),
+        field("schedule.fx_ns", e->schedule.fx_ns),
+        field("schedule.note_order", e->schedule.note_order),
+        field("schedule.lanes_ordered", e->schedule.lanes_ordered),
+        field("schedule.quiet_runs", e->schedule.quiet_runs),
+        field("schedule.group_buffers", e->schedule.group_buffers),
+    };
+    // Wherever an engine may start: at any multiple of its alignment.
+    constexpr std::uintptr_t kLine = 64;
+    const auto base = reinterpret_cast<std::uintptr_t>(e.get());
+    for (std::uintptr_t start = 0; start < kLine; start += alignof(DawEngine)) {
+        auto first = [&](const Field& f) { return (start + reinterpret_cast<std::uintptr_t>(f.at) - base) / kLine; };
+        auto last = [&](const Field& f) {
+            return (start + reinterpret_cast<std::uintptr_t>(f.at) - base + f.size - 1) / kLine;
+        };
+        for (const Field& w : written)
+            for (const Field& r : read)
+                EXPECT_TRUE(last(w) < first(r) || last(r) < first(w))
+                    << w.what << " and " << r.what << ", the engine " << start << " bytes into a line";
+    }
 }
 
 TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {

@@ -70,7 +70,26 @@ private:
 // wakes, sleeps and takes its tasks' data into its cache: a chunk whose
 // longest line is one long track needs few workers beside it. The count
 // changes which thread runs a task, never what a task does.
-unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned most);
+//
+// With `worker_ns`, what a worker taking part costs beyond its tasks (its
+// wake-up and sleep, and the other threads' work running slower beside
+// it, their data in more caches), of
+// those fewest only as many take part as make the batch's end plus that
+// cost for each of them least (ties to fewer): a batch of light tasks
+// wakes only workers that take more off its end than they cost, and one
+// lighter than a worker's cost runs on the caller. The one more then joins
+// only beside such workers and while a task's line, not the caller's work
+// alongside, sets the end: only a task can run longer than its time and
+// leave work to take, and the caller, once its own work is done, takes
+// what the tasks leave.
+unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned most,
+                              std::uint64_t worker_ns = 0);
+
+// What a worker taking part in a batch costs beyond its tasks, measured
+// on a 15-processor guest: a tracker module's chunks of some forty light
+// tracks took 0.1 to 0.25 ms more CPU for each worker more, most of it
+// the same work running slower side by side rather than the wake-up.
+inline constexpr std::uint64_t kDspPoolWorkerNs = 100000;
 
 // Workers for a machine with `logical` processors: none below 3, else
 // min(logical - 1, 8).

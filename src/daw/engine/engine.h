@@ -125,8 +125,13 @@ struct DawEngine {
     bool auto_write = false;
     bool perf_record = false;
 
-    // clip launching, one entry per track
-    std::vector<std::optional<PlayingSlot>> playing_slots;
+    // clip launching, one entry per track. From here on the render caches
+    // start a cache line of their own: the tracks' tasks read these lists
+    // every piece, while the master stage on the calling thread writes the
+    // transport above (and the project's master meter before it) every
+    // piece beside them; sharing a line, each such read waited for the line
+    // to come back from the master stage's core.
+    alignas(64) std::vector<std::optional<PlayingSlot>> playing_slots;
     std::vector<PendingLaunch> pending_launches;
     std::vector<std::optional<PerfTake>> perf_takes;
 
@@ -144,8 +149,10 @@ struct DawEngine {
     std::vector<std::uint8_t> audible;
     std::uint64_t route_hash = kNoRouteHash;
 
-    // master stage
-    float limiter_gain = 1.0f;
+    // master stage, written every piece by the thread that runs it: on a
+    // line of its own, away from the lists above and the pool and schedule
+    // below, which the tracks' tasks read meanwhile.
+    alignas(64) float limiter_gain = 1.0f;
     float limiter_min_gain = 1.0f;
     // The limit stage of offline renders: a true-peak look-ahead limiter,
     // made fresh for each render while the limiter is on. A file keeps the
@@ -157,7 +164,7 @@ struct DawEngine {
 
     // Where the tracks of one route level render in parallel; none renders
     // them one after the other. The result is the same either way.
-    DspPool* pool = nullptr;
+    alignas(64) DspPool* pool = nullptr;
     RenderSchedule schedule;
 };
 

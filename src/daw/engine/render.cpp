@@ -339,8 +339,10 @@ struct SpanStart {
 
 // One chunk rendered track by track, kept until its master stage has run:
 // its pieces, each track's output over them, and the audible flags the
-// pieces were rendered with.
-struct SpanWork {
+// pieces were rendered with. Each starts a cache line: the calling thread
+// writes a settled chunk's (`dest`, `out`) while the tasks read the lists
+// of the chunk that renders, which lies beside it.
+struct alignas(64) SpanWork {
     std::vector<BlockContext> pieces;
     std::vector<std::size_t> offsets;
     std::vector<std::vector<float>> out;            // per track
@@ -661,10 +663,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     if (sc.group_ns.size() != tc * VoiceSplit::kGroups) sc.group_ns.assign(tc * VoiceSplit::kGroups, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
     // The work alongside, timed: the next batch's worker count counts on it.
+    // The time is kept here and stored into the schedule after the batch:
+    // the schedule's line holds lists the tasks read meanwhile.
+    std::uint64_t alongside_took = sc.alongside_ns;
     const std::function<void()> timed_alongside = alongside ? std::function<void()>([&] {
         const auto t0 = std::chrono::steady_clock::now();
         alongside();
-        sc.alongside_ns = elapsed_ns(t0);
+        alongside_took = elapsed_ns(t0);
     })
                                                             : std::function<void()>();
     const std::uint64_t alongside_ns = alongside ? sc.alongside_ns : 0;
@@ -917,7 +922,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         if (pooled) {
             costs.clear();
             for (std::size_t i : by_cost) costs.push_back(sc.track_ns[i]);
-            const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count());
+            const unsigned workers =
+                dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
             e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, timed_alongside, workers);
         } else {
             if (alongside) alongside();
@@ -1082,6 +1088,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                                                 k % VoiceSplit::kGroups]);
                 }
             }
+            // Without a worker's cost: a split chunk's groups are short
+            // tasks whose times move from chunk to chunk, and the songs that
+            // split are those whose wall counts (music000 with the SoundFont
+            // setting, in quarter chunks, took a quarter longer with it).
             const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
             for (std::size_t t : splits) track_task(t);
             e.pool->run(batch.size(), batch_task, timed_alongside, workers);
@@ -1098,6 +1108,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         }
         for (std::size_t i = 0; i < tc; ++i) sc.track_ns[i] += piped_ns[i];
     }
+    if (alongside) sc.alongside_ns = alongside_took;
     sc.span_ns = 0;
     for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;
     for (std::size_t i = 0; i < tc; ++i)
