@@ -327,8 +327,21 @@ void Sampler::render(std::span<float> block) {
         [[maybe_unused]] float envelope_times[kEnvelopeRun];
         [[maybe_unused]] float envelope_levels[kEnvelopeRun];
         [[maybe_unused]] bool levels_ready = false;
-        if (kPlain && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) && frames > 0 &&
-            frames <= kEnvelopeRun) {
+        // A released voice fading by a fixed step takes its times, fades,
+        // envelope values, levels and end test in one pass where the block
+        // is one stretch of each (fade_out_block), its levels left in
+        // envelope_levels; otherwise in the passes below.
+        [[maybe_unused]] bool fused_fade = false;
+        [[maybe_unused]] FadeOutEnd fused_end;
+        if (kPlain && envs[0].in_use() && w.stage == 3 && (w.quick_release || config_.fade > 0) && dt >= 0.0f &&
+            std::isfinite(dt) && frames > 0 && frames <= kEnvelopeRun) {
+            const FadeOutRun run{w.env_time[0], dt, w.fade_level, w.quick_release ? dt / 0.006f : fade_step,
+                                 held_level,    envs[0].t(envs[0].n() - 1), w.quick_release};
+            fused_fade = fade_out_block(envelope_holds ? std::span<const std::array<float, 2>>{} : *envs[0].pts, run,
+                                        frames, envelope_levels, fused_end);
+        }
+        if (kPlain && !fused_fade && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) &&
+            frames > 0 && frames <= kEnvelopeRun) {
             const PointEnv& e = envs[0];
             // The sums frame by frame, without their chain where one step in
             // whole units gives them (64 frames a call).
@@ -441,7 +454,18 @@ void Sampler::render(std::span<float> block) {
                     // them.
                     const bool fading = !steady && enveloped && w.stage == 3 && (levels_ready || envelope_holds) &&
                                         (w.quick_release || config_.fade > 0);
-                    if (fading) {
+                    // The levels the mix reads where they move.
+                    const float* level_row = levels;
+                    if (fused_fade) {
+                        // One run: the block is at most kEnvelopeRun frames.
+                        heard = fused_end.heard;
+                        level_ended = fused_end.ended;
+                        w.fade_level = fused_end.fade;
+                        w.env_time[0] = fused_end.time;
+                        w.level = fused_end.level;
+                        w.finished = level_ended;
+                        level_row = envelope_levels;
+                    } else if (fading) {
                         const float fall = w.quick_release ? dt / 0.006f : fade_step;
                         const float last_t = envs[0].t(envs[0].n() - 1);
                         float fades[kEnvelopeRun], held_times[kEnvelopeRun];
@@ -470,8 +494,8 @@ void Sampler::render(std::span<float> block) {
                     bool ended = false;
                     // A run that is one stretch leaves its positions to the mix.
                     PlainStretch stretch;
-                    const std::size_t done =
-                        plain_voice_walk(walk, w.position, w.direction, heard, positions, ended, &stretch);
+                    const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended,
+                                                              &stretch, &w.walk_kept);
                     const auto mix = [&](const auto& levels_or_level) __attribute__((always_inline)) {
                         if (stretch.frames > 0)
                             plain_voice_mix(read, stretch, levels_or_level, done, out + 2 * base);
@@ -501,7 +525,7 @@ void Sampler::render(std::span<float> block) {
                         // Every frame's level is the voice's.
                         mix(w.level);
                     } else {
-                        mix(levels);
+                        mix(level_row);
                     }
                     base += done;
                     if (ended || level_ended) {

@@ -17,6 +17,7 @@
 #include "daw/inst/instrument.h"
 #include "daw/sampler/insert_chain.h"
 #include "daw/sampler/sampler_config.h"
+#include "daw/sampler/sampler_plain_run.h"
 
 namespace tovu::daw {
 
@@ -48,6 +49,9 @@ struct SamplerVoice {
     std::array<float, 3> current{0, 0, 0.5f}, target{0, 0, 0.5f}, increment{};  // bend, pressure, timbre
     bool gate = true, quick_release = false, snap = true, finished = false;
     std::uint8_t stage = 0, key = 0;
+    // The stretch of positions a plain voice's walk last took, counted to
+    // its end, for the next block to go on with.
+    PlainWalkKept walk_kept;
 };
 
 class Sampler final : public Instrument {
