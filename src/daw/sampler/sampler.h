@@ -125,6 +125,10 @@ private:
     // the chain is engaged.
     std::vector<InsertChain> chains_;
     std::vector<std::vector<float>> zone_mix_;
+    // Per zone whether its chain is engaged (1) or not (0) under the
+    // settings the chain holds, or kNotTaken.
+    static constexpr std::uint8_t kNotTaken = 2;
+    std::vector<std::uint8_t> chain_engaged_;
     std::string last_error_;
     float sample_rate_;
     std::uint64_t voice_serial_ = 0;
