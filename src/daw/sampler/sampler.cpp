@@ -319,7 +319,7 @@ void Sampler::render(std::span<float> block) {
         // locals of the loop's own. Both forms are inlined: a form called out
         // of line would have the references it captures stored for every
         // voice, plain or not.
-        auto frame_loop = [&](auto plain_tag, SamplerVoice& w, float bend_ratio, float pressure,
+        auto frame_loop = [&](auto plain_tag, auto& w, float bend_ratio, float pressure,
                               float timbre) __attribute__((always_inline)) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
@@ -652,7 +652,7 @@ void Sampler::render(std::span<float> block) {
                 w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
         }
         };
-        // The full frame loop works on a copy of the voice: the output may
+        // The full frame loop works on a copy of the voice's state: the output may
         // alias the voice's fields as far as the compiler knows, which would
         // have it store and reload the position, level and filter every
         // frame. A plain voice's passes read and write its fields once a run,
@@ -660,9 +660,9 @@ void Sampler::render(std::span<float> block) {
         if (plain) {
             frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
         } else {
-            SamplerVoice w = v;
+            SamplerVoiceState w = v;
             frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
-            v = w;
+            static_cast<SamplerVoiceState&>(v) = w;
         }
     }
     // An engaged chain runs even when its zone has no voice left, so echoes

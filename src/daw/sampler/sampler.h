@@ -36,7 +36,8 @@ struct SampleRef {
 };
 std::optional<SampleRef> parse_sample_ref(std::string_view text);
 
-struct SamplerVoice {
+// What a voice's frame loop moves from frame to frame.
+struct SamplerVoiceState {
     bool slice = false;
     double slice_start = 0, slice_end = 0, slice_fade = 0;
     std::size_t zone = 0;
@@ -49,8 +50,12 @@ struct SamplerVoice {
     std::array<float, 3> current{0, 0, 0.5f}, target{0, 0, 0.5f}, increment{};  // bend, pressure, timbre
     bool gate = true, quick_release = false, snap = true, finished = false;
     std::uint8_t stage = 0, key = 0;
+};
+
+struct SamplerVoice : SamplerVoiceState {
     // The stretch of positions a plain voice's walk last took, counted to
-    // its end, for the next block to go on with.
+    // its end, for the next block to go on with (the full frame loop,
+    // which works on a copy of the state, leaves it as it is).
     PlainWalkKept walk_kept;
 };
 

@@ -154,44 +154,43 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
         } else if (f + 2 <= n && e > 52 && e < 2000 && (dir == 1.0 || dir == -1.0)) {
             if (e != b.exponent) b.take(e, k.step);
             if (b.fixed) {
-                // Kept, the stretch is counted to its end.
-                const std::size_t most = kept ? kWholeStretch : n - f;
                 const double d = b.d;
-                if (dir > 0) {
-                    sd = d;
-                    // Frames read below the loop's end and the voice's end;
-                    // the sums after them stay below the binade's top.
-                    const double cap = k.loop ? std::min(k.loop_end, k.end_bound) : k.end_bound - 1;
-                    if (pos >= k.start_bound) {
+                sd = dir > 0 ? d : -d;
+                // How many of the next `most` frames the stretch holds.
+                const auto stretch = [&](std::size_t most) __attribute__((always_inline)) -> std::size_t {
+                    if (dir > 0) {
+                        // Frames read below the loop's end and the voice's
+                        // end; the sums after them stay below the binade's
+                        // top.
+                        const double cap = k.loop ? std::min(k.loop_end, k.end_bound) : k.end_bound - 1;
+                        if (!(pos >= k.start_bound)) return 0;
                         const std::size_t held = first_failing(pos, sd, 0, most, (cap - pos) / d,
                                                                [cap](double v) { return v < cap; });
                         const double top = b.below_top;
                         const std::size_t sums = first_failing(pos, sd, 1, most + 1, (top - pos) / d,
                                                                [top](double v) { return v < top; });
-                        run = std::min(held, sums - 1);
+                        return std::min(held, sums - 1);
                     }
-                } else {
-                    sd = -d;
                     // Frames read at the start or above it and above the
                     // loop's start; the sums after them stay above the
                     // binade's bottom.
-                    if (!k.loop || pos < k.end_bound) {
-                        const double start = k.start_bound, turn = k.loop_start, bottom = b.bottom;
-                        std::size_t held = first_failing(pos, sd, 0, most, (pos - start) / d,
-                                                         [start](double v) { return v >= start; });
-                        if (k.loop)
-                            held = std::min(held, first_failing(pos, sd, 0, most, (pos - turn) / d,
-                                                                [turn](double v) { return v > turn; }));
-                        const std::size_t sums = first_failing(pos, sd, 1, most + 1, (pos - bottom) / d,
-                                                               [bottom](double v) { return v > bottom; });
-                        run = std::min(held, sums - 1);
-                    }
-                }
-                if (kept && run > 0) {
-                    const std::size_t taken = std::min(run, n - f);
-                    *kept = PlainWalkKept{k, pos + static_cast<double>(taken) * sd, dir, sd, run - taken};
-                    run = taken;
-                }
+                    if (k.loop && !(pos < k.end_bound)) return 0;
+                    const double start = k.start_bound, turn = k.loop_start, bottom = b.bottom;
+                    std::size_t held = first_failing(pos, sd, 0, most, (pos - start) / d,
+                                                     [start](double v) { return v >= start; });
+                    if (k.loop)
+                        held = std::min(held, first_failing(pos, sd, 0, most, (pos - turn) / d,
+                                                            [turn](double v) { return v > turn; }));
+                    const std::size_t sums = first_failing(pos, sd, 1, most + 1, (pos - bottom) / d,
+                                                           [bottom](double v) { return v > bottom; });
+                    return std::min(held, sums - 1);
+                };
+                run = stretch(n - f);
+                // A stretch that holds past this call is counted to its end
+                // and kept for the next.
+                if (kept && run > 0 && run == n - f)
+                    *kept = PlainWalkKept{k, pos + static_cast<double>(run) * sd, dir, sd,
+                                          stretch(kWholeStretch) - run};
             }
         }
         if (run > 0 && whole && run == n) {
