@@ -122,11 +122,6 @@ namespace {
 // so that j sd stays exact for every j of a stretch inside a binade.
 constexpr std::size_t kWholeStretch = std::size_t{1} << 30;
 
-bool same_walk(const PlainVoiceWalk& a, const PlainVoiceWalk& b) {
-    return a.start_bound == b.start_bound && a.end_bound == b.end_bound && a.loop_start == b.loop_start &&
-           a.loop_end == b.loop_end && a.loop == b.loop && a.ping_pong == b.ping_pong && a.step == b.step;
-}
-
 }  // namespace
 
 // Stretches of frames in one binade where none wraps or ends the voice:
@@ -134,8 +129,8 @@ bool same_walk(const PlainVoiceWalk& a, const PlainVoiceWalk& b) {
 // holds is where the first of them fails a test, found from an estimate,
 // and they are written without the chain. Anything else takes the frame
 // loop's frame.
-std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                             double* positions, bool& ended, PlainStretch* whole, PlainWalkKept* kept) {
+std::size_t plain_voice_walk_search(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                                    double* positions, bool& ended, PlainStretch* whole, PlainWalkKept* kept) {
     double pos = position, dir = direction;
     WalkBinade b;
     std::size_t f = 0;
@@ -144,7 +139,7 @@ std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& 
         const std::uint64_t e = std::bit_cast<std::uint64_t>(pos) >> 52;  // a positive double's exponent
         std::size_t run = 0;
         double sd = 0.0;
-        if (kept && kept->frames > 0 && pos == kept->position && dir == kept->direction && same_walk(k, kept->walk)) {
+        if (kept && kept->goes_on(k, pos, dir)) {
             // The stretch kept goes on from here: every frame of it is still
             // pos + j sd under these settings.
             sd = kept->step;

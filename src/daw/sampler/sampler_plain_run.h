@@ -45,10 +45,30 @@ struct PlainWalkKept {
     PlainVoiceWalk walk;  // the settings it was counted under
     double position = 0, direction = 0, step = 0;
     std::size_t frames = 0;  // 0: nothing kept
+
+    bool goes_on(const PlainVoiceWalk& k, double at, double dir) const {
+        return frames > 0 && at == position && dir == direction && k.start_bound == walk.start_bound &&
+               k.end_bound == walk.end_bound && k.loop_start == walk.loop_start && k.loop_end == walk.loop_end &&
+               k.loop == walk.loop && k.ping_pong == walk.ping_pong && k.step == walk.step;
+    }
 };
-std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                             double* positions, bool& ended, PlainStretch* whole = nullptr,
-                             PlainWalkKept* kept = nullptr);
+std::size_t plain_voice_walk_search(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                                    double* positions, bool& ended, PlainStretch* whole, PlainWalkKept* kept);
+// A call whose frames all lie in the stretch kept is taken here, without
+// the search's call.
+inline std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                                    double* positions, bool& ended, PlainStretch* whole = nullptr,
+                                    PlainWalkKept* kept = nullptr) {
+    if (kept && whole && n > 0 && kept->frames >= n && kept->goes_on(k, position, direction)) {
+        ended = false;
+        *whole = PlainStretch{position, kept->step, n};
+        position += static_cast<double>(n) * kept->step;
+        kept->frames -= n;
+        kept->position = position;
+        return n;
+    }
+    return plain_voice_walk_search(k, position, direction, n, positions, ended, whole, kept);
+}
 // The same, one frame at a time.
 std::size_t plain_voice_walk_frames(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
                                     double* positions, bool& ended);
