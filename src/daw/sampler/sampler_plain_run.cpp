@@ -398,8 +398,12 @@ void mix_in_lanes(const PlainVoiceRead& r, const double* positions, const PlainS
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                                __builtin_cpu_supports("avx512dq");
     std::size_t f = 0;
+    // A block of whole eights (a piece's 64 frames) ends with the widest
+    // form, without the narrower forms' set-up.
     if (widest >= 8 && avx512) f = plain_mix_by_eight<Steady, Stretch>(r, positions, s, levels, level, n, out);
+    if (f == n) return;
     if (widest >= 4 && avx2) f = plain_mix_by_four<Steady, Stretch>(r, positions, s, levels, level, f, n, out);
+    if (f == n) return;
     const __m128d start = _mm_set1_pd(s.position), by = _mm_set1_pd(s.step), two = _mm_set1_pd(2.0);
     __m128d j2 = _mm_setr_pd(static_cast<double>(f), static_cast<double>(f) + 1.0);
     const __m128i one = _mm_set1_epi32(1), last = _mm_set1_epi32(r.end - 1), wrap_to = _mm_set1_epi32(r.loop_start);
