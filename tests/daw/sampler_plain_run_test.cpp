@@ -434,6 +434,7 @@ TEST(SamplerPlainRun, FadeOutBlockIsThePassesToTheBit) {
         {"a time not a number", &env, 0.0f, nan, 0.8f, 1.0f / 24000.0f, 0.5f, false, false},
         {"before the first point", &slow, 0.0f, 0.0f, 0.8f, 1.0f / 24000.0f, 10000.0f, false, false},
     };
+    std::size_t all_kept_blocks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (std::size_t n : {1u, 3u, 8u, 45u, 64u, 100u, 256u}) {
@@ -473,7 +474,52 @@ TEST(SamplerPlainRun, FadeOutBlockIsThePassesToTheBit) {
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(end.level), std::bit_cast<std::uint32_t>(want[at]));
             }
         }
+        // Blocks one after the other with the stretches kept from block to
+        // block, the fade's step moved after three, against the passes
+        // from where each block starts.
+        for (std::size_t n : {7u, 64u, 200u}) {
+            SCOPED_TRACE(n);
+            FadeOutKept kept;
+            float time = c.time, fade = c.fade, fall = c.fall;
+            for (int block = 0; block < 12; ++block) {
+                if (block == 3) fall *= 1.25f;
+                std::vector<float> times(n), fades(n), values(n), want(n, -7.0f);
+                float t = time, fd = fade;
+                for (std::size_t m = 0; m < n; m += 64) {
+                    const std::size_t k = std::min<std::size_t>(64, n - m);
+                    t = synth_x_detail::age_run(t, dt, k, times.data() + m);
+                    fd = synth_x_detail::stepped_down_run(fd, fall, k, fades.data() + m);
+                }
+                if (c.points) point_envelope_values(*c.points, times.data(), n, values.data());
+                bool want_ended = false;
+                const std::size_t want_heard =
+                    fade_out_levels(c.points ? values.data() : nullptr, c.held, fades.data(), times.data(), c.last_t,
+                                    c.quick, n, want.data(), want_ended);
+                all_kept_blocks += kept.time_frames >= n && kept.fade_frames >= n &&
+                                   std::bit_cast<std::uint32_t>(kept.time) == std::bit_cast<std::uint32_t>(time) &&
+                                   std::bit_cast<std::uint32_t>(kept.fall) == std::bit_cast<std::uint32_t>(fall);
+                const FadeOutRun run{time, dt, fade, fall, c.held, c.last_t, c.quick};
+                std::vector<float> got((n + 7) / 8 * 8, -7.0f);
+                FadeOutEnd end;
+                const bool taken = fade_out_block(c.points ? std::span<const std::array<float, 2>>(*c.points)
+                                                           : std::span<const std::array<float, 2>>{},
+                                                  run, n, got.data(), end, true, &kept);
+                if (!taken) break;
+                ASSERT_EQ(end.heard, want_heard) << block;
+                ASSERT_EQ(end.ended, want_ended) << block;
+                const std::size_t at = want_ended ? want_heard : n - 1;
+                for (std::size_t f = 0; f <= at; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(got[f]), std::bit_cast<std::uint32_t>(want[f])) << block;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(end.time), std::bit_cast<std::uint32_t>(times[at])) << block;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(end.fade), std::bit_cast<std::uint32_t>(fades[at])) << block;
+                if (end.ended) break;
+                time = end.time;
+                fade = end.fade;
+            }
+        }
     }
+    // Most of those blocks go on with the stretches kept.
+    EXPECT_GT(all_kept_blocks, 40u);
 }
 
 }  // namespace

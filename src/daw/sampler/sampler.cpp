@@ -357,12 +357,14 @@ void Sampler::render(std::span<float> block) {
         // envelope_levels; otherwise in the passes below.
         [[maybe_unused]] bool fused_fade = false;
         [[maybe_unused]] FadeOutEnd fused_end;
-        if (kPlain && envs[0].in_use() && w.stage == 3 && (w.quick_release || config_.fade > 0) && dt >= 0.0f &&
-            std::isfinite(dt) && frames > 0 && frames <= kEnvelopeRun) {
-            const FadeOutRun run{w.env_time[0], dt, w.fade_level, w.quick_release ? dt / 0.006f : fade_step,
-                                 held_level,    envs[0].t(envs[0].n() - 1), w.quick_release};
-            fused_fade = fade_out_block(envelope_holds ? std::span<const std::array<float, 2>>{} : *envs[0].pts, run,
-                                        frames, envelope_levels, fused_end);
+        if constexpr (kPlain) {
+            if (envs[0].in_use() && w.stage == 3 && (w.quick_release || config_.fade > 0) && dt >= 0.0f &&
+                std::isfinite(dt) && frames > 0 && frames <= kEnvelopeRun) {
+                const FadeOutRun run{w.env_time[0], dt, w.fade_level, w.quick_release ? dt / 0.006f : fade_step,
+                                     held_level,    envs[0].t(envs[0].n() - 1), w.quick_release};
+                fused_fade = fade_out_block(envelope_holds ? std::span<const std::array<float, 2>>{} : *envs[0].pts,
+                                            run, frames, envelope_levels, fused_end, true, &w.fade_kept);
+            }
         }
         if (kPlain && !fused_fade && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) &&
             frames > 0 && frames <= kEnvelopeRun) {

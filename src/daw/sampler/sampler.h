@@ -57,6 +57,8 @@ struct SamplerVoice : SamplerVoiceState {
     // its end, for the next block to go on with (the full frame loop,
     // which works on a copy of the state, leaves it as it is).
     PlainWalkKept walk_kept;
+    // The same for a released voice's stretches of times and fades.
+    FadeOutKept fade_kept;
 };
 
 class Sampler final : public Instrument {

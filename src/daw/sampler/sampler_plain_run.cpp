@@ -565,8 +565,9 @@ namespace {
 
 // Whether m frames of synth_x_detail::age_run from x by `step` are the
 // first stretch it takes: frame j's value x + (j + 1) d, d (whole units of
-// x's binade, or 0 where the step is below a quarter of one) to `d`.
-bool rising_stretch(float x, float step, std::size_t m, float& d) {
+// x's binade, or 0 where the step is below a quarter of one) to `d`, and
+// the frames the stretch holds from x, counted to its end, to `frames`.
+bool rising_stretch(float x, float step, std::size_t m, float& d, std::size_t& frames) {
     if (!(step > 0.0f && x >= step && x >= 1e-30f && x <= 1e37f)) return false;
     const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;
     const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
@@ -577,15 +578,18 @@ bool rising_stretch(float x, float step, std::size_t m, float& d) {
     if (st >= unit / 4.0) {
         if (!synth_x_detail::rounded_units(st, unit, per_unit, dd)) return false;
         const double lim = top - unit - st - static_cast<double>(x);
-        if (!(lim > 0.0) || synth_x_detail::frames_below(m, dd, lim) != m) return false;
+        if (!(lim > 0.0)) return false;
+        frames = synth_x_detail::frames_below(kWholeStretch, dd, lim);
+    } else {
+        frames = kWholeStretch;
     }
     d = static_cast<float>(dd);
-    return true;
+    return frames >= m;
 }
 
 // The same for synth_x_detail::stepped_down_run: frame j's value
 // x - (j + 1) d.
-bool falling_stretch(float x, float step, std::size_t m, float& d) {
+bool falling_stretch(float x, float step, std::size_t m, float& d, std::size_t& frames) {
     if (!(step > 0.0f && x >= 1e-30f && x <= 1e37f)) return false;
     const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;
     const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
@@ -597,10 +601,12 @@ bool falling_stretch(float x, float step, std::size_t m, float& d) {
     double dd = 0.0;
     if (st >= unit / 4.0) {
         if (!synth_x_detail::rounded_units(st, unit, per_unit, dd)) return false;
-        if (synth_x_detail::frames_below(m, dd, lim) != m) return false;
+        frames = synth_x_detail::frames_below(kWholeStretch, dd, lim);
+    } else {
+        frames = kWholeStretch;
     }
     d = static_cast<float>(dd);
-    return true;
+    return frames >= m;
 }
 
 // The block's envelope segment: every time of the block from `first` to
@@ -659,11 +665,25 @@ bool fade_by_four(const FadeOutRun& r, float dt_d, float fall_d, const FadeSegme
 }  // namespace
 
 bool fade_out_block(std::span<const std::array<float, 2>> p, const FadeOutRun& r, std::size_t count, float* levels,
-                    FadeOutEnd& end, bool wide) {
+                    FadeOutEnd& end, bool wide, FadeOutKept* kept) {
+    if (count == 0 || count > 4096) return false;
+    const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    // The stretches kept go on where the voice stands where the last block
+    // left it, with the same steps.
     float dt_d = 0, fall_d = 0;
-    if (count == 0 || count > 4096 || !rising_stretch(r.time, r.dt, count, dt_d) ||
-        !falling_stretch(r.fade, r.fall, count, fall_d))
+    std::size_t time_frames = 0, fade_frames = 0;
+    if (kept && kept->time_frames >= count && same(kept->time, r.time) && same(kept->dt, r.dt)) {
+        dt_d = kept->time_d;
+        time_frames = kept->time_frames;
+    } else if (!rising_stretch(r.time, r.dt, count, dt_d, time_frames)) {
         return false;
+    }
+    if (kept && kept->fade_frames >= count && same(kept->fade, r.fade) && same(kept->fall, r.fall)) {
+        fall_d = kept->fade_d;
+        fade_frames = kept->fade_frames;
+    } else if (!falling_stretch(r.fade, r.fall, count, fall_d, fade_frames)) {
+        return false;
+    }
     const float first = r.time + dt_d, last = r.time + static_cast<float>(count) * dt_d;
     FadeSegment g;
     g.held = r.held;
@@ -699,6 +719,12 @@ bool fade_out_block(std::span<const std::array<float, 2>> p, const FadeOutRun& r
     end.time = r.time + jf * dt_d;
     end.fade = r.fade - jf * fall_d;
     end.level = levels[at];
+    if (kept) {
+        const float counted = static_cast<float>(count);
+        *kept = FadeOutKept{r.time + counted * dt_d, r.dt,   r.fade - counted * fall_d,
+                            r.fall,                  dt_d,   fall_d,
+                            time_frames - count,     fade_frames - count};
+    }
     return true;
 }
 

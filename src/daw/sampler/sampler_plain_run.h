@@ -154,7 +154,16 @@ struct FadeOutEnd {
     bool ended = false;
     float time = 0, fade = 0, level = 0;  // as the last frame taken (the ending one) leaves them
 };
+// Where `kept` is given, the stretches of times and fades found are kept
+// there, counted to their ends, and the next block that starts where this
+// one left the time and the fade, with the same steps, takes them from it
+// instead of finding them again.
+struct FadeOutKept {
+    float time = 0, dt = 0, fade = 0, fall = 0;  // where they go on, and the steps they were found for
+    float time_d = 0, fade_d = 0;
+    std::size_t time_frames = 0, fade_frames = 0;  // frames left in each (0: nothing kept)
+};
 bool fade_out_block(std::span<const std::array<float, 2>> points, const FadeOutRun& run, std::size_t count,
-                    float* levels, FadeOutEnd& end, bool wide = true);
+                    float* levels, FadeOutEnd& end, bool wide = true, FadeOutKept* kept = nullptr);
 
 }  // namespace tovu::daw
