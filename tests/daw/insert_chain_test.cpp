@@ -2,8 +2,12 @@
 // the sampler renders through a zone's chain.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "daw/sampler/insert_chain.h"
 #include "daw/sampler/sampler.h"
@@ -251,6 +255,53 @@ double ic_energy(const std::vector<float>& s, std::size_t from, std::size_t to, 
     double e = 0.0;
     for (std::size_t f = from; f < to; ++f) e += double(s[2 * f + side]) * s[2 * f + side];
     return e;
+}
+
+TEST(InsertChain, SettingsMovedBetweenPiecesTakeEffectOnTheNext) {
+    // A zone's settings changed between two renders, and changed back: the
+    // pieces in between sound as under the new settings from the start,
+    // the others as under the old ones (the stages here keep no memory).
+    struct Case {
+        const char* what;
+        void (*before)(InsertParams&);
+        void (*after)(InsertParams&);
+        bool heard;  // the two settings sound different
+    };
+    const Case cases[] = {
+        {"drive turned on", [](InsertParams&) {}, [](InsertParams& p) { p.drive = 0.5f; }, true},
+        {"drive turned up", [](InsertParams& p) { p.drive = 0.3f; }, [](InsertParams& p) { p.drive = 0.6f; }, true},
+        {"width turned down", [](InsertParams&) {}, [](InsertParams& p) { p.widen = 0.0f; }, true},
+        {"drive turned off", [](InsertParams& p) { p.drive = 0.7f; }, [](InsertParams&) {}, true},
+        {"a field that engages nothing", [](InsertParams&) {}, [](InsertParams& p) { p.time = 0.9f; }, false},
+    };
+    constexpr std::size_t kPiece = 256, kPieces = 14;
+    const auto play = [](Sampler& s, const std::function<void(std::size_t)>& between) {
+        s.note_on(60, 1.0f);
+        std::vector<float> out(kPiece * kPieces * 2, 0.0f);
+        for (std::size_t k = 0; k < kPieces; ++k) {
+            between(k);
+            s.render(std::span<float>(out).subspan(k * kPiece * 2, kPiece * 2));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sampler old_settings = ic_sampler(c.before), new_settings = ic_sampler(c.after), moved = ic_sampler(c.before);
+        const std::vector<float> a = play(old_settings, [](std::size_t) {});
+        const std::vector<float> b = play(new_settings, [](std::size_t) {});
+        const std::vector<float> m = play(moved, [&](std::size_t k) {
+            InsertParams& fx = moved.config().zones[0].fx;
+            fx = InsertParams{};
+            if (k >= 5 && k < 9) c.after(fx);
+            else c.before(fx);
+        });
+        ASSERT_EQ(a != b, c.heard);
+        for (std::size_t k = 0; k < kPieces; ++k) {
+            const std::vector<float>& want = k >= 5 && k < 9 ? b : a;
+            for (std::size_t i = k * kPiece * 2; i < (k + 1) * kPiece * 2; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(m[i]), std::bit_cast<std::uint32_t>(want[i])) << k << " " << i;
+        }
+    }
 }
 
 TEST(InsertChain, WhatAZoneChainDoesToARenderedNote) {

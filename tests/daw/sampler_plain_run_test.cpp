@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "daw/inst/synth_x_detail.h"
+
 namespace tovu::daw {
 namespace {
 
@@ -70,11 +72,12 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
         for (float& v : before) v = value(rng);
         std::vector<float> frames = before;
         plain_voice_mix_frames(r, positions.data(), levels.data(), c.count, frames.data());
-        // Two frames a register, and four where the processor has AVX2.
-        for (const bool wide : {false, true}) {
-            SCOPED_TRACE(wide ? "wide" : "narrow");
+        // Two frames a register, four where the processor has AVX2 and eight
+        // where it has AVX-512.
+        for (const int widest : {2, 4, 8}) {
+            SCOPED_TRACE(widest);
             std::vector<float> lanes = before;
-            plain_voice_mix(r, positions.data(), levels.data(), c.count, lanes.data(), wide);
+            plain_voice_mix(r, positions.data(), levels.data(), c.count, lanes.data(), widest);
             for (std::size_t k = 0; k < lanes.size(); ++k) {
                 std::uint32_t a, b;
                 std::memcpy(&a, &lanes[k], sizeof a);
@@ -88,10 +91,10 @@ TEST(SamplerPlainRun, LaneMixIsTheFrameMixToTheBit) {
         const std::vector<float> held_levels(c.count, held);
         std::vector<float> held_frames = before;
         plain_voice_mix_frames(r, positions.data(), held_levels.data(), c.count, held_frames.data());
-        for (const bool wide : {false, true}) {
-            SCOPED_TRACE(wide ? "held level, wide" : "held level, narrow");
+        for (const int widest : {2, 4, 8}) {
+            SCOPED_TRACE("held level, " + std::to_string(widest));
             std::vector<float> lanes = before;
-            plain_voice_mix(r, positions.data(), held, c.count, lanes.data(), wide);
+            plain_voice_mix(r, positions.data(), held, c.count, lanes.data(), widest);
             for (std::size_t k = 0; k < lanes.size(); ++k)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[k]), std::bit_cast<std::uint32_t>(held_frames[k]))
                     << "value " << k << " at position " << positions[k / 2];
@@ -144,11 +147,11 @@ TEST(SamplerPlainRun, StretchMixIsTheMixOfItsPositions) {
             std::vector<float> frames = before;
             plain_voice_mix_frames(r, positions.data(), steady ? held_levels.data() : levels.data(), c.count,
                                    frames.data());
-            for (const bool wide : {false, true}) {
-                SCOPED_TRACE(std::string(steady ? "held level, " : "levels, ") + (wide ? "wide" : "narrow"));
+            for (const int widest : {2, 4, 8}) {
+                SCOPED_TRACE(std::string(steady ? "held level, " : "levels, ") + std::to_string(widest));
                 std::vector<float> lanes = before;
-                if (steady) plain_voice_mix(r, stretch, held, c.count, lanes.data(), wide);
-                else plain_voice_mix(r, stretch, levels.data(), c.count, lanes.data(), wide);
+                if (steady) plain_voice_mix(r, stretch, held, c.count, lanes.data(), widest);
+                else plain_voice_mix(r, stretch, levels.data(), c.count, lanes.data(), widest);
                 for (std::size_t k = 0; k < lanes.size(); ++k)
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[k]), std::bit_cast<std::uint32_t>(frames[k]))
                         << "value " << k << " at position " << positions[k / 2];
@@ -217,21 +220,30 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
         {"high, a short loop", {0, 5000, 10, 41, true, false, 7.77}, 12, 1},
         {"from the first frame", {0, 5000, 0, 0, false, false, 0.25}, 0, 1},
     };
-    std::size_t all_whole_runs = 0;
+    std::size_t all_whole_runs = 0, all_kept_runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (std::size_t n : {1u, 3u, 4u, 7u, 64u, 256u}) {
             SCOPED_TRACE(n);
             double pa = c.position, da = c.direction, pb = c.position, db = c.direction;
-            double pc = c.position, dc = c.direction;
-            std::vector<double> a(n + 1, -7), b(n + 1, -7), w(n + 1, -7);
-            bool ea = false, eb = false, ec = false;
+            double pc = c.position, dc = c.direction, pd = c.position, dd = c.direction;
+            std::vector<double> a(n + 1, -7), b(n + 1, -7), w(n + 1, -7), kw(n + 1, -7);
+            bool ea = false, eb = false, ec = false, ed = false;
             double total = 0;
             std::size_t whole_runs = 0;
-            // Several calls in a row, as the render's chunks make them.
+            PlainWalkKept kept;
+            PlainVoiceWalk k = c.walk;
+            // Several calls in a row, as the render's chunks make them; the
+            // step, and then the loop's end and the voice's, move between
+            // two of them, as automation and the zone's settings may.
             for (int round = 0; round < 40 && !ea; ++round) {
-                const std::size_t ka = plain_voice_walk(c.walk, pa, da, n, a.data(), ea);
-                const std::size_t kb = plain_voice_walk_frames(c.walk, pb, db, n, b.data(), eb);
+                if (round == 9) k.step = c.walk.step * 1.0007;
+                if (round == 17) {
+                    k.end_bound -= 3;
+                    if (k.loop) k.loop_end -= 5;
+                }
+                const std::size_t ka = plain_voice_walk(k, pa, da, n, a.data(), ea);
+                const std::size_t kb = plain_voice_walk_frames(k, pb, db, n, b.data(), eb);
                 ASSERT_EQ(ka, kb);
                 ASSERT_EQ(ea, eb);
                 for (std::size_t f = 0; f <= n; ++f)
@@ -242,7 +254,7 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
                 // made as the mix makes them are the frame walk's.
                 std::fill(w.begin(), w.end(), -7.0);
                 PlainStretch whole;
-                const std::size_t kc = plain_voice_walk(c.walk, pc, dc, n, w.data(), ec, &whole);
+                const std::size_t kc = plain_voice_walk(k, pc, dc, n, w.data(), ec, &whole);
                 ASSERT_EQ(kc, kb);
                 ASSERT_EQ(ec, eb);
                 if (whole.frames > 0) {
@@ -257,14 +269,33 @@ TEST(SamplerPlainRun, WalkInStretchesIsTheFrameWalkToTheBit) {
                     ASSERT_EQ(std::bit_cast<std::uint64_t>(w[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(pc), std::bit_cast<std::uint64_t>(pb));
                 ASSERT_EQ(dc, db);
+                // A walk that goes on with the stretch it kept from the call
+                // before, while it holds.
+                std::fill(kw.begin(), kw.end(), -7.0);
+                PlainStretch kept_whole;
+                all_kept_runs += kept.frames > 0 && kept.position == pd && kept.direction == dd;
+                const std::size_t kd = plain_voice_walk(k, pd, dd, n, kw.data(), ed, &kept_whole, &kept);
+                ASSERT_EQ(kd, kb);
+                ASSERT_EQ(ed, eb);
+                if (kept_whole.frames > 0) {
+                    ASSERT_EQ(kept_whole.frames, n);
+                    for (std::size_t f = 0; f < n; ++f)
+                        kw[f] = kept_whole.position + static_cast<double>(f) * kept_whole.step;
+                }
+                for (std::size_t f = 0; f < kd; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(kw[f]), std::bit_cast<std::uint64_t>(b[f])) << f;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(pd), std::bit_cast<std::uint64_t>(pb));
+                ASSERT_EQ(dd, db);
                 total += static_cast<double>(ka);
             }
             EXPECT_GT(total, 0.0);
             all_whole_runs += whole_runs;
         }
     }
-    // Most of these walks run whole calls inside one stretch.
+    // Most of these walks run whole calls inside one stretch, and many go
+    // on with the one they kept.
     EXPECT_GT(all_whole_runs, 20u);
+    EXPECT_GT(all_kept_runs, 20u);
 }
 
 TEST(SamplerPlainRun, EnvelopeValuesInRunsAreTheOneTimeValues) {
@@ -365,6 +396,130 @@ TEST(SamplerPlainRun, FadeOutLevelsAreTheFrameLevels) {
             }
         }
     }
+}
+
+TEST(SamplerPlainRun, FadeOutBlockIsThePassesToTheBit) {
+    // A released voice's block in one pass against its passes as the
+    // sampler takes them (times and fades by the stepped sums 64 frames a
+    // call, envelope values, levels and end test): inside one envelope
+    // segment, held past the last point, a time too large to move, the
+    // quick release, fades and levels that end the voice inside the block;
+    // and blocks the pass must leave to the passes (a time crossing a
+    // point or a binade, a fade below zero, times not numbers).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float dt = 1.0f / 48000.0f;
+    const std::vector<std::array<float, 2>> env = {{0.0f, 0.0f}, {0.004f, 1.0f}, {0.01f, 0.7f}, {0.5f, 0.3f}};
+    const std::vector<std::array<float, 2>> slow = {{0.0f, 1.0f}, {10000.0f, 0.0f}};
+    const std::vector<std::array<float, 2>> faint = {{0.0f, 0.0005f}, {0.2f, 0.00049f}, {1.0f, 0.0f}};
+    struct Case {
+        const char* what;
+        const std::vector<std::array<float, 2>>* points;  // null: the held value
+        float held, time, fade, fall, last_t;
+        bool quick;
+        bool taken;  // at 64 frames
+    };
+    const Case cases[] = {
+        {"inside a segment, a slow fade", &env, 0.0f, 0.02f, 0.8f, 1.0f / 24000.0f, 0.5f, false, true},
+        {"inside a segment, the quick release", &env, 0.0f, 0.3f, 0.97f, dt / 0.006f, 0.5f, true, true},
+        {"a faint envelope ending the voice", &faint, 0.0f, 0.12f, 0.83f, dt / 0.006f, 1.0f, true, true},
+        {"held, ending past the last point", nullptr, 0.3f, 1.0f, 0.00134f, 1e-6f, 0.5f, false, true},
+        {"held, the quick release ending it", nullptr, 0.00049f, 0.7f, 0.9f, dt / 0.006f, 0.5f, true, true},
+        {"held, a fade left", nullptr, 0.25f, 0.7f, 0.6f, 1.0f / 96000.0f, 0.5f, false, true},
+        {"a time too large to move", &slow, 0.0f, 3000.0f, 0.7f, 1.0f / 48000.0f, 10000.0f, false, true},
+        {"a fade too slow to move", &env, 0.0f, 0.2f, 0.7f, 1e-9f, 0.5f, false, true},
+        {"a time crossing a point", &env, 0.0f, 0.0095f, 0.8f, 1.0f / 24000.0f, 0.5f, false, false},
+        {"a time crossing a binade", &env, 0.0f, 0.1245f, 0.8f, 1.0f / 24000.0f, 0.5f, false, false},
+        {"a fade crossing a binade", &env, 0.0f, 0.02f, 0.5005f, 1.0f / 24000.0f, 0.5f, false, false},
+        {"a fade below zero", &env, 0.0f, 0.02f, -0.01f, 1.0f / 24000.0f, 0.5f, false, false},
+        {"a time not a number", &env, 0.0f, nan, 0.8f, 1.0f / 24000.0f, 0.5f, false, false},
+        {"before the first point", &slow, 0.0f, 0.0f, 0.8f, 1.0f / 24000.0f, 10000.0f, false, false},
+    };
+    std::size_t all_kept_blocks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t n : {1u, 3u, 8u, 45u, 64u, 100u, 256u}) {
+            for (const bool wide : {true, false}) {
+                SCOPED_TRACE(n * 2 + wide);
+                // The passes.
+                std::vector<float> times(n), fades(n), values(n), want(n, -7.0f);
+                float t = c.time, fade = c.fade;
+                for (std::size_t m = 0; m < n; m += 64) {
+                    const std::size_t k = std::min<std::size_t>(64, n - m);
+                    t = synth_x_detail::age_run(t, dt, k, times.data() + m);
+                    fade = synth_x_detail::stepped_down_run(fade, c.fall, k, fades.data() + m);
+                }
+                if (c.points) point_envelope_values(*c.points, times.data(), n, values.data());
+                bool want_ended = false;
+                const std::size_t want_heard =
+                    fade_out_levels(c.points ? values.data() : nullptr, c.held, fades.data(), times.data(), c.last_t,
+                                    c.quick, n, want.data(), want_ended);
+                // The one pass.
+                const FadeOutRun run{c.time, dt, c.fade, c.fall, c.held, c.last_t, c.quick};
+                std::vector<float> got((n + 7) / 8 * 8, -7.0f);
+                FadeOutEnd end;
+                const bool taken = fade_out_block(c.points ? std::span<const std::array<float, 2>>(*c.points)
+                                                           : std::span<const std::array<float, 2>>{},
+                                                  run, n, got.data(), end, wide);
+                if (n == 64) {
+                    EXPECT_EQ(taken, c.taken);
+                }
+                if (!taken) continue;
+                ASSERT_EQ(end.heard, want_heard);
+                ASSERT_EQ(end.ended, want_ended);
+                const std::size_t at = want_ended ? want_heard : n - 1;
+                for (std::size_t f = 0; f <= at; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(got[f]), std::bit_cast<std::uint32_t>(want[f])) << f;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(end.time), std::bit_cast<std::uint32_t>(times[at]));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(end.fade), std::bit_cast<std::uint32_t>(fades[at]));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(end.level), std::bit_cast<std::uint32_t>(want[at]));
+            }
+        }
+        // Blocks one after the other with the stretches kept from block to
+        // block, the fade's step moved after three, against the passes
+        // from where each block starts.
+        for (std::size_t n : {7u, 64u, 200u}) {
+            SCOPED_TRACE(n);
+            FadeOutKept kept;
+            float time = c.time, fade = c.fade, fall = c.fall;
+            for (int block = 0; block < 12; ++block) {
+                if (block == 3) fall *= 1.25f;
+                std::vector<float> times(n), fades(n), values(n), want(n, -7.0f);
+                float t = time, fd = fade;
+                for (std::size_t m = 0; m < n; m += 64) {
+                    const std::size_t k = std::min<std::size_t>(64, n - m);
+                    t = synth_x_detail::age_run(t, dt, k, times.data() + m);
+                    fd = synth_x_detail::stepped_down_run(fd, fall, k, fades.data() + m);
+                }
+                if (c.points) point_envelope_values(*c.points, times.data(), n, values.data());
+                bool want_ended = false;
+                const std::size_t want_heard =
+                    fade_out_levels(c.points ? values.data() : nullptr, c.held, fades.data(), times.data(), c.last_t,
+                                    c.quick, n, want.data(), want_ended);
+                all_kept_blocks += kept.time_frames >= n && kept.fade_frames >= n &&
+                                   std::bit_cast<std::uint32_t>(kept.time) == std::bit_cast<std::uint32_t>(time) &&
+                                   std::bit_cast<std::uint32_t>(kept.fall) == std::bit_cast<std::uint32_t>(fall);
+                const FadeOutRun run{time, dt, fade, fall, c.held, c.last_t, c.quick};
+                std::vector<float> got((n + 7) / 8 * 8, -7.0f);
+                FadeOutEnd end;
+                const bool taken = fade_out_block(c.points ? std::span<const std::array<float, 2>>(*c.points)
+                                                           : std::span<const std::array<float, 2>>{},
+                                                  run, n, got.data(), end, true, &kept);
+                if (!taken) break;
+                ASSERT_EQ(end.heard, want_heard) << block;
+                ASSERT_EQ(end.ended, want_ended) << block;
+                const std::size_t at = want_ended ? want_heard : n - 1;
+                for (std::size_t f = 0; f <= at; ++f)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(got[f]), std::bit_cast<std::uint32_t>(want[f])) << block;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(end.time), std::bit_cast<std::uint32_t>(times[at])) << block;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(end.fade), std::bit_cast<std::uint32_t>(fades[at])) << block;
+                if (end.ended) break;
+                time = end.time;
+                fade = end.fade;
+            }
+        }
+    }
+    // Most of those blocks go on with the stretches kept.
+    EXPECT_GT(all_kept_blocks, 40u);
 }
 
 }  // namespace

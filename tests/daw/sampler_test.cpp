@@ -944,6 +944,9 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
         bool envelope;      // a volume envelope held at its sustain point
         bool quick;         // notes let go by the quick release
         float fade = 0;
+        // Between two pieces while the voices sound: the bend moved, and the
+        // zone's loop end (or, without a loop, its end) brought in.
+        bool moved = false;
     };
     const Case cases[] = {
         {"forward loop, 16-bit, ratio above one", 1, 400, 2400, 3000, 16, 48000, 67, 64, 0, false, false},
@@ -956,6 +959,13 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
         {"held envelope let go quickly, 8-bit, long blocks", 2, 100, 700, 800, 8, 44100, 64, 256, 5, true, true},
         {"held envelope fading once let go, 16-bit", 1, 100, 1700, 2000, 16, 48000, 55, 64, 0, true, false, 0.05f},
         {"ADSR held, a ratio of exactly one", 1, 100, 1100, 1200, 16, 48000, 60, 64, 0, false, false},
+        {"a long release fading inside one segment", 1, 300, 2900, 3000, 16, 48000, 62, 64, 0, true, false, 0.2f},
+        {"the bend and the loop's end moved between pieces", 1, 400, 2400, 3000, 16, 48000, 67, 64, 0, false, false,
+         0, true},
+        {"the bend and the sample's end moved between pieces", 0, 0, 0, 30000, 16, 48000, 72, 64, 0, true, false,
+         0.1f, true},
+        {"a ping-pong loop moved between pieces, fading", 2, 300, 1900, 2500, 8, 44100, 53, 64, 0, true, false, 0.3f,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -968,7 +978,7 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
             cfg.release = 0.05f;
             cfg.fade = c.fade;
             if (c.envelope) {
-                cfg.env = {{0.0f, 0.2f}, {0.004f, 1.0f}, {0.01f, 0.7f}, {0.05f, 0.3f}};
+                cfg.env = {{0.0f, 0.2f}, {0.004f, 1.0f}, {0.01f, 0.7f}, {c.fade >= 0.1f ? 2.0f : 0.05f, 0.3f}};
                 cfg.env_sustain = 2;
             }
             if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
@@ -999,7 +1009,17 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
             s.note_off(c.key);
             render(997);
             s.note_off(static_cast<std::uint8_t>(c.key - 7));
-            render(9000);
+            render(1280);
+            if (c.moved) {
+                s.set_param("bend", 0.56f);
+                render(640);
+                Zone& moved = s.config().zones[0];
+                if (moved.loop_mode != 0) moved.loop_end -= 7;
+                else moved.end = 12000;  // just ahead of the first voice
+                render(7080);
+            } else {
+                render(7720);
+            }
             outs[full] = std::move(all);
         }
         ASSERT_EQ(outs[0].size(), outs[1].size());

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <type_traits>
 
@@ -14,33 +15,40 @@ namespace tovu::daw {
 namespace {
 
 // Point envelopes: (seconds, value) points with an optional sustain point
-// and loop; in use with two points or more.
+// and loop; in use with two points or more. A view of the patch's
+// envelope, taken where it is used (a render, a note's release) and not
+// kept past it: its point count is read once.
 struct PointEnv {
     const std::vector<std::array<float, 2>>* pts = nullptr;
-    std::optional<std::uint64_t> sustain;
-    std::optional<std::array<std::uint64_t, 2>> loop;
+    const std::optional<std::uint64_t>* sustain_at = nullptr;
+    const std::optional<std::array<std::uint64_t, 2>>* loop_at = nullptr;
+    std::size_t count = 0;
 
-    bool in_use() const { return pts && pts->size() >= 2; }
-    std::size_t n() const { return pts->size(); }
-    bool sustain_valid() const { return sustain && *sustain < n(); }
-    bool loop_valid() const { return loop && (*loop)[0] < n() && (*loop)[1] < n(); }
+    PointEnv(const std::vector<std::array<float, 2>>& points, const std::optional<std::uint64_t>& sustain,
+             const std::optional<std::array<std::uint64_t, 2>>& loop)
+        : pts(&points), sustain_at(&sustain), loop_at(&loop), count(points.size()) {}
+
+    bool in_use() const { return count >= 2; }
+    std::size_t n() const { return count; }
+    bool sustain_valid() const { return *sustain_at && **sustain_at < n(); }
+    bool loop_valid() const { return *loop_at && (**loop_at)[0] < n() && (**loop_at)[1] < n(); }
     float t(std::size_t i) const { return (*pts)[i][0]; }
 
     float value_at(float time) const { return point_envelope_value(*pts, time); }
     // Held notes stop at the sustain point or circle in the loop.
     float folded(float time) const {
-        if (sustain_valid() && time >= t(*sustain)) return t(*sustain);
+        if (sustain_valid() && time >= t(**sustain_at)) return t(**sustain_at);
         if (loop_valid()) {
-            const float a = t((*loop)[0]), b = t((*loop)[1]);
+            const float a = t((**loop_at)[0]), b = t((**loop_at)[1]);
             if (time >= b && b > a) return a + std::fmod(time - a, b - a);
         }
         return time;
     }
     // Where the time goes on from when the key is let go.
     float released(float time) const {
-        if (sustain_valid() && (time >= t(*sustain) || !loop_valid())) return std::min(time, t(*sustain));
+        if (sustain_valid() && (time >= t(**sustain_at) || !loop_valid())) return std::min(time, t(**sustain_at));
         if (loop_valid()) {
-            const float a = t((*loop)[0]), b = t((*loop)[1]);
+            const float a = t((**loop_at)[0]), b = t((**loop_at)[1]);
             if (time >= b && b > a) return a + std::fmod(time - a, b - a);
         }
         return time;
@@ -48,9 +56,9 @@ struct PointEnv {
 };
 
 std::array<PointEnv, 4> point_envs(const SamplerConfig& c) {
-    return {PointEnv{&c.env, c.env_sustain, c.env_loop}, PointEnv{&c.pan_env.pts, c.pan_env.sustain, c.pan_env.looped},
-            PointEnv{&c.pitch_env.pts, c.pitch_env.sustain, c.pitch_env.looped},
-            PointEnv{&c.filter_env.pts, c.filter_env.sustain, c.filter_env.looped}};
+    return {PointEnv{c.env, c.env_sustain, c.env_loop}, PointEnv{c.pan_env.pts, c.pan_env.sustain, c.pan_env.looped},
+            PointEnv{c.pitch_env.pts, c.pitch_env.sustain, c.pitch_env.looped},
+            PointEnv{c.filter_env.pts, c.filter_env.sustain, c.filter_env.looped}};
 }
 
 std::size_t effective_end(const Zone& z, std::size_t frames) {
@@ -248,9 +256,18 @@ void Sampler::render(std::span<float> block) {
     if (chains_.size() > zone_count) chains_.resize(zone_count);
     while (chains_.size() < zone_count) chains_.push_back(insert_chain_new(sr));
     zone_mix_.resize(zone_count);
+    // Whether a chain is engaged is taken again only where its settings'
+    // bits moved since the last render.
+    static_assert(sizeof(InsertParams) == 14 * sizeof(float));
+    if (chain_engaged_.size() != zone_count) chain_engaged_.assign(zone_count, kNotTaken);
     for (std::size_t z = 0; z < zone_count; ++z) {
-        chains_[z].settings = config_.zones[z].fx;
-        if (insert_chain_is_active(chains_[z].settings)) zone_mix_[z].assign(block.size(), 0.0f);
+        InsertParams& taken = chains_[z].settings;
+        const InsertParams& now = config_.zones[z].fx;
+        if (chain_engaged_[z] == kNotTaken || std::memcmp(&taken, &now, sizeof taken) != 0) {
+            taken = now;
+            chain_engaged_[z] = insert_chain_is_active(taken) ? 1 : 0;
+        }
+        if (chain_engaged_[z] == 1) zone_mix_[z].assign(block.size(), 0.0f);
         else zone_mix_[z].clear();
     }
 
@@ -276,9 +293,16 @@ void Sampler::render(std::span<float> block) {
         const double ls = zn.loop_start, le = zn.loop_end;
         bool expressing = false;
         const float neutral[3] = {0, 0, 0.5f};
-        for (int e = 0; e < 3; ++e) {
-            v.increment[e] = v.target[e] == v.current[e] ? 0.0f : (v.target[e] - v.current[e]) / std::max<float>(static_cast<float>(frames), 1);
-            expressing = expressing || v.current[e] != neutral[e] || v.target[e] != neutral[e];
+        if (v.target[0] == v.current[0] && v.target[1] == v.current[1] && v.target[2] == v.current[2]) {
+            // Nothing moves (what a voice without expression does): the
+            // loop below with each target its current value.
+            v.increment = {};
+            expressing = v.current[0] != neutral[0] || v.current[1] != neutral[1] || v.current[2] != neutral[2];
+        } else {
+            for (int e = 0; e < 3; ++e) {
+                v.increment[e] = v.target[e] == v.current[e] ? 0.0f : (v.target[e] - v.current[e]) / std::max<float>(static_cast<float>(frames), 1);
+                expressing = expressing || v.current[e] != neutral[e] || v.target[e] != neutral[e];
+            }
         }
         v.snap = false;
         // A voice with no expression has bend, pressure and timbre at their
@@ -295,7 +319,7 @@ void Sampler::render(std::span<float> block) {
         // locals of the loop's own. Both forms are inlined: a form called out
         // of line would have the references it captures stored for every
         // voice, plain or not.
-        auto frame_loop = [&](auto plain_tag, SamplerVoice& w, float bend_ratio, float pressure,
+        auto frame_loop = [&](auto plain_tag, auto& w, float bend_ratio, float pressure,
                               float timbre) __attribute__((always_inline)) {
         constexpr bool kPlain = decltype(plain_tag)::value;
         [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
@@ -308,12 +332,12 @@ void Sampler::render(std::span<float> block) {
         [[maybe_unused]] float held_level = 0.0f;
         if (kPlain && envs[0].in_use() && dt >= 0.0f && std::isfinite(dt)) {
             const float t0 = w.env_time[0];
-            if (w.stage != 3 && envs[0].sustain_valid() && t0 >= envs[0].t(*envs[0].sustain)) {
+            if (w.stage != 3 && envs[0].sustain_valid() && t0 >= envs[0].t(**envs[0].sustain_at)) {
                 envelope_holds = true;
-                held_level = envs[0].value_at(envs[0].t(*envs[0].sustain));
+                held_level = envs[0].value_at(envs[0].t(**envs[0].sustain_at));
             } else if (w.stage == 3) {
                 bool past = true;
-                for (std::size_t i = 0; i < envs[0].n(); ++i) past = past && envs[0].t(i) < t0;
+                for (std::size_t i = 0; i < envs[0].n() && past; ++i) past = envs[0].t(i) < t0;
                 envelope_holds = past;
                 held_level = (*envs[0].pts).back()[1];
             }
@@ -327,8 +351,23 @@ void Sampler::render(std::span<float> block) {
         [[maybe_unused]] float envelope_times[kEnvelopeRun];
         [[maybe_unused]] float envelope_levels[kEnvelopeRun];
         [[maybe_unused]] bool levels_ready = false;
-        if (kPlain && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) && frames > 0 &&
-            frames <= kEnvelopeRun) {
+        // A released voice fading by a fixed step takes its times, fades,
+        // envelope values, levels and end test in one pass where the block
+        // is one stretch of each (fade_out_block), its levels left in
+        // envelope_levels; otherwise in the passes below.
+        [[maybe_unused]] bool fused_fade = false;
+        [[maybe_unused]] FadeOutEnd fused_end;
+        if constexpr (kPlain) {
+            if (envs[0].in_use() && w.stage == 3 && (w.quick_release || config_.fade > 0) && dt >= 0.0f &&
+                std::isfinite(dt) && frames > 0 && frames <= kEnvelopeRun) {
+                const FadeOutRun run{w.env_time[0], dt, w.fade_level, w.quick_release ? dt / 0.006f : fade_step,
+                                     held_level,    envs[0].t(envs[0].n() - 1), w.quick_release};
+                fused_fade = fade_out_block(envelope_holds ? std::span<const std::array<float, 2>>{} : *envs[0].pts,
+                                            run, frames, envelope_levels, fused_end, true, &w.fade_kept);
+            }
+        }
+        if (kPlain && !fused_fade && envs[0].in_use() && !envelope_holds && dt >= 0.0f && std::isfinite(dt) &&
+            frames > 0 && frames <= kEnvelopeRun) {
             const PointEnv& e = envs[0];
             // The sums frame by frame, without their chain where one step in
             // whole units gives them (64 frames a call).
@@ -339,10 +378,10 @@ void Sampler::render(std::span<float> block) {
             // every earlier time when they do not for the block's last.
             bool unfolded = w.stage == 3;
             if (!unfolded) {
-                const bool before_sustain = !e.sustain_valid() || !(t >= e.t(*e.sustain));
+                const bool before_sustain = !e.sustain_valid() || !(t >= e.t(**e.sustain_at));
                 bool before_loop_end = true;
                 if (e.loop_valid()) {
-                    const float a = e.t((*e.loop)[0]), b = e.t((*e.loop)[1]);
+                    const float a = e.t((**e.loop_at)[0]), b = e.t((**e.loop_at)[1]);
                     before_loop_end = !(t >= b && b > a);
                 }
                 unfolded = before_sustain && before_loop_end;
@@ -441,7 +480,18 @@ void Sampler::render(std::span<float> block) {
                     // them.
                     const bool fading = !steady && enveloped && w.stage == 3 && (levels_ready || envelope_holds) &&
                                         (w.quick_release || config_.fade > 0);
-                    if (fading) {
+                    // The levels the mix reads where they move.
+                    const float* level_row = levels;
+                    if (fused_fade) {
+                        // One run: the block is at most kEnvelopeRun frames.
+                        heard = fused_end.heard;
+                        level_ended = fused_end.ended;
+                        w.fade_level = fused_end.fade;
+                        w.env_time[0] = fused_end.time;
+                        w.level = fused_end.level;
+                        w.finished = level_ended;
+                        level_row = envelope_levels;
+                    } else if (fading) {
                         const float fall = w.quick_release ? dt / 0.006f : fade_step;
                         const float last_t = envs[0].t(envs[0].n() - 1);
                         float fades[kEnvelopeRun], held_times[kEnvelopeRun];
@@ -470,8 +520,8 @@ void Sampler::render(std::span<float> block) {
                     bool ended = false;
                     // A run that is one stretch leaves its positions to the mix.
                     PlainStretch stretch;
-                    const std::size_t done =
-                        plain_voice_walk(walk, w.position, w.direction, heard, positions, ended, &stretch);
+                    const std::size_t done = plain_voice_walk(walk, w.position, w.direction, heard, positions, ended,
+                                                              &stretch, &w.walk_kept);
                     const auto mix = [&](const auto& levels_or_level) __attribute__((always_inline)) {
                         if (stretch.frames > 0)
                             plain_voice_mix(read, stretch, levels_or_level, done, out + 2 * base);
@@ -501,7 +551,7 @@ void Sampler::render(std::span<float> block) {
                         // Every frame's level is the voice's.
                         mix(w.level);
                     } else {
-                        mix(levels);
+                        mix(level_row);
                     }
                     base += done;
                     if (ended || level_ended) {
@@ -604,7 +654,7 @@ void Sampler::render(std::span<float> block) {
                 w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
         }
         };
-        // The full frame loop works on a copy of the voice: the output may
+        // The full frame loop works on a copy of the voice's state: the output may
         // alias the voice's fields as far as the compiler knows, which would
         // have it store and reload the position, level and filter every
         // frame. A plain voice's passes read and write its fields once a run,
@@ -612,9 +662,9 @@ void Sampler::render(std::span<float> block) {
         if (plain) {
             frame_loop(std::true_type{}, v, bend_ratio, pressure, timbre);
         } else {
-            SamplerVoice w = v;
+            SamplerVoiceState w = v;
             frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
-            v = w;
+            static_cast<SamplerVoiceState&>(v) = w;
         }
     }
     // An engaged chain runs even when its zone has no voice left, so echoes

@@ -17,6 +17,7 @@
 #include "daw/inst/instrument.h"
 #include "daw/sampler/insert_chain.h"
 #include "daw/sampler/sampler_config.h"
+#include "daw/sampler/sampler_plain_run.h"
 
 namespace tovu::daw {
 
@@ -35,7 +36,8 @@ struct SampleRef {
 };
 std::optional<SampleRef> parse_sample_ref(std::string_view text);
 
-struct SamplerVoice {
+// What a voice's frame loop moves from frame to frame.
+struct SamplerVoiceState {
     bool slice = false;
     double slice_start = 0, slice_end = 0, slice_fade = 0;
     std::size_t zone = 0;
@@ -48,6 +50,15 @@ struct SamplerVoice {
     std::array<float, 3> current{0, 0, 0.5f}, target{0, 0, 0.5f}, increment{};  // bend, pressure, timbre
     bool gate = true, quick_release = false, snap = true, finished = false;
     std::uint8_t stage = 0, key = 0;
+};
+
+struct SamplerVoice : SamplerVoiceState {
+    // The stretch of positions a plain voice's walk last took, counted to
+    // its end, for the next block to go on with (the full frame loop,
+    // which works on a copy of the state, leaves it as it is).
+    PlainWalkKept walk_kept;
+    // The same for a released voice's stretches of times and fades.
+    FadeOutKept fade_kept;
 };
 
 class Sampler final : public Instrument {
@@ -121,6 +132,10 @@ private:
     // the chain is engaged.
     std::vector<InsertChain> chains_;
     std::vector<std::vector<float>> zone_mix_;
+    // Per zone whether its chain is engaged (1) or not (0) under the
+    // settings the chain holds, or kNotTaken.
+    static constexpr std::uint8_t kNotTaken = 2;
+    std::vector<std::uint8_t> chain_engaged_;
     std::string last_error_;
     float sample_rate_;
     std::uint64_t voice_serial_ = 0;

@@ -1,10 +1,11 @@
 // A plain sampler voice's frames in two passes instead of one frame loop:
 // first its positions (the one chain from frame to frame: a sum, a loop
 // wrap, the end tests; whole stretches at once where one step in whole
-// units gives them), then the reads and the mix, two or four frames side by side in
-// one register. Each value is made by the operations of the voice's
-// frame loop in its order, so the sound is the same to the bit; the frame
-// by frame forms are kept beside the lane ones for the tests.
+// units gives them), then the reads and the mix, two, four or eight
+// frames side by side in one register. Each value is made by the
+// operations of the voice's frame loop in its order, so the sound is the
+// same to the bit; the frame by frame forms are kept beside the lane ones
+// for the tests.
 #pragma once
 
 #include <array>
@@ -36,8 +37,38 @@ struct PlainStretch {
     double position = 0, step = 0;
     std::size_t frames = 0;  // 0: the positions were written
 };
-std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                             double* positions, bool& ended, PlainStretch* whole = nullptr);
+// Where `kept` is given, the walk keeps there the stretch it last took,
+// counted to its end, and takes its frames from it while the voice stands
+// where that stretch left it, under the same settings and direction,
+// instead of looking for the stretch's end again each call.
+struct PlainWalkKept {
+    PlainVoiceWalk walk;  // the settings it was counted under
+    double position = 0, direction = 0, step = 0;
+    std::size_t frames = 0;  // 0: nothing kept
+
+    bool goes_on(const PlainVoiceWalk& k, double at, double dir) const {
+        return frames > 0 && at == position && dir == direction && k.start_bound == walk.start_bound &&
+               k.end_bound == walk.end_bound && k.loop_start == walk.loop_start && k.loop_end == walk.loop_end &&
+               k.loop == walk.loop && k.ping_pong == walk.ping_pong && k.step == walk.step;
+    }
+};
+std::size_t plain_voice_walk_search(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                                    double* positions, bool& ended, PlainStretch* whole, PlainWalkKept* kept);
+// A call whose frames all lie in the stretch kept is taken here, without
+// the search's call.
+inline std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
+                                    double* positions, bool& ended, PlainStretch* whole = nullptr,
+                                    PlainWalkKept* kept = nullptr) {
+    if (kept && whole && n > 0 && kept->frames >= n && kept->goes_on(k, position, direction)) {
+        ended = false;
+        *whole = PlainStretch{position, kept->step, n};
+        position += static_cast<double>(n) * kept->step;
+        kept->frames -= n;
+        kept->position = position;
+        return n;
+    }
+    return plain_voice_walk_search(k, position, direction, n, positions, ended, whole, kept);
+}
 // The same, one frame at a time.
 std::size_t plain_voice_walk_frames(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
                                     double* positions, bool& ended);
@@ -55,22 +86,22 @@ struct PlainVoiceRead {
 // around positions[f] (the next past the end is the loop start when
 // looped, otherwise the frame itself) and is scaled by levels[f] times the
 // gain times the pressure and by the side's gain. Every position lies in
-// [0, end) with end below 2^31, as plain_voice_walk leaves them. Four
-// frames a register where the processor has AVX2 and `wide` lets it, two
-// otherwise: the same bits.
+// [0, end) with end below 2^31, as plain_voice_walk leaves them. Eight
+// frames a register where the processor has AVX-512, four where it has
+// AVX2, two otherwise, `widest` at most: the same bits.
 void plain_voice_mix(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
-                     float* out, bool wide = true);
+                     float* out, int widest = 8);
 // The same with every frame's level `level` (a voice whose level holds),
 // its amplitude taken once: the same bits as the levels all `level`.
 void plain_voice_mix(const PlainVoiceRead& r, const double* positions, float level, std::size_t n, float* out,
-                     bool wide = true);
+                     int widest = 8);
 // The same two over a stretch's positions, position + f step for frame f
 // (the walk's products and sums): the same bits as over those positions
 // written out.
 void plain_voice_mix(const PlainVoiceRead& r, const PlainStretch& s, const float* levels, std::size_t n, float* out,
-                     bool wide = true);
+                     int widest = 8);
 void plain_voice_mix(const PlainVoiceRead& r, const PlainStretch& s, float level, std::size_t n, float* out,
-                     bool wide = true);
+                     int widest = 8);
 // The same, one frame at a time.
 void plain_voice_mix_frames(const PlainVoiceRead& r, const double* positions, const float* levels, std::size_t n,
                             float* out);
@@ -100,5 +131,39 @@ std::size_t fade_out_levels(const float* envelope, float held, const float* fade
 // The same, one frame at a time.
 std::size_t fade_out_levels_frames(const float* envelope, float held, const float* fades, const float* times,
                                    float last_t, bool quick, std::size_t count, float* levels, bool& ended);
+
+// A released voice fading by a fixed step over a block in one pass, in
+// place of its times (synth_x_detail::age_run of `time` by `dt`), fades
+// (synth_x_detail::stepped_down_run of `fade` by `fall`), envelope values
+// (point_envelope_values of those times, or `held` where `points` is
+// empty) and fade_out_levels: the same levels, end frame and last time,
+// fade and level to the bit. Taken where the times are one stretch of the
+// stepped sums (frame f at time + (f + 1) d, d whole units of the time's
+// binade) and so are the fades, and every time lies in one segment of the
+// envelope; otherwise false, with nothing written, and the voice takes
+// the passes. `levels` has room for `count` rounded up to eight.
+struct FadeOutRun {
+    float time = 0, dt = 0;    // the envelope's time before the block, and its step a frame
+    float fade = 1, fall = 0;  // the fade before the block, and what each frame takes off
+    float held = 0;            // the envelope's value where no points are given
+    float last_t = 0;          // the envelope's last point's time
+    bool quick = false;
+};
+struct FadeOutEnd {
+    std::size_t heard = 0;  // the frames before the one that ends the voice, or all of them
+    bool ended = false;
+    float time = 0, fade = 0, level = 0;  // as the last frame taken (the ending one) leaves them
+};
+// Where `kept` is given, the stretches of times and fades found are kept
+// there, counted to their ends, and the next block that starts where this
+// one left the time and the fade, with the same steps, takes them from it
+// instead of finding them again.
+struct FadeOutKept {
+    float time = 0, dt = 0, fade = 0, fall = 0;  // where they go on, and the steps they were found for
+    float time_d = 0, fade_d = 0;
+    std::size_t time_frames = 0, fade_frames = 0;  // frames left in each (0: nothing kept)
+};
+bool fade_out_block(std::span<const std::array<float, 2>> points, const FadeOutRun& run, std::size_t count,
+                    float* levels, FadeOutEnd& end, bool wide = true, FadeOutKept* kept = nullptr);
 
 }  // namespace tovu::daw
