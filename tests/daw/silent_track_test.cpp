@@ -194,6 +194,24 @@ DawEngine skip_ping_song(const SkipSong& song, bool full) {
     return e;
 }
 
+// A render from beat 0 to `beats` with, after every chunk, each track's
+// meters, fader, pan, first effect's compressor envelope and the
+// instrument's bend, cutoff and tune (a chunk may end inside a run).
+std::pair<std::vector<float>, std::vector<float>> sound_and_track_state(DawEngine& e, double beats) {
+    std::vector<float> sound, state;
+    render_span_to(e, 0.0, beats, 0.5, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
+        sound.insert(sound.end(), chunk.begin(), chunk.end());
+        for (const Track& t : e.project.tracks)
+            state.insert(state.end(), {t.meter[0], t.meter[1], t.level, t.pan,
+                                       dynamic_cast<Compressor&>(*t.effects[0].effect).envelope(),
+                                       t.instrument->get_param("bend").value_or(-1.0f),
+                                       t.instrument->get_param("cutoff").value_or(-1.0f),
+                                       t.instrument->get_param("tune").value_or(-1.0f)});
+        return true;
+    });
+    return {sound, state};
+}
+
 TEST(SilentTracks, PassedOverAsTheFullChainRendersThem) {
     const std::vector<SkipSong> songs = {
         {"no effects", {}},
@@ -343,20 +361,7 @@ TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
         DawEngine one_by_one = quiet_run_song(song, false, rest);
         // The sound, and after every chunk the tracks' meters, faders and
         // compressor envelopes (a chunk may end inside a quiet run).
-        auto render = [](DawEngine& e) {
-            std::vector<float> sound, state;
-            render_span_to(e, 0.0, 46.0, 0.5, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
-                sound.insert(sound.end(), chunk.begin(), chunk.end());
-                for (const Track& t : e.project.tracks)
-                    state.insert(state.end(), {t.meter[0], t.meter[1], t.level, t.pan,
-                                               dynamic_cast<Compressor&>(*t.effects[0].effect).envelope(),
-                                               t.instrument->get_param("bend").value_or(-1.0f),
-                                               t.instrument->get_param("cutoff").value_or(-1.0f),
-                                               t.instrument->get_param("tune").value_or(-1.0f)});
-                return true;
-            });
-            return std::pair{sound, state};
-        };
+        auto render = [](DawEngine& e) { return sound_and_track_state(e, 46.0); };
         const auto [a, a_state] = render(at_once);
         const auto [b, b_state] = render(one_by_one);
         ASSERT_FALSE(a.empty());
@@ -949,16 +954,7 @@ TEST(SilentTracks, LongRunsAreThePiecesOneByOne) {
                 if (slot) t.effects.push_back(std::move(*slot));
                 e.project.tracks.push_back(std::move(t));
             }
-            std::vector<float> sound, state;
-            render_span_to(e, 0.0, 70.0, 0.5, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
-                sound.insert(sound.end(), chunk.begin(), chunk.end());
-                for (const Track& t : e.project.tracks)
-                    state.insert(state.end(), {t.meter[0], t.meter[1], t.level, t.pan,
-                                               dynamic_cast<Compressor&>(*t.effects[0].effect).envelope(),
-                                               t.instrument->get_param("bend").value_or(-1.0f)});
-                return true;
-            });
-            return std::pair{sound, state};
+            return sound_and_track_state(e, 70.0);
         };
         const auto [a, a_state] = song(true);
         const auto [b, b_state] = song(false);
