@@ -100,15 +100,15 @@ void SoundFontPlayer::set_param(std::string_view name, float value) {
     }
 }
 
-std::size_t SoundFontPlayer::choose_voice() const {
-    for (std::size_t i = 0; i < kVoices; ++i)
-        if (voices_[i].state == 6) return i;
+std::size_t SoundFontPlayer::choose_voice(std::span<const SfVoice> voices) {
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        if (voices[i].state == 6) return i;
     seqhelp::SerialPick<const SfVoice> released;
-    seqhelp::soundfont_oldest_released_voice(std::span<const SfVoice>(voices_), released);
+    seqhelp::soundfont_oldest_released_voice(voices, released);
     if (released.voice) return released.index;
     std::size_t oldest = 0;
-    for (std::size_t i = 1; i < kVoices; ++i)
-        if (voices_[i].age < voices_[oldest].age) oldest = i;
+    for (std::size_t i = 1; i < voices.size(); ++i)
+        if (voices[i].age < voices[oldest].age) oldest = i;
     return oldest;
 }
 
@@ -121,7 +121,7 @@ void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, 
     for (const SfRegion& r : hits) {
         ++age_counter_;
         if (!splitting_) {
-            start_voice(voices_[choose_voice()], r, key, velocity, pan);
+            start_voice(voices_[choose_voice(voices_)], r, key, velocity, pan);
             continue;
         }
         if (r.sample >= bank_->samples.size()) continue;
@@ -205,16 +205,17 @@ void SoundFontPlayer::make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key
 
 // Each event changes every voice that passes its test on its own, so a
 // split run can replay it group by group.
-void SoundFontPlayer::apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice) {
+void SoundFontPlayer::apply_event(std::span<SfVoice> voices, const SplitEvent& e, std::size_t first_voice,
+                                  std::size_t end_voice) const {
     if (e.kind == SplitEvent::Kind::Start) {
-        const SfVoice* started = e.voice < kVoices ? &voices_[e.voice] : nullptr;
-        if (e.voice >= first_voice && e.voice < end_voice) voices_[e.voice] = starts_[e.start];
-        cut_exclusive(std::span<SfVoice>(voices_).subspan(first_voice, end_voice - first_voice), started,
+        const SfVoice* started = e.voice < kVoices ? &voices[e.voice] : nullptr;
+        if (e.voice >= first_voice && e.voice < end_voice) voices[e.voice] = starts_[e.start];
+        cut_exclusive(voices.subspan(first_voice, end_voice - first_voice), started,
                       starts_[e.start].region.exclusive_class);
         return;
     }
     for (std::size_t i = first_voice; i < end_voice; ++i) {
-        SfVoice& v = voices_[i];
+        SfVoice& v = voices[i];
         const bool held = v.key == e.key && v.state != 6 && !v.released;
         switch (e.kind) {
         case SplitEvent::Kind::Start: break;  // above
@@ -339,11 +340,26 @@ constexpr std::size_t kSfRunFrames = 64;
 // operation, with a shuffle each way on the chain from one frame's state to
 // the next, which makes the voice loop slower than the scalar updates; the
 // block vectorising of straight-line code is kept off for the voice loop
-// (loops are still vectorised: the mix into the buffer).
+// (loops are still vectorised: the mix into the buffer). The voice loop is
+// a template, whose instances the pragma does not reach, so it carries the
+// option itself.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
+#define TOVU_SF_NO_SLP __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define TOVU_SF_NO_SLP
 #endif
+// The voice loop's steps are lambdas of a member template, which the
+// compiler would not take as called once and so leaves out of line, a call
+// with the voice's state through memory at every run: each goes inline.
+#if defined(__GNUC__)
+#define TOVU_SF_INLINE __attribute__((always_inline))
+#else
+#define TOVU_SF_INLINE
+#endif
+template <bool kSound>
+TOVU_SF_NO_SLP
 std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
                                           bool store) const {
     const float dt = 1.0f / sample_rate_;
@@ -379,14 +395,14 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     const double base_step = v.base_step;
     float trem = 1.0f;
     float gg = 0, g_gg = 0, gg_g_gg = 0;
-    auto filter_terms = [&] {
+    auto filter_terms = [&]() TOVU_SF_INLINE {
         gg = 1.0f / (1.0f + filter_g * (filter_g + filter_k));
         g_gg = filter_g * gg;
         gg_g_gg = filter_g * filter_g * gg;
     };
     if (filter_on) filter_terms();
     // Pitch, LFOs, filter and tremolo: every 16 frames of the voice.
-    auto control_update = [&] {
+    auto control_update = [&]() TOVU_SF_INLINE {
         elapsed += control_period;
         mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
         vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
@@ -422,7 +438,8 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     // envelope step, read, filter and gains. The voice's gains and the
     // period's tremolo are one factor per channel; a held level joins them.
     // Stops early when the envelope leaves the run or the voice ends.
-    auto frames_run = [&](auto env, auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
+    auto frames_run = [&](auto env, auto filtered, std::size_t f, std::size_t to, float gain_l,
+                          float gain_r) TOVU_SF_INLINE {
         constexpr SfEnvRun kEnv = decltype(env)::value;
         if constexpr (kEnv == SfEnvRun::HeldRun) {
             gain_l *= level;
@@ -443,21 +460,24 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         float mono[kSfRunFrames];
         const std::size_t first = f;
         const float gg2 = 2.0f * gg, g_gg2 = 2.0f * g_gg, gg_g_gg2 = 2.0f * gg_g_gg;
-        auto mix = [&](std::size_t end) {
-            if constexpr (decltype(filtered)::value) {
-                ic1 = c1 * kUnit;
-                ic2 = c2 * kUnit;
-            }
-            if (store) {
-                // What adding into a cleared buffer gives, to the bit.
-                for (std::size_t j = 0; j < end - first; ++j) {
-                    out[2 * (first + j)] = 0.0f + mono[j] * gain_l;
-                    out[2 * (first + j) + 1] = 0.0f + mono[j] * gain_r;
+        auto mix = [&](std::size_t end) TOVU_SF_INLINE {
+            // A stepped voice has no sound to add, nor a filter to leave.
+            if constexpr (kSound) {
+                if constexpr (decltype(filtered)::value) {
+                    ic1 = c1 * kUnit;
+                    ic2 = c2 * kUnit;
                 }
-            } else {
-                for (std::size_t j = 0; j < end - first; ++j) {
-                    out[2 * (first + j)] += mono[j] * gain_l;
-                    out[2 * (first + j) + 1] += mono[j] * gain_r;
+                if (store) {
+                    // What adding into a cleared buffer gives, to the bit.
+                    for (std::size_t j = 0; j < end - first; ++j) {
+                        out[2 * (first + j)] = 0.0f + mono[j] * gain_l;
+                        out[2 * (first + j) + 1] = 0.0f + mono[j] * gain_r;
+                    }
+                } else {
+                    for (std::size_t j = 0; j < end - first; ++j) {
+                        out[2 * (first + j)] += mono[j] * gain_l;
+                        out[2 * (first + j) + 1] += mono[j] * gain_r;
+                    }
                 }
             }
             return end;
@@ -514,25 +534,27 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
                 state = 6;
                 return mix(f);
             }
-            // The position is below the limit, far inside a signed index,
-            // whose conversions are single instructions.
-            const std::int64_t i = static_cast<std::int64_t>(position);
-            const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
-            float s = static_cast<float>(a) +
-                      static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i));
-            if constexpr (decltype(filtered)::value) {
-                // The band and low outputs doubled, each term doubled first
-                // (exact for every normal value): each state's next value is
-                // then one subtraction away, a step shorter from frame to frame.
-                const float x = s - c2;
-                const float band2 = gg2 * c1 + g_gg2 * x;
-                const float low2 = (c2 + c2) + g_gg2 * c1 + gg_g_gg2 * x;
-                c1 = band2 - c1;
-                c2 = low2 - c2;
-                s = low2;
+            if constexpr (kSound) {
+                // The position is below the limit, far inside a signed index,
+                // whose conversions are single instructions.
+                const std::int64_t i = static_cast<std::int64_t>(position);
+                const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
+                float s = static_cast<float>(a) +
+                          static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i));
+                if constexpr (decltype(filtered)::value) {
+                    // The band and low outputs doubled, each term doubled first
+                    // (exact for every normal value): each state's next value is
+                    // then one subtraction away, a step shorter from frame to frame.
+                    const float x = s - c2;
+                    const float band2 = gg2 * c1 + g_gg2 * x;
+                    const float low2 = (c2 + c2) + g_gg2 * c1 + gg_g_gg2 * x;
+                    c1 = band2 - c1;
+                    c2 = low2 - c2;
+                    s = low2;
+                }
+                if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
+                else mono[f - first] = s * level;
             }
-            if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
-            else mono[f - first] = s * level;
             position += step;
             if (looping && position >= loop_end) position -= loop_end - loop_start;
             if constexpr (kEnv == SfEnvRun::DecayRun)
@@ -540,8 +562,8 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         }
         return mix(f);
     };
-    auto run = [&](auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
-        auto as = [&](auto env) { return frames_run(env, filtered, f, to, gain_l, gain_r); };
+    auto run = [&](auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) TOVU_SF_INLINE {
+        auto as = [&](auto env) TOVU_SF_INLINE { return frames_run(env, filtered, f, to, gain_l, gain_r); };
         switch (state) {
         case 4: return as(std::integral_constant<SfEnvRun, SfEnvRun::HeldRun>{});
         case 3: return as(std::integral_constant<SfEnvRun, SfEnvRun::DecayRun>{});
@@ -610,6 +632,8 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     return f;
 }
 
+#undef TOVU_SF_INLINE
+#undef TOVU_SF_NO_SLP
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif
@@ -634,6 +658,7 @@ void SoundFontPlayer::split_begin(std::size_t run_samples) {
     events_.clear();
     starts_.clear();
     run_controls_ = controls();
+    foreseen_valid_ = false;
     for (std::size_t g = 0; g < kGroups; ++g) group_wrote_[g].clear();
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
 }
@@ -666,6 +691,7 @@ void SoundFontPlayer::split_end() {
         if (e.piece >= pieces_.size()) apply_event(e, 0, kVoices);
     events_.clear();
     starts_.clear();
+    foreseen_valid_ = false;
     splitting_ = false;
 }
 
@@ -760,7 +786,47 @@ void SoundFontPlayer::catch_up(const Controls& next) {
     starts_.clear();
     first_unrendered_ = now;
     run_controls_ = next;
+    foreseen_valid_ = false;
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
+}
+
+// What catch_up leaves in the voices, but for their filters' memory, and
+// what it knows of them, without rendering a group: a copy of the voices
+// steps through the pieces so far, each event applied before the piece it
+// came before as a group's replay applies it, and the events since the
+// last piece after them, as catch_up applies them. A voice's state after a
+// number of frames does not depend on how the frames are cut into calls,
+// so the copy steps each stretch between events at once. The voices
+// themselves stay where they are, with the run's events, for their groups
+// to render over the whole run: the notes then no longer wait for the
+// pieces to render on the thread that takes them, while the choices, the
+// bounds and so the bits are catch_up's.
+void SoundFontPlayer::foresee() {
+    ++catch_ups_;
+    const std::size_t now = pieces_.size();
+    if (!foreseen_valid_) {
+        foreseen_ = voices_;
+        foreseen_piece_ = first_unrendered_;
+        foreseen_event_ = 0;
+        foreseen_valid_ = true;
+    }
+    std::size_t next = foreseen_event_;
+    for (std::size_t p = foreseen_piece_; p < now;) {
+        for (; next < events_.size() && events_[next].piece <= p; ++next) apply_event(foreseen_, events_[next], 0, kVoices);
+        std::size_t q = next < events_.size() ? std::min<std::size_t>(events_[next].piece, now) : now;
+        q = std::max(q, p + 1);
+        std::size_t frames = 0;
+        for (std::size_t e = p; e < q; ++e) frames += pieces_[e].samples / 2;
+        for (SfVoice& v : foreseen_) {
+            v.fresh = false;
+            if (v.state != 6) render_voice<false>(v, nullptr, frames, run_controls_);
+        }
+        p = q;
+    }
+    for (; next < events_.size(); ++next) apply_event(foreseen_, events_[next], 0, kVoices);
+    foreseen_piece_ = now;
+    foreseen_event_ = next;
+    for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(foreseen_[i]);
 }
 
 std::size_t SoundFontPlayer::choose_split_voice() {
@@ -779,8 +845,12 @@ std::size_t SoundFontPlayer::choose_split_voice() {
     if (best < kGroups)
         for (std::size_t i = best * kGroupVoices; i < (best + 1) * kGroupVoices; ++i)
             if (surely_free(i)) return i;
+    if (foresee_on_) {
+        foresee();
+        return choose_voice(foreseen_);
+    }
     catch_up(run_controls_);
-    return choose_voice();
+    return choose_voice(voices_);
 }
 
 namespace {
