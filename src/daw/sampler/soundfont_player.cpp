@@ -340,26 +340,11 @@ constexpr std::size_t kSfRunFrames = 64;
 // operation, with a shuffle each way on the chain from one frame's state to
 // the next, which makes the voice loop slower than the scalar updates; the
 // block vectorising of straight-line code is kept off for the voice loop
-// (loops are still vectorised: the mix into the buffer). The voice loop is
-// a template, whose instances the pragma does not reach, so it carries the
-// option itself.
+// (loops are still vectorised: the mix into the buffer).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
-#define TOVU_SF_NO_SLP __attribute__((optimize("no-tree-slp-vectorize")))
-#else
-#define TOVU_SF_NO_SLP
 #endif
-// The voice loop's steps are lambdas of a member template, which the
-// compiler would not take as called once and so leaves out of line, a call
-// with the voice's state through memory at every run: each goes inline.
-#if defined(__GNUC__)
-#define TOVU_SF_INLINE __attribute__((always_inline))
-#else
-#define TOVU_SF_INLINE
-#endif
-template <bool kSound>
-TOVU_SF_NO_SLP
 std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
                                           bool store) const {
     const float dt = 1.0f / sample_rate_;
@@ -395,14 +380,14 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     const double base_step = v.base_step;
     float trem = 1.0f;
     float gg = 0, g_gg = 0, gg_g_gg = 0;
-    auto filter_terms = [&]() TOVU_SF_INLINE {
+    auto filter_terms = [&] {
         gg = 1.0f / (1.0f + filter_g * (filter_g + filter_k));
         g_gg = filter_g * gg;
         gg_g_gg = filter_g * filter_g * gg;
     };
     if (filter_on) filter_terms();
     // Pitch, LFOs, filter and tremolo: every 16 frames of the voice.
-    auto control_update = [&]() TOVU_SF_INLINE {
+    auto control_update = [&] {
         elapsed += control_period;
         mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
         vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
@@ -424,10 +409,12 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             // voice's first cutoff (until then the cutoff is none) and
             // stays.
             if (!(cents == filter_cents)) {
+                // A swept cutoff moves at every update; its damping, a
+                // power of ten, is taken once.
+                if (std::isnan(filter_cents)) filter_k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
                 filter_cents = cents;
                 const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
                 filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
-                filter_k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
                 filter_terms();
             }
         }
@@ -438,8 +425,7 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     // envelope step, read, filter and gains. The voice's gains and the
     // period's tremolo are one factor per channel; a held level joins them.
     // Stops early when the envelope leaves the run or the voice ends.
-    auto frames_run = [&](auto env, auto filtered, std::size_t f, std::size_t to, float gain_l,
-                          float gain_r) TOVU_SF_INLINE {
+    auto frames_run = [&](auto env, auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
         constexpr SfEnvRun kEnv = decltype(env)::value;
         if constexpr (kEnv == SfEnvRun::HeldRun) {
             gain_l *= level;
@@ -460,24 +446,21 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         float mono[kSfRunFrames];
         const std::size_t first = f;
         const float gg2 = 2.0f * gg, g_gg2 = 2.0f * g_gg, gg_g_gg2 = 2.0f * gg_g_gg;
-        auto mix = [&](std::size_t end) TOVU_SF_INLINE {
-            // A stepped voice has no sound to add, nor a filter to leave.
-            if constexpr (kSound) {
-                if constexpr (decltype(filtered)::value) {
-                    ic1 = c1 * kUnit;
-                    ic2 = c2 * kUnit;
+        auto mix = [&](std::size_t end) {
+            if constexpr (decltype(filtered)::value) {
+                ic1 = c1 * kUnit;
+                ic2 = c2 * kUnit;
+            }
+            if (store) {
+                // What adding into a cleared buffer gives, to the bit.
+                for (std::size_t j = 0; j < end - first; ++j) {
+                    out[2 * (first + j)] = 0.0f + mono[j] * gain_l;
+                    out[2 * (first + j) + 1] = 0.0f + mono[j] * gain_r;
                 }
-                if (store) {
-                    // What adding into a cleared buffer gives, to the bit.
-                    for (std::size_t j = 0; j < end - first; ++j) {
-                        out[2 * (first + j)] = 0.0f + mono[j] * gain_l;
-                        out[2 * (first + j) + 1] = 0.0f + mono[j] * gain_r;
-                    }
-                } else {
-                    for (std::size_t j = 0; j < end - first; ++j) {
-                        out[2 * (first + j)] += mono[j] * gain_l;
-                        out[2 * (first + j) + 1] += mono[j] * gain_r;
-                    }
+            } else {
+                for (std::size_t j = 0; j < end - first; ++j) {
+                    out[2 * (first + j)] += mono[j] * gain_l;
+                    out[2 * (first + j) + 1] += mono[j] * gain_r;
                 }
             }
             return end;
@@ -534,27 +517,25 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
                 state = 6;
                 return mix(f);
             }
-            if constexpr (kSound) {
-                // The position is below the limit, far inside a signed index,
-                // whose conversions are single instructions.
-                const std::int64_t i = static_cast<std::int64_t>(position);
-                const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
-                float s = static_cast<float>(a) +
-                          static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i));
-                if constexpr (decltype(filtered)::value) {
-                    // The band and low outputs doubled, each term doubled first
-                    // (exact for every normal value): each state's next value is
-                    // then one subtraction away, a step shorter from frame to frame.
-                    const float x = s - c2;
-                    const float band2 = gg2 * c1 + g_gg2 * x;
-                    const float low2 = (c2 + c2) + g_gg2 * c1 + gg_g_gg2 * x;
-                    c1 = band2 - c1;
-                    c2 = low2 - c2;
-                    s = low2;
-                }
-                if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
-                else mono[f - first] = s * level;
+            // The position is below the limit, far inside a signed index,
+            // whose conversions are single instructions.
+            const std::int64_t i = static_cast<std::int64_t>(position);
+            const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
+            float s = static_cast<float>(a) +
+                      static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i));
+            if constexpr (decltype(filtered)::value) {
+                // The band and low outputs doubled, each term doubled first
+                // (exact for every normal value): each state's next value is
+                // then one subtraction away, a step shorter from frame to frame.
+                const float x = s - c2;
+                const float band2 = gg2 * c1 + g_gg2 * x;
+                const float low2 = (c2 + c2) + g_gg2 * c1 + gg_g_gg2 * x;
+                c1 = band2 - c1;
+                c2 = low2 - c2;
+                s = low2;
             }
+            if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
+            else mono[f - first] = s * level;
             position += step;
             if (looping && position >= loop_end) position -= loop_end - loop_start;
             if constexpr (kEnv == SfEnvRun::DecayRun)
@@ -562,8 +543,8 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         }
         return mix(f);
     };
-    auto run = [&](auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) TOVU_SF_INLINE {
-        auto as = [&](auto env) TOVU_SF_INLINE { return frames_run(env, filtered, f, to, gain_l, gain_r); };
+    auto run = [&](auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
+        auto as = [&](auto env) { return frames_run(env, filtered, f, to, gain_l, gain_r); };
         switch (state) {
         case 4: return as(std::integral_constant<SfEnvRun, SfEnvRun::HeldRun>{});
         case 3: return as(std::integral_constant<SfEnvRun, SfEnvRun::DecayRun>{});
@@ -632,11 +613,102 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     return f;
 }
 
-#undef TOVU_SF_INLINE
-#undef TOVU_SF_NO_SLP
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif
+
+// What render_voice leaves in a voice after `frames` frames, but for its
+// filter (neither its memory nor its coefficients move here): the control
+// update every 16 frames, the envelope, the read position and its end,
+// each step the frame formula's, frame by frame. Returns the frames stepped
+// before the voice became free, or `frames`.
+std::size_t SoundFontPlayer::step_voice(SfVoice& v, std::size_t frames, const Controls& c) const {
+    const float dt = 1.0f / sample_rate_;
+    const float control_period = 16.0f / sample_rate_;
+    const float bend_cents = this->bend_cents(c);
+    const SfRegion& r = v.region;
+    const double limit = std::min(v.end, static_cast<double>(bank_->pcm->size()) - 1.0);
+    double position = v.position, step = v.step;
+    const double loop_start = v.loop_start, loop_end = v.loop_end;
+    float level = v.level, elapsed = v.elapsed, bend_now = v.bend_now, step_pitch = v.step_pitch;
+    float delay_left = v.delay_left, hold_left = v.hold_left;
+    std::int32_t counter = v.counter;
+    std::uint8_t state = v.state;
+    const bool looping = v.looping;
+    const bool bent = v.bend_target != 0.0f || v.bend_now != 0.0f;
+    const bool unmodulated = r.vib_lfo_to_pitch == 0.0f && r.mod_lfo_to_pitch == 0.0f;
+    std::size_t f = 0;
+    for (; f < frames; ++f) {
+        if (counter % 16 == 0) {
+            elapsed += control_period;
+            float pitch = v.pitch_offset + bend_cents;
+            if (!unmodulated) {
+                const float mod = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+                const float vib = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+                pitch = vib * r.vib_lfo_to_pitch + mod * r.mod_lfo_to_pitch + v.pitch_offset + bend_cents;
+            }
+            if (bent && (v.bend_target != 0.0f || bend_now != 0.0f)) {
+                bend_now += (v.bend_target - bend_now) * 0.35f;
+                if (std::fabs(v.bend_target - bend_now) < 0.01f) bend_now = v.bend_target;
+                pitch += bend_now;
+            }
+            if (!(pitch == step_pitch)) {
+                step_pitch = pitch;
+                step = v.base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
+            }
+        }
+        ++counter;
+        switch (state) {
+        case 0:
+            delay_left -= dt;
+            if (delay_left <= 0) state = 1;
+            break;
+        case 1:
+            if (v.attack_time > 0 && level < 1) level += dt / std::max(v.attack_time, 0.0001f);
+            if (level >= 1 || v.attack_time <= 0) {
+                level = 1;
+                state = 2;
+            }
+            break;
+        case 2:
+            hold_left -= dt;
+            if (hold_left <= 0) state = 3;
+            break;
+        case 3:
+            level *= v.decay_coeff;
+            if (level <= v.sustain_level) {
+                level = v.sustain_level;
+                state = 4;
+            }
+            break;
+        case 5:
+            level *= v.release_coeff;
+            if (level < kSfFreeLevel) state = 6;
+            break;
+        default:
+            break;
+        }
+        if (state == 6 || position >= limit) {
+            state = 6;
+            break;
+        }
+        position += step;
+        if (looping && position >= loop_end) position -= loop_end - loop_start;
+    }
+    v.position = position;
+    v.step = step;
+    v.level = level;
+    v.elapsed = elapsed;
+    v.mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+    v.vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+    v.bend_now = bend_now;
+    v.step_pitch = step_pitch;
+    v.delay_left = delay_left;
+    v.hold_left = hold_left;
+    v.counter = counter;
+    v.state = state;
+    return f;
+}
 
 // The split run. Note events are taken as they come and give each new note
 // a voice from what the events alone tell: a voice is surely free once its
@@ -819,7 +891,7 @@ void SoundFontPlayer::foresee() {
         for (std::size_t e = p; e < q; ++e) frames += pieces_[e].samples / 2;
         for (SfVoice& v : foreseen_) {
             v.fresh = false;
-            if (v.state != 6) render_voice<false>(v, nullptr, frames, run_controls_);
+            if (v.state != 6) step_voice(v, frames, run_controls_);
         }
         p = q;
     }

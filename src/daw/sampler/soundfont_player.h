@@ -129,13 +129,12 @@ private:
     void cut_exclusive(std::span<SfVoice> voices, const SfVoice* started, std::uint16_t exclusive_class) const;
     // Adds up to `frames` frames of a sounding voice into `out` (with
     // `store`, writes them as added into a cleared buffer); returns the
-    // frames it stepped before it became free, or `frames`. Without
-    // kSound, steps the voice alone (envelope, pitch, read position, LFOs'
-    // clock) to the same state, leaving its filter's memory and `out`
-    // untouched.
-    template <bool kSound = true>
+    // frames it stepped before it became free, or `frames`.
     std::size_t render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
                              bool store = false) const;
+    // Steps a voice as render_voice does, without its sound: the same
+    // state but for the filter's memory and coefficients.
+    std::size_t step_voice(SfVoice& v, std::size_t frames, const Controls& c) const;
     Controls controls() const { return {gain_, tune_, bend_, bend_range_}; }
     float bend_cents(const Controls& c) const;
     // The split run's bookkeeping.
