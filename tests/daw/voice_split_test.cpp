@@ -141,6 +141,7 @@ struct ForeseeCase {
     const char* what;
     std::vector<sf2fix::Gens> zones;  // keys 20-39 the first, 40-59 the second...
     bool bend = false, pressure = false, timbre = false;
+    bool short_notes = false;  // the second note of a piece let go at once
 };
 
 SoundFontPtr foresee_bank(const ForeseeCase& c) {
@@ -190,7 +191,11 @@ TEST(SoundFontVoiceSplit, ForeseenVoicesAreTheRenderedOnes) {
           {{54, 1}, {34, -7000}, {36, -4500}, {37, 150}, {38, 900}}}},
         {"to the end mid-run, bent", {{{54, 0}, {51, 12}, {38, 900}}, {{54, 3}, {38, 600}, {52, 37}}, {{54, 0}, {51, -7}}},
          true},
+        {"let go at once, bent, to the end", {{{54, 1}, {38, 1500}}, {{54, 0}, {51, 12}, {38, 2400}}}, true, false, false,
+         true},
         {"exclusive cuts", {{{54, 1}, {57, 1}, {38, 900}}, {{54, 1}, {57, 1}, {38, 300}, {51, 5}}}, true},
+        {"released to the end", {{{54, 1}, {38, 1500}}, {{54, 0}, {51, 12}, {38, 2400}}, {{54, 3}, {51, 7}, {38, 2000}}},
+         false, false, false, true},
     };
     // Pieces of uneven lengths, an odd one among them.
     const std::size_t samples[] = {128, 128, 64, 37, 128, 2, 128, 96};
@@ -218,6 +223,7 @@ TEST(SoundFontVoiceSplit, ForeseenVoicesAreTheRenderedOnes) {
                     // voice soon may sound, and notes steal.
                     p->note_on(key, 0.3f + static_cast<float>(h % 7) * 0.1f);
                     if (k % 2 == 0) p->note_on(other, 0.9f);
+                    if (c.short_notes && k % 2 == 0) p->note_off(other);
                     if (k % 3 == 1) p->note_off(static_cast<std::uint8_t>(20 + (h >> 7) % keys));
                     if (k % 5 == 2) p->note_off(other);
                     if (c.bend && k % 7 == 3) p->note_bend(key, k % 2 ? -1.5f : 0.8f);

@@ -620,8 +620,8 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
 // What render_voice leaves in a voice after `frames` frames, but for its
 // filter (neither its memory nor its coefficients move here): the control
 // update every 16 frames, the envelope, the read position and its end,
-// each step the frame formula's, frame by frame. Returns the frames stepped
-// before the voice became free, or `frames`.
+// each step the frame formula's. Returns the frames stepped before the
+// voice became free, or `frames`.
 std::size_t SoundFontPlayer::step_voice(SfVoice& v, std::size_t frames, const Controls& c) const {
     const float dt = 1.0f / sample_rate_;
     const float control_period = 16.0f / sample_rate_;
@@ -638,7 +638,8 @@ std::size_t SoundFontPlayer::step_voice(SfVoice& v, std::size_t frames, const Co
     const bool bent = v.bend_target != 0.0f || v.bend_now != 0.0f;
     const bool unmodulated = r.vib_lfo_to_pitch == 0.0f && r.mod_lfo_to_pitch == 0.0f;
     std::size_t f = 0;
-    for (; f < frames; ++f) {
+    bool ended = false;
+    while (f < frames && !ended) {
         if (counter % 16 == 0) {
             elapsed += control_period;
             float pitch = v.pitch_offset + bend_cents;
@@ -657,44 +658,74 @@ std::size_t SoundFontPlayer::step_voice(SfVoice& v, std::size_t frames, const Co
                 step = v.base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
             }
         }
-        ++counter;
-        switch (state) {
-        case 0:
-            delay_left -= dt;
-            if (delay_left <= 0) state = 1;
-            break;
-        case 1:
-            if (v.attack_time > 0 && level < 1) level += dt / std::max(v.attack_time, 0.0001f);
-            if (level >= 1 || v.attack_time <= 0) {
-                level = 1;
-                state = 2;
+        // The frames up to the next control update, with one step; a held
+        // or falling level in a loop of its own. The frame a voice ends on
+        // counts as stepped, but does not move the read.
+        const std::size_t run = std::min<std::size_t>(frames - f, static_cast<std::size_t>(16 - counter % 16));
+        std::size_t j = 0;
+        if (state == 4) {
+            for (; j < run; ++j) {
+                if (position >= limit) {
+                    ended = true;
+                    break;
+                }
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
             }
-            break;
-        case 2:
-            hold_left -= dt;
-            if (hold_left <= 0) state = 3;
-            break;
-        case 3:
-            level *= v.decay_coeff;
-            if (level <= v.sustain_level) {
-                level = v.sustain_level;
-                state = 4;
+        } else if (state == 5) {
+            for (; j < run; ++j) {
+                level *= v.release_coeff;
+                if (level < kSfFreeLevel || position >= limit) {
+                    ended = true;
+                    break;
+                }
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
             }
-            break;
-        case 5:
-            level *= v.release_coeff;
-            if (level < kSfFreeLevel) state = 6;
-            break;
-        default:
-            break;
+        } else {
+            for (; j < run; ++j) {
+                switch (state) {
+                case 0:
+                    delay_left -= dt;
+                    if (delay_left <= 0) state = 1;
+                    break;
+                case 1:
+                    if (v.attack_time > 0 && level < 1) level += dt / std::max(v.attack_time, 0.0001f);
+                    if (level >= 1 || v.attack_time <= 0) {
+                        level = 1;
+                        state = 2;
+                    }
+                    break;
+                case 2:
+                    hold_left -= dt;
+                    if (hold_left <= 0) state = 3;
+                    break;
+                case 3:
+                    level *= v.decay_coeff;
+                    if (level <= v.sustain_level) {
+                        level = v.sustain_level;
+                        state = 4;
+                    }
+                    break;
+                case 5:
+                    level *= v.release_coeff;
+                    if (level < kSfFreeLevel) state = 6;
+                    break;
+                default:
+                    break;
+                }
+                if (state == 6 || position >= limit) {
+                    ended = true;
+                    break;
+                }
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
+            }
         }
-        if (state == 6 || position >= limit) {
-            state = 6;
-            break;
-        }
-        position += step;
-        if (looping && position >= loop_end) position -= loop_end - loop_start;
+        counter += static_cast<std::int32_t>(j) + (ended ? 1 : 0);
+        f += j;
     }
+    if (ended) state = 6;
     v.position = position;
     v.step = step;
     v.level = level;
