@@ -133,6 +133,139 @@ TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
     for (std::size_t i = 0; i < after_split.size(); ++i) EXPECT_NEAR(after_split[i], after_plain[i], 1e-5f) << i;
 }
 
+// A note that finds every voice possibly sounding learns the voices' state
+// from a copy stepped without its sound, not by rendering the pieces so far
+// on the thread that takes the notes: the same voice, the same bounds after
+// it, so the same bits, whatever the voices do meanwhile.
+struct ForeseeCase {
+    const char* what;
+    std::vector<sf2fix::Gens> zones;  // keys 20-39 the first, 40-59 the second...
+    bool bend = false, pressure = false, timbre = false;
+    bool short_notes = false;  // the second note of a piece let go at once
+};
+
+SoundFontPtr foresee_bank(const ForeseeCase& c) {
+    sf2fix::Bank b;
+    std::vector<std::int16_t> pcm = sf2fix::sine(6000, 53.7, 12000);
+    std::uint32_t h = 777;
+    for (std::int16_t& x : pcm) {
+        h = h * 1103515245u + 12345u;
+        x = static_cast<std::int16_t>(x + static_cast<std::int16_t>((h >> 16) % 1601) - 800);
+    }
+    b.samples.push_back({"tone", pcm, 400, 5600, 44100, 60, 0});
+    std::vector<sf2fix::Gens> zones;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+        sf2fix::Gens g = c.zones[z];
+        g.push_back({43, range(static_cast<std::uint8_t>(20 + 20 * z), static_cast<std::uint8_t>(39 + 20 * z))});
+        g.push_back({53, 0});
+        zones.push_back(g);
+    }
+    b.instruments.push_back({"inst", zones});
+    b.presets.push_back({"one", {{{41, 0}}}, 0, 0});
+    auto r = read_sf2(sf2fix::build(b));
+    return std::make_shared<const SoundFontBank>(std::get<SoundFontBank>(std::move(r)));
+}
+
+// Every field a render moves, bit for bit; the filter's memory only with
+// `filter` (a voice stepped without its sound keeps none).
+bool same_voice_bits(const SfVoice& a, const SfVoice& b, bool filter = true) {
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.state == b.state && a.age == b.age && a.key == b.key && a.released == b.released &&
+           a.looping == b.looping && a.counter == b.counter && same(a.position, b.position) &&
+           same(a.step, b.step) && same(a.level, b.level) && same(a.elapsed, b.elapsed) &&
+           same(a.mod_lfo, b.mod_lfo) && same(a.vib_lfo, b.vib_lfo) && same(a.bend_now, b.bend_now) &&
+           same(a.bend_target, b.bend_target) && same(a.pressure, b.pressure) && same(a.timbre, b.timbre) &&
+           (!filter || same(a.filter_state, b.filter_state)) && same(a.delay_left, b.delay_left) &&
+           same(a.hold_left, b.hold_left);
+}
+
+TEST(SoundFontVoiceSplit, ForeseenVoicesAreTheRenderedOnes) {
+    const ForeseeCase cases[] = {
+        {"loops released slowly", {{{54, 1}, {38, 600}}, {{54, 1}, {38, 1200}, {17, 300}}}},
+        {"filter sweeps", {{{54, 1}, {8, 7000}, {9, 120}, {10, 1500}, {22, -600}, {38, 500}}, {{54, 1}, {8, 9000}, {38, 800}}},
+         false, false, true},
+        {"vibrato and bends", {{{54, 1}, {6, 50}, {24, -300}, {38, 700}}, {{54, 1}, {5, 30}, {21, -5000}, {13, 40}, {38, 400}}},
+         true, true},
+        {"envelope stages",
+         {{{54, 1}, {33, -6000}, {34, -5000}, {35, -6000}, {36, -4000}, {37, 300}, {38, 500}},
+          {{54, 1}, {34, -7000}, {36, -4500}, {37, 150}, {38, 900}}}},
+        {"to the end mid-run, bent", {{{54, 0}, {51, 12}, {38, 900}}, {{54, 3}, {38, 600}, {52, 37}}, {{54, 0}, {51, -7}}},
+         true},
+        {"let go at once, bent, to the end", {{{54, 1}, {38, 1500}}, {{54, 0}, {51, 12}, {38, 2400}}}, true, false, false,
+         true},
+        {"exclusive cuts", {{{54, 1}, {57, 1}, {38, 900}}, {{54, 1}, {57, 1}, {38, 300}, {51, 5}}}, true},
+        {"released to the end", {{{54, 1}, {38, 1500}}, {{54, 0}, {51, 12}, {38, 2400}}, {{54, 3}, {51, 7}, {38, 2000}}},
+         false, false, false, true},
+    };
+    // Pieces of uneven lengths, an odd one among them.
+    const std::size_t samples[] = {128, 128, 64, 37, 128, 2, 128, 96};
+    constexpr std::size_t kRunPieces = 260, kRuns = 3;
+    for (const ForeseeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoundFontPtr bank = foresee_bank(c);
+        SoundFontPlayer foresees(48000.0f, "fixture.sf2", bank), renders(48000.0f, "fixture.sf2", bank);
+        renders.split_foresee(false);
+        SoundFontPlayer* both[] = {&foresees, &renders};
+        const std::size_t keys = 20 * c.zones.size();
+        std::size_t sounded = 0, caught = 0;
+        for (std::size_t run = 0; run < kRuns; ++run) {
+            std::size_t total = 0;
+            for (std::size_t k = 0; k < kRunPieces; ++k) total += samples[k % std::size(samples)];
+            for (SoundFontPlayer* p : both) p->split_begin(total);
+            for (std::size_t k = 0; k < kRunPieces; ++k) {
+                const std::size_t at = run * kRunPieces + k;
+                const std::uint32_t h = static_cast<std::uint32_t>((at + 3) * 2654435761u);
+                const auto key = static_cast<std::uint8_t>(20 + h % keys);
+                const auto other = static_cast<std::uint8_t>(20 + (h >> 11) % keys);
+                std::vector<float> scratch(samples[k % std::size(samples)]);
+                for (SoundFontPlayer* p : both) {
+                    // About two notes a piece and long releases: every
+                    // voice soon may sound, and notes steal.
+                    p->note_on(key, 0.3f + static_cast<float>(h % 7) * 0.1f);
+                    if (k % 2 == 0) p->note_on(other, 0.9f);
+                    if (c.short_notes && k % 2 == 0) p->note_off(other);
+                    if (k % 3 == 1) p->note_off(static_cast<std::uint8_t>(20 + (h >> 7) % keys));
+                    if (k % 5 == 2) p->note_off(other);
+                    if (c.bend && k % 7 == 3) p->note_bend(key, k % 2 ? -1.5f : 0.8f);
+                    if (c.pressure && k % 4 == 1) p->note_pressure(key, 0.6f);
+                    if (c.timbre && k % 6 == 4) p->note_timbre(other, 0.2f + static_cast<float>(k % 3) * 0.3f);
+                    if (run == 1 && k == 90) p->all_notes_off();
+                }
+                // Where the notes had to know the voices, the stepped copy is
+                // the voices as rendered up to here.
+                if (renders.split_catch_ups() > caught) {
+                    caught = renders.split_catch_ups();
+                    for (std::size_t v = 0; v < SoundFontPlayer::kVoices; ++v)
+                        ASSERT_TRUE(same_voice_bits(foresees.split_foreseen()[v], renders.voices()[v], false))
+                            << "run " << run << ", piece " << k << ", voice " << v;
+                }
+                for (SoundFontPlayer* p : both) {
+                    // A setting moved mid-run: both render their pieces so far.
+                    if (run == 2 && k == 120) p->set_param("tune", 0.56f);
+                    p->render(scratch);
+                }
+            }
+            const std::vector<std::size_t> order = {3, 0, 7, 1, 5, 2, 6, 4};
+            for (std::size_t g : order)
+                for (SoundFontPlayer* p : both) p->split_render(g);
+            for (std::size_t k = 0; k < kRunPieces; ++k)
+                for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+                    const std::span<const float> a = foresees.split_output(g, k), b = renders.split_output(g, k);
+                    ASSERT_EQ(a.size(), b.size()) << "run " << run << ", piece " << k << ", group " << g;
+                    ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size_bytes()))
+                        << "run " << run << ", piece " << k << ", group " << g;
+                    for (float x : a) sounded += std::fabs(x) > 1e-3f;
+                }
+            for (SoundFontPlayer* p : both) p->split_end();
+            for (std::size_t v = 0; v < SoundFontPlayer::kVoices; ++v)
+                ASSERT_TRUE(same_voice_bits(foresees.voices()[v], renders.voices()[v])) << "run " << run << ", voice " << v;
+        }
+        EXPECT_GT(sounded, 10000u);
+        EXPECT_GT(renders.split_catch_ups(), 20u);
+        EXPECT_EQ(foresees.split_catch_ups(), renders.split_catch_ups());
+    }
+}
+
 // One note at a time, pieces of uneven lengths (an odd one among them) and
 // long silences between the notes: each piece of the split run is, to the
 // bit, what the player rendering piece by piece adds, and a group gives a

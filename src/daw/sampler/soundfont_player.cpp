@@ -100,15 +100,15 @@ void SoundFontPlayer::set_param(std::string_view name, float value) {
     }
 }
 
-std::size_t SoundFontPlayer::choose_voice() const {
-    for (std::size_t i = 0; i < kVoices; ++i)
-        if (voices_[i].state == 6) return i;
+std::size_t SoundFontPlayer::choose_voice(std::span<const SfVoice> voices) {
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        if (voices[i].state == 6) return i;
     seqhelp::SerialPick<const SfVoice> released;
-    seqhelp::soundfont_oldest_released_voice(std::span<const SfVoice>(voices_), released);
+    seqhelp::soundfont_oldest_released_voice(voices, released);
     if (released.voice) return released.index;
     std::size_t oldest = 0;
-    for (std::size_t i = 1; i < kVoices; ++i)
-        if (voices_[i].age < voices_[oldest].age) oldest = i;
+    for (std::size_t i = 1; i < voices.size(); ++i)
+        if (voices[i].age < voices[oldest].age) oldest = i;
     return oldest;
 }
 
@@ -121,7 +121,7 @@ void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, 
     for (const SfRegion& r : hits) {
         ++age_counter_;
         if (!splitting_) {
-            start_voice(voices_[choose_voice()], r, key, velocity, pan);
+            start_voice(voices_[choose_voice(voices_)], r, key, velocity, pan);
             continue;
         }
         if (r.sample >= bank_->samples.size()) continue;
@@ -205,16 +205,17 @@ void SoundFontPlayer::make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key
 
 // Each event changes every voice that passes its test on its own, so a
 // split run can replay it group by group.
-void SoundFontPlayer::apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice) {
+void SoundFontPlayer::apply_event(std::span<SfVoice> voices, const SplitEvent& e, std::size_t first_voice,
+                                  std::size_t end_voice) const {
     if (e.kind == SplitEvent::Kind::Start) {
-        const SfVoice* started = e.voice < kVoices ? &voices_[e.voice] : nullptr;
-        if (e.voice >= first_voice && e.voice < end_voice) voices_[e.voice] = starts_[e.start];
-        cut_exclusive(std::span<SfVoice>(voices_).subspan(first_voice, end_voice - first_voice), started,
+        const SfVoice* started = e.voice < kVoices ? &voices[e.voice] : nullptr;
+        if (e.voice >= first_voice && e.voice < end_voice) voices[e.voice] = starts_[e.start];
+        cut_exclusive(voices.subspan(first_voice, end_voice - first_voice), started,
                       starts_[e.start].region.exclusive_class);
         return;
     }
     for (std::size_t i = first_voice; i < end_voice; ++i) {
-        SfVoice& v = voices_[i];
+        SfVoice& v = voices[i];
         const bool held = v.key == e.key && v.state != 6 && !v.released;
         switch (e.kind) {
         case SplitEvent::Kind::Start: break;  // above
@@ -408,10 +409,12 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             // voice's first cutoff (until then the cutoff is none) and
             // stays.
             if (!(cents == filter_cents)) {
+                // A swept cutoff moves at every update; its damping, a
+                // power of ten, is taken once.
+                if (std::isnan(filter_cents)) filter_k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
                 filter_cents = cents;
                 const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
                 filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
-                filter_k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
                 filter_terms();
             }
         }
@@ -614,6 +617,130 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
 #pragma GCC pop_options
 #endif
 
+// What render_voice leaves in a voice after `frames` frames, but for its
+// filter (neither its memory nor its coefficients move here): the control
+// update every 16 frames, the envelope, the read position and its end,
+// each step the frame formula's. Returns the frames stepped before the
+// voice became free, or `frames`.
+std::size_t SoundFontPlayer::step_voice(SfVoice& v, std::size_t frames, const Controls& c) const {
+    const float dt = 1.0f / sample_rate_;
+    const float control_period = 16.0f / sample_rate_;
+    const float bend_cents = this->bend_cents(c);
+    const SfRegion& r = v.region;
+    const double limit = std::min(v.end, static_cast<double>(bank_->pcm->size()) - 1.0);
+    double position = v.position, step = v.step;
+    const double loop_start = v.loop_start, loop_end = v.loop_end;
+    float level = v.level, elapsed = v.elapsed, bend_now = v.bend_now, step_pitch = v.step_pitch;
+    float delay_left = v.delay_left, hold_left = v.hold_left;
+    std::int32_t counter = v.counter;
+    std::uint8_t state = v.state;
+    const bool looping = v.looping;
+    const bool bent = v.bend_target != 0.0f || v.bend_now != 0.0f;
+    const bool unmodulated = r.vib_lfo_to_pitch == 0.0f && r.mod_lfo_to_pitch == 0.0f;
+    std::size_t f = 0;
+    bool ended = false;
+    while (f < frames && !ended) {
+        if (counter % 16 == 0) {
+            elapsed += control_period;
+            float pitch = v.pitch_offset + bend_cents;
+            if (!unmodulated) {
+                const float mod = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+                const float vib = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+                pitch = vib * r.vib_lfo_to_pitch + mod * r.mod_lfo_to_pitch + v.pitch_offset + bend_cents;
+            }
+            if (bent && (v.bend_target != 0.0f || bend_now != 0.0f)) {
+                bend_now += (v.bend_target - bend_now) * 0.35f;
+                if (std::fabs(v.bend_target - bend_now) < 0.01f) bend_now = v.bend_target;
+                pitch += bend_now;
+            }
+            if (!(pitch == step_pitch)) {
+                step_pitch = pitch;
+                step = v.base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
+            }
+        }
+        // The frames up to the next control update, with one step; a held
+        // or falling level in a loop of its own. The frame a voice ends on
+        // counts as stepped, but does not move the read.
+        const std::size_t run = std::min<std::size_t>(frames - f, static_cast<std::size_t>(16 - counter % 16));
+        std::size_t j = 0;
+        if (state == 4) {
+            for (; j < run; ++j) {
+                if (position >= limit) {
+                    ended = true;
+                    break;
+                }
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
+            }
+        } else if (state == 5) {
+            for (; j < run; ++j) {
+                level *= v.release_coeff;
+                if (level < kSfFreeLevel || position >= limit) {
+                    ended = true;
+                    break;
+                }
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
+            }
+        } else {
+            for (; j < run; ++j) {
+                switch (state) {
+                case 0:
+                    delay_left -= dt;
+                    if (delay_left <= 0) state = 1;
+                    break;
+                case 1:
+                    if (v.attack_time > 0 && level < 1) level += dt / std::max(v.attack_time, 0.0001f);
+                    if (level >= 1 || v.attack_time <= 0) {
+                        level = 1;
+                        state = 2;
+                    }
+                    break;
+                case 2:
+                    hold_left -= dt;
+                    if (hold_left <= 0) state = 3;
+                    break;
+                case 3:
+                    level *= v.decay_coeff;
+                    if (level <= v.sustain_level) {
+                        level = v.sustain_level;
+                        state = 4;
+                    }
+                    break;
+                case 5:
+                    level *= v.release_coeff;
+                    if (level < kSfFreeLevel) state = 6;
+                    break;
+                default:
+                    break;
+                }
+                if (state == 6 || position >= limit) {
+                    ended = true;
+                    break;
+                }
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
+            }
+        }
+        counter += static_cast<std::int32_t>(j) + (ended ? 1 : 0);
+        f += j;
+    }
+    if (ended) state = 6;
+    v.position = position;
+    v.step = step;
+    v.level = level;
+    v.elapsed = elapsed;
+    v.mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+    v.vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+    v.bend_now = bend_now;
+    v.step_pitch = step_pitch;
+    v.delay_left = delay_left;
+    v.hold_left = hold_left;
+    v.counter = counter;
+    v.state = state;
+    return f;
+}
+
 // The split run. Note events are taken as they come and give each new note
 // a voice from what the events alone tell: a voice is surely free once its
 // envelope has surely fallen through the free level after its release, or
@@ -634,6 +761,7 @@ void SoundFontPlayer::split_begin(std::size_t run_samples) {
     events_.clear();
     starts_.clear();
     run_controls_ = controls();
+    foreseen_valid_ = false;
     for (std::size_t g = 0; g < kGroups; ++g) group_wrote_[g].clear();
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
 }
@@ -666,6 +794,7 @@ void SoundFontPlayer::split_end() {
         if (e.piece >= pieces_.size()) apply_event(e, 0, kVoices);
     events_.clear();
     starts_.clear();
+    foreseen_valid_ = false;
     splitting_ = false;
 }
 
@@ -760,7 +889,47 @@ void SoundFontPlayer::catch_up(const Controls& next) {
     starts_.clear();
     first_unrendered_ = now;
     run_controls_ = next;
+    foreseen_valid_ = false;
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
+}
+
+// What catch_up leaves in the voices, but for their filters' memory, and
+// what it knows of them, without rendering a group: a copy of the voices
+// steps through the pieces so far, each event applied before the piece it
+// came before as a group's replay applies it, and the events since the
+// last piece after them, as catch_up applies them. A voice's state after a
+// number of frames does not depend on how the frames are cut into calls,
+// so the copy steps each stretch between events at once. The voices
+// themselves stay where they are, with the run's events, for their groups
+// to render over the whole run: the notes then no longer wait for the
+// pieces to render on the thread that takes them, while the choices, the
+// bounds and so the bits are catch_up's.
+void SoundFontPlayer::foresee() {
+    ++catch_ups_;
+    const std::size_t now = pieces_.size();
+    if (!foreseen_valid_) {
+        foreseen_ = voices_;
+        foreseen_piece_ = first_unrendered_;
+        foreseen_event_ = 0;
+        foreseen_valid_ = true;
+    }
+    std::size_t next = foreseen_event_;
+    for (std::size_t p = foreseen_piece_; p < now;) {
+        for (; next < events_.size() && events_[next].piece <= p; ++next) apply_event(foreseen_, events_[next], 0, kVoices);
+        std::size_t q = next < events_.size() ? std::min<std::size_t>(events_[next].piece, now) : now;
+        q = std::max(q, p + 1);
+        std::size_t frames = 0;
+        for (std::size_t e = p; e < q; ++e) frames += pieces_[e].samples / 2;
+        for (SfVoice& v : foreseen_) {
+            v.fresh = false;
+            if (v.state != 6) step_voice(v, frames, run_controls_);
+        }
+        p = q;
+    }
+    for (; next < events_.size(); ++next) apply_event(foreseen_, events_[next], 0, kVoices);
+    foreseen_piece_ = now;
+    foreseen_event_ = next;
+    for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(foreseen_[i]);
 }
 
 std::size_t SoundFontPlayer::choose_split_voice() {
@@ -779,8 +948,12 @@ std::size_t SoundFontPlayer::choose_split_voice() {
     if (best < kGroups)
         for (std::size_t i = best * kGroupVoices; i < (best + 1) * kGroupVoices; ++i)
             if (surely_free(i)) return i;
+    if (foresee_on_) {
+        foresee();
+        return choose_voice(foreseen_);
+    }
     catch_up(run_controls_);
-    return choose_voice();
+    return choose_voice(voices_);
 }
 
 namespace {

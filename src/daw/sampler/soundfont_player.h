@@ -88,9 +88,17 @@ public:
 
     const SoundFontBank& bank() const { return *bank_; }
     const std::array<SfVoice, kVoices>& voices() const { return voices_; }
-    // How many times the split render so far had to render its pieces
+    // How many times the split render so far had to know the voices' state
     // before a note could be given a voice (every voice possibly sounding).
     std::size_t split_catch_ups() const { return catch_ups_; }
+    // Whether such a note finds the voices' state by stepping a copy of
+    // them without their sound (the default), or by rendering every group's
+    // pieces so far on the calling thread first. Either way the same voice,
+    // the same bits: the rendering one is kept as the plain form to compare.
+    void split_foresee(bool on) { foresee_on_ = on; }
+    // The voices as the last such note found them (but for their filters'
+    // memory), while the run's groups have yet to render them.
+    const std::array<SfVoice, kVoices>& split_foreseen() const { return foreseen_; }
 
 private:
     // The parameters a render reads once per block.
@@ -114,7 +122,7 @@ private:
 
     void select(std::size_t index);
     std::optional<std::size_t> find(std::uint16_t bank, std::uint16_t program) const;
-    std::size_t choose_voice() const;
+    static std::size_t choose_voice(std::span<const SfVoice> voices);
     std::size_t choose_split_voice();
     void start_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan);
     void make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan) const;
@@ -124,6 +132,9 @@ private:
     // frames it stepped before it became free, or `frames`.
     std::size_t render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
                              bool store = false) const;
+    // Steps a voice as render_voice does, without its sound: the same
+    // state but for the filter's memory and coefficients.
+    std::size_t step_voice(SfVoice& v, std::size_t frames, const Controls& c) const;
     Controls controls() const { return {gain_, tune_, bend_, bend_range_}; }
     float bend_cents(const Controls& c) const;
     // The split run's bookkeeping.
@@ -132,8 +143,13 @@ private:
     void bound_unloop(SfVoiceBound& b) const;
     bool surely_free(std::size_t slot) const { return bounds_[slot].free_at <= run_clock_; }
     void replay(std::size_t g, std::size_t end_piece);
-    void apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice);
+    void apply_event(std::span<SfVoice> voices, const SplitEvent& e, std::size_t first_voice,
+                     std::size_t end_voice) const;
+    void apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice) {
+        apply_event(voices_, e, first_voice, end_voice);
+    }
     void catch_up(const Controls& next);
+    void foresee();
 
     std::string path_;
     // From a cache line's start a group's voices fill whole lines, so no
@@ -160,6 +176,14 @@ private:
     std::uint64_t run_clock_ = 0;
     std::size_t run_samples_ = 0, first_unrendered_ = 0, catch_ups_ = 0;
     Controls run_controls_{};
+    // The voices as rendering the run's pieces so far would leave them, but
+    // for their filters' memory: stepped by foresee() from the voices at
+    // the first unrendered piece, through `foreseen_piece_` pieces and the
+    // first `foreseen_event_` events, while the voices themselves wait for
+    // their groups.
+    std::array<SfVoice, kVoices> foreseen_{};
+    std::size_t foreseen_piece_ = 0, foreseen_event_ = 0;
+    bool foreseen_valid_ = false, foresee_on_ = true;
 };
 
 }  // namespace tovu::daw
