@@ -298,6 +298,40 @@ void SoundFontPlayer::all_notes_off() {
 
 namespace {
 
+// One frame of an envelope's delay, attack, hold or decay (states 0 to 3;
+// the others hold here): the voice loop and the soundless steps share it,
+// so a voice stepped without its sound keeps the envelope it would have had.
+[[gnu::always_inline]] inline void sf_envelope_onset_step(std::uint8_t& state, float& level, float& delay_left,
+                                                          float& hold_left, float dt, float attack_time,
+                                                          float decay_coeff, float sustain_level) {
+    switch (state) {
+    case 0:
+        delay_left -= dt;
+        if (delay_left <= 0) state = 1;
+        break;
+    case 1:
+        if (attack_time > 0 && level < 1) level += dt / std::max(attack_time, 0.0001f);
+        if (level >= 1 || attack_time <= 0) {
+            level = 1;
+            state = 2;
+        }
+        break;
+    case 2:
+        hold_left -= dt;
+        if (hold_left <= 0) state = 3;
+        break;
+    case 3:
+        level *= decay_coeff;
+        if (level <= sustain_level) {
+            level = sustain_level;
+            state = 4;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 float sf_triangle(float elapsed, float delay, float freq) {
     if (elapsed <= delay) return 0.0f;
     const float phase = (elapsed - delay) * freq;
@@ -479,38 +513,15 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
                     return mix(f);
                 }
             } else if constexpr (kEnv == SfEnvRun::AnyRun) {
-                switch (state) {
-                case 0:
-                    delay_left -= dt;
-                    if (delay_left <= 0) state = 1;
-                    break;
-                case 1:
-                    if (attack_time > 0 && level < 1) level += dt / std::max(attack_time, 0.0001f);
-                    if (level >= 1 || attack_time <= 0) {
-                        level = 1;
-                        state = 2;
-                    }
-                    break;
-                case 2:
-                    hold_left -= dt;
-                    if (hold_left <= 0) state = 3;
-                    break;
-                case 3:
-                    level *= decay_coeff;
-                    if (level <= sustain_level) {
-                        level = sustain_level;
-                        state = 4;
-                    }
-                    break;
-                case 5:
+                if (state == 5) {
                     level *= release_coeff;
                     if (level < kSfFreeLevel) {
                         state = 6;
                         return mix(f);
                     }
-                    break;
-                default:
-                    break;
+                } else {
+                    sf_envelope_onset_step(state, level, delay_left, hold_left, dt, attack_time, decay_coeff,
+                                           sustain_level);
                 }
             }
             if (position >= limit) {
@@ -684,35 +695,12 @@ std::size_t SoundFontPlayer::step_voice(SfVoice& v, std::size_t frames, const Co
             }
         } else {
             for (; j < run; ++j) {
-                switch (state) {
-                case 0:
-                    delay_left -= dt;
-                    if (delay_left <= 0) state = 1;
-                    break;
-                case 1:
-                    if (v.attack_time > 0 && level < 1) level += dt / std::max(v.attack_time, 0.0001f);
-                    if (level >= 1 || v.attack_time <= 0) {
-                        level = 1;
-                        state = 2;
-                    }
-                    break;
-                case 2:
-                    hold_left -= dt;
-                    if (hold_left <= 0) state = 3;
-                    break;
-                case 3:
-                    level *= v.decay_coeff;
-                    if (level <= v.sustain_level) {
-                        level = v.sustain_level;
-                        state = 4;
-                    }
-                    break;
-                case 5:
+                if (state == 5) {
                     level *= v.release_coeff;
                     if (level < kSfFreeLevel) state = 6;
-                    break;
-                default:
-                    break;
+                } else {
+                    sf_envelope_onset_step(state, level, delay_left, hold_left, dt, v.attack_time, v.decay_coeff,
+                                           v.sustain_level);
                 }
                 if (state == 6 || position >= limit) {
                     ended = true;
