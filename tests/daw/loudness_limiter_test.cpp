@@ -24,6 +24,19 @@ namespace {
 
 using testing::stereo_sine;
 
+// A stereo ramp from silence to frames / 2 / per_unit of full scale and
+// back over `frames`, its left side alternating in sign, its right half
+// as loud: a limiter's way in, out and past full scale.
+std::vector<float> ramp_up_and_down(std::size_t frames, float per_unit) {
+    std::vector<float> a(2 * frames);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float up = static_cast<float>(k < frames / 2 ? k : frames - k) / per_unit;
+        a[2 * k] = up * (k % 2 ? 1.0f : -1.0f);
+        a[2 * k + 1] = 0.5f * up;
+    }
+    return a;
+}
+
 void feed(LoudnessMeter& m, const std::vector<float>& stereo) {
     for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) kweight_filter(m, stereo[i], stereo[i + 1]);
 }
@@ -807,16 +820,7 @@ TEST(Limiter, QuickPathsAreTheFrameStepsOnEachSignal) {
              return a;
          }()},
         {"silence throughout", std::vector<float>(2 * 9000, 0.0f)},
-        {"a ramp up past full scale and down",
-         [&] {
-             std::vector<float> a(2 * 24000);
-             for (std::size_t k = 0; k < 24000; ++k) {
-                 const float up = static_cast<float>(k < 12000 ? k : 24000 - k) / 8000.0f;
-                 a[2 * k] = up * (k % 2 ? 1.0f : -1.0f);
-                 a[2 * k + 1] = 0.5f * up;
-             }
-             return a;
-         }()},
+        {"a ramp up past full scale and down", ramp_up_and_down(24000, 8000.0f)},
         {"quiet under the estimates' bound, then just over",
          [&] {
              std::vector<float> a = sine(1000.0, 0.37, 6000);
@@ -948,16 +952,7 @@ TEST(Limiter, MasterPassIsTheLevelLimiterAndClampPasses) {
              return a;
          }()},
         {"silence throughout", std::vector<float>(2 * 5000, 0.0f)},
-        {"a ramp up past full scale and down",
-         [&] {
-             std::vector<float> a(2 * 16000);
-             for (std::size_t k = 0; k < 16000; ++k) {
-                 const float up = static_cast<float>(k < 8000 ? k : 16000 - k) / 5000.0f;
-                 a[2 * k] = up * (k % 2 ? 1.0f : -1.0f);
-                 a[2 * k + 1] = 0.5f * up;
-             }
-             return a;
-         }()},
+        {"a ramp up past full scale and down", ramp_up_and_down(16000, 5000.0f)},
         {"not a number, infinities, past the hold and subnormals in a tone",
          [&] {
              std::vector<float> a = sine(310.0, 0.6, 6000);
