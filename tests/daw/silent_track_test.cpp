@@ -194,6 +194,20 @@ DawEngine skip_ping_song(const SkipSong& song, bool full) {
     return e;
 }
 
+// A track of a sampler that has rendered once (its zone chains made, idle
+// from there on) behind a probe that says it rests `rest` frames, its
+// meters at `left` and `right`.
+Track resting_ping_track(std::optional<std::uint64_t> rest, float left, float right) {
+    auto sampler = skip_ping_sampler();
+    std::vector<float> block(128, 0.0f);
+    sampler->render(block);
+    auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
+    probe->rest = rest;
+    Track t = track_new("t", false, 0, std::move(probe));
+    t.meter = {left, right};
+    return t;
+}
+
 // A render from beat 0 to `beats` with, after every chunk, each track's
 // meters, fader, pan, first effect's compressor envelope and the
 // instrument's bend, cutoff and tune (a chunk may end inside a run).
@@ -644,14 +658,8 @@ TEST(SilentTracks, RunsLeaveOutTheCallsOfAnInstrumentAtRestAndNoMore) {
             for (const Clip& clip : clips) orders[0].push_back(note_start_order(clip.notes));
             const std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
             auto make = [&](std::optional<std::uint64_t> rest) {
-                auto sampler = skip_ping_sampler();
-                std::vector<float> block(128, 0.0f);
-                sampler->render(block);
-                auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
-                probe->rest = rest;
-                Track t = track_new("t", false, 0, std::move(probe));
+                Track t = resting_ping_track(rest, 0.5f, 0.25f);
                 t.clips = clips;
-                t.meter = {0.5f, 0.25f};
                 std::optional<FxSlot> slot = fx_slot_new("Compressor", kSkipRate);
                 EXPECT_TRUE(slot);
                 std::vector<float> loud = skip_burst(300, 0.9f);
@@ -722,14 +730,7 @@ TEST(SilentTracks, RunsFallTheMetersAsThePiecesOneByOne) {
             for (const auto& m : starts) {
                 SCOPED_TRACE(::testing::Message() << m[0] << " " << m[1]);
                 auto make = [&] {
-                    auto sampler = skip_ping_sampler();
-                    std::vector<float> block(128, 0.0f);
-                    sampler->render(block);
-                    auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
-                    probe->rest = std::numeric_limits<std::uint64_t>::max();
-                    Track t = track_new("t", false, 0, std::move(probe));
-                    t.meter = {m[0], m[1]};
-                    return t;
+                    return resting_ping_track(std::numeric_limits<std::uint64_t>::max(), m[0], m[1]);
                 };
                 const std::uint32_t from = quiet_run ? kQuietSkipFrames : 0;
                 Track one_by_one = make();
@@ -800,13 +801,7 @@ TEST(SilentTracks, RunsFollowTheHeadOnlyWhereItsListsHold) {
                 case Change::Stopped: x.arrangement_plays = false; break;
             }
             auto make = [&] {
-                auto sampler = skip_ping_sampler();
-                std::vector<float> block(128, 0.0f);
-                sampler->render(block);
-                auto probe = std::make_unique<SkipProbeInstrument>(std::move(sampler), false);
-                probe->rest = std::numeric_limits<std::uint64_t>::max();
-                Track t = track_new("t", false, 0, std::move(probe));
-                t.meter = {0.5f, 0.25f};
+                Track t = resting_ping_track(std::numeric_limits<std::uint64_t>::max(), 0.5f, 0.25f);
                 std::optional<FxSlot> slot = fx_slot_new("Compressor", kSkipRate);
                 EXPECT_TRUE(slot);
                 std::vector<float> loud = skip_burst(300, 0.9f);
