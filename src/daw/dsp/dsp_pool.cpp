@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -317,28 +318,28 @@ unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_
     // Nothing measured yet: every worker, as before any count was kept.
     if (std::all_of(costs.begin(), costs.end(), [](std::uint64_t c) { return c == 0; })) return most;
     const std::uint64_t all = batch_end(costs, alongside, most);
-    unsigned fewest = most;
-    for (unsigned w = 0; w < most; ++w)
-        if (batch_end(costs, alongside, w) <= all) {
-            fewest = w;
-            break;
-        }
-    // One worker more than the schedule needs takes what a task left over
-    // when one runs longer than it did in the chunk before, or its thread
-    // is kept from running.
-    if (worker_ns == 0) return std::min(fewest + 1, most);
-    unsigned best = 0;
-    std::uint64_t best_cost = batch_end(costs, alongside, 0);
-    std::uint64_t best_end = best_cost;
-    for (unsigned w = 1; w <= fewest; ++w) {
-        const std::uint64_t end = batch_end(costs, alongside, w);
+    // Up to the fewest workers that keep the end with all of them, each
+    // count's end taken once: the cheapest of them by end and cost, ties to
+    // fewer.
+    unsigned fewest = most, best = 0;
+    std::uint64_t best_cost = std::numeric_limits<std::uint64_t>::max(), best_end = 0;
+    for (unsigned w = 0; w <= most; ++w) {
+        const std::uint64_t end = w == most ? all : batch_end(costs, alongside, w);
         const std::uint64_t cost = end + w * worker_ns;
         if (cost < best_cost) {
             best = w;
             best_cost = cost;
             best_end = end;
         }
+        if (end <= all) {
+            fewest = w;
+            break;
+        }
     }
+    // One worker more than the schedule needs takes what a task left over
+    // when one runs longer than it did in the chunk before, or its thread
+    // is kept from running.
+    if (worker_ns == 0) return std::min(fewest + 1, most);
     // The one more only beside workers worth their cost, and while a
     // task's line, which may run long, sets the end.
     return best > 0 && best < most && best_end > alongside ? best + 1 : best;
