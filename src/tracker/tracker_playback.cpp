@@ -99,8 +99,16 @@ private:
     bool linear_ = false;
 
     std::size_t group(std::uint32_t instrument, std::uint32_t chan_key, std::uint32_t channel) {
+        const LastGroup& last = last_group_[channel];
+        if (last.known && last.instrument == instrument && last.chan_key == chan_key) [[likely]]
+            return last.at;
+        return group_searched(instrument, chan_key, channel);
+    }
+
+    // The group of the map, made when new, and kept as the channel's last.
+    [[gnu::noinline]] std::size_t group_searched(std::uint32_t instrument, std::uint32_t chan_key,
+                                                 std::uint32_t channel) {
         LastGroup& last = last_group_[channel];
-        if (last.known && last.instrument == instrument && last.chan_key == chan_key) return last.at;
         auto [it, fresh] = index_.try_emplace({instrument, chan_key}, groups_.size());
         if (fresh) {
             NoteGroup g;
