@@ -10,25 +10,21 @@ namespace tovu::daw::tracker {
 
 namespace {
 
+// The codes are written in place (a push of each would test the room left
+// at every one), the sign's flip a constant the loop adds.
 std::vector<std::int16_t> pcm16_from_le_bytes(std::span<const std::uint8_t> raw, bool signed_data) {
-    std::vector<std::int16_t> out;
-    out.reserve(raw.size() / 2);
-    for (std::size_t k = 0; k + 1 < raw.size(); k += 2) {
-        std::uint16_t w = static_cast<std::uint16_t>(raw[k] | raw[k + 1] << 8);
-        if (!signed_data) w = static_cast<std::uint16_t>(w - 0x8000);
-        out.push_back(static_cast<std::int16_t>(w));
-    }
+    std::vector<std::int16_t> out(raw.size() / 2);
+    const auto flip = static_cast<std::uint16_t>(signed_data ? 0 : 0x8000);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>((raw[2 * k] | raw[2 * k + 1] << 8) - flip));
     return out;
 }
 
 std::vector<std::int16_t> pcm8(std::span<const std::uint8_t> raw, bool signed_data) {
-    std::vector<std::int16_t> out;
-    out.reserve(raw.size());
-    for (std::uint8_t b : raw) {
-        std::uint16_t w = static_cast<std::uint16_t>(b << 8);
-        if (!signed_data) w = static_cast<std::uint16_t>(w + 0x8000);
-        out.push_back(static_cast<std::int16_t>(w));
-    }
+    std::vector<std::int16_t> out(raw.size());
+    const auto flip = static_cast<std::uint16_t>(signed_data ? 0 : 0x8000);
+    for (std::size_t k = 0; k < raw.size(); ++k)
+        out[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>((raw[k] << 8) + flip));
     return out;
 }
 

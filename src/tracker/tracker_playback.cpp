@@ -75,7 +75,8 @@ void every_nth_point(Points& pts) {
 
 class Player {
 public:
-    explicit Player(const TrackerModule& m) : m_(m), ch_(m.channels), expressive_(m.channels, false) {}
+    explicit Player(const TrackerModule& m)
+        : m_(m), ch_(m.channels), expressive_(m.channels, false), last_group_(m.channels) {}
 
     PlayedModule run();
 
@@ -86,9 +87,28 @@ private:
     std::vector<NoteGroup> groups_;
     std::vector<RawCurves> raw_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> index_;
+    // The group each channel asked for last: a channel asks for the same
+    // one on every tick of a note, and the map is searched only when it
+    // asks for another.
+    struct LastGroup {
+        std::uint32_t instrument = 0, chan_key = 0;
+        std::size_t at = 0;
+        bool known = false;
+    };
+    std::vector<LastGroup> last_group_;
     bool linear_ = false;
 
     std::size_t group(std::uint32_t instrument, std::uint32_t chan_key, std::uint32_t channel) {
+        const LastGroup& last = last_group_[channel];
+        if (last.known && last.instrument == instrument && last.chan_key == chan_key) [[likely]]
+            return last.at;
+        return group_searched(instrument, chan_key, channel);
+    }
+
+    // The group of the map, made when new, and kept as the channel's last.
+    [[gnu::noinline]] std::size_t group_searched(std::uint32_t instrument, std::uint32_t chan_key,
+                                                 std::uint32_t channel) {
+        LastGroup& last = last_group_[channel];
         auto [it, fresh] = index_.try_emplace({instrument, chan_key}, groups_.size());
         if (fresh) {
             NoteGroup g;
@@ -98,6 +118,7 @@ private:
             groups_.push_back(std::move(g));
             raw_.emplace_back();
         }
+        last = {instrument, chan_key, it->second, true};
         return it->second;
     }
 
@@ -407,8 +428,10 @@ PlayedModule Player::run() {
                     }
                 }
                 if (!s.sounding) continue;
-                apply_effect(s, cell.effect, t);
-                apply_effect(s, cell.volume_effect, t);
+                // Most cells carry no effect, which apply_effect would only
+                // look at.
+                if (cell.effect.kind != K::None) apply_effect(s, cell.effect, t);
+                if (cell.volume_effect.kind != K::None) apply_effect(s, cell.volume_effect, t);
                 if (s.retrig_on && t != 0 && s.retrig_interval != 0 && t % s.retrig_interval == 0) {
                     double v = s.volume;
                     switch (s.retrig_code) {
@@ -492,10 +515,14 @@ PlayedModule Player::run() {
     for (std::size_t gi = 0; gi < groups_.size(); ++gi) {
         NoteGroup& g = groups_[gi];
         const RawCurves& r = raw_[gi];
-        std::stable_sort(g.notes.begin(), g.notes.end(), [](const Note& a, const Note& b) {
+        const auto earlier = [](const Note& a, const Note& b) {
             if (a.start != b.start) return a.start < b.start;
             return a.key < b.key;
-        });
+        };
+        // A channel's own group is filed in order already; the sort would
+        // move every note (its texts and lists) only to leave it as it is.
+        if (!std::is_sorted(g.notes.begin(), g.notes.end(), earlier))
+            std::stable_sort(g.notes.begin(), g.notes.end(), earlier);
         float peak = 0;
         for (const auto& p : r.pitch) peak = std::max(peak, std::abs(p.second));
         g.bend_range = r.pitch.empty() ? 1.0f : std::clamp(std::ceil(peak), 1.0f, 24.0f);

@@ -155,19 +155,23 @@ TrackerModule read_xm(Bytes d, std::string& error) {
             const bool wide = type & 16;
             std::span<const std::uint8_t> raw = d.slice(data, hd.len);
             ModuleSample s;
+            // The deltas summed into codes written in place: a push of each
+            // code would test the room left at every one.
             if (wide) {
                 std::uint16_t sum = 0;
-                s.pcm.reserve(raw.size() / 2);
+                s.pcm.resize(raw.size() / 2);
+                std::int16_t* out = s.pcm.data();
                 for (std::size_t k = 0; k + 1 < raw.size(); k += 2) {
                     sum = static_cast<std::uint16_t>(sum + (raw[k] | (raw[k + 1] << 8)));
-                    s.pcm.push_back(static_cast<std::int16_t>(sum));
+                    out[k / 2] = static_cast<std::int16_t>(sum);
                 }
             } else {
                 std::uint8_t sum = 0;
-                s.pcm.reserve(raw.size());
-                for (std::uint8_t b : raw) {
-                    sum = static_cast<std::uint8_t>(sum + b);
-                    s.pcm.push_back(static_cast<std::int16_t>(static_cast<std::int8_t>(sum) * 256));
+                s.pcm.resize(raw.size());
+                std::int16_t* out = s.pcm.data();
+                for (std::size_t k = 0; k < raw.size(); ++k) {
+                    sum = static_cast<std::uint8_t>(sum + raw[k]);
+                    out[k] = static_cast<std::int16_t>(static_cast<std::int8_t>(sum) * 256);
                 }
             }
             const std::uint32_t div = wide ? 2 : 1;

@@ -118,6 +118,47 @@ TEST(SampleMemo, AFileGivesItsKeptSampleOnlyWhileItHoldsItsBytes) {
     }
 }
 
+// A plain file is read through one descriptor, its head and then the rest:
+// files shorter than the head, ending on either side of it, of the sizes
+// the text grows through, with a stray byte past the codes, cut short of
+// their data chunk's length, and past the bound of kept files, each give
+// the values their bytes decode to, read both times whole.
+TEST(SampleMemo, PlainFilesOfEverySizeAreReadWhole) {
+    const struct {
+        const char* what;
+        std::uint32_t codes;
+        bool stray_byte;
+        std::uint32_t cut;  // codes the data chunk claims that the file lacks
+    } rows[] = {
+        {"one code", 1, false, 0},
+        {"one code and a stray byte", 1, true, 0},
+        {"two bytes short of the head", 2026, false, 0},
+        {"a byte short of the head", 2026, true, 0},
+        {"a byte past the head", 2028, false, 0},
+        {"two bytes past the head", 2028, true, 0},
+        {"twice the head", 4076, true, 0},
+        {"a frame past 64 KiB", 32747, true, 0},
+        {"cut short of its data chunk", 3000, false, 700},
+        {"past the bound of kept files", static_cast<std::uint32_t>(kSampleMemoFileBytes / 2), true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::TempDir dir;
+        const std::string path = dir.file("s.wav");
+        std::string bytes = memo_wav(1, 44100, row.codes + row.cut, 7);
+        bytes.resize(bytes.size() - 2 * row.cut);
+        if (row.stray_byte) bytes.push_back('\x5a');
+        memo_write(path, bytes);
+        ASSERT_EQ(fs::file_size(path), bytes.size());
+        for (int load = 0; load < 2; ++load) {
+            auto d = decode_sample_file(path);
+            ASSERT_TRUE(std::holds_alternative<SamplePtr>(d)) << std::get<std::string>(d);
+            expect_plain_values(std::get<SamplePtr>(d), path);
+            EXPECT_EQ(std::get<SamplePtr>(d)->frames(), row.codes);
+        }
+    }
+}
+
 // A kept sample is let go with the last sampler that holds it: the file is
 // then decoded again, and the memo holds no path whose sample is gone.
 TEST(SampleMemo, ASampleLetGoIsDecodedAgain) {

@@ -224,6 +224,37 @@ TEST(SamplerKnobs, DefaultsMappingsAndExactNames) {
     EXPECT_EQ(*inst->get_param("bend range"), 0.5f);
 }
 
+// Every knob's name sets that knob alone, and a name that is not a knob's
+// (one a letter short or long, another case, a space more, a prefix, a
+// name with a byte past its end, empty, one of a knob's length a byte
+// off) sets none: the knobs' values as
+// params() reads them, before and after each name, against the names
+// params() gives.
+TEST(SamplerKnobs, EveryNameSetsItsKnobAndNoOther) {
+    const std::string with_nul("bend\0", 5);
+    const std::vector<std::string> names = {
+        "attack", "decay", "sustain", "release", "tune", "gain", "cutoff", "reso", "bend", "bend range",
+        "rnd cut", "rnd res", "rnd vol", "rnd pan",
+        // none of the knobs
+        "attac", "attacks", "Attack", "ben", "bends", "bend rang", "bend  range", "bendrange", "rnd", "rnd  cut",
+        "rnd cuts", "rnd_vol", "gain ", " tune", "resonance", "release!", "decay2", "", with_nul,
+        // a knob's length, one byte off at its start, middle or end
+        "bene", "xend", "tunE", "gaim", "resp", "attacx", "cutofg", "decaz", "sustaim", "releasf", "bend rangx",
+        "rnd cuT", "rnd rex", "rnd vox", "rnd pam", "xnd pan", "rndxpan"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Sampler s(48000);
+        const ParamViews before = s.params();
+        s.set_param(name, 0.7f);
+        const ParamViews after = s.params();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i].name == name) EXPECT_NEAR(after[i].value, 0.7f, 1e-6) << after[i].name;
+            else EXPECT_EQ(after[i].value, before[i].value) << after[i].name;
+        }
+    }
+}
+
 TEST(SamplerAnalysis, PitchAndLoops) {
     Sampler s(48000);
     s.add_zone(smp_zone(), smp_sine(44100, 445, 44100));

@@ -126,9 +126,19 @@ std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes)
             }
         }
     };
-    // 16-bit PCM (every sample file a module import writes) with its
-    // format known to the loop.
-    if (w.fmt == 1 && w.bits == 16)
+    // 16-bit PCM of one or two channels (every sample file a module import
+    // writes): each value its code over 32,768 as wav_sample_to_float has
+    // it, in loops of one channel count each that the compiler puts in
+    // lanes.
+    const auto code = [&](std::size_t i) {
+        return static_cast<float>(static_cast<std::int16_t>(w.data[2 * i] | (w.data[2 * i + 1] << 8))) / 32768.0f;
+    };
+    float* to = out.stereo.data();
+    if (w.fmt == 1 && w.bits == 16 && ch == 2)
+        for (std::size_t i = 0; i < 2 * frames; ++i) to[i] = code(i);
+    else if (w.fmt == 1 && w.bits == 16 && ch == 1)
+        for (std::size_t f = 0; f < frames; ++f) to[2 * f] = to[2 * f + 1] = code(f);
+    else if (w.fmt == 1 && w.bits == 16)
         fill([&](std::size_t i) { return wav_sample_to_float(w.data + 2 * i, 1, 16); });
     else
         fill([&](std::size_t i) { return wav_sample_to_float(w.data + i * width, w.fmt, w.bits); });

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <unordered_map>
 
@@ -93,23 +95,72 @@ bool plain_pcm16_wav(std::string_view head) {
     return false;
 }
 
-std::string file_head(const std::string& path);
+// Reads from fd at offset `got` of `bytes` until the file ends, the text
+// growing as needed; false on a read error or past the bound.
+bool read_rest(int fd, std::string& bytes, std::size_t got, std::size_t bound) {
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > bound) return false;
+            bytes.resize(std::min(std::max<std::size_t>(bytes.size() * 2, 4096), bound + 1));
+        }
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > bound) return false;
+    bytes.resize(got);
+    return true;
+}
+
+// The bytes of a plain 16-bit WAV file (every sample file a module import
+// writes), its head and then the rest read through one descriptor, straight
+// into the text that is kept; none when the file is another kind, cannot
+// be read or is past the bound, which the libraries then get.
+std::optional<std::string> plain_wav_bytes(const std::string& path) {
+    platform::RegularFile f = platform::open_regular_file(path);
+    if (f.fd < 0) return std::nullopt;
+    const auto bound = static_cast<std::size_t>(kMaxAudioFileBytes);
+    std::string bytes(kOggScan + 3, '\0');
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(f.fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bool ok = !failed && plain_pcm16_wav(std::string_view(bytes).substr(0, got));
+    if (ok && got == bytes.size()) {
+        // Room for the size the file had (one more byte sees its end).
+        if (f.size < bound) bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(f.size) + 1, got));
+        ok = read_rest(f.fd, bytes, got, bound);
+    } else {
+        bytes.resize(got);
+    }
+    ::close(f.fd);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
 
 // A plain 16-bit file by the reader of our own: the sample kept for the
 // path when the file holds the very bytes it was decoded from (an import's
 // samplers and a bounce's engine read the same files), else the file
-// decoded and kept. None when the file cannot be read or decoded.
+// decoded and kept. None when the file is another kind, cannot be read or
+// decoded.
 SamplePtr plain_wav_sample(const std::string& path) {
-    platform::FileReadResult file = platform::read_file(path, static_cast<std::size_t>(kMaxAudioFileBytes));
-    if (!file.ok()) return nullptr;
-    if (SamplePtr known = sample_memo_find(path, file.bytes)) return known;
-    auto own = decode_wav_bytes(file.bytes);
+    std::optional<std::string> bytes = plain_wav_bytes(path);
+    if (!bytes) return nullptr;
+    if (SamplePtr known = sample_memo_find(path, *bytes)) return known;
+    auto own = decode_wav_bytes(*bytes);
     auto* a = std::get_if<DecodedAudio>(&own);
     if (!a) return nullptr;
     DecodedSample s;
     s.values = std::move(a->stereo);
     s.rate = a->rate;
-    return sample_memo_keep(path, std::move(file.bytes), std::move(s));
+    return sample_memo_keep(path, std::move(*bytes), std::move(s));
 }
 
 std::variant<SamplePtr, std::string> in_process(const std::string& path) {
@@ -118,8 +169,7 @@ std::variant<SamplePtr, std::string> in_process(const std::string& path) {
     // 32,768, one channel doubled) without loading the codec libraries,
     // over a hundred shared ones to map and bind; whatever it cannot read
     // goes to the libraries as any other file does.
-    if (plain_pcm16_wav(file_head(path)))
-        if (SamplePtr own = plain_wav_sample(path)) return own;
+    if (SamplePtr own = plain_wav_sample(path)) return own;
     auto r = decode_audio_file(path);
     if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
     return to_sample(std::get<DecodedAudio>(r));

@@ -2,6 +2,7 @@
 // command language with its read-outs.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -37,6 +38,16 @@ std::string sampler_control_join_lines(const std::vector<Zone>& zones, std::stri
     return out;
 }
 
+// Whether name is the knob's name: a length test and a compare of a known
+// length, which the compiler makes a load or two. A track's automation
+// lanes set their knob by name on every 64-frame piece (a module's bend
+// curves), where string_view's out-of-line compare took some 250
+// instructions a call down the chain of names.
+template <std::size_t N>
+bool knob_named(std::string_view name, const char (&knob)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), knob, N - 1) == 0;
+}
+
 }  // namespace
 
 ParamViews Sampler::params() const {
@@ -63,20 +74,20 @@ void Sampler::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
     const float v = clamp01(value);
     SamplerConfig& c = config_;
-    if (name == "attack") c.attack = v;
-    else if (name == "decay") c.decay = v;
-    else if (name == "sustain") c.sustain = v;
-    else if (name == "release") c.release = v;
-    else if (name == "tune") c.tune = (v - 0.5f) * 24.0f;
-    else if (name == "gain") c.gain = 36.0f * v - 24.0f;
-    else if (name == "cutoff") c.cutoff = v;
-    else if (name == "reso") c.reso = v;
-    else if (name == "bend") bend_ = v;
-    else if (name == "bend range") bend_range_ = v;
-    else if (name == "rnd cut") c.rnd_cut = v;
-    else if (name == "rnd res") c.rnd_res = v;
-    else if (name == "rnd vol") c.rnd_vol = v;
-    else if (name == "rnd pan") c.rnd_pan = v;
+    if (knob_named(name, "attack")) c.attack = v;
+    else if (knob_named(name, "decay")) c.decay = v;
+    else if (knob_named(name, "sustain")) c.sustain = v;
+    else if (knob_named(name, "release")) c.release = v;
+    else if (knob_named(name, "tune")) c.tune = (v - 0.5f) * 24.0f;
+    else if (knob_named(name, "gain")) c.gain = 36.0f * v - 24.0f;
+    else if (knob_named(name, "cutoff")) c.cutoff = v;
+    else if (knob_named(name, "reso")) c.reso = v;
+    else if (knob_named(name, "bend")) bend_ = v;
+    else if (knob_named(name, "bend range")) bend_range_ = v;
+    else if (knob_named(name, "rnd cut")) c.rnd_cut = v;
+    else if (knob_named(name, "rnd res")) c.rnd_res = v;
+    else if (knob_named(name, "rnd vol")) c.rnd_vol = v;
+    else if (knob_named(name, "rnd pan")) c.rnd_pan = v;
 }
 
 std::string Sampler::query(std::string_view key) const {
