@@ -824,15 +824,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet, w.in_step)
                                                                      : pass_silent_pieces(track, i, rest, quiet, w.in_step);
                 if (passed > 0) {
-                    // The flags' stores may alias anything as far as the
-                    // compiler knows: the lists are taken once.
-                    std::uint8_t* silent = w.silent[i].data();
-                    const std::uint8_t* zero = w.zero[i].data();
-                    float* out = w.out[i].data();
-                    for (std::size_t j = k; j < k + passed; ++j) {
-                        silent[j] = 1;
-                        if (!zero[j]) std::memset(out + w.offsets[j], 0, w.pieces[j].samples * sizeof(float));
-                    }
+                    mark_passed_pieces(w.silent[i].data() + k, w.zero[i].data() + k, w.out[i].data(),
+                                       w.offsets.data() + k, rest.first(passed));
                     peak = 0.0f;
                     apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
                     k += passed - 1;
@@ -841,7 +834,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             }
             const BlockContext& ctx = w.pieces[k];
             apply_track_automation(track, ctx.start, lanes);
-            if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
+            // A track whose runs apply has no effect that follows keys.
+            if (!runs && std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             // A piece but the last goes straight to its place in the track's
             // output; the last one's buffer is handed on as the track's.
             const std::span<float> into =
