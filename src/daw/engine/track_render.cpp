@@ -458,7 +458,8 @@ void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const
 
 namespace {
 
-void send_due_note_offs(Track& track, Instrument* inst, std::uint64_t block_end) {
+// Asked twice a piece, mostly of a list empty or of a note or two.
+[[gnu::always_inline]] inline void send_due_note_offs(Track& track, Instrument* inst, std::uint64_t block_end) {
     for (std::size_t k = 0; k < track.pending_offs.size();) {
         if (track.pending_offs[k].due <= block_end) {
             const std::uint8_t key = track.pending_offs[k].key;
