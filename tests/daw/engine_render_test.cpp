@@ -228,6 +228,50 @@ TEST(EngineRender, OfflineLengthFollowsTheTempoMap) {
     EXPECT_EQ(offline_frame_count(e, std::nan(""), 8.0, 1.0), 48000u);
 }
 
+// A chunk's pieces take their beats per sample from the piece before
+// while its tempo and the project's stay the same bits: with tempo changes
+// inside pieces and chunks, back to a tempo of before, points on one beat
+// and a project tempo of its own, the spans place every note on the frames
+// the plain piece-by-piece render places it on, and the transport ends
+// where that one's does.
+TEST(EngineRender, ChunkPiecesFollowEveryTempoChangeAsPieceByPiece) {
+    struct Case {
+        const char* name;
+        double project_bpm;
+        std::vector<TempoPoint> map;
+    };
+    const std::vector<Case> cases = {
+        {"no map", 120.0, {}},
+        {"changes inside pieces and chunks", 120.0, {{0.0, 120.0}, {3.3001, 90.0}, {3.3001, 150.0}, {7.1, 60.0}}},
+        {"back to a tempo of before", 120.0, {{0.0, 120.0}, {2.0, 97.5}, {5.0, 120.0}, {9.0, 97.5}}},
+        {"a project tempo of its own", 97.0, {{2.0, 97.0}, {5.0, 133.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool spans) {
+            DawEngine e = plain_engine();
+            e.project.tempo_bpm = c.project_bpm;
+            e.project.tempo_map = c.map;
+            Track t = dc_track();
+            t.clips.push_back(midi_clip(0.0, 12.0,
+                                        {make_note(0.5, 0.5, 60, 0.25f), make_note(3.31, 0.5, 62, 0.5f),
+                                         make_note(5.2, 1.0, 64, 0.75f), make_note(9.05, 2.0, 65, 0.125f)}));
+            e.project.tracks.push_back(std::move(t));
+            // A touch that never ages keeps the render piece by piece.
+            if (!spans) e.touched.push_back({TouchTarget::Track, 7, "nothing", 0.0, ~std::uint64_t{0}});
+            std::vector<float> out = render_offline(e, 0.0, 12.0, 0.0);
+            return std::make_pair(out, e.sample_clock);
+        };
+        const auto [spans, spans_clock] = render(true);
+        const auto [plain, plain_clock] = render(false);
+        ASSERT_FALSE(spans.empty());
+        ASSERT_EQ(spans.size(), plain.size());
+        EXPECT_EQ(std::memcmp(spans.data(), plain.data(), spans.size() * sizeof(float)), 0);
+        EXPECT_EQ(spans_clock, plain_clock);
+        EXPECT_GT(*std::max_element(spans.begin(), spans.end()), 0.5f);
+    }
+}
+
 TEST(EngineRender, OfflineIgnoresTheLoopAndSessionModeAndRestoresTheTransport) {
     DawEngine e = plain_engine();
     e.project.loop_on = true;

@@ -1057,5 +1057,135 @@ TEST(SilentTracks, SamplerIsIdleOnlyWithNothingToPlay) {
     EXPECT_FALSE(s->idle());
 }
 
+// The flags and places a chunk keeps of the pieces a run passed over, for
+// runs whose places hold silence already, hold sound, or hold some of
+// each, first, last or alone: every flag set, exactly the places not known
+// silent zeroed, every other sample of the output left as it was.
+TEST(SilentTracks, PassedPiecesAreMarkedAsOneByOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> zero;  // per piece of the run
+        std::size_t first;               // the run's first piece in the chunk
+        std::size_t last_samples;        // of the chunk's last piece
+    };
+    const std::vector<Case> cases = {
+        {"one piece held silent", {1}, 0, 128},
+        {"one piece to zero", {0}, 3, 128},
+        {"all held silent", std::vector<std::uint8_t>(40, 1), 2, 128},
+        {"all to zero", std::vector<std::uint8_t>(40, 0), 1, 128},
+        {"the first to zero", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 128},
+        {"the last to zero, a short last piece", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}, 4, 70},
+        {"every other", {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}, 1, 128},
+        {"apart by more than a register",
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0,
+          1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0,
+          1},
+         0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = c.first + c.zero.size() + 1;  // one piece after the run
+        std::vector<BlockContext> pieces = quiet_run_pieces(count, nullptr, nullptr, nullptr);
+        // The run's last piece and the chunk's last one of these samples.
+        for (std::size_t k : {count - 2, count - 1}) {
+            pieces[k].samples = c.last_samples;
+            pieces[k].frames = c.last_samples / 2;
+        }
+        std::vector<std::size_t> offsets;
+        std::size_t samples = 0;
+        for (const BlockContext& p : pieces) {
+            offsets.push_back(samples);
+            samples += p.samples;
+        }
+        std::vector<std::uint8_t> silent(count, 0), zero(count, 0);
+        std::copy(c.zero.begin(), c.zero.end(), zero.begin() + static_cast<std::ptrdiff_t>(c.first));
+        std::vector<float> out(samples);
+        for (std::size_t k = 0; k < samples; ++k) out[k] = 0.25f + static_cast<float>(k);
+        std::vector<std::uint8_t> want_silent = silent;
+        std::vector<float> want_out = out;
+        for (std::size_t j = c.first; j < c.first + c.zero.size(); ++j) {
+            want_silent[j] = 1;
+            if (!zero[j]) std::fill_n(want_out.begin() + static_cast<std::ptrdiff_t>(offsets[j]), pieces[j].samples, 0.0f);
+        }
+        mark_passed_pieces(silent.data() + c.first, zero.data() + c.first, out.data(), offsets.data() + c.first,
+                           std::span<const BlockContext>(pieces).subspan(c.first, c.zero.size()));
+        EXPECT_EQ(silent, want_silent);
+        EXPECT_TRUE(skip_same_bits(out, want_out));
+    }
+}
+
+// A track whose lanes would let its quiet pieces be passed over at once,
+// with an effect that follows the track's keys (a comb tuned to its notes)
+// or one that follows none: the chunks' pieces tell the following comb the
+// keys as they change, with the runs and piece by piece alike, and the
+// comb's sound follows them.
+TEST(SilentTracks, KeyFollowingEffectsAreToldTheKeysInEveryChunk) {
+    struct Case {
+        const char* name;
+        float keytrack;  // the comb's: 0 follows nothing, 0.3 its own track
+        bool lanes;
+    };
+    const std::vector<Case> cases = {
+        {"a comb following its track's keys", 0.3f, false},
+        {"the same under fader lanes", 0.3f, true},
+        {"a comb following nothing", 0.0f, true},
+    };
+    struct Heard {
+        std::vector<float> sound;
+        std::vector<double> spans;  // the comb's link span after every chunk
+    };
+    auto song = [](const Case& c, bool runs, float keytrack) {
+        DawEngine e = serial_engine(kSkipRate);
+        e.project.tempo_bpm = 120.0;
+        e.schedule.quiet_runs = runs;
+        Track t = track_new("pings", false, 0, std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false));
+        t.clips.push_back(midi_clip(0.0, 24.0,
+                                    {make_note(0.0, 2.0, 48, 0.9f), make_note(3.0, 1.0, 55, 0.8f),
+                                     make_note(12.5, 3.0, 60, 0.9f), make_note(20.0, 1.0, 43, 0.7f)}));
+        if (c.lanes) {
+            t.auto_lanes = {quiet_run_lane("vol", {{0.0, 0.9f}, {18.0, 0.4f}}),
+                            quiet_run_lane("pan", {{4.0, -0.3f}, {22.0, 0.5f}})};
+        }
+        for (const char* name : {"Compressor", "Comb"}) {
+            std::optional<FxSlot> slot = fx_slot_new(name, kSkipRate);
+            EXPECT_TRUE(slot) << name;
+            if (slot) t.effects.push_back(std::move(*slot));
+        }
+        t.effects[1].effect->set_param("mix", 0.8f);
+        t.effects[1].effect->set_param("feedback", 0.9f);
+        t.effects[1].effect->set_param("keytrack", keytrack);
+        e.project.tracks.push_back(std::move(t));
+        Heard h;
+        render_span_to(e, 0.0, 24.0, 0.5, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
+            h.sound.insert(h.sound.end(), chunk.begin(), chunk.end());
+            const std::optional<EffectLink> link = e.project.tracks[0].effects[1].effect->link();
+            h.spans.push_back(link ? link->span_start : -1.0);
+            h.spans.push_back(link ? link->span_end : -1.0);
+            return true;
+        });
+        return h;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Heard a = song(c, true, c.keytrack);
+        const Heard b = song(c, false, c.keytrack);
+        ASSERT_FALSE(a.sound.empty());
+        EXPECT_TRUE(skip_same_bits(a.sound, b.sound));
+        EXPECT_EQ(a.spans, b.spans);
+        if (c.keytrack == 0.0f) {
+            EXPECT_TRUE(std::all_of(a.spans.begin(), a.spans.end(), [](double x) { return x == -1.0; }));
+            continue;
+        }
+        // Told the keys in every chunk: each span starts where a chunk's
+        // piece found the keys last changed, never left unknown.
+        for (double x : a.spans) EXPECT_TRUE(std::isfinite(x)) << x;
+        ASSERT_GE(a.spans.size(), 4u);
+        EXPECT_GE(a.spans[a.spans.size() - 2], 20.0);
+        // The comb tuned to the notes sounds unlike one left untuned.
+        const Heard untuned = song(c, true, 0.0f);
+        EXPECT_FALSE(skip_same_bits(a.sound, untuned.sound));
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

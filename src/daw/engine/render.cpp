@@ -139,16 +139,37 @@ void run_test_tone(DawEngine& e, float& l, float& r) {
     --e.test_tone_left;
 }
 
+// The beats per sample of the last piece laid out, by the bits of what
+// they were taken from: a chunk's pieces nearly all share their tempo and
+// the project's, and the same quotients of the same numbers are the same
+// bits, without the five divisions a piece.
+struct PieceRates {
+    bool known = false;
+    std::uint64_t bpm = 0, project_bpm = 0;
+    std::uint32_t rate = 0;
+    double bps = 0.0, bps_project = 0.0, spb_project = 0.0;
+};
+
 // The block description at a transport position, as render_project sees
 // it; duck points and the shared lists are filled in by the caller.
 BlockContext block_context(const DawEngine& e, double position, double clock, std::uint64_t sample_clock,
-                           std::size_t n, TempoCursor* tempo = nullptr) {
+                           std::size_t n, TempoCursor* tempo = nullptr, PieceRates* rates = nullptr) {
     const Project& p = e.project;
     BlockContext ctx;
     ctx.bpm = tempo ? tempo_at(p, position, *tempo) : tempo_at(p, position);
-    ctx.bps = ctx.bpm / 60.0 / e.sample_rate;
-    ctx.bps_project = p.tempo_bpm / 60.0 / e.sample_rate;
-    ctx.spb_project = 60.0 / p.tempo_bpm;
+    const std::uint64_t bpm = std::bit_cast<std::uint64_t>(ctx.bpm);
+    const std::uint64_t project_bpm = std::bit_cast<std::uint64_t>(p.tempo_bpm);
+    const std::uint32_t rate = std::bit_cast<std::uint32_t>(e.sample_rate);
+    if (rates && rates->known && rates->bpm == bpm && rates->project_bpm == project_bpm && rates->rate == rate) {
+        ctx.bps = rates->bps;
+        ctx.bps_project = rates->bps_project;
+        ctx.spb_project = rates->spb_project;
+    } else {
+        ctx.bps = ctx.bpm / 60.0 / e.sample_rate;
+        ctx.bps_project = p.tempo_bpm / 60.0 / e.sample_rate;
+        ctx.spb_project = 60.0 / p.tempo_bpm;
+        if (rates) *rates = {true, bpm, project_bpm, rate, ctx.bps, ctx.bps_project, ctx.spb_project};
+    }
     ctx.frames = n / 2;
     ctx.samples = n;
     const double block_beats = static_cast<double>(ctx.frames) * ctx.bps;
@@ -400,9 +421,10 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     // The pieces' positions grow: their tempo is looked up from where the
     // last piece's lookup stopped.
     TempoCursor tempo;
+    PieceRates rates;
     for (std::size_t off = 0; off + 2 <= samples;) {
         const std::size_t take = std::min(samples - off, kMaxBlockSamples);
-        BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take, &tempo);
+        BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take, &tempo, &rates);
         ctx.routes = &p.routes;
         ctx.audible = &w.audible;
         at.position = ctx.end;
@@ -824,15 +846,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet, w.in_step)
                                                                      : pass_silent_pieces(track, i, rest, quiet, w.in_step);
                 if (passed > 0) {
-                    // The flags' stores may alias anything as far as the
-                    // compiler knows: the lists are taken once.
-                    std::uint8_t* silent = w.silent[i].data();
-                    const std::uint8_t* zero = w.zero[i].data();
-                    float* out = w.out[i].data();
-                    for (std::size_t j = k; j < k + passed; ++j) {
-                        silent[j] = 1;
-                        if (!zero[j]) std::memset(out + w.offsets[j], 0, w.pieces[j].samples * sizeof(float));
-                    }
+                    mark_passed_pieces(w.silent[i].data() + k, w.zero[i].data() + k, w.out[i].data(),
+                                       w.offsets.data() + k, rest.first(passed));
                     peak = 0.0f;
                     apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
                     k += passed - 1;
@@ -841,7 +856,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             }
             const BlockContext& ctx = w.pieces[k];
             apply_track_automation(track, ctx.start, lanes);
-            if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
+            // A track whose runs apply has no effect that follows keys.
+            if (!runs && std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             // A piece but the last goes straight to its place in the track's
             // output; the last one's buffer is handed on as the track's.
             const std::span<float> into =

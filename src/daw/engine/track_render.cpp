@@ -360,35 +360,34 @@ struct NoteCursor {
 
 }  // namespace
 
-void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
-                         std::vector<ExprNote>& expr_notes, bool from_session,
-                         std::span<const Note> notes, double rep_start, double rep_len,
-                         double window_start, double window_end, double first_beat, double bps,
-                         std::uint64_t sample_clock, const std::vector<std::uint32_t>* by_start) {
-    // Rounding is monotonic, so rep_start + start is ordered as the starts
-    // are, and the notes inside the window are one run of the sorted order.
-    // Infinite bounds could give NaN sums, which break that order.
-    if (by_start && std::isfinite(rep_start) && std::isfinite(window_start) && std::isfinite(window_end)) {
-        const std::vector<std::uint32_t>& order = *by_start;
-        const auto first =
-            order.begin() + static_cast<std::ptrdiff_t>(first_note_from(order, notes, rep_start, window_start));
-        // Most windows start no note.
-        if (first == order.end() || !(rep_start + notes[*first].start < window_end)) return;
-        thread_local std::vector<std::uint32_t> due;
-        due.clear();
-        // The lower bound holds for an order of these very notes; it is
-        // checked again so that an order one block behind an edit (live
-        // playback makes orders again only once the edit is counted) can
-        // miss a moved note but never start one outside the window.
-        for (auto it = first; it != order.end() && rep_start + notes[*it].start < window_end; ++it)
-            if (notes[*it].start < rep_len && window_start <= rep_start + notes[*it].start) due.push_back(*it);
-        // Notes that start together are started in list order.
-        std::sort(due.begin(), due.end());
-        for (std::uint32_t k : due)
-            start_clip_note(inst, note_offs, expr_notes, from_session, notes[k], rep_start, rep_len, first_beat,
-                            bps, sample_clock);
-        return;
-    }
+namespace {
+
+// The notes of the window from the order's place `first` on, whose note
+// starts inside it, started in list order.
+void start_window_notes(Instrument* inst, std::vector<PendingOff>& note_offs, std::vector<ExprNote>& expr_notes,
+                        bool from_session, std::span<const Note> notes, const std::vector<std::uint32_t>& order,
+                        std::size_t first, double rep_start, double rep_len, double window_start, double window_end,
+                        double first_beat, double bps, std::uint64_t sample_clock) {
+    thread_local std::vector<std::uint32_t> due;
+    due.clear();
+    // The lower bound holds for an order of these very notes; it is
+    // checked again so that an order one block behind an edit (live
+    // playback makes orders again only once the edit is counted) can
+    // miss a moved note but never start one outside the window.
+    for (auto it = order.begin() + static_cast<std::ptrdiff_t>(first);
+         it != order.end() && rep_start + notes[*it].start < window_end; ++it)
+        if (notes[*it].start < rep_len && window_start <= rep_start + notes[*it].start) due.push_back(*it);
+    // Notes that start together are started in list order.
+    std::sort(due.begin(), due.end());
+    for (std::uint32_t k : due)
+        start_clip_note(inst, note_offs, expr_notes, from_session, notes[k], rep_start, rep_len, first_beat, bps,
+                        sample_clock);
+}
+
+void scan_window_notes(Instrument* inst, std::vector<PendingOff>& note_offs, std::vector<ExprNote>& expr_notes,
+                       bool from_session, std::span<const Note> notes, double rep_start, double rep_len,
+                       double window_start, double window_end, double first_beat, double bps,
+                       std::uint64_t sample_clock) {
     for (const Note& n : notes) {
         if (!(n.start < rep_len)) continue;
         const double o = rep_start + n.start;
@@ -396,6 +395,42 @@ void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
         start_clip_note(inst, note_offs, expr_notes, from_session, n, rep_start, rep_len, first_beat, bps,
                         sample_clock);
     }
+}
+
+// schedule_clip_notes' first look, inlined where a sounding piece asks for
+// each of its clips' notes: most pieces start none, and the call with its
+// thirteen arguments was much of what such a piece's asking cost.
+[[gnu::always_inline]] inline void schedule_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
+                                                  std::vector<ExprNote>& expr_notes, bool from_session,
+                                                  std::span<const Note> notes, double rep_start, double rep_len,
+                                                  double window_start, double window_end, double first_beat,
+                                                  double bps, std::uint64_t sample_clock,
+                                                  const std::vector<std::uint32_t>* by_start) {
+    // Rounding is monotonic, so rep_start + start is ordered as the starts
+    // are, and the notes inside the window are one run of the sorted order.
+    // Infinite bounds could give NaN sums, which break that order.
+    if (by_start && std::isfinite(rep_start) && std::isfinite(window_start) && std::isfinite(window_end)) {
+        const std::vector<std::uint32_t>& order = *by_start;
+        const std::size_t first = first_note_from(order, notes, rep_start, window_start);
+        // Most windows start no note.
+        if (first == order.size() || !(rep_start + notes[order[first]].start < window_end)) return;
+        start_window_notes(inst, note_offs, expr_notes, from_session, notes, order, first, rep_start, rep_len,
+                           window_start, window_end, first_beat, bps, sample_clock);
+        return;
+    }
+    scan_window_notes(inst, note_offs, expr_notes, from_session, notes, rep_start, rep_len, window_start, window_end,
+                      first_beat, bps, sample_clock);
+}
+
+}  // namespace
+
+void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
+                         std::vector<ExprNote>& expr_notes, bool from_session,
+                         std::span<const Note> notes, double rep_start, double rep_len,
+                         double window_start, double window_end, double first_beat, double bps,
+                         std::uint64_t sample_clock, const std::vector<std::uint32_t>* by_start) {
+    schedule_notes(inst, note_offs, expr_notes, from_session, notes, rep_start, rep_len, window_start, window_end,
+                   first_beat, bps, sample_clock, by_start);
 }
 
 void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const AudioClipPlay& play) {
@@ -423,7 +458,8 @@ void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const
 
 namespace {
 
-void send_due_note_offs(Track& track, Instrument* inst, std::uint64_t block_end) {
+// Asked twice a piece, mostly of a list empty or of a note or two.
+[[gnu::always_inline]] inline void send_due_note_offs(Track& track, Instrument* inst, std::uint64_t block_end) {
     for (std::size_t k = 0; k < track.pending_offs.size();) {
         if (track.pending_offs[k].due <= block_end) {
             const std::uint8_t key = track.pending_offs[k].key;
@@ -555,6 +591,21 @@ bool pieces_in_step(std::span<const BlockContext> pieces) {
         if (!(b.start <= c.start && b.end <= c.end) || c.sample_clock != b.sample_clock + b.frames) return false;
     }
     return true;
+}
+
+void mark_passed_pieces(std::uint8_t* silent, const std::uint8_t* zero, float* out, const std::size_t* offsets,
+                        std::span<const BlockContext> passed) {
+    const std::size_t count = passed.size();
+    if (count == 0) return;
+    // Most places hold silence already: the flags are looked through for
+    // the few that do not, a register at a time.
+    std::memset(silent, 1, count);
+    for (std::size_t j = 0; j < count; ++j) {
+        const void* next = std::memchr(zero + j, 0, count - j);
+        if (!next) break;
+        j = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - zero);
+        std::memset(out + offsets[j], 0, passed[j].samples * sizeof(float));
+    }
 }
 
 std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
@@ -725,25 +776,16 @@ std::size_t pass_silent_run(Track& track, std::size_t i, std::span<const BlockCo
     return n;
 }
 
-TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
-                        const std::optional<PlayingSlot>& slot,
-                        const std::vector<std::vector<float>>& track_buffers,
-                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                        std::vector<float> reuse, std::span<float> into) {
-    std::vector<float>& work = working_buffer();
-    bool silence = false;
-    if (std::optional<TrackBlock> early =
-            render_track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse, &silence))
-        return std::move(*early);
-    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse), silence,
-                             into);
-}
+namespace {
 
-std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const BlockContext& ctx,
-                                             const std::optional<PlayingSlot>& slot,
-                                             const std::vector<std::vector<float>>& track_buffers,
-                                             std::uint32_t quiet_frames, std::vector<float>& work,
-                                             std::vector<float>& reuse, bool* silence_out) {
+// The two halves' bodies, inlined into render_track as well as into the
+// halves themselves: a sounding piece's calls from half to half (their
+// arguments, saved registers and the buffers moved through them) were a
+// share of its work beside the instrument's and the effects'.
+[[gnu::always_inline]] inline std::optional<TrackBlock> track_front(
+    Track& track, std::size_t i, const BlockContext& ctx, const std::optional<PlayingSlot>& slot,
+    const std::vector<std::vector<float>>& track_buffers, std::uint32_t quiet_frames, std::vector<float>& work,
+    std::vector<float>& reuse, bool* silence_out) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -793,8 +835,8 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
                                    ctx.start - c.start, ctx.bps_project, ctx.spb_project, frames, c.len, loop};
                 mix_audio_clip(zeroed_work(), c.audio->source, play);
             } else if (loop == 0.0) {
-                schedule_clip_notes(inst, track.pending_offs, track.expr_notes, false, c.notes, c.start, c.len,
-                                    ctx.start, ctx.end, ctx.start, ctx.bps, ctx.sample_clock, by_start);
+                schedule_notes(inst, track.pending_offs, track.expr_notes, false, c.notes, c.start, c.len, ctx.start,
+                               ctx.end, ctx.start, ctx.bps, ctx.sample_clock, by_start);
             } else {
                 const double first = std::max(std::floor((ctx.start - c.start) / loop), 0.0);
                 const double last = std::max(std::floor((ctx.end - c.start) / loop), 0.0);
@@ -897,11 +939,11 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
     return std::nullopt;
 }
 
-TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
-                             const std::vector<std::vector<float>>& track_buffers,
-                             const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
-                             std::vector<float>& work, std::vector<float> reuse, bool silence,
-                             std::span<float> into) {
+[[gnu::always_inline]] inline TrackBlock track_back(Track& track, std::size_t i, const BlockContext& ctx,
+                                                    const std::vector<std::vector<float>>& track_buffers,
+                                                    const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                                                    std::vector<float>& work, std::vector<float>& reuse, bool silence,
+                                                    std::span<float> into) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -1012,6 +1054,37 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
         out.quiet_frames = 0;
     }
     return out;
+}
+
+}  // namespace
+
+TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
+                        const std::optional<PlayingSlot>& slot,
+                        const std::vector<std::vector<float>>& track_buffers,
+                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                        std::vector<float> reuse, std::span<float> into) {
+    std::vector<float>& work = working_buffer();
+    bool silence = false;
+    if (std::optional<TrackBlock> early =
+            track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse, &silence))
+        return std::move(*early);
+    return track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, reuse, silence, into);
+}
+
+std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const BlockContext& ctx,
+                                             const std::optional<PlayingSlot>& slot,
+                                             const std::vector<std::vector<float>>& track_buffers,
+                                             std::uint32_t quiet_frames, std::vector<float>& work,
+                                             std::vector<float>& reuse, bool* silence_out) {
+    return track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse, silence_out);
+}
+
+TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
+                             const std::vector<std::vector<float>>& track_buffers,
+                             const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                             std::vector<float>& work, std::vector<float> reuse, bool silence,
+                             std::span<float> into) {
+    return track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, reuse, silence, into);
 }
 
 }  // namespace tovu::daw

@@ -100,6 +100,14 @@ inline std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span
     return pass_silent_run(track, index, pieces, quiet_frames, in_step);
 }
 
+// What the chunk keeps of the pieces a run passed over (pass_quiet_pieces,
+// pass_silent_pieces), one flag and one place of `out` each, from the
+// run's first: every one silent, and its place in `out` (at its offset,
+// of its samples) zeroed where `zero` does not say it holds silence
+// already.
+void mark_passed_pieces(std::uint8_t* silent, const std::uint8_t* zero, float* out, const std::size_t* offsets,
+                        std::span<const BlockContext> passed);
+
 // True when the pieces are in step, as an offline chunk lays them out:
 // every one has the first one's lists and flags (routes, heard tracks,
 // note orders, the arrangement playing) and none launches; their beats are
