@@ -161,9 +161,13 @@ template <class F>
 // The gains of a group are a longer run of independent steps: each group
 // takes its envelopes and then its gains, so that the processor works the
 // gains of one group while the chain of the next goes on. The envelope
-// lives in every lane of a four-lane register, each step put in its frame's
-// lane of the group's register by a select; its choice of attack or
-// release is a mask, not a branch that the signal makes unpredictable.
+// lives in every lane of a four-lane register; its choice of attack or
+// release is a mask, not a branch that the signal makes unpredictable. In
+// eight lanes each step's envelope is stored to its frame's place in a
+// buffer of the group, read back as one register once the group's chain is
+// done: a store beside the chain, where putting it in its lane took a
+// broadcast and a select of the vector units that the chain and the
+// gains share (the loop is bound by those units more than by the chain).
 // Each lane of the gains does the operations of one frame in the
 // one-frame order, whatever the width: the same bits.
 // With kApply the run is known to keep its envelopes finite (see
@@ -194,13 +198,15 @@ template <class F, class U, class I, bool kApply>
         std::memcpy(fall_terms + f, &down_term, sizeof down_term);
     }
     // The envelope in every lane of a four-lane register, each step then
-    // put in its frame's lane of the group's.
+    // put in its frame's lane of the group's (four lanes) or in its place
+    // in the group's buffer (eight).
     Floats4 chain = lanes_of<Floats4>(env);
     I lane;
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
     F loudest_lanes = F{};
     std::size_t f = 0;
+    float step_envs[kLanes];
     for (; f < grouped; f += kLanes) {
         F e_run = F{};
 #pragma GCC unroll 8
@@ -215,11 +221,10 @@ template <class F, class U, class I, bool kApply>
                 const Floats4 release = fused(chain, down, lanes_of<Floats4>(fall_terms[f + j]));
                 chain = chain < detector ? attack : release;
             }
-            F wide;
-            if constexpr (kLanes == 4) wide = chain;
-            else wide = __builtin_shufflevector(chain, chain, 0, 0, 0, 0, 0, 0, 0, 0);
-            e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
+            if constexpr (kLanes == 4) e_run = lane == static_cast<std::int32_t>(j) ? chain : e_run;
+            else step_envs[j] = chain[0];
         }
+        if constexpr (kLanes == 8) std::memcpy(&e_run, step_envs, sizeof e_run);
         if constexpr (!kApply) {
             std::memcpy(envs + f, &e_run, sizeof e_run);
             const F size = reinterpret_cast<F>(reinterpret_cast<U>(e_run) & magnitude);
