@@ -123,6 +123,23 @@ inline bool all_lanes(Ints4 mask) {
 }
 #endif
 
+// a > b ? a : b lane by lane, one instruction (maxps) where GCC writes the
+// choice as a compare and a blend: the same answers, b where either is NaN
+// and where both are zeros.
+inline Floats4 first_if_greater(Floats4 a, Floats4 b) {
+#if defined(__x86_64__)
+    return __builtin_ia32_maxps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline CompFloats8 first_if_greater(CompFloats8 a, CompFloats8 b) {
+    return __builtin_ia32_maxps256(a, b);
+}
+#endif
+
 // What the envelopes and gains of a run take.
 struct GainSteps {
     float attack, release, makeup, slope, quiet_below, threshold_log2;
@@ -229,10 +246,10 @@ template <class F, class U, class I, bool kApply>
             std::memcpy(envs + f, &e_run, sizeof e_run);
             const F size = reinterpret_cast<F>(reinterpret_cast<U>(e_run) & magnitude);
             finite_lanes &= size <= largest;
-            loudest_lanes = loudest_lanes < e_run ? e_run : loudest_lanes;
+            loudest_lanes = first_if_greater(e_run, loudest_lanes);
         }
         // The gains as a run of finite envelopes takes them (see process).
-        const F e = e_run < floor ? floor : e_run;
+        const F e = first_if_greater(floor, e_run);  // e_run < floor ? floor : e_run
         const I under = e < k.quiet_below;
         F gain;
         if (all_lanes(under)) {
@@ -241,9 +258,9 @@ template <class F, class U, class I, bool kApply>
             gain = F{} + k.makeup;
         } else {
             F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
-            over = over < 0.0f ? F{} : over;
+            over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
             F power = -over * k.slope;
-            power = power < -126.0f ? F{} - 126.0f : power;
+            power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
             gain = under ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
         }
         if constexpr (kApply) {
