@@ -199,6 +199,11 @@ template <class F, class U, class I, bool kApply>
                                                               float* y) {
     constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
     const F floor = F{} + 1e-6f;
+    // The gains' settings in registers: read through `k` they are loaded
+    // again after every group's stores to the samples, which may alias them
+    // as far as the compiler knows.
+    const F makeup = F{} + k.makeup;
+    const float quiet_below = k.quiet_below, threshold_log2 = k.threshold_log2, slope = k.slope;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
     const Floats4 up = lanes_of<Floats4>(k.attack), down = lanes_of<Floats4>(k.release);
@@ -250,18 +255,18 @@ template <class F, class U, class I, bool kApply>
         }
         // The gains as a run of finite envelopes takes them (see process).
         const F e = first_if_greater(floor, e_run);  // e_run < floor ? floor : e_run
-        const I under = e < k.quiet_below;
+        const I under = e < quiet_below;
         F gain;
         if (all_lanes(under)) {
             // A group wholly under the threshold takes the makeup alone, as
             // each of its lanes would, without the polynomials.
-            gain = F{} + k.makeup;
+            gain = makeup;
         } else {
-            F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
+            F over = log_exp_detail::log2_body<F, U, I>(e) - threshold_log2;
             over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
-            F power = -over * k.slope;
+            F power = -over * slope;
             power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
-            gain = under ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
+            gain = under ? makeup : log_exp_detail::exp2_body<F, U, I>(power) * makeup;
         }
         if constexpr (kApply) {
             // Each frame's gain on both samples of its pair.
