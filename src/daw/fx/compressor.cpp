@@ -175,9 +175,12 @@ template <class F>
 // multiply-adds side by side, on the terms the detectors give before the
 // chain starts, and the choice between them by a compare beside them
 // (about six cycles a frame, where (env - d) c + d took eight or nine).
-// The gains of a group are a longer run of independent steps: each group
-// takes its envelopes and then its gains, so that the processor works the
-// gains of one group while the chain of the next goes on. The envelope
+// The gains of a group are a longer run of independent steps (their
+// polynomials' latency some forty cycles): each group's are taken after the
+// next group's envelopes, so that the processor works them while the chain
+// goes on; taken right after their own group's chain they waited in its
+// queues for that chain's last envelope and filled them (0.86 of the time
+// where the run compresses, measured). The envelope
 // lives in every lane of a four-lane register; its choice of attack or
 // release is a mask, not a branch that the signal makes unpredictable. In
 // eight lanes each step's envelope is stored to its frame's place in a
@@ -227,6 +230,46 @@ template <class F, class U, class I, bool kApply>
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
     F loudest_lanes = F{};
+    // The gains of the group of envelopes e_run at frame f, as a run of
+    // finite envelopes takes them (see process), put on its samples or
+    // stored. Each group's are taken after the next group's envelopes, so
+    // that the chain goes on while they are worked: taken right after
+    // their own group's chain they would wait in the processor's queues for
+    // it, and fill them.
+    const auto gains_of = [&](F e_run, std::size_t at) __attribute__((always_inline)) {
+        const F e = first_if_greater(floor, e_run);  // e_run < floor ? floor : e_run
+        const I under = e < quiet_below;
+        F gain;
+        if (all_lanes(under)) {
+            // A group wholly under the threshold takes the makeup alone, as
+            // each of its lanes would, without the polynomials.
+            gain = makeup;
+        } else {
+            F over = log_exp_detail::log2_body<F, U, I>(e) - threshold_log2;
+            over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
+            F power = -over * slope;
+            power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
+            gain = under ? makeup : log_exp_detail::exp2_body<F, U, I>(power) * makeup;
+        }
+        if constexpr (kApply) {
+            // Each frame's gain on both samples of its pair.
+            F a, b;
+            std::memcpy(&a, y + 2 * at, sizeof a);
+            std::memcpy(&b, y + 2 * at + kLanes, sizeof b);
+            if constexpr (kLanes == 4) {
+                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1);
+                b *= __builtin_shufflevector(gain, gain, 2, 2, 3, 3);
+            } else {
+                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3);
+                b *= __builtin_shufflevector(gain, gain, 4, 4, 5, 5, 6, 6, 7, 7);
+            }
+            std::memcpy(y + 2 * at, &a, sizeof a);
+            std::memcpy(y + 2 * at + kLanes, &b, sizeof b);
+        } else {
+            std::memcpy(gains + at, &gain, sizeof gain);
+        }
+    };
+    F last_e = F{};
     std::size_t f = 0;
     float step_envs[kLanes];
     for (; f < grouped; f += kLanes) {
@@ -253,39 +296,11 @@ template <class F, class U, class I, bool kApply>
             finite_lanes &= size <= largest;
             loudest_lanes = first_if_greater(e_run, loudest_lanes);
         }
-        // The gains as a run of finite envelopes takes them (see process).
-        const F e = first_if_greater(floor, e_run);  // e_run < floor ? floor : e_run
-        const I under = e < quiet_below;
-        F gain;
-        if (all_lanes(under)) {
-            // A group wholly under the threshold takes the makeup alone, as
-            // each of its lanes would, without the polynomials.
-            gain = makeup;
-        } else {
-            F over = log_exp_detail::log2_body<F, U, I>(e) - threshold_log2;
-            over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
-            F power = -over * slope;
-            power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
-            gain = under ? makeup : log_exp_detail::exp2_body<F, U, I>(power) * makeup;
-        }
-        if constexpr (kApply) {
-            // Each frame's gain on both samples of its pair.
-            F a, b;
-            std::memcpy(&a, y + 2 * f, sizeof a);
-            std::memcpy(&b, y + 2 * f + kLanes, sizeof b);
-            if constexpr (kLanes == 4) {
-                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1);
-                b *= __builtin_shufflevector(gain, gain, 2, 2, 3, 3);
-            } else {
-                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3);
-                b *= __builtin_shufflevector(gain, gain, 4, 4, 5, 5, 6, 6, 7, 7);
-            }
-            std::memcpy(y + 2 * f, &a, sizeof a);
-            std::memcpy(y + 2 * f + kLanes, &b, sizeof b);
-        } else {
-            std::memcpy(gains + f, &gain, sizeof gain);
-        }
+        // The last group's gains, while this group's chain goes on.
+        if (f != 0) gains_of(last_e, f - kLanes);
+        last_e = e_run;
     }
+    if (f != 0) gains_of(last_e, f - kLanes);
     if constexpr (!kApply) {
         for (std::size_t j = 0; j < kLanes; ++j) {
             finite = finite && finite_lanes[j] != 0;
