@@ -123,6 +123,23 @@ inline bool all_lanes(Ints4 mask) {
 }
 #endif
 
+// a > b ? a : b lane by lane, one instruction (maxps) where GCC writes the
+// choice as a compare and a blend: the same answers, b where either is NaN
+// and where both are zeros.
+inline Floats4 first_if_greater(Floats4 a, Floats4 b) {
+#if defined(__x86_64__)
+    return __builtin_ia32_maxps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline CompFloats8 first_if_greater(CompFloats8 a, CompFloats8 b) {
+    return __builtin_ia32_maxps256(a, b);
+}
+#endif
+
 // What the envelopes and gains of a run take.
 struct GainSteps {
     float attack, release, makeup, slope, quiet_below, threshold_log2;
@@ -158,12 +175,19 @@ template <class F>
 // multiply-adds side by side, on the terms the detectors give before the
 // chain starts, and the choice between them by a compare beside them
 // (about six cycles a frame, where (env - d) c + d took eight or nine).
-// The gains of a group are a longer run of independent steps: each group
-// takes its envelopes and then its gains, so that the processor works the
-// gains of one group while the chain of the next goes on. The envelope
-// lives in every lane of a four-lane register, each step put in its frame's
-// lane of the group's register by a select; its choice of attack or
-// release is a mask, not a branch that the signal makes unpredictable.
+// The gains of a group are a longer run of independent steps (their
+// polynomials' latency some forty cycles): each group's are taken after the
+// next group's envelopes, so that the processor works them while the chain
+// goes on; taken right after their own group's chain they waited in its
+// queues for that chain's last envelope and filled them (0.86 of the time
+// where the run compresses, measured). The envelope
+// lives in every lane of a four-lane register; its choice of attack or
+// release is a mask, not a branch that the signal makes unpredictable. In
+// eight lanes each step's envelope is stored to its frame's place in a
+// buffer of the group, read back as one register once the group's chain is
+// done: a store beside the chain, where putting it in its lane took a
+// broadcast and a select of the vector units that the chain and the
+// gains share (the loop is bound by those units more than by the chain).
 // Each lane of the gains does the operations of one frame in the
 // one-frame order, whatever the width: the same bits.
 // With kApply the run is known to keep its envelopes finite (see
@@ -178,6 +202,11 @@ template <class F, class U, class I, bool kApply>
                                                               float* y) {
     constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
     const F floor = F{} + 1e-6f;
+    // The gains' settings in registers: read through `k` they are loaded
+    // again after every group's stores to the samples, which may alias them
+    // as far as the compiler knows.
+    const F makeup = F{} + k.makeup;
+    const float quiet_below = k.quiet_below, threshold_log2 = k.threshold_log2, slope = k.slope;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
     const Floats4 up = lanes_of<Floats4>(k.attack), down = lanes_of<Floats4>(k.release);
@@ -194,13 +223,55 @@ template <class F, class U, class I, bool kApply>
         std::memcpy(fall_terms + f, &down_term, sizeof down_term);
     }
     // The envelope in every lane of a four-lane register, each step then
-    // put in its frame's lane of the group's.
+    // put in its frame's lane of the group's (four lanes) or in its place
+    // in the group's buffer (eight).
     Floats4 chain = lanes_of<Floats4>(env);
     I lane;
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<std::int32_t>(j);
     I finite_lanes = I{} - 1;
     F loudest_lanes = F{};
+    // The gains of the group of envelopes e_run at frame f, as a run of
+    // finite envelopes takes them (see process), put on its samples or
+    // stored. Each group's are taken after the next group's envelopes, so
+    // that the chain goes on while they are worked: taken right after
+    // their own group's chain they would wait in the processor's queues for
+    // it, and fill them.
+    const auto gains_of = [&](F e_run, std::size_t at) __attribute__((always_inline)) {
+        const F e = first_if_greater(floor, e_run);  // e_run < floor ? floor : e_run
+        const I under = e < quiet_below;
+        F gain;
+        if (all_lanes(under)) {
+            // A group wholly under the threshold takes the makeup alone, as
+            // each of its lanes would, without the polynomials.
+            gain = makeup;
+        } else {
+            F over = log_exp_detail::log2_body<F, U, I>(e) - threshold_log2;
+            over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
+            F power = -over * slope;
+            power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
+            gain = under ? makeup : log_exp_detail::exp2_body<F, U, I>(power) * makeup;
+        }
+        if constexpr (kApply) {
+            // Each frame's gain on both samples of its pair.
+            F a, b;
+            std::memcpy(&a, y + 2 * at, sizeof a);
+            std::memcpy(&b, y + 2 * at + kLanes, sizeof b);
+            if constexpr (kLanes == 4) {
+                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1);
+                b *= __builtin_shufflevector(gain, gain, 2, 2, 3, 3);
+            } else {
+                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3);
+                b *= __builtin_shufflevector(gain, gain, 4, 4, 5, 5, 6, 6, 7, 7);
+            }
+            std::memcpy(y + 2 * at, &a, sizeof a);
+            std::memcpy(y + 2 * at + kLanes, &b, sizeof b);
+        } else {
+            std::memcpy(gains + at, &gain, sizeof gain);
+        }
+    };
+    F last_e = F{};
     std::size_t f = 0;
+    float step_envs[kLanes];
     for (; f < grouped; f += kLanes) {
         F e_run = F{};
 #pragma GCC unroll 8
@@ -215,50 +286,21 @@ template <class F, class U, class I, bool kApply>
                 const Floats4 release = fused(chain, down, lanes_of<Floats4>(fall_terms[f + j]));
                 chain = chain < detector ? attack : release;
             }
-            F wide;
-            if constexpr (kLanes == 4) wide = chain;
-            else wide = __builtin_shufflevector(chain, chain, 0, 0, 0, 0, 0, 0, 0, 0);
-            e_run = lane == static_cast<std::int32_t>(j) ? wide : e_run;
+            if constexpr (kLanes == 4) e_run = lane == static_cast<std::int32_t>(j) ? chain : e_run;
+            else step_envs[j] = chain[0];
         }
+        if constexpr (kLanes == 8) std::memcpy(&e_run, step_envs, sizeof e_run);
         if constexpr (!kApply) {
             std::memcpy(envs + f, &e_run, sizeof e_run);
             const F size = reinterpret_cast<F>(reinterpret_cast<U>(e_run) & magnitude);
             finite_lanes &= size <= largest;
-            loudest_lanes = loudest_lanes < e_run ? e_run : loudest_lanes;
+            loudest_lanes = first_if_greater(e_run, loudest_lanes);
         }
-        // The gains as a run of finite envelopes takes them (see process).
-        const F e = e_run < floor ? floor : e_run;
-        const I under = e < k.quiet_below;
-        F gain;
-        if (all_lanes(under)) {
-            // A group wholly under the threshold takes the makeup alone, as
-            // each of its lanes would, without the polynomials.
-            gain = F{} + k.makeup;
-        } else {
-            F over = log_exp_detail::log2_body<F, U, I>(e) - k.threshold_log2;
-            over = over < 0.0f ? F{} : over;
-            F power = -over * k.slope;
-            power = power < -126.0f ? F{} - 126.0f : power;
-            gain = under ? F{} + k.makeup : log_exp_detail::exp2_body<F, U, I>(power) * k.makeup;
-        }
-        if constexpr (kApply) {
-            // Each frame's gain on both samples of its pair.
-            F a, b;
-            std::memcpy(&a, y + 2 * f, sizeof a);
-            std::memcpy(&b, y + 2 * f + kLanes, sizeof b);
-            if constexpr (kLanes == 4) {
-                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1);
-                b *= __builtin_shufflevector(gain, gain, 2, 2, 3, 3);
-            } else {
-                a *= __builtin_shufflevector(gain, gain, 0, 0, 1, 1, 2, 2, 3, 3);
-                b *= __builtin_shufflevector(gain, gain, 4, 4, 5, 5, 6, 6, 7, 7);
-            }
-            std::memcpy(y + 2 * f, &a, sizeof a);
-            std::memcpy(y + 2 * f + kLanes, &b, sizeof b);
-        } else {
-            std::memcpy(gains + f, &gain, sizeof gain);
-        }
+        // The last group's gains, while this group's chain goes on.
+        if (f != 0) gains_of(last_e, f - kLanes);
+        last_e = e_run;
     }
+    if (f != 0) gains_of(last_e, f - kLanes);
     if constexpr (!kApply) {
         for (std::size_t j = 0; j < kLanes; ++j) {
             finite = finite && finite_lanes[j] != 0;
