@@ -126,6 +126,10 @@ private:
     std::vector<float> block_;
     std::vector<float> after_;
     unsigned block_place_ = 0;
+    // The places of block_ before this hold the current block's wanted
+    // gains; those from here to block_place_ want 1 and are written only
+    // when a run of the frame chain or a close reads them.
+    unsigned block_written_ = 0;
     float block_least_ = 1.0f;
     // Every place of after_ up to n_ holds 1.
     bool after_ones_ = true;
