@@ -1126,27 +1126,30 @@ TEST(Limiter, RunsInLanesAreThePlainFrameSteps) {
          }()},
     };
     std::size_t checked = 0;
+    bool past_full_scale = false;
     for (const auto& s : signals)
         for (const float lookahead : {-1.0f, 0.0f, 1.0f, static_cast<float>((123.5 / 48000.0 - 0.0005) / 0.0045)}) {
             Limiter probe(48000.0f);
             if (lookahead >= 0.0f) probe.set_param("lookahead", lookahead);
             probe.set_param("release", 0.38907561f);
             const unsigned look = probe.lookahead_frames();
-            for (const float level : {1.0f, 0.9f}) {
+            // A ceiling of +1.5 dB lets samples past full scale out.
+            for (const auto& [level, ceiling] : {std::pair{1.0f, -2.0f}, std::pair{0.9f, -2.0f}, std::pair{1.0f, 1.5f}}) {
                 std::vector<float> levelled = s.audio;
                 for (float& v : levelled) v *= level;
-                const std::vector<float> want = limiter_frame_steps(levelled, look, probe.release_s(), -2.0f);
+                const std::vector<float> want = limiter_frame_steps(levelled, look, probe.release_s(), ceiling);
                 for (std::size_t block : {1, 5, 64, 77, 500}) {
                     SCOPED_TRACE(::testing::Message() << s.what << ", look-ahead " << look << " frames, level " << level
-                                                      << ", block " << block);
+                                                      << ", ceiling " << ceiling << " dB, block " << block);
                     Limiter plain(48000.0f), master(48000.0f);
                     for (Limiter* l : {&plain, &master}) {
                         l->set_output_metering(false);
                         l->set_param("release", 0.38907561f);
-                        l->set_ceiling_db(-2.0f);
+                        l->set_ceiling_db(ceiling);
                         if (lookahead >= 0.0f) l->set_param("lookahead", lookahead);
                     }
                     std::vector<float> by_process = levelled, by_master(s.audio.size(), 7.0f);
+                    bool within_throughout = true;
                     for (std::size_t at = 0; at < s.audio.size(); at += 2 * block) {
                         const std::size_t n = std::min(2 * block, s.audio.size() - at);
                         plain.process(std::span<float>(by_process.data() + at, n));
@@ -1162,6 +1165,7 @@ TEST(Limiter, RunsInLanesAreThePlainFrameSteps) {
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(out.left), std::bit_cast<std::uint32_t>(left)) << at;
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(out.right), std::bit_cast<std::uint32_t>(right)) << at;
                         ASSERT_EQ(out.within, within) << at;
+                        within_throughout = within_throughout && within;
                     }
                     for (const std::vector<float>* got : {&by_process, &by_master}) {
                         std::size_t differ = 0, first = want.size();
@@ -1172,10 +1176,12 @@ TEST(Limiter, RunsInLanesAreThePlainFrameSteps) {
                                               << ", first at sample " << first;
                     }
                     ++checked;
+                    past_full_scale = past_full_scale || !within_throughout;
                 }
             }
         }
-    EXPECT_EQ(checked, std::size(signals) * 4u * 2u * 5u);
+    EXPECT_EQ(checked, std::size(signals) * 4u * 3u * 5u);
+    EXPECT_TRUE(past_full_scale);
 }
 
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {

@@ -66,36 +66,34 @@ template <bool Master>
 // the same operand order, so the same values; the output's magnitudes
 // gathered in lanes of the same parity (even the left, odd the right).
 // The read lies look + 5 frames behind the write or 9 or more ahead of it,
-// so no frame of eight reads a place a later one of them writes. `wl`,
-// `wr` are where the frames are written, `rl`, `rr` where they are read;
-// null gains are `q` for every frame. Returns how many frames it took.
+// so no frame of eight reads a place a later one of them writes. `w` is
+// where the frames are written in the ring, `r` where they are read; null
+// gains are `q` for every frame. Returns how many frames it took.
 template <bool Gather>
-[[gnu::target("avx")]] std::size_t delay_by_eight(float* wl, float* wr, const float* rl, const float* rr,
-                                                  const float* in, float* io, const float* gains, float q, float c,
-                                                  std::size_t frames, __m128& size, __m128& past) {
+[[gnu::target("avx")]] std::size_t delay_by_eight(float* w, const float* r, const float* in, float* io,
+                                                  const float* gains, float q, float c, std::size_t frames,
+                                                  __m128& size, __m128& past) {
     const __m256 high = _mm256_set1_ps(c), low = _mm256_set1_ps(-c), steady = _mm256_set1_ps(q);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), one = _mm256_set1_ps(1.0f);
     __m256 most = _mm256_setzero_ps(), over = _mm256_setzero_ps();
     std::size_t j = 0;
     for (; j + 8 <= frames; j += 8) {
-        LimitFloats8 a, b;
-        std::memcpy(&a, in + 2 * j, sizeof a);
-        std::memcpy(&b, in + 2 * j + 8, sizeof b);
-        const LimitFloats8 left = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-        const LimitFloats8 right = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-        std::memcpy(wl + j, &left, sizeof left);
-        std::memcpy(wr + j, &right, sizeof right);
-        const __m256 g = gains ? _mm256_loadu_ps(gains + j) : steady;
-        const LimitFloats8 held_l =
-            reinterpret_cast<LimitFloats8>(_mm256_max_ps(low, _mm256_min_ps(high, _mm256_mul_ps(_mm256_loadu_ps(rl + j), g))));
-        const LimitFloats8 held_r =
-            reinterpret_cast<LimitFloats8>(_mm256_max_ps(low, _mm256_min_ps(high, _mm256_mul_ps(_mm256_loadu_ps(rr + j), g))));
-        const LimitFloats8 first = __builtin_shufflevector(held_l, held_r, 0, 8, 1, 9, 2, 10, 3, 11);
-        const LimitFloats8 second = __builtin_shufflevector(held_l, held_r, 4, 12, 5, 13, 6, 14, 7, 15);
-        std::memcpy(io + 2 * j, &first, sizeof first);
-        std::memcpy(io + 2 * j + 8, &second, sizeof second);
+        std::memcpy(w + 2 * j, in + 2 * j, 16 * sizeof(float));
+        __m256 g0 = steady, g1 = steady;
+        if (gains) {
+            // Each frame's gain for both its samples.
+            LimitFloats8 g;
+            std::memcpy(&g, gains + j, sizeof g);
+            g0 = reinterpret_cast<__m256>(__builtin_shufflevector(g, g, 0, 0, 1, 1, 2, 2, 3, 3));
+            g1 = reinterpret_cast<__m256>(__builtin_shufflevector(g, g, 4, 4, 5, 5, 6, 6, 7, 7));
+        }
+        const __m256 first = _mm256_max_ps(low, _mm256_min_ps(high, _mm256_mul_ps(_mm256_loadu_ps(r + 2 * j), g0)));
+        const __m256 second =
+            _mm256_max_ps(low, _mm256_min_ps(high, _mm256_mul_ps(_mm256_loadu_ps(r + 2 * j + 8), g1)));
+        _mm256_storeu_ps(io + 2 * j, first);
+        _mm256_storeu_ps(io + 2 * j + 8, second);
         if constexpr (Gather) {
-            const __m256 outs[2] = {reinterpret_cast<__m256>(first), reinterpret_cast<__m256>(second)};
+            const __m256 outs[2] = {first, second};
             for (const __m256& out : outs) {
                 const __m256 m = _mm256_and_ps(out, magnitude);
                 over = _mm256_or_ps(over, _mm256_cmp_ps(m, one, _CMP_NLT_UQ));
@@ -156,8 +154,7 @@ Limiter::Limiter(float sample_rate)
       sample_rate_(sample_rate) {
     const float dd = std::floor(0.006f * sample_rate);
     d_ = dd > 0.0f ? static_cast<unsigned>(std::min(dd, 1e8f)) : 0u;
-    delay_l_.assign(d_ + 16, 0.0f);
-    delay_r_.assign(d_ + 16, 0.0f);
+    delay_.assign(2 * (d_ + 16), 0.0f);
     block_.assign(d_ + 3, 1.0f);
     after_.assign(d_ + 3, 1.0f);
     window_.assign(d_ + 4, 1.0);
@@ -229,21 +226,22 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
     // vector in memory as far as the compiler knows, which kept it there.
     LanePeaks gathered;
     if (peaks) gathered = *peaks;
-    float* dl = delay_l_.data();
-    float* dr = delay_r_.data();
-    const std::size_t length = delay_l_.size();
+    float* ring = delay_.data();
+    const std::size_t length = delay_.size() / 2;
     std::size_t write = write_;
     std::size_t read = ring_index(write + length - look - 5, length);
     const __m128 high = _mm_set1_ps(c), low = _mm_set1_ps(-c), steady = _mm_set1_ps(q);
     for (std::size_t k = 0; k < frames;) {
         const std::size_t stretch = std::min({frames - k, length - write, length - read});
+        float* w = ring + 2 * write;
+        const float* r = ring + 2 * read;
         std::size_t j = 0;
         if (limiter_avx()) {
             const float* g = gains ? gains + k : nullptr;
-            j = peaks ? delay_by_eight<true>(dl + write, dr + write, dl + read, dr + read, in + 2 * k, io + 2 * k, g,
-                                             q, c, stretch, gathered.size, gathered.past)
-                      : delay_by_eight<false>(dl + write, dr + write, dl + read, dr + read, in + 2 * k, io + 2 * k,
-                                              g, q, c, stretch, gathered.size, gathered.past);
+            j = peaks ? delay_by_eight<true>(w, r, in + 2 * k, io + 2 * k, g, q, c, stretch, gathered.size,
+                                             gathered.past)
+                      : delay_by_eight<false>(w, r, in + 2 * k, io + 2 * k, g, q, c, stretch, gathered.size,
+                                              gathered.past);
             k += j;
         }
         // Four frames at a time: the read is look + 5 >= 6 frames behind the
@@ -251,44 +249,40 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
         // frame of four reads a place another of them writes, and writing
         // the four before reading them reads what frame by frame reads.
         for (; j + 4 <= stretch; j += 4, k += 4) {
-            Floats4 a, b;
-            std::memcpy(&a, in + 2 * k, sizeof a);
-            std::memcpy(&b, in + 2 * k + 4, sizeof b);
-            const Floats4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-            const Floats4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-            std::memcpy(dl + write + j, &left, sizeof left);
-            std::memcpy(dr + write + j, &right, sizeof right);
-            const __m128 g = gains ? _mm_loadu_ps(gains + k) : steady;
+            std::memcpy(w + 2 * j, in + 2 * k, 8 * sizeof(float));
+            __m128 g0 = steady, g1 = steady;
+            if (gains) {
+                // Each frame's gain for both its samples.
+                const __m128 g = _mm_loadu_ps(gains + k);
+                g0 = _mm_unpacklo_ps(g, g);
+                g1 = _mm_unpackhi_ps(g, g);
+            }
             // x < low ? low : (high < x ? high : x), NaN kept, as minps and
             // maxps take their operands in this order; the products are
             // never subnormal under flush-to-zero, and without it the two
             // forms are the same, so no subnormal is flushed by them.
-            const Floats4 held_l = reinterpret_cast<Floats4>(
-                _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(dl + read + j), g))));
-            const Floats4 held_r = reinterpret_cast<Floats4>(
-                _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(dr + read + j), g))));
-            const Floats4 first = __builtin_shufflevector(held_l, held_r, 0, 4, 1, 5);
-            const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
-            std::memcpy(io + 2 * k, &first, sizeof first);
-            std::memcpy(io + 2 * k + 4, &second, sizeof second);
+            const __m128 first = _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(r + 2 * j), g0)));
+            const __m128 second = _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(r + 2 * j + 4), g1)));
+            _mm_storeu_ps(io + 2 * k, first);
+            _mm_storeu_ps(io + 2 * k + 4, second);
             if (peaks) {
-                gathered.take(reinterpret_cast<__m128>(first));
-                gathered.take(reinterpret_cast<__m128>(second));
+                gathered.take(first);
+                gathered.take(second);
             }
         }
         for (; j < stretch; ++j, ++k) {
-            dl[write + j] = in[2 * k];
-            dr[write + j] = in[2 * k + 1];
+            w[2 * j] = in[2 * k];
+            w[2 * j + 1] = in[2 * k + 1];
             const float g = gains ? gains[k] : q;
-            const float l = std::clamp(dl[read + j] * g, -c, c);
-            const float r = std::clamp(dr[read + j] * g, -c, c);
-            io[2 * k] = l;
-            io[2 * k + 1] = r;
+            const float left = std::clamp(r[2 * j] * g, -c, c);
+            const float right = std::clamp(r[2 * j + 1] * g, -c, c);
+            io[2 * k] = left;
+            io[2 * k + 1] = right;
             // The frame in lanes 0 and 1, silence (which moves no peak) in
             // the others. Made from the values, not read back from the
             // output as a double, which the compiler may read before the
             // float stores.
-            if (peaks) gathered.take(_mm_setr_ps(l, r, 0.0f, 0.0f));
+            if (peaks) gathered.take(_mm_setr_ps(left, right, 0.0f, 0.0f));
         }
         write = ring_index(write + stretch, length);
         read = ring_index(read + stretch, length);
