@@ -479,7 +479,7 @@ TEST(Limiter, SettledRunsAreTheFrameByFrameSteps) {
 // clamped to the ceiling. For inputs shorter than the limiter's re-summing
 // of its window (65,536 frames).
 std::vector<float> limiter_frame_steps(const std::vector<float>& in, unsigned look, float release_s,
-                                       float ceiling_db) {
+                                       float ceiling_db, std::vector<float>* gains = nullptr) {
     const float f = std::pow(10.0f, (ceiling_db - 0.1f) / 20.0f);
     const float c = std::pow(10.0f, ceiling_db / 20.0f);
     const float rc = 1.0f - std::exp(-1.0f / (release_s * 48000.0f));
@@ -501,6 +501,7 @@ std::vector<float> limiter_frame_steps(const std::vector<float>& in, unsigned lo
         sum += static_cast<double>(smoothed) - window[k % look];
         window[k % look] = smoothed;
         const float q = static_cast<float>(std::min(sum / look, 1.0));
+        if (gains) gains->push_back(q);
         const std::size_t held = look + 5;
         const float dl = k >= held ? safe_sample(in[2 * (k - held)]) : 0.0f;
         const float dr = k >= held ? safe_sample(in[2 * (k - held) + 1]) : 0.0f;
@@ -1137,7 +1138,9 @@ TEST(Limiter, RunsInLanesAreThePlainFrameSteps) {
             for (const auto& [level, ceiling] : {std::pair{1.0f, -2.0f}, std::pair{0.9f, -2.0f}, std::pair{1.0f, 1.5f}}) {
                 std::vector<float> levelled = s.audio;
                 for (float& v : levelled) v *= level;
-                const std::vector<float> want = limiter_frame_steps(levelled, look, probe.release_s(), ceiling);
+                std::vector<float> frame_gains;
+                const std::vector<float> want =
+                    limiter_frame_steps(levelled, look, probe.release_s(), ceiling, &frame_gains);
                 for (std::size_t block : {1, 5, 64, 77, 500}) {
                     SCOPED_TRACE(::testing::Message() << s.what << ", look-ahead " << look << " frames, level " << level
                                                       << ", ceiling " << ceiling << " dB, block " << block);
@@ -1165,6 +1168,16 @@ TEST(Limiter, RunsInLanesAreThePlainFrameSteps) {
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(out.left), std::bit_cast<std::uint32_t>(left)) << at;
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(out.right), std::bit_cast<std::uint32_t>(right)) << at;
                         ASSERT_EQ(out.within, within) << at;
+                        // Each block's reduction that of its least gain.
+                        float least = 1.0f;
+                        for (std::size_t k = at / 2; k < (at + n) / 2; ++k) least = std::min(least, frame_gains[k]);
+                        const float reduction = least == 1.0f ? 0.0f : -20.0f * std::log10(std::max(least, 1e-9f));
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.block_reduction_db()),
+                                  std::bit_cast<std::uint32_t>(reduction))
+                            << at;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(master.block_reduction_db()),
+                                  std::bit_cast<std::uint32_t>(reduction))
+                            << at;
                         within_throughout = within_throughout && within;
                     }
                     for (const std::vector<float>* got : {&by_process, &by_master}) {

@@ -78,7 +78,8 @@ template <bool Gather>
     __m256 most = _mm256_setzero_ps(), over = _mm256_setzero_ps();
     std::size_t j = 0;
     for (; j + 8 <= frames; j += 8) {
-        std::memcpy(w + 2 * j, in + 2 * j, 16 * sizeof(float));
+        _mm256_storeu_ps(w + 2 * j, _mm256_loadu_ps(in + 2 * j));
+        _mm256_storeu_ps(w + 2 * j + 8, _mm256_loadu_ps(in + 2 * j + 8));
         __m256 g0 = steady, g1 = steady;
         if (gains) {
             // Each frame's gain for both its samples.
@@ -108,6 +109,30 @@ template <bool Gather>
         past = _mm_or_ps(past, _mm_or_ps(_mm256_castps256_ps128(over), _mm256_extractf128_ps(over, 1)));
     }
     return j;
+}
+
+// A run's gains from its window's sums (Limiter::limit_frames), four to a
+// register where the processor has AVX: each the division, the cap at 1
+// and the rounding to float of the loop of two, and their least (of gains
+// that are numbers, the same in any order) taken on from `least`. Returns
+// how many it took.
+[[gnu::target("avx")]] std::size_t gains_by_four(const double* sums, std::size_t n, double look, float* gains,
+                                                 float& least) {
+    const __m256d one = _mm256_set1_pd(1.0), frames = _mm256_set1_pd(look);
+    __m128 low = _mm_set1_ps(least);
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d q = _mm256_div_pd(_mm256_loadu_pd(sums + k), frames);
+        // 1 < q ? 1 : q, a NaN kept.
+        const __m128 g = _mm256_cvtpd_ps(_mm256_blendv_pd(q, one, _mm256_cmp_pd(one, q, _CMP_LT_OQ)));
+        _mm_storeu_ps(gains + k, g);
+        // g < low ? g : low, as std::min(low, g).
+        low = _mm_min_ps(g, low);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, low);
+    for (float v : lanes) least = std::min(least, v);
+    return k;
 }
 
 }  // namespace
@@ -249,7 +274,8 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
         // frame of four reads a place another of them writes, and writing
         // the four before reading them reads what frame by frame reads.
         for (; j + 4 <= stretch; j += 4, k += 4) {
-            std::memcpy(w + 2 * j, in + 2 * k, 8 * sizeof(float));
+            _mm_storeu_ps(w + 2 * j, _mm_loadu_ps(in + 2 * k));
+            _mm_storeu_ps(w + 2 * j + 4, _mm_loadu_ps(in + 2 * k + 4));
             __m128 g0 = steady, g1 = steady;
             if (gains) {
                 // Each frame's gain for both its samples.
@@ -517,9 +543,11 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
             const std::uint64_t settled = kept ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
             // The gains from the window's sums, a division each that no
             // frame's steps wait for: apart from the chain above, they go
-            // two to a register.
+            // four to a register where the processor has AVX, two otherwise.
             using Doubles2 = double __attribute__((vector_size(16)));
             std::size_t k = 0;
+            if (limiter_avx()) k = gains_by_four(sums, n, look_d, gains, least_q);
+            const std::size_t least_taken = k;
             for (; k + 2 <= n; k += 2) {
                 Doubles2 q;
                 std::memcpy(&q, sums + k, sizeof q);
@@ -532,7 +560,7 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
                 const double q = sums[k] / look_d;
                 gains[k] = static_cast<float>(1.0 < q ? 1.0 : q);
             }
-            for (std::size_t k = 0; k < n; ++k) least_q = std::min(least_q, gains[k]);
+            for (std::size_t k = least_taken; k < n; ++k) least_q = std::min(least_q, gains[k]);
             smoothed_ = smoothed;
             prev_peak_ = prev_peak;
             window_sum_ = window_sum;
