@@ -123,8 +123,8 @@ template <bool Gather>
     std::size_t k = 0;
     for (; k + 4 <= n; k += 4) {
         const __m256d q = _mm256_div_pd(_mm256_loadu_pd(sums + k), frames);
-        // 1 < q ? 1 : q, a NaN kept.
-        const __m128 g = _mm256_cvtpd_ps(_mm256_blendv_pd(q, one, _mm256_cmp_pd(one, q, _CMP_LT_OQ)));
+        // 1 < q ? 1 : q, a NaN kept, as minpd takes its operands.
+        const __m128 g = _mm256_cvtpd_ps(_mm256_min_pd(one, q));
         _mm_storeu_ps(gains + k, g);
         // g < low ? g : low, as std::min(low, g).
         low = _mm_min_ps(g, low);
