@@ -47,11 +47,13 @@ template <bool Master>
         LimitFloats8 v;
         std::memcpy(&v, from + k, sizeof v);
         if constexpr (Master) v *= level;
-        const LimitFloats8 size = reinterpret_cast<LimitFloats8>(reinterpret_cast<LimitBits8>(v) & reinterpret_cast<LimitBits8>(magnitude));
+        const LimitFloats8 size =
+            reinterpret_cast<LimitFloats8>(reinterpret_cast<LimitBits8>(v) & reinterpret_cast<LimitBits8>(magnitude));
         past |= reinterpret_cast<LimitBits8>(!(size <= hold));
         const LimitFloats8 w = v * gain;
         std::memcpy(in + k, &w, sizeof w);
-        const LimitFloats8 m = reinterpret_cast<LimitFloats8>(reinterpret_cast<LimitBits8>(w) & reinterpret_cast<LimitBits8>(magnitude));
+        const LimitFloats8 m =
+            reinterpret_cast<LimitFloats8>(reinterpret_cast<LimitBits8>(w) & reinterpret_cast<LimitBits8>(magnitude));
         most = most < m ? m : most;
     }
     const Floats4 low = __builtin_shufflevector(most, most, 0, 1, 2, 3);
@@ -326,8 +328,10 @@ void Limiter::close_block() {
         if (!after_ones_) std::fill(after_.begin(), after_.begin() + n_, 1.0f);
         after_ones_ = true;
     } else {
-        // Places the settled runs passed want 1 (none where the least is
-        // under 1, as a settled run follows a window of ones).
+        // Places a settled run passed and left unwritten want 1. None is
+        // left here as it stands (a settled run follows a window of ones,
+        // so the blocks it closes have a least of 1, and the frame chain
+        // writes every place it passes), but the scan reads them all.
         std::fill(block_.begin() + block_written_, block_.begin() + n_, 1.0f);
         float least = 1.0f;
         for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
