@@ -257,6 +257,41 @@ TEST(TruePeak, FramesTakenWithoutEstimatesLeaveTheSameRing) {
     }
 }
 
+// The ring's loudest sample as the frames' samples one by one take it (NaN
+// as infinite, -0 as 0) from each place the ring can stand at, an odd value
+// at each of its frames and in the slot it leaves out (the oldest, which
+// the next frame overwrites).
+TEST(TruePeak, RingsLoudestIsItsSamplesOneByOne) {
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),  -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::max(),       -3.0f,
+                         1e-40f,                                  -0.0f,
+                         0.0f,                                    0.25f};
+    std::size_t cases = 0;
+    for (unsigned position = 0; position < 12; ++position)
+        for (float v : odd)
+            for (unsigned slot = 0; slot < 12; ++slot)
+                for (int side = 0; side < 2; ++side) {
+                    TruePeakFir fir = oversample_fir_new();
+                    for (unsigned j = 0; j < 12; ++j) {
+                        const float quiet = 0.01f * static_cast<float>(j + 1) * (j % 2 ? -1.0f : 1.0f);
+                        fir.left[j] = fir.left[j + 12] = quiet;
+                        fir.right[j] = fir.right[j + 12] = -0.5f * quiet;
+                    }
+                    auto& ring = side == 0 ? fir.left : fir.right;
+                    ring[slot] = ring[slot + 12] = v;
+                    fir.position = position;
+                    float want = 0.0f;
+                    for (unsigned j = 1; j < 12; ++j)
+                        for (float x : {fir.left[position + j], fir.right[position + j]})
+                            want = std::max(want, std::isnan(x) ? std::numeric_limits<float>::infinity() : std::abs(x));
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(lookahead_ring_loudest(fir)), std::bit_cast<std::uint32_t>(want))
+                        << "position " << position << ", value " << v << ", slot " << slot << ", side " << side;
+                    ++cases;
+                }
+    EXPECT_EQ(cases, 12u * std::size(odd) * 12u * 2u);
+}
+
 // No estimate passes the loudest sample it reads times gain_bound, and the
 // bound is not loose: samples of each row's signs reach it.
 TEST(TruePeak, NoEstimatePassesTheLoudestSampleTimesTheBound) {
@@ -444,7 +479,7 @@ TEST(Limiter, SettledRunsAreTheFrameByFrameSteps) {
 // clamped to the ceiling. For inputs shorter than the limiter's re-summing
 // of its window (65,536 frames).
 std::vector<float> limiter_frame_steps(const std::vector<float>& in, unsigned look, float release_s,
-                                       float ceiling_db) {
+                                       float ceiling_db, std::vector<float>* gains = nullptr) {
     const float f = std::pow(10.0f, (ceiling_db - 0.1f) / 20.0f);
     const float c = std::pow(10.0f, ceiling_db / 20.0f);
     const float rc = 1.0f - std::exp(-1.0f / (release_s * 48000.0f));
@@ -466,6 +501,7 @@ std::vector<float> limiter_frame_steps(const std::vector<float>& in, unsigned lo
         sum += static_cast<double>(smoothed) - window[k % look];
         window[k % look] = smoothed;
         const float q = static_cast<float>(std::min(sum / look, 1.0));
+        if (gains) gains->push_back(q);
         const std::size_t held = look + 5;
         const float dl = k >= held ? safe_sample(in[2 * (k - held)]) : 0.0f;
         const float dr = k >= held ? safe_sample(in[2 * (k - held) + 1]) : 0.0f;
@@ -1013,6 +1049,152 @@ TEST(Limiter, MasterPassIsTheLevelLimiterAndClampPasses) {
     // Both ways out of the one pass were taken.
     EXPECT_TRUE(clamped_again);
     EXPECT_TRUE(copied);
+}
+
+// The limiter's runs in lanes (its input pass and delay line eight frames
+// a register where the processor has AVX, four otherwise) and its settled
+// runs' blocks written only when the frame chain reads them, held to the
+// plain frame-by-frame limiter to the bit: process() and the master
+// stage's process_into() (its level taken first, its output peaks those
+// of the frames), at look-aheads whose delays are and are not multiples of
+// the lanes, in blocks of as many lengths, on signals of lengths that are
+// multiples of neither.
+TEST(Limiter, RunsInLanesAreThePlainFrameSteps) {
+    const auto sine = [](double hz, double level, std::size_t frames) { return stereo_sine(hz, level, 48000.0f, frames); };
+    const auto joined = [](std::initializer_list<std::vector<float>> parts) {
+        std::vector<float> a;
+        for (const auto& p : parts) a.insert(a.end(), p.begin(), p.end());
+        return a;
+    };
+    // The delay line's ring (the longest look-ahead and 16 frames) wraps
+    // every this many frames.
+    const std::size_t ring = Limiter(48000.0f).max_lookahead() + 16;
+    const struct {
+        const char* what;
+        std::vector<float> audio;
+    } signals[] = {
+        {"loud bursts between silences",
+         [] {
+             std::vector<float> a(2 * 9999, 0.0f);
+             for (std::size_t at : {701u, 4003u, 8100u})
+                 for (std::size_t k = 0; k < 900; ++k) {
+                     a[2 * (at + k)] = 1.9f * std::sin(0.05f * static_cast<float>(k));
+                     a[2 * (at + k) + 1] = -1.4f * std::sin(0.031f * static_cast<float>(k));
+                 }
+             return a;
+         }()},
+        {"peaks on pieces' last frames and at the signal's end",
+         [&] {
+             std::vector<float> a = sine(200.0, 0.2, 9001);
+             for (std::size_t k = 63; k < 9001; k += 64 * 7) a[2 * k] = 2.5f;
+             for (std::size_t k = 36; k < 9001; k += 37 * 13) a[2 * k + 1] = -1.9f;
+             a[2 * 9000] = -3.0f;
+             a[2 * 9000 + 1] = 2.0f;
+             return a;
+         }()},
+        {"peaks where the delay line's ring wraps",
+         [&] {
+             std::vector<float> a = sine(170.0, 0.3, 7603);
+             for (std::size_t k = ring; k + 1 < 7603; k += 3 * ring) {
+                 a[2 * (k - 1)] = 2.2f;
+                 a[2 * k + 1] = -2.7f;
+                 a[2 * (k + 1)] = 1.3f;
+             }
+             return a;
+         }()},
+        {"silence throughout", std::vector<float>(2 * 5003, 0.0f)},
+        {"a ramp up past full scale and down", ramp_up_and_down(16001, 5000.0f)},
+        {"not a number, infinities, past the hold and subnormals in a tone",
+         [&] {
+             std::vector<float> a = sine(310.0, 0.6, 6007);
+             const float odd[] = {NAN,  -NAN,   INFINITY, -INFINITY, 3.4e38f, 40.0f, -9.0f,
+                                  8.5f, 1e-40f, -1e-40f,  -0.0f,     1.0f,    -1.0f};
+             for (std::size_t at : {std::size_t{301}, std::size_t{2001}, std::size_t{2 * ring + 7},
+                                    2 * 6007 - std::size(odd)})
+                 for (std::size_t k = 0; k < std::size(odd); ++k) a[at + k] = odd[k];
+             return a;
+         }()},
+        // A limited passage, then so long a quiet one that the gain settles
+        // (the settled runs pass places of the look-ahead's blocks without
+        // writing them), then loud frames part way through blocks that the
+        // limited passage's gains once filled.
+        {"loud, settled, then loud again part way through a block",
+         [&] {
+             std::vector<float> a = joined({sine(440.0, 1.8, 2500), sine(330.0, 0.1, 26000), sine(97.0, 1.2, 1501),
+                                            sine(330.0, 0.1, 26000), std::vector<float>(2 * 777, 0.0f)});
+             for (std::size_t k : {28600u, 28631u, 55111u, 55250u}) a[2 * k] = 2.4f;
+             return a;
+         }()},
+    };
+    std::size_t checked = 0;
+    bool past_full_scale = false;
+    for (const auto& s : signals)
+        for (const float lookahead : {-1.0f, 0.0f, 1.0f, static_cast<float>((123.5 / 48000.0 - 0.0005) / 0.0045)}) {
+            Limiter probe(48000.0f);
+            if (lookahead >= 0.0f) probe.set_param("lookahead", lookahead);
+            probe.set_param("release", 0.38907561f);
+            const unsigned look = probe.lookahead_frames();
+            // A ceiling of +1.5 dB lets samples past full scale out.
+            for (const auto& [level, ceiling] : {std::pair{1.0f, -2.0f}, std::pair{0.9f, -2.0f}, std::pair{1.0f, 1.5f}}) {
+                std::vector<float> levelled = s.audio;
+                for (float& v : levelled) v *= level;
+                std::vector<float> frame_gains;
+                const std::vector<float> want =
+                    limiter_frame_steps(levelled, look, probe.release_s(), ceiling, &frame_gains);
+                for (std::size_t block : {1, 5, 64, 77, 500}) {
+                    SCOPED_TRACE(::testing::Message() << s.what << ", look-ahead " << look << " frames, level " << level
+                                                      << ", ceiling " << ceiling << " dB, block " << block);
+                    Limiter plain(48000.0f), master(48000.0f);
+                    for (Limiter* l : {&plain, &master}) {
+                        l->set_output_metering(false);
+                        l->set_param("release", 0.38907561f);
+                        l->set_ceiling_db(ceiling);
+                        if (lookahead >= 0.0f) l->set_param("lookahead", lookahead);
+                    }
+                    std::vector<float> by_process = levelled, by_master(s.audio.size(), 7.0f);
+                    bool within_throughout = true;
+                    for (std::size_t at = 0; at < s.audio.size(); at += 2 * block) {
+                        const std::size_t n = std::min(2 * block, s.audio.size() - at);
+                        plain.process(std::span<float>(by_process.data() + at, n));
+                        const Limiter::OutputPeaks out = master.process_into(
+                            std::span<const float>(s.audio.data() + at, n), level, by_master.data() + at);
+                        float left = 0.0f, right = 0.0f;
+                        bool within = true;
+                        for (std::size_t k = at; k < at + n; k += 2) {
+                            left = std::max(left, std::fabs(want[k]));
+                            right = std::max(right, std::fabs(want[k + 1]));
+                            within = within && std::fabs(want[k]) < 1.0f && std::fabs(want[k + 1]) < 1.0f;
+                        }
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out.left), std::bit_cast<std::uint32_t>(left)) << at;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out.right), std::bit_cast<std::uint32_t>(right)) << at;
+                        ASSERT_EQ(out.within, within) << at;
+                        // Each block's reduction that of its least gain.
+                        float least = 1.0f;
+                        for (std::size_t k = at / 2; k < (at + n) / 2; ++k) least = std::min(least, frame_gains[k]);
+                        const float reduction = least == 1.0f ? 0.0f : -20.0f * std::log10(std::max(least, 1e-9f));
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.block_reduction_db()),
+                                  std::bit_cast<std::uint32_t>(reduction))
+                            << at;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(master.block_reduction_db()),
+                                  std::bit_cast<std::uint32_t>(reduction))
+                            << at;
+                        within_throughout = within_throughout && within;
+                    }
+                    for (const std::vector<float>* got : {&by_process, &by_master}) {
+                        std::size_t differ = 0, first = want.size();
+                        for (std::size_t i = 0; i < want.size(); ++i)
+                            if (std::bit_cast<std::uint32_t>((*got)[i]) != std::bit_cast<std::uint32_t>(want[i]))
+                                first = std::min(first, i), ++differ;
+                        EXPECT_EQ(differ, 0u) << (got == &by_process ? "process" : "process_into")
+                                              << ", first at sample " << first;
+                    }
+                    ++checked;
+                    past_full_scale = past_full_scale || !within_throughout;
+                }
+            }
+        }
+    EXPECT_EQ(checked, std::size(signals) * 4u * 3u * 5u);
+    EXPECT_TRUE(past_full_scale);
 }
 
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {

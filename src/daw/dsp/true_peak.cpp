@@ -1,6 +1,7 @@
 #include "daw/dsp/true_peak.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -131,6 +132,16 @@ TruePeakFir oversample_fir_new() {
 
 void lookahead_ring_push_only(TruePeakFir& fir, const float* stereo, std::size_t frames) {
     if (frames == 0) return;
+    if (frames >= 12) {
+        // The ring's frames all go: the run's last 12 in their place.
+        const float* last = stereo + 2 * (frames - 12);
+        for (int j = 0; j < 12; ++j) {
+            fir.left[j] = fir.left[j + 12] = last[2 * j];
+            fir.right[j] = fir.right[j + 12] = last[2 * j + 1];
+        }
+        fir.position = 0;
+        return;
+    }
     // The last 12 of the ring's 11 frames and the new ones, as the block's
     // line would end.
     float left[12], right[12];
@@ -147,14 +158,29 @@ void lookahead_ring_push_only(TruePeakFir& fir, const float* stereo, std::size_t
 }
 
 float lookahead_ring_loudest(const TruePeakFir& fir) {
-    float loudest = 0.0f;
-    for (int j = 0; j < 11; ++j) {
-        for (float x : {fir.left[fir.position + 1 + j], fir.right[fir.position + 1 + j]}) {
-            const float v = std::isnan(x) ? std::numeric_limits<float>::infinity() : std::abs(x);
-            loudest = std::max(loudest, v);
-        }
+    // A magnitude's bits read as a signed integer order as the magnitude
+    // does, and a NaN's lie above infinity's: the largest of the 22 as
+    // integers, four to a register (the twelfth place of each channel's
+    // three registers masked out), a NaN then read as infinity. The same
+    // value as the samples' maximum taken one by one.
+    const float* l = fir.left.data() + fir.position + 1;
+    const float* r = fir.right.data() + fir.position + 1;
+    const TpBits magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const TpBits last = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0};
+    TpBits most = {};
+    for (int j = 0; j < 12; j += 4) {
+        const TpBits mask = j == 8 ? last : magnitude;
+        TpBits a, b;
+        __builtin_memcpy(&a, l + j, sizeof a);
+        __builtin_memcpy(&b, r + j, sizeof b);
+        a &= mask;
+        b &= mask;
+        most = most < a ? a : most;
+        most = most < b ? b : most;
     }
-    return loudest;
+    const std::int32_t top = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    constexpr std::int32_t kInfinity = 0x7F800000;
+    return top > kInfinity ? std::numeric_limits<float>::infinity() : std::bit_cast<float>(top);
 }
 
 float lookahead_ring_push(TruePeakFir& fir, float left, float right) {

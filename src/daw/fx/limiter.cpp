@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "daw/dsp/floats4.h"
 #include "daw/dsp/safe_sample.h"
@@ -20,6 +20,122 @@ inline float to_meter(float v) { return clamp01(v); }
 // limiter steps is, and a division per frame per ring is a large share of
 // its time.
 inline std::size_t ring_index(std::size_t i, std::size_t size) { return i >= size ? i - size : i; }
+
+using LimitFloats8 = float __attribute__((vector_size(32)));
+using LimitBits8 = std::uint32_t __attribute__((vector_size(32)));
+
+bool limiter_avx() {
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return avx;
+}
+
+// A run's input pass eight samples a register where the processor has AVX
+// (the build targets SSE2): each lane takes a lane of four's steps, the
+// level (the master stage's), the hold's test and the gain, and the
+// largest magnitude of finite values is the same in any order. Returns how
+// many samples it took; `loudest` and `outside` are the four lanes' own,
+// which it goes on from.
+template <bool Master>
+[[gnu::target("avx")]] std::size_t held_input_by_eight(const float* from, std::size_t samples, float level,
+                                                       float e, float* in, Floats4& loudest, Bits4& outside) {
+    const LimitFloats8 magnitude = reinterpret_cast<LimitFloats8>(LimitBits8{} + 0x7FFFFFFFu);
+    const LimitFloats8 hold = LimitFloats8{} + 8.0f, gain = LimitFloats8{} + e;
+    LimitFloats8 most = __builtin_shufflevector(loudest, loudest, 0, 1, 2, 3, 0, 1, 2, 3);
+    LimitBits8 past = LimitBits8{};
+    std::size_t k = 0;
+    for (; k + 8 <= samples; k += 8) {
+        LimitFloats8 v;
+        std::memcpy(&v, from + k, sizeof v);
+        if constexpr (Master) v *= level;
+        const LimitFloats8 size =
+            reinterpret_cast<LimitFloats8>(reinterpret_cast<LimitBits8>(v) & reinterpret_cast<LimitBits8>(magnitude));
+        past |= reinterpret_cast<LimitBits8>(!(size <= hold));
+        const LimitFloats8 w = v * gain;
+        std::memcpy(in + k, &w, sizeof w);
+        const LimitFloats8 m =
+            reinterpret_cast<LimitFloats8>(reinterpret_cast<LimitBits8>(w) & reinterpret_cast<LimitBits8>(magnitude));
+        most = most < m ? m : most;
+    }
+    const Floats4 low = __builtin_shufflevector(most, most, 0, 1, 2, 3);
+    const Floats4 high = __builtin_shufflevector(most, most, 4, 5, 6, 7);
+    loudest = low < high ? high : low;
+    outside |= __builtin_shufflevector(past, past, 0, 1, 2, 3) | __builtin_shufflevector(past, past, 4, 5, 6, 7);
+    return k;
+}
+
+// The delay line's groups of four frames (Limiter::delay_frames), eight at
+// a time where the processor has AVX: the same products, min and max in
+// the same operand order, so the same values; the output's magnitudes
+// gathered in lanes of the same parity (even the left, odd the right).
+// The read lies look + 5 frames behind the write or 9 or more ahead of it,
+// so no frame of eight reads a place a later one of them writes. `w` is
+// where the frames are written in the ring, `r` where they are read; null
+// gains are `q` for every frame. Returns how many frames it took.
+template <bool Gather>
+[[gnu::target("avx")]] std::size_t delay_by_eight(float* w, const float* r, const float* in, float* io,
+                                                  const float* gains, float q, float c, std::size_t frames,
+                                                  __m128& size, __m128& past) {
+    const __m256 high = _mm256_set1_ps(c), low = _mm256_set1_ps(-c), steady = _mm256_set1_ps(q);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), one = _mm256_set1_ps(1.0f);
+    __m256 most = _mm256_setzero_ps(), over = _mm256_setzero_ps();
+    std::size_t j = 0;
+    for (; j + 8 <= frames; j += 8) {
+        _mm256_storeu_ps(w + 2 * j, _mm256_loadu_ps(in + 2 * j));
+        _mm256_storeu_ps(w + 2 * j + 8, _mm256_loadu_ps(in + 2 * j + 8));
+        __m256 g0 = steady, g1 = steady;
+        if (gains) {
+            // Each frame's gain for both its samples.
+            LimitFloats8 g;
+            std::memcpy(&g, gains + j, sizeof g);
+            g0 = reinterpret_cast<__m256>(__builtin_shufflevector(g, g, 0, 0, 1, 1, 2, 2, 3, 3));
+            g1 = reinterpret_cast<__m256>(__builtin_shufflevector(g, g, 4, 4, 5, 5, 6, 6, 7, 7));
+        }
+        const __m256 first = _mm256_max_ps(low, _mm256_min_ps(high, _mm256_mul_ps(_mm256_loadu_ps(r + 2 * j), g0)));
+        const __m256 second =
+            _mm256_max_ps(low, _mm256_min_ps(high, _mm256_mul_ps(_mm256_loadu_ps(r + 2 * j + 8), g1)));
+        _mm256_storeu_ps(io + 2 * j, first);
+        _mm256_storeu_ps(io + 2 * j + 8, second);
+        if constexpr (Gather) {
+            const __m256 outs[2] = {first, second};
+            for (const __m256& out : outs) {
+                const __m256 m = _mm256_and_ps(out, magnitude);
+                over = _mm256_or_ps(over, _mm256_cmp_ps(m, one, _CMP_NLT_UQ));
+                most = _mm256_max_ps(m, most);
+            }
+        }
+    }
+    if constexpr (Gather) {
+        // No lane of `most` is NaN (max keeps its second operand over one),
+        // so the halves fold in any order.
+        size = _mm_max_ps(_mm_max_ps(_mm256_castps256_ps128(most), _mm256_extractf128_ps(most, 1)), size);
+        past = _mm_or_ps(past, _mm_or_ps(_mm256_castps256_ps128(over), _mm256_extractf128_ps(over, 1)));
+    }
+    return j;
+}
+
+// A run's gains from its window's sums (Limiter::limit_frames), four to a
+// register where the processor has AVX: each the division, the cap at 1
+// and the rounding to float of the loop of two, and their least (of gains
+// that are numbers, the same in any order) taken on from `least`. Returns
+// how many it took.
+[[gnu::target("avx")]] std::size_t gains_by_four(const double* sums, std::size_t n, double look, float* gains,
+                                                 float& least) {
+    const __m256d one = _mm256_set1_pd(1.0), frames = _mm256_set1_pd(look);
+    __m128 low = _mm_set1_ps(least);
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d q = _mm256_div_pd(_mm256_loadu_pd(sums + k), frames);
+        // 1 < q ? 1 : q, a NaN kept, as minpd takes its operands.
+        const __m128 g = _mm256_cvtpd_ps(_mm256_min_pd(one, q));
+        _mm_storeu_ps(gains + k, g);
+        // g < low ? g : low, as std::min(low, g).
+        low = _mm_min_ps(g, low);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, low);
+    for (float v : lanes) least = std::min(least, v);
+    return k;
+}
 
 }  // namespace
 
@@ -65,8 +181,7 @@ Limiter::Limiter(float sample_rate)
       sample_rate_(sample_rate) {
     const float dd = std::floor(0.006f * sample_rate);
     d_ = dd > 0.0f ? static_cast<unsigned>(std::min(dd, 1e8f)) : 0u;
-    delay_l_.assign(d_ + 16, 0.0f);
-    delay_r_.assign(d_ + 16, 0.0f);
+    delay_.assign(2 * (d_ + 16), 0.0f);
     block_.assign(d_ + 3, 1.0f);
     after_.assign(d_ + 3, 1.0f);
     window_.assign(d_ + 4, 1.0);
@@ -110,6 +225,7 @@ void Limiter::restart_window(unsigned n) {
     std::fill(after_.begin(), after_.end(), 1.0f);
     after_ones_ = true;
     block_place_ = 0;
+    block_written_ = 0;
     block_least_ = 1.0f;
     wanted_ones_ = kSettledCap;
 }
@@ -137,54 +253,64 @@ std::size_t Limiter::delay_frames(float* io, const float* in, const float* gains
     // vector in memory as far as the compiler knows, which kept it there.
     LanePeaks gathered;
     if (peaks) gathered = *peaks;
-    float* dl = delay_l_.data();
-    float* dr = delay_r_.data();
-    const std::size_t length = delay_l_.size();
+    float* ring = delay_.data();
+    const std::size_t length = delay_.size() / 2;
     std::size_t write = write_;
     std::size_t read = ring_index(write + length - look - 5, length);
     const __m128 high = _mm_set1_ps(c), low = _mm_set1_ps(-c), steady = _mm_set1_ps(q);
     for (std::size_t k = 0; k < frames;) {
         const std::size_t stretch = std::min({frames - k, length - write, length - read});
+        float* w = ring + 2 * write;
+        const float* r = ring + 2 * read;
         std::size_t j = 0;
+        if (limiter_avx()) {
+            const float* g = gains ? gains + k : nullptr;
+            j = peaks ? delay_by_eight<true>(w, r, in + 2 * k, io + 2 * k, g, q, c, stretch, gathered.size,
+                                             gathered.past)
+                      : delay_by_eight<false>(w, r, in + 2 * k, io + 2 * k, g, q, c, stretch, gathered.size,
+                                              gathered.past);
+            k += j;
+        }
         // Four frames at a time: the read is look + 5 >= 6 frames behind the
         // write round the ring and the ring is longer than look + 9, so no
         // frame of four reads a place another of them writes, and writing
         // the four before reading them reads what frame by frame reads.
         for (; j + 4 <= stretch; j += 4, k += 4) {
-            Floats4 a, b;
-            std::memcpy(&a, in + 2 * k, sizeof a);
-            std::memcpy(&b, in + 2 * k + 4, sizeof b);
-            const Floats4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-            const Floats4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-            std::memcpy(dl + write + j, &left, sizeof left);
-            std::memcpy(dr + write + j, &right, sizeof right);
-            const __m128 g = gains ? _mm_loadu_ps(gains + k) : steady;
+            _mm_storeu_ps(w + 2 * j, _mm_loadu_ps(in + 2 * k));
+            _mm_storeu_ps(w + 2 * j + 4, _mm_loadu_ps(in + 2 * k + 4));
+            __m128 g0 = steady, g1 = steady;
+            if (gains) {
+                // Each frame's gain for both its samples.
+                const __m128 g = _mm_loadu_ps(gains + k);
+                g0 = _mm_unpacklo_ps(g, g);
+                g1 = _mm_unpackhi_ps(g, g);
+            }
             // x < low ? low : (high < x ? high : x), NaN kept, as minps and
             // maxps take their operands in this order; the products are
             // never subnormal under flush-to-zero, and without it the two
             // forms are the same, so no subnormal is flushed by them.
-            const Floats4 held_l = reinterpret_cast<Floats4>(
-                _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(dl + read + j), g))));
-            const Floats4 held_r = reinterpret_cast<Floats4>(
-                _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(dr + read + j), g))));
-            const Floats4 first = __builtin_shufflevector(held_l, held_r, 0, 4, 1, 5);
-            const Floats4 second = __builtin_shufflevector(held_l, held_r, 2, 6, 3, 7);
-            std::memcpy(io + 2 * k, &first, sizeof first);
-            std::memcpy(io + 2 * k + 4, &second, sizeof second);
+            const __m128 first = _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(r + 2 * j), g0)));
+            const __m128 second = _mm_max_ps(low, _mm_min_ps(high, _mm_mul_ps(_mm_loadu_ps(r + 2 * j + 4), g1)));
+            _mm_storeu_ps(io + 2 * k, first);
+            _mm_storeu_ps(io + 2 * k + 4, second);
             if (peaks) {
-                gathered.take(reinterpret_cast<__m128>(first));
-                gathered.take(reinterpret_cast<__m128>(second));
+                gathered.take(first);
+                gathered.take(second);
             }
         }
         for (; j < stretch; ++j, ++k) {
-            dl[write + j] = in[2 * k];
-            dr[write + j] = in[2 * k + 1];
+            w[2 * j] = in[2 * k];
+            w[2 * j + 1] = in[2 * k + 1];
             const float g = gains ? gains[k] : q;
-            io[2 * k] = std::clamp(dl[read + j] * g, -c, c);
-            io[2 * k + 1] = std::clamp(dr[read + j] * g, -c, c);
+            const float left = std::clamp(r[2 * j] * g, -c, c);
+            const float right = std::clamp(r[2 * j + 1] * g, -c, c);
+            io[2 * k] = left;
+            io[2 * k + 1] = right;
             // The frame in lanes 0 and 1, silence (which moves no peak) in
-            // the others.
-            if (peaks) gathered.take(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(io + 2 * k))));
+            // the others. Made from the values, not read back from the
+            // output as a double, which the compiler may read before the
+            // float stores.
+            if (peaks) gathered.take(_mm_setr_ps(left, right, 0.0f, 0.0f));
         }
         write = ring_index(write + stretch, length);
         read = ring_index(read + stretch, length);
@@ -202,11 +328,17 @@ void Limiter::close_block() {
         if (!after_ones_) std::fill(after_.begin(), after_.begin() + n_, 1.0f);
         after_ones_ = true;
     } else {
+        // Places a settled run passed and left unwritten want 1. None is
+        // left here as it stands (a settled run follows a window of ones,
+        // so the blocks it closes have a least of 1, and the frame chain
+        // writes every place it passes), but the scan reads them all.
+        std::fill(block_.begin() + block_written_, block_.begin() + n_, 1.0f);
         float least = 1.0f;
         for (unsigned i = n_; i-- > 0;) after_[i] = least = std::min(least, block_[i]);
         after_ones_ = false;
     }
     block_place_ = 0;
+    block_written_ = 0;
     block_least_ = 1.0f;
 }
 
@@ -290,6 +422,7 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
         // taken again through the safe samples.
         std::size_t k = 0;
         Bits4 outside = Bits4{};
+        if (limiter_avx()) k = held_input_by_eight<Master>(from, 2 * n, level, e, in, loudest, outside);
         const Floats4 hold = Floats4{} + 8.0f, gain = Floats4{} + e;
         for (; k + 4 <= 2 * n; k += 4) {
             Floats4 v;
@@ -335,10 +468,10 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
             write_ = delay_frames(io, in, nullptr, q, n, n_, c, gather);
             prev_peak_ = quiet ? 0.0f : peaks[n - 1];
             frame_counter_ += n;
-            // Each frame wanted gain 1.
+            // Each frame wanted gain 1: their places of the block are
+            // written only when a run of the frame chain reads the block.
             for (std::size_t left = n; left > 0;) {
                 const std::size_t take = std::min<std::size_t>(left, n_ - block_place_);
-                std::fill(block_.begin() + block_place_, block_.begin() + (block_place_ + take), 1.0f);
                 block_place_ += static_cast<unsigned>(take);
                 left -= take;
                 if (block_place_ == n_) close_block();
@@ -354,6 +487,8 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
             // as the compiler knows), then the delay line read at them.
             if (quiet) std::fill(peaks, peaks + n, 0.0f);
             const unsigned look = n_;
+            if (block_written_ < block_place_)
+                std::fill(block_.begin() + block_written_, block_.begin() + block_place_, 1.0f);
             float wanted[kRun];
             const float prev_peak = peaks[n - 1];
             const std::size_t ones = wanted_gains(peaks, n, prev_peak_, f, wanted);
@@ -392,6 +527,7 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
                 }
                 if (place == look) {
                     block_place_ = place;
+                    block_written_ = place;
                     block_least_ = block_least;
                     close_block();
                     place = 0;
@@ -400,6 +536,7 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
                 if (window_index == look) window_index = 0;
             }
             block_place_ = place;
+            block_written_ = place;
             block_least_ = block_least;
             // The run's last frames whose smoothed gain has the last one's
             // bits, counted after the chain rather than inside it.
@@ -410,9 +547,11 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
             const std::uint64_t settled = kept ? std::min<std::uint64_t>(settled_ + n, kSettledCap) : still;
             // The gains from the window's sums, a division each that no
             // frame's steps wait for: apart from the chain above, they go
-            // two to a register.
+            // four to a register where the processor has AVX, two otherwise.
             using Doubles2 = double __attribute__((vector_size(16)));
             std::size_t k = 0;
+            if (limiter_avx()) k = gains_by_four(sums, n, look_d, gains, least_q);
+            const std::size_t least_taken = k;
             for (; k + 2 <= n; k += 2) {
                 Doubles2 q;
                 std::memcpy(&q, sums + k, sizeof q);
@@ -425,7 +564,7 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
                 const double q = sums[k] / look_d;
                 gains[k] = static_cast<float>(1.0 < q ? 1.0 : q);
             }
-            for (std::size_t k = 0; k < n; ++k) least_q = std::min(least_q, gains[k]);
+            for (std::size_t k = least_taken; k < n; ++k) least_q = std::min(least_q, gains[k]);
             smoothed_ = smoothed;
             prev_peak_ = prev_peak;
             window_sum_ = window_sum;

@@ -112,8 +112,10 @@ private:
     float hold_decay_ = 1.0f;
 
     unsigned d_;                   // largest look-ahead in frames
-    std::vector<float> delay_l_;   // d + 16
-    std::vector<float> delay_r_;
+    // The delay line: d + 16 frames, each frame's two samples side by side
+    // as the blocks hold them, so that nothing is shuffled on the way in or
+    // out.
+    std::vector<float> delay_;
     // A frame's look-ahead window is its own wanted gain and those of the
     // n - 1 frames before it. The frames are cut into blocks of n: a window
     // holds the end of the block before from the place after the frame's
@@ -126,6 +128,10 @@ private:
     std::vector<float> block_;
     std::vector<float> after_;
     unsigned block_place_ = 0;
+    // The places of block_ before this hold the current block's wanted
+    // gains; those from here to block_place_ want 1 and are written only
+    // when a run of the frame chain or a close reads them.
+    unsigned block_written_ = 0;
     float block_least_ = 1.0f;
     // Every place of after_ up to n_ holds 1.
     bool after_ones_ = true;
