@@ -326,8 +326,8 @@ bool spans_apply(const DawEngine& e) {
 constexpr std::uint64_t kSpanPoolMinNs = 150000;
 // A group of tracks this light is one task even where its tracks could
 // have ended the batch a little earlier as tasks of their own: a chunk's
-// 0.68 s of sound for at most a millisecond's line.
-constexpr std::uint64_t kLightGroupNs = 1000000;
+// 0.68 s of sound for at most a 3 ms line.
+constexpr std::uint64_t kLightGroupNs = 3000000;
 
 std::uint64_t elapsed_ns(std::chrono::steady_clock::time_point since) {
     return static_cast<std::uint64_t>(
@@ -839,6 +839,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         std::vector<float> spare = std::move(e.track_spares[i]);
         float* const out = w.out[i].empty() ? nullptr : w.out[i].data();
         const bool summed = sum && w.audible[i];
+        // Without an output over the span, a piece but the last goes to a
+        // place of the task's own for its group's sum to take it from.
+        thread_local std::vector<float> piece_kept;
+        if (!out && piece_kept.size() < kMaxBlockSamples) piece_kept.resize(kMaxBlockSamples);
+        float* const place = out ? nullptr : piece_kept.data();
         thread_local LaneCursors lanes;  // this task's own
         restart_lanes(lanes, track, sc, i);
         // Runs of quiet pieces are passed over at once where the lanes only
@@ -873,12 +878,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             // A piece but the last goes straight to its place in the track's
             // output; the last one's buffer is handed on as the track's.
-            const std::span<float> into =
-                out && k + 1 < w.pieces.size() ? std::span<float>(out + w.offsets[k], ctx.samples) : std::span<float>{};
+            const std::span<float> into = k + 1 == w.pieces.size() ? std::span<float>{}
+                                          : out ? std::span<float>(out + w.offsets[k], ctx.samples)
+                                                : std::span<float>(place, ctx.samples);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare), into);
             if (summed && !r.silent) {
-                const float* piece = r.placed ? out + w.offsets[k] : r.buffer.data();
+                const float* piece = !r.placed ? r.buffer.data() : out ? out + w.offsets[k] : place;
                 group_sum_add(sum + w.offsets[k], piece, ctx.samples, sounding[k] == 0);
                 sounding[k] = 1;
             }
@@ -955,27 +961,22 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // A group's tracks one after the other in one task, each piece
         // added into the group's sum as it is made: the master stage then
         // reads the groups' sums, no track's output leaves the task's cache
-        // and the chunk holds no memory per track (fridge-in-space, 40
-        // tracks: a fifth of the page faults and some 9% less CPU on all
-        // cores). On the pool, while the dearest group is no longer a line
-        // than the caller's work alongside or a third of the chunk's
-        // tracks, or, in a light chunk, twice its dearest track: the
-        // batch's end then moves by little. Otherwise each track is a task
-        // and the master stage sums the groups. The sound is the same
-        // either way.
+        // and the chunk holds no memory per track. On the pool, while the
+        // dearest group is no longer a line than the caller's work
+        // alongside, a third of the chunk's tracks or a light group's
+        // (kLightGroupNs); otherwise each track is a task and the master
+        // stage sums the groups. The sound is the same either way.
         const std::size_t groups = (tc + kMixGroupTracks - 1) / kMixGroupTracks;
         thread_local std::vector<std::uint64_t> group_cost_kept;
         std::vector<std::uint64_t>& group_cost = group_cost_kept;
         group_cost.assign(groups, 0);
-        std::uint64_t total = 0, dearest_track = 0;
+        std::uint64_t total = 0;
         for (std::size_t i = 0; i < tc; ++i) {
             group_cost[mix_group_of(i)] += sc.track_ns[i];
             total += sc.track_ns[i];
-            dearest_track = std::max(dearest_track, sc.track_ns[i]);
         }
         const std::uint64_t dearest = groups ? *std::max_element(group_cost.begin(), group_cost.end()) : 0;
-        const std::uint64_t light = std::min(2 * dearest_track, kLightGroupNs);
-        w.grouped = sc.group_sums && (!pooled || dearest <= std::max({alongside_ns, total / 3, light}));
+        w.grouped = sc.group_sums && (!pooled || dearest <= std::max({alongside_ns, total / 3, kLightGroupNs}));
         if (w.grouped) {
             if (w.group_out.size() < groups) w.group_out.resize(groups);
             if (w.group_sounding.size() < groups) w.group_sounding.resize(groups);
