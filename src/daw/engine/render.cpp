@@ -1239,13 +1239,28 @@ void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float*
     else mix_sources(m, n, sources);
 }
 
-// The loops as mix_sources takes them: each sum the one the
+namespace {
+
+// The loops as mix_sources takes them, for the plain build and, eight
+// samples a register, for processors with AVX: each sum the one the
 // source-by-source loop takes, in its order.
-void group_sum_add(float* sum, const float* source, std::size_t n, bool first) {
+[[gnu::always_inline]] inline void group_sum_loop(float* sum, const float* source, std::size_t n, bool first) {
     if (first)
         for (std::size_t s = 0; s < n; ++s) sum[s] = 0.0f + source[s];
     else
         for (std::size_t s = 0; s < n; ++s) sum[s] += source[s];
+}
+
+[[gnu::target("avx")]] void group_sum_by_eight(float* sum, const float* source, std::size_t n, bool first) {
+    group_sum_loop(sum, source, n, first);
+}
+
+}  // namespace
+
+void group_sum_add(float* sum, const float* source, std::size_t n, bool first) {
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx) group_sum_by_eight(sum, source, n, first);
+    else group_sum_loop(sum, source, n, first);
 }
 
 void add_in_groups(float* mix, std::size_t n, std::span<const std::size_t> groups,
