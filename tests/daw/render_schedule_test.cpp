@@ -442,12 +442,17 @@ TEST(SpanRender, TracksSumInGroupsByIndexForAnyCountAndPool) {
         }
         if (c.tracks > 0) ASSERT_GT(energy, 1.0);
         ASSERT_LT(loudest, 1.0f);
+        // Each group a task, each track a task, and groups a task or their
+        // tracks tasks by their times (a group's task allowed no time of
+        // its own).
+        enum class Tasks { Groups, Tracks, ByTimes };
         for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &five})
-            for (const bool group_sums : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers, "
-                                                  << (group_sums ? "groups' tasks" : "a task a track"));
+            for (const Tasks tasks : {Tasks::Groups, Tasks::Tracks, Tasks::ByTimes}) {
+                SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers, tasks "
+                                                  << static_cast<int>(tasks));
                 DawEngine e = song(c, pool);
-                e.schedule.group_sums = group_sums;
+                e.schedule.group_sums = tasks != Tasks::Tracks;
+                if (tasks == Tasks::ByTimes) e.schedule.group_task_ns = 0;
                 expect_same_bits(want, render_offline(e, 0.0, end, 0.2), "offline");
                 EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
                 for (std::size_t i = 0; i < c.tracks; ++i)

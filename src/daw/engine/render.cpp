@@ -324,10 +324,6 @@ bool spans_apply(const DawEngine& e) {
 // Below this much measured work per span, handing the tracks to the pool
 // costs more than it saves (a wake-up is tens of microseconds).
 constexpr std::uint64_t kSpanPoolMinNs = 150000;
-// A group of tracks this light is one task even where its tracks could
-// have ended the batch a little earlier as tasks of their own: a chunk's
-// 0.68 s of sound for at most a 3 ms line.
-constexpr std::uint64_t kLightGroupNs = 3000000;
 
 std::uint64_t elapsed_ns(std::chrono::steady_clock::time_point since) {
     return static_cast<std::uint64_t>(
@@ -361,15 +357,15 @@ struct alignas(64) SpanWork {
     // Per track, per piece, of a whole track whose effects wait (`piped`):
     // the piece was exact silence that its effects may pass over.
     std::vector<std::vector<std::uint8_t>> passes;
-    // Per group of tracks (mix_group_of), where the tasks summed the groups
-    // (`grouped`): the group's heard tracks summed over the chunk, and per
+    // Per group of tracks (mix_group_of), where its tasks summed it
+    // (`summed`): the group's heard tracks summed over the chunk, and per
     // piece whether a track's sound is in that sum there.
+    std::vector<std::uint8_t> summed;
     std::vector<std::vector<float>> group_out;
     std::vector<std::vector<std::uint8_t>> group_sounding;
     std::size_t samples = 0;
     std::span<float> dest;
     bool in_step = false;  // pieces_in_step of `pieces`
-    bool grouped = false;
     // Whether each track's output over the chunk is kept in `out` for
     // whoever reads it as the chunk is taken (the schedule's span_out). A
     // track summed into its group's sum as it renders needs none: its
@@ -431,7 +427,7 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at, bo
     w.in_step = pieces_in_step(w.pieces);
     w.samples = samples;
     w.dest = {};
-    w.grouped = false;
+    w.summed.clear();
     w.keep_outputs = keep_outputs;
     w.out.resize(tc);
     w.silent.resize(tc);
@@ -960,12 +956,16 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     if (!split_count) {
         // A group's tracks one after the other in one task, each piece
         // added into the group's sum as it is made: the master stage then
-        // reads the groups' sums, no track's output leaves the task's cache
-        // and the chunk holds no memory per track. On the pool, while the
-        // dearest group is no longer a line than the caller's work
-        // alongside, a third of the chunk's tracks or a light group's
-        // (kLightGroupNs); otherwise each track is a task and the master
-        // stage sums the groups. The sound is the same either way.
+        // reads the group's sum, its tracks' outputs never leave the task's
+        // cache and the chunk holds no memory for them. On the pool, a
+        // group is one task while it is no longer a line than the caller's
+        // work alongside, a third of the chunk's tracks or a light group's
+        // (the schedule's group_task_ns, 3 ms: a group that light is one
+        // task even where its tracks could have ended the batch a little
+        // earlier on their own, for a chunk's 0.68 s of sound); a dearer
+        // group's tracks are tasks of their own,
+        // whose outputs the master stage sums as the group. The sound is
+        // the same either way.
         const std::size_t groups = (tc + kMixGroupTracks - 1) / kMixGroupTracks;
         thread_local std::vector<std::uint64_t> group_cost_kept;
         std::vector<std::uint64_t>& group_cost = group_cost_kept;
@@ -975,45 +975,52 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             group_cost[mix_group_of(i)] += sc.track_ns[i];
             total += sc.track_ns[i];
         }
-        const std::uint64_t dearest = groups ? *std::max_element(group_cost.begin(), group_cost.end()) : 0;
-        w.grouped = sc.group_sums && (!pooled || dearest <= std::max({alongside_ns, total / 3, kLightGroupNs}));
-        if (w.grouped) {
-            if (w.group_out.size() < groups) w.group_out.resize(groups);
-            if (w.group_sounding.size() < groups) w.group_sounding.resize(groups);
-            for (std::size_t g = 0; g < groups; ++g) {
-                w.group_out[g].resize(w.samples);
-                w.group_sounding[g].assign(w.pieces.size(), 0);
-            }
+        const std::uint64_t one_task = std::max({alongside_ns, total / 3, sc.group_task_ns});
+        w.summed.assign(groups, 0);
+        if (w.group_out.size() < groups) w.group_out.resize(groups);
+        if (w.group_sounding.size() < groups) w.group_sounding.resize(groups);
+        for (std::size_t g = 0; g < groups; ++g) {
+            w.summed[g] = sc.group_sums && (!pooled || group_cost[g] <= one_task);
+            if (!w.summed[g]) continue;
+            w.group_out[g].resize(w.samples);
+            w.group_sounding[g].assign(w.pieces.size(), 0);
         }
         auto group_task = [&](std::size_t g) {
             const std::size_t to = std::min(tc, (g + 1) * kMixGroupTracks);
             for (std::size_t i = g * kMixGroupTracks; i < to; ++i)
                 track_task(i, w.group_out[g].data(), w.group_sounding[g].data());
         };
-        if (pooled && w.grouped) {
-            thread_local std::vector<std::size_t> groups_by_cost_kept;
-            std::vector<std::size_t>& by_group_cost = groups_by_cost_kept;
-            by_group_cost.resize(groups);
-            for (std::size_t g = 0; g < groups; ++g) by_group_cost[g] = g;
-            std::stable_sort(by_group_cost.begin(), by_group_cost.end(),
-                             [&](std::size_t a, std::size_t b) { return group_cost[a] > group_cost[b]; });
+        // The batch's tasks, dearest first: below `tc` a track, else the
+        // group `tc` below it.
+        thread_local std::vector<std::pair<std::uint64_t, std::size_t>> tasks_kept;
+        std::vector<std::pair<std::uint64_t, std::size_t>>& tasks = tasks_kept;
+        tasks.clear();
+        for (std::size_t g = 0; g < groups; ++g)
+            if (w.summed[g]) tasks.emplace_back(group_cost[g], tc + g);
+        for (std::size_t i : by_cost)
+            if (!w.summed[mix_group_of(i)]) tasks.emplace_back(sc.track_ns[i], i);
+        std::stable_sort(tasks.begin(), tasks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        auto batch_task = [&](std::size_t k) {
+            const std::size_t t = tasks[k].second;
+            if (t < tc) track_task(t);
+            else group_task(t - tc);
+        };
+        if (pooled) {
             costs.clear();
-            for (std::size_t g : by_group_cost) costs.push_back(group_cost[g]);
+            for (const auto& t : tasks) costs.push_back(t.first);
             const unsigned workers =
                 dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
-            e.pool->run(groups, [&](std::size_t k) { group_task(by_group_cost[k]); }, timed_alongside, workers);
-        } else if (pooled) {
-            costs.clear();
-            for (std::size_t i : by_cost) costs.push_back(sc.track_ns[i]);
-            const unsigned workers =
-                dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
-            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, timed_alongside, workers);
+            e.pool->run(tasks.size(), batch_task, timed_alongside, workers);
         } else {
             if (alongside) alongside();
-            if (w.grouped)
-                for (std::size_t g = 0; g < groups; ++g) group_task(g);
-            else
-                for (std::size_t i = 0; i < tc; ++i) track_task(i);
+            for (std::size_t g = 0; g < groups; ++g) {
+                if (w.summed[g]) {
+                    group_task(g);
+                    continue;
+                }
+                for (std::size_t i = g * kMixGroupTracks; i < std::min(tc, (g + 1) * kMixGroupTracks); ++i)
+                    track_task(i);
+            }
         }
         if (fx_prev) settle_split_effects(e, *fx_prev, pooled ? e.pool : nullptr);
     } else {
@@ -1307,30 +1314,27 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
     const auto sounds = [&](const std::uint8_t* silent) {
         return std::find(silent, silent + pieces, std::uint8_t{0}) != silent + pieces;
     };
+    // A group its tasks summed stands for its tracks, a group of one sum.
+    // The sums' flags say where a track's sound is, the tracks' where none
+    // is: the sums' are turned into silence flags, kept here.
     thread_local std::vector<std::uint8_t> group_silent_kept;
     std::vector<std::uint8_t>& group_silent = group_silent_kept;
-    if (w.grouped) {
-        // The groups' sums stand for their tracks: a group of one sum.
-        const std::size_t count = (tc + kMixGroupTracks - 1) / kMixGroupTracks;
-        for (std::size_t g = 0; g < count; ++g) {
+    std::size_t sums = 0;
+    for (std::size_t g = 0; g < w.summed.size(); ++g) sums += w.summed[g];
+    group_silent.resize(sums * pieces);
+    sums = 0;
+    for (std::size_t i = 0; i < tc; ++i) {
+        const std::size_t g = mix_group_of(i);
+        if (g < w.summed.size() && w.summed[g]) {
+            if (i % kMixGroupTracks != 0) continue;
             const std::uint8_t* in = w.group_sounding[g].data();
             if (std::find(in, in + pieces, std::uint8_t{1}) == in + pieces) continue;
-            heard.push_back(Heard{in, w.group_out[g].data(), g});
+            std::uint8_t* silent = group_silent.data() + sums++ * pieces;
+            for (std::size_t k = 0; k < pieces; ++k) silent[k] = in[k] == 0;
+            heard.push_back(Heard{silent, w.group_out[g].data(), g});
+        } else if (w.audible[i] && sounds(w.silent[i].data())) {
+            heard.push_back(Heard{w.silent[i].data(), w.out[i].data(), g});
         }
-        // The sums' flags say where a track's sound is, the tracks' where
-        // none is: one list of silence flags for both.
-        group_silent.resize(heard.size() * pieces);
-        for (std::size_t h = 0; h < heard.size(); ++h) {
-            std::uint8_t* silent = group_silent.data() + h * pieces;
-            for (std::size_t k = 0; k < pieces; ++k) silent[k] = heard[h].silent[k] == 0;
-            heard[h].silent = silent;
-            // The sums are the groups: summed onto silence in their order.
-            heard[h].group = 0;
-        }
-    } else {
-        for (std::size_t i = 0; i < tc; ++i)
-            if (w.audible[i] && sounds(w.silent[i].data()))
-                heard.push_back(Heard{w.silent[i].data(), w.out[i].data(), mix_group_of(i)});
     }
     sounding.resize(heard.size());
     groups.resize(heard.size());
@@ -1344,8 +1348,11 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
                 groups[count] = h.group;
                 sounding[count++] = h.out + w.offsets[k];
             }
-        // Sounding tracks of more than one group: each group's sum first.
-        if (count > 1 && groups[0] != groups[count - 1]) {
+        // Two sounding sources of one group: each group's sum first. Else
+        // each source is its group's sum, and the sums go onto silence.
+        bool shared = false;
+        for (std::size_t j = 1; j < count && !shared; ++j) shared = groups[j] == groups[j - 1];
+        if (shared && groups[0] != groups[count - 1]) {
             if (e.mix_buffer.size() != ctx.samples) e.mix_buffer.resize(ctx.samples);
             std::memset(e.mix_buffer.data(), 0, ctx.samples * sizeof(float));
             add_in_groups(e.mix_buffer.data(), ctx.samples, std::span<const std::size_t>(groups.data(), count),
