@@ -963,9 +963,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // (the schedule's group_task_ns, 3 ms: a group that light is one
         // task even where its tracks could have ended the batch a little
         // earlier on their own, for a chunk's 0.68 s of sound); a dearer
-        // group's tracks are tasks of their own,
-        // whose outputs the master stage sums as the group. The sound is
-        // the same either way.
+        // group's tracks are tasks of their own, whose outputs the master
+        // stage sums as the group. The sound is the same either way.
         const std::size_t groups = (tc + kMixGroupTracks - 1) / kMixGroupTracks;
         thread_local std::vector<std::uint64_t> group_cost_kept;
         std::vector<std::uint64_t>& group_cost = group_cost_kept;
