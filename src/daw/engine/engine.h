@@ -106,7 +106,7 @@ struct RenderSchedule {
     // chunk's, or the caller's work alongside). The sound is the same
     // either way.
     bool group_sums = true;
-    std::uint64_t group_task_ns = 1000000;
+    std::uint64_t group_task_ns = 3000000;
     // Whether render_span_to keeps each track's output over the chunk it
     // hands on in `span_out`; a render whose taker reads only the mix (a
     // file's bounce) leaves them out and holds no memory per track.

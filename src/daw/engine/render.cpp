@@ -960,10 +960,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // cache and the chunk holds no memory for them. On the pool, a
         // group is one task while it is no longer a line than the caller's
         // work alongside, a third of the chunk's tracks or a light group's
-        // (the schedule's group_task_ns, 1 ms: a group that light is one
+        // (the schedule's group_task_ns, 3 ms: a group that light is one
         // task even where its tracks could have ended the batch a little
-        // earlier on their own, for a chunk's 0.68 s of sound; at 3 ms the
-        // short modules' bounces took half as long again); a dearer
+        // earlier on their own, for a chunk's 0.68 s of sound); a dearer
         // group's tracks are tasks of their own, whose outputs the master
         // stage sums as the group. The sound is the same either way.
         const std::size_t groups = (tc + kMixGroupTracks - 1) / kMixGroupTracks;
