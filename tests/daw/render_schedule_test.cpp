@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +365,136 @@ TEST(SpanRender, TracksSoundingOnlyAtAChunksEdgesAreMixed) {
         expect_same_bits(want, render_offline(e, 0.0, end, 0.3), "spans");
         EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
         EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain);
+    }
+}
+
+// The tracks are summed in groups of kMixGroupTracks by their index, a
+// span's tasks summing a group as they render it. For any count of tracks
+// (none, one, a group's, one past it, many), with silent and muted tracks,
+// a whole group silent, and sends into a bus track, every way of rendering
+// (piece by piece; spans serial, on one worker or on five, with the groups'
+// tasks or each track a task of its own; streamed with the tracks' outputs
+// kept or not) gives the same bits, and where spans apply those bits are the
+// groups' sum of the tracks' own outputs over each chunk: each group's
+// tracks in index order onto silence, then the groups in order.
+TEST(SpanRender, TracksSumInGroupsByIndexForAnyCountAndPool) {
+    constexpr std::size_t G = kMixGroupTracks;
+    struct Case {
+        const char* what;
+        std::size_t tracks;
+        std::vector<std::size_t> silent, muted;
+        bool sends;
+        // Two groups or more of several sounding tracks: the sum is not the
+        // track-by-track one somewhere, so the test tells the two apart.
+        bool regrouped;
+    };
+    std::vector<std::size_t> second_group;
+    for (std::size_t i = G; i < 2 * G; ++i) second_group.push_back(i);
+    const Case cases[] = {
+        {"no track", 0, {}, {}, false, false},
+        {"one track", 1, {}, {}, false, false},
+        {"a group's tracks", G, {}, {}, false, false},
+        {"one past a group", G + 1, {}, {}, false, false},
+        {"many tracks, some silent and muted", 3 * G + 5, {2, G + 1, G + 2}, {5, 2 * G + 1}, false, true},
+        {"a whole group silent", 3 * G + 2, second_group, {}, false, true},
+        {"sends into a bus", 2 * G + 3, {4}, {6}, true, false},
+    };
+    const double end = 6.0;
+    const auto song = [&](const Case& c, DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        e.project.tempo_bpm = 120.0;
+        // No limiter and a level of 1: a chunk is its mix, clamped (and
+        // the mix stays under full scale).
+        e.project.limiter = false;
+        e.project.master_level = 1.0f;
+        for (std::size_t i = 0; i < c.tracks; ++i) {
+            Track t = track_new("t" + std::to_string(i), false, 0, std::make_unique<test::SineInstrument>(48000.0f));
+            if (std::find(c.silent.begin(), c.silent.end(), i) == c.silent.end()) {
+                std::vector<Note> notes;
+                for (int k = 0; k < 3; ++k)
+                    notes.push_back(make_note(std::fmod(static_cast<double>(i) * 0.37 + k * 1.9, 5.0), 0.6 + 0.1 * k,
+                                              static_cast<std::uint8_t>(45 + (i * 5 + k * 7) % 36),
+                                              0.3f + 0.05f * static_cast<float>(i % 9)));
+                t.clips.push_back(midi_clip(0.0, end, notes));
+            }
+            t.level = 0.45f;
+            t.pan = -0.7f + 1.4f * static_cast<float>(i % 5) / 4.0f;
+            t.muted = std::find(c.muted.begin(), c.muted.end(), i) != c.muted.end();
+            e.project.tracks.push_back(std::move(t));
+        }
+        if (c.sends) {
+            e.project.routes.push_back(Route{RouteKind::Send, 0, c.tracks - 1, 0.5f, {}});
+            e.project.routes.push_back(Route{RouteKind::Send, G + 1, c.tracks - 1, 0.7f, {}});
+        }
+        return e;
+    };
+    DspPool one(1), five(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DawEngine plain = song(c, nullptr);
+        const std::vector<float> want = piece_by_piece(plain, 0.0, end, 0.2);
+        double energy = 0.0;
+        float loudest = 0.0f;
+        for (float x : want) {
+            energy += static_cast<double>(x) * x;
+            loudest = std::max(loudest, std::fabs(x));
+        }
+        if (c.tracks > 0) ASSERT_GT(energy, 1.0);
+        ASSERT_LT(loudest, 1.0f);
+        // Each group a task, each track a task, and groups a task or their
+        // tracks tasks by their times (a group's task allowed no time of
+        // its own).
+        enum class Tasks { Groups, Tracks, ByTimes };
+        for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &five})
+            for (const Tasks tasks : {Tasks::Groups, Tasks::Tracks, Tasks::ByTimes}) {
+                SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers, tasks "
+                                                  << static_cast<int>(tasks));
+                DawEngine e = song(c, pool);
+                e.schedule.group_sums = tasks != Tasks::Tracks;
+                if (tasks == Tasks::ByTimes) e.schedule.group_task_ns = 0;
+                expect_same_bits(want, render_offline(e, 0.0, end, 0.2), "offline");
+                EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
+                for (std::size_t i = 0; i < c.tracks; ++i)
+                    EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
+            }
+        // Streamed, with and without the tracks' outputs; where they are
+        // kept, each chunk is the groups' sum of them.
+        for (DspPool* pool : {static_cast<DspPool*>(nullptr), &five})
+            for (const bool keep : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << (pool ? "five workers" : "serial")
+                                                  << (keep ? ", outputs kept" : ", no outputs"));
+                DawEngine e = song(c, pool);
+                e.schedule.keep_track_outputs = keep;
+                std::vector<float> joined;
+                std::size_t summed_chunks = 0, regrouped = 0;
+                const SpanEnd how = render_span_to(e, 0.0, end, 0.2, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
+                    joined.insert(joined.end(), chunk.begin(), chunk.end());
+                    const auto& out = e.schedule.span_out;
+                    if (!keep || out.size() != c.tracks || c.tracks == 0) return true;
+                    ++summed_chunks;
+                    for (std::size_t s = 0; s < chunk.size(); ++s) {
+                        float mix = 0.0f, in_order = 0.0f;
+                        for (std::size_t from = 0; from < c.tracks; from += G) {
+                            float group = 0.0f;
+                            for (std::size_t i = from; i < std::min(c.tracks, from + G); ++i) {
+                                if (e.project.tracks[i].muted) continue;
+                                group += out[i].at(s);
+                                in_order += out[i][s];
+                            }
+                            mix += group;
+                        }
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(mix), std::bit_cast<std::uint32_t>(chunk[s]))
+                            << "sample " << s;
+                        regrouped += mix != in_order;
+                    }
+                    return true;
+                });
+                EXPECT_EQ(how, SpanEnd::Done);
+                expect_same_bits(want, joined, "streamed");
+                if (keep && !c.sends && c.tracks > 0) EXPECT_GT(summed_chunks, 1u);
+                if (keep && c.regrouped) EXPECT_GT(regrouped, 0u);
+            }
     }
 }
 

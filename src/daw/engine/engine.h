@@ -98,6 +98,19 @@ struct RenderSchedule {
     // (pass_quiet_pieces) instead of one piece at a time; the sound, meters
     // and state are the same either way.
     bool quiet_runs = true;
+    // Offline spans of whole tracks render each group of tracks
+    // (mix_group_of) in one task that adds the pieces into the group's sum
+    // as they are made; off, each track is a task and the master stage sums
+    // the groups from the tracks' outputs. On the pool a group is one task
+    // while its latest time is at most `group_task_ns` (or a third of the
+    // chunk's, or the caller's work alongside). The sound is the same
+    // either way.
+    bool group_sums = true;
+    std::uint64_t group_task_ns = 3000000;
+    // Whether render_span_to keeps each track's output over the chunk it
+    // hands on in `span_out`; a render whose taker reads only the mix (a
+    // file's bounce) leaves them out and holds no memory per track.
+    bool keep_track_outputs = true;
     // The group buffers the split tracks of the offline render under way
     // borrow, made at its start; its buffers are freed at its end.
     std::shared_ptr<SplitBuffers> group_buffers;

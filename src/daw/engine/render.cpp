@@ -378,15 +378,27 @@ struct alignas(64) SpanWork {
     // Per track, per piece, of a whole track whose effects wait (`piped`):
     // the piece was exact silence that its effects may pass over.
     std::vector<std::vector<std::uint8_t>> passes;
+    // Per group of tracks (mix_group_of), where its tasks summed it
+    // (`summed`): the group's heard tracks summed over the chunk, and per
+    // piece whether a track's sound is in that sum there.
+    std::vector<std::uint8_t> summed;
+    std::vector<std::vector<float>> group_out;
+    std::vector<std::vector<std::uint8_t>> group_sounding;
     std::size_t samples = 0;
     std::span<float> dest;
     bool in_step = false;  // pieces_in_step of `pieces`
+    // Whether each track's output over the chunk is kept in `out` for
+    // whoever reads it as the chunk is taken (the schedule's span_out). A
+    // track summed into its group's sum as it renders needs none: its
+    // pieces then go through the task's cache alone, and the chunk holds
+    // no memory per track.
+    bool keep_outputs = true;
 };
 
 // Lays out the pieces of a chunk of `samples` from `at`, which moves to the
 // chunk's end: the transport moves independently of the sound. The chunk's
 // place (`dest`) is only needed by its master stage.
-void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
+void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at, bool keep_outputs) {
     Project& p = e.project;
     const std::size_t tc = p.tracks.size();
     // As size_render_lists, but the mix buffer is the master stage's, which
@@ -437,6 +449,8 @@ void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     w.in_step = pieces_in_step(w.pieces);
     w.samples = samples;
     w.dest = {};
+    w.summed.clear();
+    w.keep_outputs = keep_outputs;
     w.out.resize(tc);
     w.silent.resize(tc);
     for (auto& s : w.silent) s.assign(w.pieces.size(), 0);
@@ -593,13 +607,16 @@ bool quiet_runs_apply(const Track& t) {
 // two chunks before. The piece's peak goes to `peak`, which the task keeps
 // and stores into the span once: the tracks' peaks share a cache line, and
 // tracks rendering beside each other stored into it every piece.
+//
+// `out` is the track's output over the span, or none where nobody reads it
+// (the piece went into its group's sum).
 void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBlock& r, std::uint32_t& quiet,
-                float& peak, std::vector<float>& spare) {
-    const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
+                float& peak, std::vector<float>& spare, float* out) {
+    float* at = out ? out + w.offsets[k] : nullptr;
     if (r.silent) {
         w.silent[i][k] = 1;
-        if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[k].samples), 0.0f);
-    } else if (!r.placed) {
+        if (at && !w.zero[i][k]) std::fill(at, at + w.pieces[k].samples, 0.0f);
+    } else if (at && !r.placed) {
         std::copy(r.buffer.begin(), r.buffer.end(), at);
     }
     quiet = r.quiet_frames;
@@ -633,7 +650,7 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
         apply_track_automation(track, ctx.start, back_lanes, LaneSide::Mixer);
         if (std::isfinite(ctx.start)) fx_links_update_owner(e.project.tracks, i, ctx.start);
         if (next_early < early.size() && early[next_early].first == k) {
-            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, peak, spare);
+            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, peak, spare, w.out[i].data());
             continue;
         }
         const float* from = w.out[i].data() + w.offsets[k];
@@ -641,7 +658,7 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
         const bool silence = i < w.passes.size() && k < w.passes[i].size() && w.passes[i][k];
         TrackBlock r =
             render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare), silence);
-        keep_piece(e, w, i, k, r, quiet, peak, spare);
+        keep_piece(e, w, i, k, r, quiet, peak, spare, w.out[i].data());
     }
     w.peaks[i] = peak;
     w.fx_pending[i] = 0;
@@ -773,10 +790,17 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     quiet_before.assign(e.track_quiet_frames.begin(), e.track_quiet_frames.begin() + static_cast<std::ptrdiff_t>(tc));
     piped_ns.assign(tc, 0);
 
-    auto track_task = [&](std::size_t i) {
+    // With `sum`, a whole track's task adds each heard piece into its
+    // group's sum over the span as it is made (`sounding`: the group's
+    // pieces that hold a track's sound so far), and keeps the track's
+    // output only where the span keeps outputs.
+    auto track_task = [&](std::size_t i, float* sum = nullptr, std::uint8_t* sounding = nullptr) {
         const auto t0 = std::chrono::steady_clock::now();
         Track& track = p.tracks[i];
-        w.out[i].resize(w.samples);
+        // Cleared, a buffer is zeroed whole when next kept, so the silence
+        // flags of its last use (`zero`) still hold.
+        if (!sum || w.keep_outputs) w.out[i].resize(w.samples);
+        else w.out[i].clear();
         if (VoiceSplit* vs = split[i]) {
             // The notes of every piece; the instrument notes each piece.
             // Only audio clips put sound into a piece before the instrument.
@@ -831,6 +855,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         }
         std::uint32_t quiet = e.track_quiet_frames[i];
         std::vector<float> spare = std::move(e.track_spares[i]);
+        float* const out = w.out[i].empty() ? nullptr : w.out[i].data();
+        const bool summed = sum && w.audible[i];
+        // Without an output over the span, a piece but the last goes to a
+        // place of the task's own for its group's sum to take it from.
+        thread_local std::vector<float> piece_kept;
+        if (!out && piece_kept.size() < kMaxBlockSamples) piece_kept.resize(kMaxBlockSamples);
+        float* const place = out ? nullptr : piece_kept.data();
         thread_local LaneCursors lanes;  // this task's own
         restart_lanes(lanes, track, sc, i);
         // Runs of quiet pieces are passed over at once where the lanes only
@@ -846,8 +877,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet, w.in_step)
                                                                      : pass_silent_pieces(track, i, rest, quiet, w.in_step);
                 if (passed > 0) {
-                    mark_passed_pieces(w.silent[i].data() + k, w.zero[i].data() + k, w.out[i].data(),
-                                       w.offsets.data() + k, rest.first(passed));
+                    // Without an output over the span there are no places
+                    // to clear: the flags alone say the pieces are silent.
+                    if (out)
+                        mark_passed_pieces(w.silent[i].data() + k, w.zero[i].data() + k, out, w.offsets.data() + k,
+                                           rest.first(passed));
+                    else
+                        std::memset(w.silent[i].data() + k, 1, passed);
                     peak = 0.0f;
                     apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
                     k += passed - 1;
@@ -860,12 +896,17 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (!runs && std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             // A piece but the last goes straight to its place in the track's
             // output; the last one's buffer is handed on as the track's.
-            const std::span<float> into =
-                k + 1 < w.pieces.size() ? std::span<float>(w.out[i]).subspan(w.offsets[k], ctx.samples)
-                                        : std::span<float>{};
+            const std::span<float> into = k + 1 == w.pieces.size() ? std::span<float>{}
+                                          : out ? std::span<float>(out + w.offsets[k], ctx.samples)
+                                                : std::span<float>(place, ctx.samples);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare), into);
-            keep_piece(e, w, i, k, r, quiet, peak, spare);
+            if (summed && !r.silent) {
+                const float* piece = !r.placed ? r.buffer.data() : out ? out + w.offsets[k] : place;
+                group_sum_add(sum + w.offsets[k], piece, ctx.samples, sounding[k] == 0);
+                sounding[k] = 1;
+            }
+            keep_piece(e, w, i, k, r, quiet, peak, spare, out);
         }
         w.peaks[i] = peak;
         e.track_quiet_frames[i] = quiet;
@@ -935,15 +976,72 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     std::stable_sort(by_cost.begin(), by_cost.end(),
                      [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
     if (!split_count) {
+        // A group's tracks one after the other in one task, each piece
+        // added into the group's sum as it is made: the master stage then
+        // reads the group's sum, its tracks' outputs never leave the task's
+        // cache and the chunk holds no memory for them. On the pool, a
+        // group is one task while it is no longer a line than the caller's
+        // work alongside, a third of the chunk's tracks or a light group's
+        // (the schedule's group_task_ns, 3 ms: a group that light is one
+        // task even where its tracks could have ended the batch a little
+        // earlier on their own, for a chunk's 0.68 s of sound); a dearer
+        // group's tracks are tasks of their own, whose outputs the master
+        // stage sums as the group. The sound is the same either way.
+        const std::size_t groups = (tc + kMixGroupTracks - 1) / kMixGroupTracks;
+        thread_local std::vector<std::uint64_t> group_cost_kept;
+        std::vector<std::uint64_t>& group_cost = group_cost_kept;
+        group_cost.assign(groups, 0);
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < tc; ++i) {
+            group_cost[mix_group_of(i)] += sc.track_ns[i];
+            total += sc.track_ns[i];
+        }
+        const std::uint64_t one_task = std::max({alongside_ns, total / 3, sc.group_task_ns});
+        w.summed.assign(groups, 0);
+        if (w.group_out.size() < groups) w.group_out.resize(groups);
+        if (w.group_sounding.size() < groups) w.group_sounding.resize(groups);
+        for (std::size_t g = 0; g < groups; ++g) {
+            w.summed[g] = sc.group_sums && (!pooled || group_cost[g] <= one_task);
+            if (!w.summed[g]) continue;
+            w.group_out[g].resize(w.samples);
+            w.group_sounding[g].assign(w.pieces.size(), 0);
+        }
+        auto group_task = [&](std::size_t g) {
+            const std::size_t to = std::min(tc, (g + 1) * kMixGroupTracks);
+            for (std::size_t i = g * kMixGroupTracks; i < to; ++i)
+                track_task(i, w.group_out[g].data(), w.group_sounding[g].data());
+        };
+        // The batch's tasks, dearest first: below `tc` a track, else the
+        // group `tc` below it.
+        thread_local std::vector<std::pair<std::uint64_t, std::size_t>> tasks_kept;
+        std::vector<std::pair<std::uint64_t, std::size_t>>& tasks = tasks_kept;
+        tasks.clear();
+        for (std::size_t g = 0; g < groups; ++g)
+            if (w.summed[g]) tasks.emplace_back(group_cost[g], tc + g);
+        for (std::size_t i : by_cost)
+            if (!w.summed[mix_group_of(i)]) tasks.emplace_back(sc.track_ns[i], i);
+        std::stable_sort(tasks.begin(), tasks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        auto batch_task = [&](std::size_t k) {
+            const std::size_t t = tasks[k].second;
+            if (t < tc) track_task(t);
+            else group_task(t - tc);
+        };
         if (pooled) {
             costs.clear();
-            for (std::size_t i : by_cost) costs.push_back(sc.track_ns[i]);
+            for (const auto& t : tasks) costs.push_back(t.first);
             const unsigned workers =
                 dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
-            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, timed_alongside, workers);
+            e.pool->run(tasks.size(), batch_task, timed_alongside, workers);
         } else {
             if (alongside) alongside();
-            for (std::size_t i = 0; i < tc; ++i) track_task(i);
+            for (std::size_t g = 0; g < groups; ++g) {
+                if (w.summed[g]) {
+                    group_task(g);
+                    continue;
+                }
+                for (std::size_t i = g * kMixGroupTracks; i < std::min(tc, (g + 1) * kMixGroupTracks); ++i)
+                    track_task(i);
+            }
         }
         if (fx_prev) settle_split_effects(e, *fx_prev, pooled ? e.pool : nullptr);
     } else {
@@ -1171,35 +1269,118 @@ void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float*
 
 namespace {
 
-// The master stage of a span, piece by piece, summing the tracks in index
-// order into the span's place in the output.
+// The loops as mix_sources takes them, for the plain build and, eight
+// samples a register, for processors with AVX: each sum the one the
+// source-by-source loop takes, in its order.
+[[gnu::always_inline]] inline void group_sum_loop(float* sum, const float* source, std::size_t n, bool first) {
+    if (first)
+        for (std::size_t s = 0; s < n; ++s) sum[s] = 0.0f + source[s];
+    else
+        for (std::size_t s = 0; s < n; ++s) sum[s] += source[s];
+}
+
+[[gnu::target("avx")]] void group_sum_by_eight(float* sum, const float* source, std::size_t n, bool first) {
+    group_sum_loop(sum, source, n, first);
+}
+
+}  // namespace
+
+void group_sum_add(float* sum, const float* source, std::size_t n, bool first) {
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx) group_sum_by_eight(sum, source, n, first);
+    else group_sum_loop(sum, source, n, first);
+}
+
+void add_in_groups(float* mix, std::size_t n, std::span<const std::size_t> groups,
+                   std::span<const float* const> sources, std::vector<float>& scratch) {
+    for (std::size_t from = 0; from < sources.size();) {
+        std::size_t to = from + 1;
+        while (to < sources.size() && groups[to] == groups[from]) ++to;
+        const float* add = sources[from];
+        if (to - from > 1) {
+            mix_in_order(scratch, n, sources.subspan(from, to - from));
+            add = scratch.data();
+        }
+        for (std::size_t s = 0; s < n; ++s) mix[s] += add[s];
+        from = to;
+    }
+}
+
+namespace {
+
+// The master stage of a span, piece by piece, summing the tracks' groups
+// in index order into the span's place in the output: the groups' sums the
+// tasks made, or else the tracks' outputs summed group by group here.
 void run_span_master(DawEngine& e, const SpanWork& w) {
     Project& p = e.project;
     const std::size_t tc = w.out.size();
-    // The heard tracks' silence flags and outputs, in track order, taken
-    // once for the span.
-    thread_local std::vector<std::pair<const std::uint8_t*, const float*>> heard_kept;
+    // The heard tracks' (or groups') silence flags and outputs, in index
+    // order, taken once for the span, with each one's group.
+    struct Heard {
+        const std::uint8_t* silent;  // per piece: nothing to add there
+        const float* out;
+        std::size_t group;
+    };
+    thread_local std::vector<Heard> heard_kept;
     thread_local std::vector<const float*> sounding_kept;
+    thread_local std::vector<std::size_t> groups_kept;
+    thread_local std::vector<float> scratch_kept;
     auto& heard = heard_kept;
     std::vector<const float*>& sounding = sounding_kept;
+    std::vector<std::size_t>& groups = groups_kept;
     heard.clear();
-    // A track silent in every piece of the span adds nothing to any: it
-    // is left out once here rather than tested piece after piece.
+    // One silent in every piece of the span adds nothing to any: it is
+    // left out once here rather than tested piece after piece.
     const std::size_t pieces = w.pieces.size();
+    const auto sounds = [&](const std::uint8_t* silent) {
+        return std::find(silent, silent + pieces, std::uint8_t{0}) != silent + pieces;
+    };
+    // A group its tasks summed stands for its tracks, a group of one sum.
+    // The sums' flags say where a track's sound is, the tracks' where none
+    // is: the sums' are turned into silence flags, kept here.
+    thread_local std::vector<std::uint8_t> group_silent_kept;
+    std::vector<std::uint8_t>& group_silent = group_silent_kept;
+    std::size_t sums = 0;
+    for (std::size_t g = 0; g < w.summed.size(); ++g) sums += w.summed[g];
+    group_silent.resize(sums * pieces);
+    sums = 0;
     for (std::size_t i = 0; i < tc; ++i) {
-        const std::uint8_t* silent = w.silent[i].data();
-        if (w.audible[i] && std::find(silent, silent + pieces, std::uint8_t{0}) != silent + pieces)
-            heard.emplace_back(silent, w.out[i].data());
+        const std::size_t g = mix_group_of(i);
+        if (g < w.summed.size() && w.summed[g]) {
+            if (i % kMixGroupTracks != 0) continue;
+            const std::uint8_t* in = w.group_sounding[g].data();
+            if (std::find(in, in + pieces, std::uint8_t{1}) == in + pieces) continue;
+            std::uint8_t* silent = group_silent.data() + sums++ * pieces;
+            for (std::size_t k = 0; k < pieces; ++k) silent[k] = in[k] == 0;
+            heard.push_back(Heard{silent, w.group_out[g].data(), g});
+        } else if (w.audible[i] && sounds(w.silent[i].data())) {
+            heard.push_back(Heard{w.silent[i].data(), w.out[i].data(), g});
+        }
     }
     sounding.resize(heard.size());
+    groups.resize(heard.size());
     MasterTally t = master_tally(e);
     for (std::size_t k = 0; k < w.pieces.size(); ++k) {
         const BlockContext& ctx = w.pieces[k];
         apply_master_automation(p, ctx.start);
         std::size_t count = 0;
-        for (const auto& [silent, out] : heard)
-            if (silent[k] == 0) sounding[count++] = out + w.offsets[k];
-        mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
+        for (const Heard& h : heard)
+            if (h.silent[k] == 0) {
+                groups[count] = h.group;
+                sounding[count++] = h.out + w.offsets[k];
+            }
+        // Two sounding sources of one group: each group's sum first. Else
+        // each source is its group's sum, and the sums go onto silence.
+        bool shared = false;
+        for (std::size_t j = 1; j < count && !shared; ++j) shared = groups[j] == groups[j - 1];
+        if (shared && groups[0] != groups[count - 1]) {
+            if (e.mix_buffer.size() != ctx.samples) e.mix_buffer.resize(ctx.samples);
+            std::memset(e.mix_buffer.data(), 0, ctx.samples * sizeof(float));
+            add_in_groups(e.mix_buffer.data(), ctx.samples, std::span<const std::size_t>(groups.data(), count),
+                          std::span<const float* const>(sounding.data(), count), scratch_kept);
+        } else {
+            mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
+        }
         finish_piece(e, t, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
     store_master_tally(e, t);
@@ -1372,9 +1553,13 @@ namespace {
 // other, and the workers no longer wait for the master stage. A split
 // track's effects over a chunk run while the next chunk's voice groups
 // render, so a chunk's master stage runs beside the chunk after next.
+//
+// `keep_outputs`: whether `take` finds each track's output over its chunk
+// in the schedule's span_out.
 template <class Room, class Take>
 bool offline_body(DawEngine& e, double start, double end, double tail_s, std::atomic<std::uint32_t>* progress,
-                  const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top, Room room, Take take) {
+                  const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top, Room room, Take take,
+                  bool keep_outputs) {
     engine_all_notes_off(e.project.tracks);
     e.offline = true;
     e.position = start;
@@ -1482,7 +1667,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
         SpanWork* free_work = works;
         while (std::any_of(flights, flights + flying, [&](const Flight& f) { return f.work == free_work; })) ++free_work;
         SpanWork& w = *free_work;
-        plan_span(e, w, n, next);
+        plan_span(e, w, n, next, keep_outputs);
         SpanWork* fx_prev = flying > 0 && pending_effects(*flights[flying - 1].work) ? flights[flying - 1].work : nullptr;
         // The master stages of every span in flight whose effects have run.
         const std::size_t ready = flying - (fx_prev ? 1 : 0);
@@ -1511,7 +1696,7 @@ std::optional<std::vector<float>> offline_buffer(DawEngine& e, double start, dou
         e, start, end, tail_s, progress, cancel, base, top,
         // The buffer is freshly zeroed: each chunk starts from silence.
         [&](std::uint64_t at, std::size_t n) { return std::span<float>(out.data() + at, n); },
-        [](std::span<const float>) { return true; });
+        [](std::span<const float>) { return true; }, false);
     if (!ended) return std::nullopt;
     return out;
 }
@@ -1569,7 +1754,8 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
         [&](std::span<const float> c) {
             stopped = !take(c);
             return !stopped;
-        });
+        },
+        e.schedule.keep_track_outputs);
     if (!ended) return stopped ? SpanEnd::Stopped : SpanEnd::Cancelled;
     engine_all_notes_off(e.project.tracks);
     return SpanEnd::Done;

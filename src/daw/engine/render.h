@@ -131,6 +131,27 @@ inline float sanitized_sample(float x) { return _mm_cvtss_f32(sanitized_lanes(_m
 // zeroed block leaves it (0 + x is +0 for a source's -0).
 void mix_in_order(std::vector<float>& mix, std::size_t n, std::span<const float* const> sources);
 
+// The heard tracks are summed in groups of this many by their index: each
+// group's tracks in index order onto silence, then the groups in order onto
+// silence. A span's tasks sum a group beside its tracks' render, while each
+// piece is still in the cache, so the master stage reads a few groups'
+// sums instead of every track's output over the chunk. The grouping rests
+// on the track's index alone, so the sound does not depend on the workers;
+// with no more tracks than a group holds, the sum is the track-by-track
+// one to the bit.
+inline constexpr std::size_t kMixGroupTracks = 4;
+inline constexpr std::size_t mix_group_of(std::size_t track) { return track / kMixGroupTracks; }
+// One source into a group's sum of n samples: onto silence when `first`
+// (0 + x, as mix_in_order starts), else added.
+void group_sum_add(float* sum, const float* source, std::size_t n, bool first);
+// The sources (of tracks in ascending index order, each of group
+// `groups[k]`) added into the n samples of `mix` group by group: a group of
+// one source is added as it is, a larger one summed onto silence in
+// `scratch` first. Onto silence it leaves what mix_in_order of the groups'
+// sums leaves.
+void add_in_groups(float* mix, std::size_t n, std::span<const std::size_t> groups,
+                   std::span<const float* const> sources, std::vector<float>& scratch);
+
 // The output stage of a piece: each sample of `from`, when finite held to
 // -1..1 and otherwise 0, into `to`; returns the largest magnitude of the
 // left and of the right samples written.

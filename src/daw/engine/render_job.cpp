@@ -308,6 +308,8 @@ WriteResult stream_render_file(DawEngine& engine, double start, double end, doub
                           offline_frame_count(engine, start, end, tail_s), error);
     if (!file) return {false, explain_fs_error(error)};
     std::optional<std::string> failed;
+    // The file takes the mix alone.
+    engine.schedule.keep_track_outputs = false;
     const SpanEnd how = render_span_to(engine, start, end, tail_s, progress, cancel, 0, progress_top,
                                        [&](std::span<const float> chunk) {
                                            failed = file->write(chunk);

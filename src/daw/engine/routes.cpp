@@ -140,6 +140,12 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
     std::vector<std::size_t>& items = items_kept;
     std::vector<TrackBlock>& results = results_kept;
     std::vector<std::uint64_t>& task_ns = task_ns_kept;
+    thread_local std::vector<const float*> sources_kept;
+    thread_local std::vector<std::size_t> groups_kept;
+    thread_local std::vector<float> group_scratch_kept;
+    std::vector<const float*>& sources = sources_kept;
+    std::vector<std::size_t>& groups = groups_kept;
+    std::vector<float>& group_scratch = group_scratch_kept;
     const bool live = !e.offline;
     std::uint64_t work_ns = 0;
     for (std::size_t li = 0; li < e.track_levels.size(); ++li) {
@@ -171,15 +177,28 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
             for (std::size_t k = 0; k < items.size(); ++k) one(k);
             if (live) work_ns += ns_since(t0);
         }
+        // The heard tracks into the mix by their groups (mix_group_of), as
+        // an offline span sums them.
+        const std::size_t n = e.mix_buffer.size();
+        sources.clear();
+        groups.clear();
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const std::size_t i = items[k];
+            const TrackBlock& r = results[k];
+            if (!e.audible[i]) continue;
+            if (r.buffer.size() >= n) {
+                sources.push_back(r.buffer.data());
+                groups.push_back(mix_group_of(i));
+            } else {
+                for (std::size_t s = 0; s < r.buffer.size(); ++s) e.mix_buffer[s] += r.buffer[s];
+            }
+        }
+        add_in_groups(e.mix_buffer.data(), n, groups, sources, group_scratch);
         for (std::size_t k = 0; k < items.size(); ++k) {
             const std::size_t i = items[k];
             TrackBlock& r = results[k];
             e.track_peaks[i] = r.peak;
             e.track_quiet_frames[i] = r.quiet_frames;
-            if (e.audible[i]) {
-                const std::size_t m = std::min(r.buffer.size(), e.mix_buffer.size());
-                for (std::size_t s = 0; s < m; ++s) e.mix_buffer[s] += r.buffer[s];
-            }
             e.track_spares[i] = std::move(e.track_buffers[i]);
             e.track_buffers[i] = std::move(r.buffer);
         }
