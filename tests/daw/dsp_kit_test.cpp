@@ -422,10 +422,10 @@ TEST(DspPool, WorkersStartWithTheFirstBatchThatTakesThem) {
     }
 }
 
-// Workers asleep are woken one by one, each woken one waking the next: a
-// batch whose tasks all wait until every thread it takes runs one of them
-// ends only when the chain has woken them all, and no more than that.
-TEST(DspPool, ChainedWakesBringEveryWorkerTheBatchTakes) {
+// Workers asleep on their words are woken for a batch: one whose tasks all
+// wait until every thread it takes runs one of them ends only when each of
+// its workers was woken (or found it still awake), and no more are woken.
+TEST(DspPool, SleepingWorkersAreWokenForEveryWorkerTheBatchTakes) {
     struct Case {
         const char* what;
         unsigned pool, workers;
@@ -471,6 +471,17 @@ TEST(DspPool, ChainedWakesBringEveryWorkerTheBatchTakes) {
             EXPECT_LE(pool.wake_count() - woken, c.workers) << c.what << ": round " << round;
         }
         EXPECT_EQ(pool.widest_batch(), c.workers) << c.what;
+        // A caller done with its share long before the workers sleeps on
+        // the batch's count: the last task's thread wakes it.
+        std::atomic<unsigned> ended{0};
+        pool.run(
+            tasks,
+            [&](std::size_t i) {
+                if (i > 0 || c.alongside) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ended.fetch_add(1);
+            },
+            nullptr, c.workers);
+        EXPECT_EQ(ended.load(), tasks) << c.what;
     }
 }
 

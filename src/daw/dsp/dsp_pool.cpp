@@ -114,12 +114,6 @@ struct DspPool::Impl {
         std::atomic<bool> asleep{false};
     };
     std::unique_ptr<Sleep[]> sleep;
-    // The open batch's wake-ups, a chain: the caller wakes the first
-    // sleeper, and each woken worker the next before it takes a task, while
-    // tasks are left for it; `wake_next` is the next worker to look at,
-    // `wake_end` the workers the batch wakes at most.
-    std::atomic<std::uint32_t> wake_next{0};
-    std::atomic<std::uint32_t> wake_end{0};
     std::atomic<bool> stop{false};
     // Time between the two latest batches, and when the latest began.
     std::atomic<std::int64_t> gap_ns{0};
@@ -172,18 +166,20 @@ struct DspPool::Impl {
         return true;
     }
 
-    // The chain's next wake-up: the first worker from `wake_next` on that
-    // sleeps, if any is left in the batch's range.
-    void wake_next_sleeper() {
-        for (;;) {
-            const std::uint32_t i = wake_next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= wake_end.load(std::memory_order_relaxed) || i >= threads_started()) return;
+    // Wakes the first workers, as many as the batch has tasks for besides
+    // the caller's own, of those started before it: a worker woken for
+    // nothing to do costs two context switches, on every batch of a song
+    // with fewer tracks than workers. (Woken one by one, each woken worker
+    // waking the next, the batch's wall grew by up to a tenth: each step
+    // waits for a thread to be scheduled, where the caller's wake-ups are a
+    // few microseconds each.)
+    void wake_sleepers(std::uint32_t others) {
+        for (std::uint32_t i = 0; i < others && i < threads_started(); ++i) {
             Sleep& s = sleep[i];
             if (!s.asleep.load(std::memory_order_seq_cst)) continue;
             s.wake.fetch_add(1, std::memory_order_seq_cst);
             wake_count.fetch_add(1, std::memory_order_relaxed);
             wake_on(s.wake);
-            return;
         }
     }
 
@@ -231,17 +227,9 @@ struct DspPool::Impl {
             mine.asleep.store(true, std::memory_order_seq_cst);
             // A batch published before the flag is seen here; one published
             // after it finds the flag and bumps the word.
-            const bool sleeps =
-                !joinable(ticket.load(std::memory_order_seq_cst), index) && !stop.load(std::memory_order_seq_cst);
-            if (sleeps) sleep_on(mine.wake, seen);
+            if (!joinable(ticket.load(std::memory_order_seq_cst), index) && !stop.load(std::memory_order_seq_cst))
+                sleep_on(mine.wake, seen);
             mine.asleep.store(false, std::memory_order_seq_cst);
-            // Woken for a batch: the next sleeper first, while the batch
-            // has a task left for it beside this worker's.
-            if (sleeps) {
-                const std::uint64_t t = ticket.load(std::memory_order_acquire);
-                if (joinable(t, index) && index_of(t) + 1 < total.load(std::memory_order_relaxed))
-                    wake_next_sleeper();
-            }
         }
     }
 
@@ -351,7 +339,6 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
     // for a worker.
     const std::size_t others = alongside ? n : n - 1;
     const std::uint32_t most = std::min<std::uint32_t>(workers, m.capacity.load(std::memory_order_relaxed));
-    const unsigned had = static_cast<unsigned>(m.threads.size());
     const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
     const auto now = std::chrono::steady_clock::now();
     m.gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.last_batch).count(),
@@ -361,14 +348,10 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
     m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     m.done.store(0, std::memory_order_relaxed);
     m.most.store(most, std::memory_order_relaxed);
-    // The chain wakes the workers that were asleep before the batch, as
-    // many as the batch has tasks for.
     const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::size_t>(others, most));
-    m.wake_next.store(0, std::memory_order_relaxed);
-    m.wake_end.store(std::min<std::uint32_t>(wanted, had), std::memory_order_relaxed);
     m.ticket.store(batch << 32, std::memory_order_seq_cst);
     m.batch_count.fetch_add(1, std::memory_order_relaxed);
-    m.wake_next_sleeper();
+    m.wake_sleepers(wanted);
     // Workers the batch is the first to take start now, and find it open.
     m.start_threads(wanted);
     if (alongside) {

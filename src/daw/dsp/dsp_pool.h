@@ -9,9 +9,7 @@
 // without a lock; idle workers poll for a few tens of microseconds before
 // they sleep, so batches that follow each other closely need no wake-up
 // (while polls keep finding them: when they stop, so do the polls, but for
-// one now and then). Only workers that actually sleep are woken, one after
-// another: the caller wakes the first and goes on with its own work, and
-// each woken worker wakes the next while the batch has a task left for it.
+// one now and then), and the caller only wakes workers that actually sleep.
 #pragma once
 
 #include <cstddef>
