@@ -66,10 +66,11 @@ constexpr std::uint32_t kPollRetry = 16;
 
 // Sleeps while `word` holds `seen`, until woken (and now and then for no
 // reason: callers look again). On Linux straight on the futex: the
-// library's atomic wait first yields the processor a dozen times, each a
-// system call and, on a busy machine, a switch to another process, and
-// its wake looks up a waiter count shared by every word of the same hash,
-// which the workers' words and the batch's count all fall in.
+// library's atomic wait yields the processor four times after its pauses,
+// each yield a system call and, on a busy machine, a switch to another
+// process, and its wake looks up a waiter count shared by every word of
+// the same hash, which the workers' words and the batch's count all fall
+// in, so that a batch's end made a wake call whenever a worker slept.
 void sleep_on(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
 #if defined(__linux__)
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&

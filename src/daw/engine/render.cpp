@@ -1069,8 +1069,6 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (b < tasks) split_task(b);
             else track_task(rest[b - tasks]);
         };
-        // A piped track's time is its instrument's and its effects' over the
-        // span before, which may be counting theirs during the batch.
         // Puts the batch and its costs in the order the pool hands them out.
         auto order_by_cost = [&](std::vector<std::size_t>& tasks_in, std::vector<std::uint64_t>& costs_in) {
             thread_local std::vector<std::size_t> order_kept, tasks_kept;
@@ -1086,6 +1084,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             tasks_in.swap(tasks_kept);
             costs_in.swap(costs_sorted_kept);
         };
+        // A piped track's time is its instrument's and its effects' over the
+        // span before, which may be counting theirs during the batch: it
+        // starts from nothing once the batch's costs are read.
         auto zero_piped = [&] {
             for (std::size_t i = 0; i < tc; ++i)
                 if (piped[i]) sc.track_ns[i] = 0;
