@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -357,6 +358,131 @@ TEST(DspPool, BatchWorkersWorthTheirCost) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(dsp_pool_workers_for(c.costs, c.alongside, c.most, c.worker_ns), c.workers) << c.what;
+}
+
+// The order a batch's tasks are handed out in: the dearest first, ties in
+// index order, a task counted free after every dearer one and after the
+// free ones before it.
+TEST(DspPool, BatchOrderIsDearestFirstTiesByIndex) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> costs;
+        std::vector<std::size_t> order;
+    };
+    const Case cases[] = {
+        {"already in order", {30, 20, 10}, {0, 1, 2}},
+        {"the long line last in the list goes first", {10, 10, 10, 900}, {3, 0, 1, 2}},
+        {"ties keep their index order", {5, 7, 5, 7, 5}, {1, 3, 0, 2, 4}},
+        {"a stage counted free stays after its groups", {40, 0, 50, 60, 0, 0}, {3, 2, 0, 1, 4, 5}},
+        {"nothing measured yet: the order given", {0, 0, 0, 0}, {0, 1, 2, 3}},
+        {"no tasks", {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> order{99, 98};  // what a batch before left
+        dsp_pool_dearest_first(c.costs, order);
+        EXPECT_EQ(order, c.order) << c.what;
+    }
+}
+
+// A worker starts with the first batch that takes it: none for batches on
+// the caller alone, as many as a batch has tasks for beside the caller's
+// own (all of them beside work alongside), never more than it may take.
+TEST(DspPool, WorkersStartWithTheFirstBatchThatTakesThem) {
+    struct Step {
+        const char* what;
+        std::size_t tasks;
+        bool alongside;
+        unsigned workers, started;
+    };
+    const Step steps[] = {
+        {"a batch the caller takes alone", 5, false, 0, 0},
+        {"one task runs on the caller", 1, false, 6, 0},
+        {"two workers taken", 3, false, 2, 2},
+        {"two tasks need one worker beside the caller", 2, false, 6, 2},
+        {"beside work alongside every task is a worker's", 3, true, 3, 3},
+        {"never more than the batch may take", 9, true, 4, 4},
+        {"a wide batch starts the rest", 12, false, 6, 6},
+        {"and no more than the pool has", 20, false, 9, 6},
+    };
+    DspPool pool(6);
+    EXPECT_EQ(pool.thread_count(), 6u);
+    EXPECT_EQ(pool.started_threads(), 0u);
+    for (const Step& s : steps) {
+        std::vector<std::atomic<int>> ran(s.tasks);
+        int side = 0;
+        const std::function<void(std::size_t)> task = [&](std::size_t i) { ran[i].fetch_add(1); };
+        if (s.tasks == 1 && !s.alongside)
+            pool.run(1, task);
+        else
+            pool.run(s.tasks, task, s.alongside ? std::function<void()>([&] { ++side; }) : nullptr, s.workers);
+        EXPECT_EQ(pool.started_threads(), s.started) << s.what;
+        EXPECT_EQ(pool.thread_count(), 6u) << s.what;
+        EXPECT_EQ(side, s.alongside ? 1 : 0) << s.what;
+        for (std::size_t i = 0; i < s.tasks; ++i) EXPECT_EQ(ran[i].load(), 1) << s.what << ", task " << i;
+    }
+}
+
+// Workers asleep on their words are woken for a batch: one whose tasks all
+// wait until every thread it takes runs one of them ends only when each of
+// its workers was woken (or found it still awake), and no more are woken.
+TEST(DspPool, SleepingWorkersAreWokenForEveryWorkerTheBatchTakes) {
+    struct Case {
+        const char* what;
+        unsigned pool, workers;
+        bool alongside;
+    };
+    const Case cases[] = {
+        {"one worker beside the caller", 4, 1, false},
+        {"three of four", 4, 3, false},
+        {"all six", 6, 6, false},
+        {"five beside work alongside", 8, 5, true},
+    };
+    for (const Case& c : cases) {
+        DspPool pool(c.pool);
+        // Each thread the batch takes holds a task (the caller its work
+        // alongside instead) until all of them do.
+        const std::size_t tasks = c.alongside ? c.workers : c.workers + 1;
+        auto batch = [&] {
+            std::atomic<unsigned> arrived{0};
+            std::atomic<bool> alone{false};
+            auto hold = [&] {
+                arrived.fetch_add(1);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (arrived.load() < c.workers + 1)
+                    if (std::chrono::steady_clock::now() >= until) {
+                        alone = true;
+                        break;
+                    } else {
+                        std::this_thread::yield();
+                    }
+            };
+            pool.run(tasks, [&](std::size_t) { hold(); }, c.alongside ? std::function<void()>(hold) : nullptr,
+                     c.workers);
+            return !alone.load();
+        };
+        // The first batch starts the workers; the ones after find them asleep.
+        EXPECT_TRUE(batch()) << c.what << ": the first batch";
+        EXPECT_EQ(pool.wake_count(), 0u) << c.what;
+        for (int round = 1; round <= 3; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            const std::uint64_t woken = pool.wake_count();
+            EXPECT_TRUE(batch()) << c.what << ": round " << round;
+            // A worker still polling joins without a wake-up.
+            EXPECT_LE(pool.wake_count() - woken, c.workers) << c.what << ": round " << round;
+        }
+        EXPECT_EQ(pool.widest_batch(), c.workers) << c.what;
+        // A caller done with its share long before the workers sleeps on
+        // the batch's count: the last task's thread wakes it.
+        std::atomic<unsigned> ended{0};
+        pool.run(
+            tasks,
+            [&](std::size_t i) {
+                if (i > 0 || c.alongside) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ended.fetch_add(1);
+            },
+            nullptr, c.workers);
+        EXPECT_EQ(ended.load(), tasks) << c.what;
+    }
 }
 
 // Renders a small "project" of independent tracks, each through its own

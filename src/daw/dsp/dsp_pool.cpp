@@ -15,6 +15,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "platform/audio_thread.h"
 
@@ -59,18 +64,52 @@ constexpr std::int64_t kPollGapNs = 300000;
 constexpr std::uint32_t kPollMisses = 16;
 constexpr std::uint32_t kPollRetry = 16;
 
+// Sleeps while `word` holds `seen`, until woken (and now and then for no
+// reason: callers look again). On Linux straight on the futex: the
+// library's atomic wait yields the processor four times after its pauses,
+// each yield a system call and, on a busy machine, a switch to another
+// process, and its wake looks up a waiter count shared by every word of
+// the same hash, which the workers' words and the batch's count all fall
+// in, so that a batch's end made a wake call whenever a worker slept.
+void sleep_on(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+#if defined(__linux__)
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+#else
+    word.wait(seen, std::memory_order_seq_cst);
+#endif
+}
+
+// Wakes a thread sleeping on `word`.
+void wake_on(std::atomic<std::uint32_t>& word) {
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+#else
+    word.notify_all();
+#endif
+}
+
 }  // namespace
 
 struct DspPool::Impl {
+    // The threads the pool may have and those started so far: a worker
+    // starts with the first batch that takes it, so a bounce too short for
+    // the pool, or one that never takes all of it, does not pay for every
+    // thread's start. Started only by the caller whose batch runs.
+    std::atomic<unsigned> capacity{0};
     std::vector<std::thread> threads;
     std::mutex run_mu;  // held by the caller whose batch runs
     std::atomic<std::uint64_t> ticket{kClosed};
     std::atomic<const std::function<void(std::size_t)>*> task{nullptr};
     std::atomic<std::uint32_t> total{0};
     std::atomic<std::uint32_t> done{0};
+    // Whether the caller sleeps on `done`: the thread that finishes the
+    // batch's last task wakes it only then.
+    std::atomic<bool> caller_asleep{false};
     // Each worker sleeps on a word of its own, so that a batch wakes the
-    // workers it takes part with and no other; the caller bumps a word only
-    // when its worker says it sleeps, so a busy render makes no system call.
+    // workers it takes part with and no other; a word is bumped only when
+    // its worker says it sleeps, so a busy render makes no system call.
     struct alignas(64) Sleep {
         std::atomic<std::uint32_t> wake{0};
         std::atomic<bool> asleep{false};
@@ -81,7 +120,7 @@ struct DspPool::Impl {
     std::atomic<std::int64_t> gap_ns{0};
     // Polls in a row, by any worker, that found no batch.
     std::atomic<std::uint32_t> poll_misses{0};
-    std::atomic<std::uint64_t> idle_count{0}, polled_count{0}, found_count{0}, batch_count{0};
+    std::atomic<std::uint64_t> idle_count{0}, polled_count{0}, found_count{0}, batch_count{0}, wake_count{0};
     // The workers that may take part in the open batch: those whose index
     // is below it, the same ones batch after batch, whose caches then hold
     // what the batch before left. And the most that ever took a task of one
@@ -120,9 +159,35 @@ struct DspPool::Impl {
         // that batch's until this task is counted done.
         const std::uint32_t n = total.load(std::memory_order_relaxed);
         (*task.load(std::memory_order_relaxed))(static_cast<std::size_t>(index_of(t)));
-        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) done.notify_all();
+        // The count and the caller's flag, each seen by the other's side
+        // (seq_cst): a caller that goes to sleep after this sees the count,
+        // one asleep before it is woken.
+        if (done.fetch_add(1, std::memory_order_seq_cst) + 1 == n && caller_asleep.load(std::memory_order_seq_cst))
+            wake_on(done);
         return true;
     }
+
+    // Wakes the first workers, as many as the batch has tasks for besides
+    // the caller's own, of those started before it: a worker woken for
+    // nothing to do costs two context switches, on every batch of a song
+    // with fewer tracks than workers. (Woken one by one, each woken worker
+    // waking the next, the batch's wall grew by up to a tenth: each step
+    // waits for a thread to be scheduled, where the caller's wake-ups are a
+    // few microseconds each.)
+    void wake_sleepers(std::uint32_t others) {
+        for (std::uint32_t i = 0; i < others && i < threads_started(); ++i) {
+            Sleep& s = sleep[i];
+            if (!s.asleep.load(std::memory_order_seq_cst)) continue;
+            s.wake.fetch_add(1, std::memory_order_seq_cst);
+            wake_count.fetch_add(1, std::memory_order_relaxed);
+            wake_on(s.wake);
+        }
+    }
+
+    // Threads started, as the workers may read it while the caller starts
+    // more.
+    std::atomic<std::uint32_t> started{0};
+    std::uint32_t threads_started() const { return started.load(std::memory_order_acquire); }
 
     void loop(unsigned index) {
         platform::name_current_thread("tdq-dsp-" + std::to_string(index));
@@ -164,16 +229,34 @@ struct DspPool::Impl {
             // A batch published before the flag is seen here; one published
             // after it finds the flag and bumps the word.
             if (!joinable(ticket.load(std::memory_order_seq_cst), index) && !stop.load(std::memory_order_seq_cst))
-                mine.wake.wait(seen, std::memory_order_seq_cst);
+                sleep_on(mine.wake, seen);
             mine.asleep.store(false, std::memory_order_seq_cst);
         }
+    }
+
+    // Starts workers up to `n` (no more than the pool's capacity); returns
+    // how many there are. A thread that cannot be started leaves the pool
+    // the ones it has.
+    unsigned start_threads(unsigned n) {
+        n = std::min(n, capacity.load(std::memory_order_relaxed));
+        while (threads.size() < n) {
+            const unsigned i = static_cast<unsigned>(threads.size());
+            try {
+                threads.emplace_back([this, i] { loop(i); });
+            } catch (const std::system_error&) {
+                capacity.store(i, std::memory_order_relaxed);
+                break;
+            }
+            started.store(i + 1, std::memory_order_release);
+        }
+        return static_cast<unsigned>(threads.size());
     }
 
     void shut_down() {
         stop.store(true, std::memory_order_seq_cst);
         for (std::size_t i = 0; i < threads.size(); ++i) {
             sleep[i].wake.fetch_add(1, std::memory_order_seq_cst);
-            sleep[i].wake.notify_one();
+            wake_on(sleep[i].wake);
         }
         for (auto& t : threads) t.join();
         threads.clear();
@@ -187,43 +270,33 @@ struct DspPool::Impl {
             const std::uint32_t d = done.load(std::memory_order_acquire);
             if (d == n) break;
             if (k % 32 == 0 && std::chrono::steady_clock::now() >= until) {
-                done.wait(d, std::memory_order_acquire);
+                caller_asleep.store(true, std::memory_order_seq_cst);
+                if (done.load(std::memory_order_seq_cst) == d) sleep_on(done, d);
+                caller_asleep.store(false, std::memory_order_relaxed);
             } else {
                 cpu_relax();
             }
         }
         ticket.store((batch << 32) | kClosed, std::memory_order_release);
     }
-
-    // Wakes the first workers, as many as the batch has tasks for besides
-    // the caller's own: a worker woken for nothing to do costs two context
-    // switches, on every batch of a song with fewer tracks than workers.
-    void wake_sleepers(std::size_t others) {
-        for (std::size_t i = 0; i < others && i < threads.size(); ++i) {
-            Sleep& s = sleep[i];
-            if (!s.asleep.load(std::memory_order_seq_cst)) continue;
-            s.wake.fetch_add(1, std::memory_order_seq_cst);
-            s.wake.notify_one();
-        }
-    }
 };
 
 DspPool::DspPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
+    impl_->capacity.store(threads, std::memory_order_relaxed);
     impl_->sleep = std::make_unique<Impl::Sleep[]>(threads);
+    impl_->threads.reserve(threads);
     impl_->most.store(threads, std::memory_order_relaxed);
-    try {
-        for (unsigned i = 0; i < threads; ++i) impl_->threads.emplace_back([this, i] { impl_->loop(i); });
-    } catch (...) {
-        impl_->shut_down();
-        throw;
-    }
 }
 
 DspPool::~DspPool() { impl_->shut_down(); }
 
-unsigned DspPool::thread_count() const { return static_cast<unsigned>(impl_->threads.size()); }
+unsigned DspPool::thread_count() const { return impl_->capacity.load(std::memory_order_relaxed); }
+
+unsigned DspPool::started_threads() const { return impl_->threads_started(); }
 
 std::uint64_t DspPool::batch_count() const { return impl_->batch_count.load(std::memory_order_relaxed); }
+
+std::uint64_t DspPool::wake_count() const { return impl_->wake_count.load(std::memory_order_relaxed); }
 
 unsigned DspPool::widest_batch() const { return impl_->widest.load(std::memory_order_relaxed); }
 
@@ -251,7 +324,7 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
         if (alongside) alongside();
         for (std::size_t i = 0; i < n; ++i) task(i);
     };
-    if (n == 0 || impl_->threads.empty() || n >= kClosed || workers == 0) {
+    if (n == 0 || impl_->capacity.load(std::memory_order_relaxed) == 0 || n >= kClosed || workers == 0) {
         on_caller();
         return;
     }
@@ -263,6 +336,10 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
         on_caller();
         return;
     }
+    // A caller busy alongside takes no task at first: every task is one
+    // for a worker.
+    const std::size_t others = alongside ? n : n - 1;
+    const std::uint32_t most = std::min<std::uint32_t>(workers, m.capacity.load(std::memory_order_relaxed));
     const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
     const auto now = std::chrono::steady_clock::now();
     m.gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.last_batch).count(),
@@ -271,13 +348,13 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
     m.task.store(&task, std::memory_order_relaxed);
     m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     m.done.store(0, std::memory_order_relaxed);
-    const std::uint32_t most = std::min<std::uint32_t>(workers, static_cast<std::uint32_t>(m.threads.size()));
     m.most.store(most, std::memory_order_relaxed);
+    const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::size_t>(others, most));
     m.ticket.store(batch << 32, std::memory_order_seq_cst);
     m.batch_count.fetch_add(1, std::memory_order_relaxed);
-    // A caller busy alongside takes no task at first: every task is one
-    // for a worker.
-    m.wake_sleepers(std::min<std::size_t>(alongside ? n : n - 1, most));
+    m.wake_sleepers(wanted);
+    // Workers the batch is the first to take start now, and find it open.
+    m.start_threads(wanted);
     if (alongside) {
         // The batch must end, and `task` stay valid, even when `alongside`
         // throws: the caller then finishes its share before passing it on.
@@ -343,6 +420,12 @@ unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_
     // The one more only beside workers worth their cost, and while a
     // task's line, which may run long, sets the end.
     return best > 0 && best < most && best_end > alongside ? best + 1 : best;
+}
+
+void dsp_pool_dearest_first(std::span<const std::uint64_t> costs, std::vector<std::size_t>& order) {
+    order.resize(costs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
 }
 
 unsigned dsp_pool_threads_for(unsigned logical) {

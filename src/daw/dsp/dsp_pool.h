@@ -1,8 +1,9 @@
 // The worker pool on which the project render renders the tracks of one
 // route level in parallel. Its threads are named "tdq-dsp-<index>", run at
-// raised priority with denormals flushed to zero, and belong to the pool
-// for the life of the process. Tasks must be independent (each writes only
-// its own output): the result is then the same for any number of workers.
+// raised priority with denormals flushed to zero, start with the first
+// batch that takes them and belong to the pool for the life of the process.
+// Tasks must be independent (each writes only its own output): the result
+// is then the same for any number of workers.
 //
 // A batch is published with one atomic store and claimed task by task
 // without a lock; idle workers poll for a few tens of microseconds before
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace tovu::daw {
 
@@ -26,7 +28,10 @@ public:
     DspPool(const DspPool&) = delete;
     DspPool& operator=(const DspPool&) = delete;
 
+    // The workers the pool may take (its threads once every one started).
     unsigned thread_count() const;
+    // The threads started so far: those of the widest batch yet.
+    unsigned started_threads() const;
     // Runs task(0) .. task(n - 1) and returns when all have finished. The
     // calling thread takes part. One batch runs at a time: a caller that
     // finds the pool busy runs its tasks itself.
@@ -53,6 +58,8 @@ public:
     // How many batches were handed to the workers (not those the caller ran
     // alone); each can cost a wake-up and a sleep of every worker.
     std::uint64_t batch_count() const;
+    // How many times a sleeping worker was woken for a batch.
+    std::uint64_t wake_count() const;
     // The most workers that took part in one batch.
     unsigned widest_batch() const;
 
@@ -84,6 +91,12 @@ private:
 // what the tasks leave.
 unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned most,
                               std::uint64_t worker_ns = 0);
+
+// The order in which to hand out a batch's tasks, as their indices into
+// `order`: the dearest by `costs` first, ties in index order, so that no
+// thread starts a long task last. A task that waits for others placed
+// before it keeps them before it as long as it costs no more than they do.
+void dsp_pool_dearest_first(std::span<const std::uint64_t> costs, std::vector<std::size_t>& order);
 
 // What a worker taking part in a batch costs beyond its tasks, measured
 // on a 15-processor guest: a tracker module's chunks of some forty light

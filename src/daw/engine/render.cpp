@@ -1183,15 +1183,37 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             if (b < tasks) split_task(b);
             else track_task(rest[b - tasks]);
         };
+        // Puts the batch and its costs in the order the pool hands them out.
+        auto order_by_cost = [&](std::vector<std::size_t>& tasks_in, std::vector<std::uint64_t>& costs_in) {
+            thread_local std::vector<std::size_t> order_kept, tasks_kept;
+            thread_local std::vector<std::uint64_t> costs_sorted_kept;
+            std::vector<std::size_t>& order = order_kept;
+            dsp_pool_dearest_first(costs_in, order);
+            tasks_kept.clear();
+            costs_sorted_kept.clear();
+            for (const std::size_t k : order) {
+                tasks_kept.push_back(tasks_in[k]);
+                costs_sorted_kept.push_back(costs_in[k]);
+            }
+            tasks_in.swap(tasks_kept);
+            costs_in.swap(costs_sorted_kept);
+        };
         // A piped track's time is its instrument's and its effects' over the
-        // span before, which may be counting theirs during the batch.
-        for (std::size_t i = 0; i < tc; ++i)
-            if (piped[i]) sc.track_ns[i] = 0;
+        // span before, which may be counting theirs during the batch: it
+        // starts from nothing once the batch's costs are read.
+        auto zero_piped = [&] {
+            for (std::size_t i = 0; i < tc; ++i)
+                if (piped[i]) sc.track_ns[i] = 0;
+        };
         if (pooled) {
             costs.clear();
             for (const std::size_t b : batch) {
                 if (b >= tasks) {
-                    costs.push_back(sc.track_ns[rest[b - tasks]]);
+                    // A piped track's time was its instrument's and its
+                    // effects', which are a task of their own.
+                    const std::size_t i = rest[b - tasks];
+                    costs.push_back(piped[i] && sc.track_ns[i] > sc.fx_ns[i] ? sc.track_ns[i] - sc.fx_ns[i]
+                                                                            : sc.track_ns[i]);
                 } else if (b < settles.size()) {
                     costs.push_back(sc.fx_ns[settles[b]]);
                 } else if (b >= stage_base) {
@@ -1206,10 +1228,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // tasks whose times move from chunk to chunk, and the songs that
             // split are those whose wall counts (music000 with the SoundFont
             // setting, in quarter chunks, took a quarter longer with it).
+            // The dearest tasks first, ties in the batch's order: a stage
+            // task, counted free, stays after its groups.
+            order_by_cost(batch, costs);
             const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
+            zero_piped();
             for (std::size_t t : splits) track_task(t);
             e.pool->run(batch.size(), batch_task, timed_alongside, workers);
         } else {
+            zero_piped();
             if (alongside) alongside();
             for (std::size_t t : splits) track_task(t);
             for (std::size_t k = 0; k < batch.size(); ++k) batch_task(k);
