@@ -1046,6 +1046,7 @@ TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
         std::size_t block;       // frames a piece
         float bend;              // the global bend's setting from the start
         std::function<void(Sampler&)> change, back;
+        bool envelope = false;  // a volume envelope held at its sustain point, in place of the ADSR
     };
     // A second recording of the same length, for the zone's sample moved,
     // and the recording each render plays.
@@ -1099,6 +1100,15 @@ TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
          },
          [](Sampler&) {}},
         {"a release inside odd pieces", 1, 37, 0.5f, [](Sampler& s) { s.note_off(60); }, [](Sampler&) {}},
+        {"a volume envelope held at its sustain point", 2, 64, 0.5f, [](Sampler&) {}, [](Sampler&) {}, true},
+        {"the envelope's sustain point moved on and back", 1, 64, 0.5f,
+         [](Sampler& s) { s.config().env_sustain = 3; }, [](Sampler& s) { s.config().env_sustain = 2; }, true},
+        {"the sustain point's value edited where it lies", 1, 64, 0.5f,
+         [](Sampler& s) { s.config().env[2][1] = 0.45f; }, [](Sampler& s) { s.config().env[2][1] = 0.6f; }, true},
+        {"the envelope taken off and put back", 1, 64, 0.61f, [](Sampler& s) { s.config().env.clear(); },
+         [](Sampler& s) { s.config().env = {{0.0f, 0.3f}, {0.005f, 1.0f}, {0.02f, 0.6f}, {0.5f, 0.2f}}; }, true},
+        {"an enveloped voice released inside odd pieces", 0, 29, 0.5f, [](Sampler& s) { s.note_off(67); },
+         [](Sampler&) {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1109,6 +1119,11 @@ TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
             cfg.sustain = 0.7f;  // held below 1 after a short decay
             cfg.decay = 0.02f;
             cfg.release = 0.05f;
+            if (c.envelope) {
+                cfg.env = {{0.0f, 0.3f}, {0.005f, 1.0f}, {0.02f, 0.6f}, {0.5f, 0.2f}};
+                cfg.env_sustain = 2;
+                cfg.fade = 0.1f;
+            }
             Sampler s(48000, cfg);
             s.keep_held_setup(kept == 1);
             s.set_param("bend", c.bend);
@@ -1126,7 +1141,7 @@ TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
                     s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
                     for (const SamplerVoice& v : s.voices()) {
                         held_taken = held_taken || v.held_kept.taken;
-                        states[kept].insert(states[kept].end(), {v.position, v.direction, v.level,
+                        states[kept].insert(states[kept].end(), {v.position, v.direction, v.level, v.env_time[0],
                                                                  static_cast<double>(v.stage), v.step, v.gain,
                                                                  v.left_gain, v.right_gain, v.current[0]});
                     }

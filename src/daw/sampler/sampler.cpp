@@ -106,15 +106,27 @@ bool held_setup_holds(const HeldPlainKept& k, const float* x, std::size_t nframe
            std::bit_cast<std::uint64_t>(plain_step) == std::bit_cast<std::uint64_t>(k.step);
 }
 
-// A voice held by the ADSR's sustain, without expression, in a patch
-// without point envelopes or filter: its block as the frame loop's plain
-// form takes it (the level held, the positions walked, the reads mixed),
-// without the call's envelope and filter set-up, its walk and read
-// settings kept in the voice while what they are taken from is the same.
-// False, with the voice's sound and state as they were, where the plain
-// form's runs do not take the voice.
+// A voice whose level holds, without expression, in a patch without pan,
+// pitch or filter envelopes or filter: held by the ADSR's sustain, or
+// (where `enveloped` gives the patch) by its volume envelope past the
+// sustain point while the key is down. Its block as the frame loop's plain
+// form takes it (the level held, the envelope's time summed, the positions
+// walked, the reads mixed), without the call's envelope and filter set-up,
+// its walk and read settings kept in the voice while what they are taken
+// from is the same. False, with the voice's sound and state as they were,
+// where the plain form's runs do not take the voice.
 bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp, float* out, std::size_t frames,
-                      double global_bend) {
+                      double global_bend, const SamplerConfig* enveloped, float sample_rate) {
+    // The envelope's value at its sustain point, taken every block: the
+    // points may be edited where they lie.
+    float held_level = 0.0f, dt = 0.0f;
+    if (enveloped) {
+        const PointEnv e{enveloped->env, enveloped->env_sustain, enveloped->env_loop};
+        dt = 1.0f / sample_rate;
+        if (!(dt >= 0.0f && std::isfinite(dt)) || !e.sustain_valid() || !(v.env_time[0] >= e.t(**e.sustain_at)))
+            return false;
+        held_level = e.value_at(e.t(**e.sustain_at));
+    }
     // Bend, pressure and timbre at their neutral values and going nowhere,
     // as bits (a negative zero or any other value leaves the voice to the
     // frame loop's forms).
@@ -165,6 +177,15 @@ bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp,
         PlainStretch stretch;
         const std::size_t done =
             plain_voice_walk(walk, v.position, v.direction, count, positions, ended, &stretch, &v.walk_kept);
+        // The frame whose position ends the voice has taken its time's step
+        // too; the time's sums without their chain.
+        const std::size_t stepped = done + (ended ? 1 : 0);
+        if (enveloped && stepped > 0) {
+            float times[64];
+            for (std::size_t m = 0; m < stepped; m += 64)
+                v.env_time[0] = synth_x_detail::age_run(v.env_time[0], dt, std::min<std::size_t>(64, stepped - m), times);
+            v.level = held_level;
+        }
         if (stretch.frames > 0) plain_voice_mix(read, stretch, v.level, done, out + 2 * base);
         else plain_voice_mix(read, positions, v.level, done, out + 2 * base);
         base += done;
@@ -346,11 +367,13 @@ void Sampler::render(std::span<float> block) {
         global_bend_ = std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
     }
     const double global_bend = global_bend_;
-    // A patch without point envelopes, filter or random filter: its voices
-    // held by the ADSR's sustain take held_plain_block.
-    const bool held_patch = keep_held_ && config_.env.size() < 2 && config_.pan_env.pts.size() < 2 &&
-                            config_.pitch_env.pts.size() < 2 && config_.filter_env.pts.size() < 2 &&
-                            !(config_.cutoff < 0.995f) && !(config_.rnd_cut > 0) && !(config_.rnd_res > 0);
+    // A patch without pan, pitch or filter envelopes, filter or random
+    // filter: its voices held by the ADSR's sustain, or by the volume
+    // envelope where it has one, take held_plain_block.
+    const bool held_patch = keep_held_ && config_.pan_env.pts.size() < 2 && config_.pitch_env.pts.size() < 2 &&
+                            config_.filter_env.pts.size() < 2 && !(config_.cutoff < 0.995f) &&
+                            !(config_.rnd_cut > 0) && !(config_.rnd_res > 0);
+    const bool enveloped = config_.env.size() >= 2;
 
     // Chains follow the zone list: new zones get fresh chains, removed
     // zones take theirs (and its echo and reverb memory) with them. The
@@ -396,7 +419,8 @@ void Sampler::render(std::span<float> block) {
         float* out = zone_mix_[v.zone].empty() ? block.data() : zone_mix_[v.zone].data();
         const Zone& zn = config_.zones[v.zone];
         const DecodedSample& smp = *samples_[v.zone];
-        if (held_patch && v.stage == 2 && !v.slice && held_plain_block(v, zn, smp, out, frames, global_bend)) {
+        if (held_patch && (enveloped ? v.stage != 3 : v.stage == 2) && !v.slice &&
+            held_plain_block(v, zn, smp, out, frames, global_bend, enveloped ? &config_ : nullptr, sr)) {
             any_finished = any_finished || v.finished;
             continue;
         }
