@@ -108,20 +108,21 @@ bool held_setup_holds(const HeldPlainKept& k, const float* x, std::size_t nframe
 
 // A voice whose level holds, without expression, in a patch without pan,
 // pitch or filter envelopes or filter: held by the ADSR's sustain, or
-// (where `enveloped` gives the patch) by its volume envelope past the
-// sustain point while the key is down. Its block as the frame loop's plain
-// form takes it (the level held, the envelope's time summed, the positions
-// walked, the reads mixed), without the call's envelope and filter set-up,
-// its walk and read settings kept in the voice while what they are taken
-// from is the same. False, with the voice's sound and state as they were,
-// where the plain form's runs do not take the voice.
+// (kEnveloped) by its volume envelope past the sustain point while the key
+// is down. Its block as the frame loop's plain form takes it (the level
+// held, the envelope's time summed, the positions walked, the reads
+// mixed), without the call's envelope and filter set-up, its walk and read
+// settings kept in the voice while what they are taken from is the same.
+// False, with the voice's sound and state as they were, where the plain
+// form's runs do not take the voice.
+template <bool kEnveloped>
 bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp, float* out, std::size_t frames,
-                      double global_bend, const SamplerConfig* enveloped, float sample_rate) {
+                      double global_bend, const SamplerConfig& patch, float sample_rate) {
     // The envelope's value at its sustain point, taken every block: the
     // points may be edited where they lie.
     float held_level = 0.0f, dt = 0.0f;
-    if (enveloped) {
-        const PointEnv e{enveloped->env, enveloped->env_sustain, enveloped->env_loop};
+    if constexpr (kEnveloped) {
+        const PointEnv e{patch.env, patch.env_sustain, patch.env_loop};
         dt = 1.0f / sample_rate;
         if (!(dt >= 0.0f && std::isfinite(dt)) || !e.sustain_valid() || !(v.env_time[0] >= e.t(**e.sustain_at)))
             return false;
@@ -180,7 +181,7 @@ bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp,
         // The frame whose position ends the voice has taken its time's step
         // too; the time's sums without their chain.
         const std::size_t stepped = done + (ended ? 1 : 0);
-        if (enveloped && stepped > 0) {
+        if (kEnveloped && stepped > 0) {
             float times[64];
             for (std::size_t m = 0; m < stepped; m += 64)
                 v.env_time[0] = synth_x_detail::age_run(v.env_time[0], dt, std::min<std::size_t>(64, stepped - m), times);
@@ -419,8 +420,9 @@ void Sampler::render(std::span<float> block) {
         float* out = zone_mix_[v.zone].empty() ? block.data() : zone_mix_[v.zone].data();
         const Zone& zn = config_.zones[v.zone];
         const DecodedSample& smp = *samples_[v.zone];
-        if (held_patch && (enveloped ? v.stage != 3 : v.stage == 2) && !v.slice &&
-            held_plain_block(v, zn, smp, out, frames, global_bend, enveloped ? &config_ : nullptr, sr)) {
+        if (held_patch && !v.slice &&
+            (enveloped ? v.stage != 3 && held_plain_block<true>(v, zn, smp, out, frames, global_bend, config_, sr)
+                       : v.stage == 2 && held_plain_block<false>(v, zn, smp, out, frames, global_bend, config_, sr))) {
             any_finished = any_finished || v.finished;
             continue;
         }
