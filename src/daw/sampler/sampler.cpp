@@ -155,8 +155,8 @@ bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp,
         k.loop_mode = zn.loop_mode;
         k.step = plain_step;
         k.walk = PlainVoiceWalk{start_bound, end_bound, ls, le, loop, zn.loop_mode == 2, plain_step};
-        k.read = PlainVoiceRead{x, static_cast<std::int32_t>(end_bound), static_cast<std::int32_t>(loop ? zn.loop_start : 0),
-                                loop, 0.0f, 1.0f, 0.0f, 0.0f};
+        k.read = PlainVoiceRead{x, static_cast<std::int32_t>(end_bound),
+                                static_cast<std::int32_t>(loop ? zn.loop_start : 0), loop, 0.0f, 1.0f, 0.0f, 0.0f};
     }
     const PlainVoiceWalk& walk = k.walk;
     if (!(nframes < 0x7fffffffu && !(plain_step < 0.0) &&
@@ -184,7 +184,8 @@ bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp,
         if (kEnveloped && stepped > 0) {
             float times[64];
             for (std::size_t m = 0; m < stepped; m += 64)
-                v.env_time[0] = synth_x_detail::age_run(v.env_time[0], dt, std::min<std::size_t>(64, stepped - m), times);
+                v.env_time[0] =
+                    synth_x_detail::age_run(v.env_time[0], dt, std::min<std::size_t>(64, stepped - m), times);
             v.level = held_level;
         }
         if (stretch.frames > 0) plain_voice_mix(read, stretch, v.level, done, out + 2 * base);

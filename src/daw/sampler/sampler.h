@@ -106,10 +106,11 @@ public:
     void render(std::span<float> block) override;
     // Its settings and global bend are plain stores that render reads.
     bool params_wait_for_render() const override { return true; }
-    // Whether a voice held by the ADSR's sustain in a plain patch takes its
-    // block without the call's envelope and filter set-up, its walk and
-    // read settings kept from block to block (on by default; tests hold it
-    // to the block taken with it off).
+    // Whether a voice held by the ADSR's sustain, or by its volume envelope
+    // past the sustain point, in a patch without other envelopes or filter
+    // takes its block without the call's envelope and filter set-up, its
+    // walk and read settings kept from block to block (on by default; tests
+    // hold it to the block taken with it off).
     void keep_held_setup(bool on) { keep_held_ = on; }
 
     ParamViews params() const override;

@@ -56,9 +56,10 @@ std::size_t plain_voice_walk_search(const PlainVoiceWalk& k, double& position, d
                                     double* positions, bool& ended, PlainStretch* whole, PlainWalkKept* kept);
 // A call whose frames all lie in the stretch kept is taken here, without
 // the search's call (inlined always: a dozen instructions beside a call).
-[[gnu::always_inline]] inline std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                                    double* positions, bool& ended, PlainStretch* whole = nullptr,
-                                    PlainWalkKept* kept = nullptr) {
+[[gnu::always_inline]] inline std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position,
+                                                           double& direction, std::size_t n, double* positions,
+                                                           bool& ended, PlainStretch* whole = nullptr,
+                                                           PlainWalkKept* kept = nullptr) {
     if (kept && whole && n > 0 && kept->frames >= n && kept->goes_on(k, position, direction)) {
         ended = false;
         *whole = PlainStretch{position, kept->step, n};
