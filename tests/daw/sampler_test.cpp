@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -1052,6 +1053,147 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
                 render(7720);
             }
             outs[full] = std::move(all);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < outs[0].size(); ++k)
+            differ += std::bit_cast<std::uint32_t>(outs[0][k]) != std::bit_cast<std::uint32_t>(outs[1][k]);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+        EXPECT_EQ(states[0], states[1]);
+    }
+}
+
+TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
+    // A voice held by the ADSR's sustain in a plain patch keeps its walk
+    // and read settings from piece to piece and skips the call's envelope
+    // set-up. Each row moves one thing such a voice depends on between two
+    // pieces while voices are held (and most move it back later): the
+    // sound, and what every voice carries from piece to piece, must be the
+    // bits of the same render with nothing kept.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;  // 0: the sample's end ends the voice
+        std::size_t block;       // frames a piece
+        float bend;              // the global bend's setting from the start
+        std::function<void(Sampler&)> change, back;
+        bool envelope = false;  // a volume envelope held at its sustain point, in place of the ADSR
+    };
+    // A second recording of the same length, for the zone's sample moved,
+    // and the recording each render plays.
+    const SamplePtr other = smp_coded(6000, 8, 44100);
+    std::shared_ptr<DecodedSample> own;
+    const auto zone = [](Sampler& s) -> Zone& { return s.config().zones[0]; };
+    const Case cases[] = {
+        {"nothing moved, a forward loop", 1, 64, 0.5f, [](Sampler&) {}, [](Sampler&) {}},
+        {"nothing moved, a ping-pong loop, odd pieces", 2, 47, 0.5f, [](Sampler&) {}, [](Sampler&) {}},
+        {"the sample's end inside a piece", 0, 64, 0.5f, [](Sampler&) {}, [](Sampler&) {}},
+        {"the loop's end moved", 1, 64, 0.5f, [&](Sampler& s) { zone(s).loop_end -= 7; },
+         [&](Sampler& s) { zone(s).loop_end += 7; }},
+        {"the loop's start moved", 1, 64, 0.5f, [&](Sampler& s) { zone(s).loop_start += 300; },
+         [&](Sampler& s) { zone(s).loop_start -= 300; }},
+        {"the loop turned ping-pong", 1, 64, 0.5f, [&](Sampler& s) { zone(s).loop_mode = 2; },
+         [&](Sampler& s) { zone(s).loop_mode = 1; }},
+        {"the loop taken away", 1, 64, 0.5f, [&](Sampler& s) { zone(s).loop_mode = 0; }, [](Sampler&) {}},
+        {"the zone's end brought in", 0, 64, 0.5f, [&](Sampler& s) { zone(s).end = 4000; }, [](Sampler&) {}},
+        {"the zone's start moved past the voices", 1, 64, 0.5f, [&](Sampler& s) { zone(s).start = 2500; },
+         [&](Sampler& s) { zone(s).start = 0; }},
+        {"the zone's sample moved", 1, 64, 0.5f, [&](Sampler& s) { s.set_samples({other}); },
+         [](Sampler&) {}},
+        // Where they lie: the same frames, fewer of them (past the loop's end).
+        {"the zone's sample cut short", 1, 64, 0.5f, [&](Sampler&) { own->values.resize(2 * 2900); },
+         [](Sampler&) {}},
+        {"the bend moved", 2, 64, 0.5f, [](Sampler& s) { s.set_param("bend", 0.61f); },
+         [](Sampler& s) { s.set_param("bend", 0.5f); }},
+        {"the bend's range moved", 1, 64, 0.61f, [](Sampler& s) { s.set_param("bend range", 0.7f); },
+         [](Sampler& s) { s.set_param("bend range", 1.0f / 23.0f); }},
+        {"a note bent and back", 1, 64, 0.5f, [](Sampler& s) { s.note_bend(67, 1.5f); },
+         [](Sampler& s) { s.note_bend(67, 0.0f); }},
+        {"a note's pressure and back", 2, 64, 0.5f, [](Sampler& s) { s.note_pressure(60, 0.8f); },
+         [](Sampler& s) { s.note_pressure(60, 0.0f); }},
+        {"the patch's cutoff lowered and back", 1, 64, 0.5f, [](Sampler& s) { s.config().cutoff = 0.5f; },
+         [](Sampler& s) { s.config().cutoff = 1.0f; }},
+        {"a pan envelope put on and taken off", 1, 64, 0.5f,
+         [](Sampler& s) { s.config().pan_env.pts = {{0.0f, 0.6f}, {1.0f, 0.6f}}; },
+         [](Sampler& s) { s.config().pan_env.pts.clear(); }},
+        {"a volume envelope put on and taken off", 2, 64, 0.5f,
+         [](Sampler& s) {
+             s.config().env = {{0.0f, 0.5f}, {0.01f, 0.8f}, {0.5f, 0.4f}};
+             s.config().env_sustain = 1;
+         },
+         [](Sampler& s) { s.config().env.clear(); }},
+        {"the zone's insert chain engaged and let go", 1, 64, 0.5f, [&](Sampler& s) { zone(s).fx.drive = 0.6f; },
+         [&](Sampler& s) { zone(s).fx.drive = 0.0f; }},
+        {"new notes on the same keys past the voice limit", 1, 64, 0.5f,
+         [](Sampler& s) {
+             for (std::size_t n = 0; n < Sampler::kMaxVoices + 2; ++n)
+                 s.note_on(static_cast<std::uint8_t>(n % 2 ? 60 : 67), 0.3f + 0.01f * static_cast<float>(n));
+         },
+         [](Sampler&) {}},
+        {"a release inside odd pieces", 1, 37, 0.5f, [](Sampler& s) { s.note_off(60); }, [](Sampler&) {}},
+        {"a volume envelope held at its sustain point", 2, 64, 0.5f, [](Sampler&) {}, [](Sampler&) {}, true},
+        {"the envelope's sustain point moved on and back", 1, 64, 0.5f,
+         [](Sampler& s) { s.config().env_sustain = 3; }, [](Sampler& s) { s.config().env_sustain = 2; }, true},
+        {"the sustain point's value edited where it lies", 1, 64, 0.5f,
+         [](Sampler& s) { s.config().env[2][1] = 0.45f; }, [](Sampler& s) { s.config().env[2][1] = 0.6f; }, true},
+        {"the envelope taken off and put back", 1, 64, 0.61f, [](Sampler& s) { s.config().env.clear(); },
+         [](Sampler& s) { s.config().env = {{0.0f, 0.3f}, {0.005f, 1.0f}, {0.02f, 0.6f}, {0.5f, 0.2f}}; }, true},
+        {"an enveloped voice released inside odd pieces", 0, 29, 0.5f, [](Sampler& s) { s.note_off(67); },
+         [](Sampler&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        std::vector<double> states[2];
+        for (int kept = 0; kept < 2; ++kept) {
+            SamplerConfig cfg;
+            cfg.sustain = 0.7f;  // held below 1 after a short decay
+            cfg.decay = 0.02f;
+            cfg.release = 0.05f;
+            if (c.envelope) {
+                cfg.env = {{0.0f, 0.3f}, {0.005f, 1.0f}, {0.02f, 0.6f}, {0.5f, 0.2f}};
+                cfg.env_sustain = 2;
+                cfg.fade = 0.1f;
+            }
+            Sampler s(48000, cfg);
+            s.keep_held_setup(kept == 1);
+            s.set_param("bend", c.bend);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = 700;
+            z.loop_end = 3100;
+            own = std::make_shared<DecodedSample>(*smp_coded(6000, 16, 48000));
+            s.add_zone(z, own);
+            std::vector<float> all;
+            bool held_taken = false;
+            auto render = [&](std::size_t frames) {
+                std::vector<float> out(frames * 2, 0.0f);
+                for (std::size_t at = 0; at < frames; at += c.block) {
+                    s.render(std::span<float>(out).subspan(at * 2, std::min(c.block, frames - at) * 2));
+                    for (const SamplerVoice& v : s.voices()) {
+                        held_taken = held_taken || v.held_kept.taken;
+                        states[kept].insert(states[kept].end(), {v.position, v.direction, v.level, v.env_time[0],
+                                                                 static_cast<double>(v.stage), v.step, v.gain,
+                                                                 v.left_gain, v.right_gain, v.current[0]});
+                    }
+                    states[kept].push_back(static_cast<double>(s.voices().size()));
+                }
+                all.insert(all.end(), out.begin(), out.end());
+            };
+            s.note_on_expr(60, 0.9f, -0.3f, 1.0f, 0.5f);
+            render(1500);
+            s.note_on_expr(67, 0.6f, 0.4f, 1.0f, 0.5f);
+            render(1700);
+            c.change(s);
+            render(1300);
+            c.back(s);
+            render(2100);
+            s.note_off(67);
+            render(900);
+            s.note_off(60);
+            render(3000);
+            outs[kept] = std::move(all);
+            EXPECT_EQ(held_taken, kept == 1);
         }
         ASSERT_EQ(outs[0].size(), outs[1].size());
         std::size_t differ = 0;

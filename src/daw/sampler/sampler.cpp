@@ -19,11 +19,14 @@ namespace {
 // envelope, taken where it is used (a render, a note's release) and not
 // kept past it: its point count is read once.
 struct PointEnv {
-    const std::vector<std::array<float, 2>>* pts = nullptr;
-    const std::optional<std::uint64_t>* sustain_at = nullptr;
-    const std::optional<std::array<std::uint64_t, 2>>* loop_at = nullptr;
-    std::size_t count = 0;
+    // Set by the constructor below; left unset by the default one (a
+    // render's set-up fills its views only for the voices that read them).
+    const std::vector<std::array<float, 2>>* pts;
+    const std::optional<std::uint64_t>* sustain_at;
+    const std::optional<std::array<std::uint64_t, 2>>* loop_at;
+    std::size_t count;
 
+    PointEnv() = default;
     PointEnv(const std::vector<std::array<float, 2>>& points, const std::optional<std::uint64_t>& sustain,
              const std::optional<std::array<std::uint64_t, 2>>& loop)
         : pts(&points), sustain_at(&sustain), loop_at(&loop), count(points.size()) {}
@@ -63,6 +66,137 @@ std::array<PointEnv, 4> point_envs(const SamplerConfig& c) {
 
 std::size_t effective_end(const Zone& z, std::size_t frames) {
     return z.end != 0 ? std::min<std::size_t>(z.end, frames) : frames;
+}
+
+// What a render takes from the patch for its voices' envelopes, filter and
+// ADSR steps: every field set by call_setup (none by the default
+// constructor, so that a render whose voices all take held_plain_block
+// does not clear it).
+struct CallSetup {
+    float s, attack_step, decay_step, release_n, fp, kp, fade_step, dt;
+    bool filter_runs, random_filter;
+    std::array<PointEnv, 4> envs;
+};
+static_assert(std::is_trivially_default_constructible_v<CallSetup>);
+
+CallSetup call_setup(const SamplerConfig& c, float sr) {
+    CallSetup o;
+    o.s = std::clamp(c.sustain, 0.0f, 1.0f);
+    const float attack_n = std::max((4 * c.attack * c.attack + 0.0005f) * sr, 1.0f);
+    const float decay_n = std::max((4 * c.decay * c.decay + 0.005f) * sr, 1.0f);
+    o.release_n = std::max((6 * c.release * c.release + 0.004f) * sr, 1.0f);
+    o.attack_step = 1.0f / attack_n;
+    o.decay_step = std::max(1.0f - o.s, 0.02f) / decay_n;
+    o.envs = point_envs(c);
+    o.filter_runs = o.envs[3].in_use() || c.cutoff < 0.995f || c.rnd_cut > 0 || c.rnd_res > 0;
+    // Only the filter reads the patch's cutoff and resonance.
+    o.fp = o.filter_runs ? 40.0f * std::pow(500.0f, std::clamp(c.cutoff, 0.0f, 1.0f)) : 0.0f;
+    o.kp = o.filter_runs ? 1.0f / (7.0f * c.reso + 0.6f) : 0.0f;
+    o.random_filter = c.rnd_cut > 0 || c.rnd_res > 0;
+    o.fade_step = c.fade > 0 ? 1.0f / (c.fade * sr) : 0.0f;
+    o.dt = 1.0f / sr;
+    return o;
+}
+
+// Whether the settings kept were taken from these.
+bool held_setup_holds(const HeldPlainKept& k, const float* x, std::size_t nframes, const Zone& z,
+                      double plain_step) {
+    return k.taken && x == k.x && nframes == k.nframes && z.start == k.start && z.end == k.end &&
+           z.loop_start == k.loop_start && z.loop_end == k.loop_end && z.loop_mode == k.loop_mode &&
+           std::bit_cast<std::uint64_t>(plain_step) == std::bit_cast<std::uint64_t>(k.step);
+}
+
+// A voice whose level holds, without expression, in a patch without pan,
+// pitch or filter envelopes or filter: held by the ADSR's sustain, or
+// (kEnveloped) by its volume envelope past the sustain point while the key
+// is down. Its block as the frame loop's plain form takes it (the level
+// held, the envelope's time summed, the positions walked, the reads
+// mixed), without the call's envelope and filter set-up, its walk and read
+// settings kept in the voice while what they are taken from is the same.
+// False, with the voice's sound and state as they were, where the plain
+// form's runs do not take the voice.
+template <bool kEnveloped>
+bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp, float* out, std::size_t frames,
+                      double global_bend, const SamplerConfig& patch, float sample_rate) {
+    // The envelope's value at its sustain point, taken every block: the
+    // points may be edited where they lie.
+    float held_level = 0.0f, dt = 0.0f;
+    if constexpr (kEnveloped) {
+        const PointEnv e{patch.env, patch.env_sustain, patch.env_loop};
+        dt = 1.0f / sample_rate;
+        if (!(dt >= 0.0f && std::isfinite(dt)) || !e.sustain_valid() || !(v.env_time[0] >= e.t(**e.sustain_at)))
+            return false;
+        held_level = e.value_at(e.t(**e.sustain_at));
+    }
+    // Bend, pressure and timbre at their neutral values and going nowhere,
+    // as bits (a negative zero or any other value leaves the voice to the
+    // frame loop's forms).
+    constexpr std::array<float, 3> neutral{0, 0, 0.5f};
+    if (std::memcmp(&v.current, &neutral, sizeof neutral) != 0 || std::memcmp(&v.target, &neutral, sizeof neutral) != 0)
+        return false;
+    // The frame loop's ratios of a voice without expression.
+    const float bend_ratio = 1.0f, pressure = 1 + 0.5f * v.current[1];
+    const double plain_step = v.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
+    const float* x = smp.values.data();
+    const std::size_t nframes = smp.frames();
+    HeldPlainKept& k = v.held_kept;
+    if (!held_setup_holds(k, x, nframes, zn, plain_step)) {
+        const double end_bound = static_cast<double>(effective_end(zn, nframes));
+        const double start_bound = std::min(static_cast<double>(zn.start), end_bound);
+        const bool loop = zn.loop_mode != 0 && zn.loop_end > zn.loop_start + 8 && zn.loop_end <= nframes;
+        const double ls = zn.loop_start, le = zn.loop_end;
+        k.taken = true;
+        k.x = x;
+        k.nframes = nframes;
+        k.start = zn.start;
+        k.end = zn.end;
+        k.loop_start = zn.loop_start;
+        k.loop_end = zn.loop_end;
+        k.loop_mode = zn.loop_mode;
+        k.step = plain_step;
+        k.walk = PlainVoiceWalk{start_bound, end_bound, ls, le, loop, zn.loop_mode == 2, plain_step};
+        k.read = PlainVoiceRead{x, static_cast<std::int32_t>(end_bound),
+                                static_cast<std::int32_t>(loop ? zn.loop_start : 0), loop, 0.0f, 1.0f, 0.0f, 0.0f};
+    }
+    const PlainVoiceWalk& walk = k.walk;
+    if (!(nframes < 0x7fffffffu && !(plain_step < 0.0) &&
+          (walk.loop || v.direction > 0 || v.position < walk.end_bound - 1)))
+        return false;
+    v.increment = {};
+    v.snap = false;
+    PlainVoiceRead& read = k.read;
+    read.gain = v.gain;
+    read.pressure = pressure;
+    read.left_gain = v.left_gain;
+    read.right_gain = v.right_gain;
+    constexpr std::size_t kRun = 256;
+    double positions[kRun];
+    for (std::size_t base = 0; base < frames;) {
+        const std::size_t count = std::min(frames - base, kRun);
+        bool ended = false;
+        // A run that is one stretch leaves its positions to the mix.
+        PlainStretch stretch;
+        const std::size_t done =
+            plain_voice_walk(walk, v.position, v.direction, count, positions, ended, &stretch, &v.walk_kept);
+        // The frame whose position ends the voice has taken its time's step
+        // too; the time's sums without their chain.
+        const std::size_t stepped = done + (ended ? 1 : 0);
+        if (kEnveloped && stepped > 0) {
+            float times[64];
+            for (std::size_t m = 0; m < stepped; m += 64)
+                v.env_time[0] =
+                    synth_x_detail::age_run(v.env_time[0], dt, std::min<std::size_t>(64, stepped - m), times);
+            v.level = held_level;
+        }
+        if (stretch.frames > 0) plain_voice_mix(read, stretch, v.level, done, out + 2 * base);
+        else plain_voice_mix(read, positions, v.level, done, out + 2 * base);
+        base += done;
+        if (ended) {
+            v.finished = true;
+            break;
+        }
+    }
+    return true;
 }
 
 int velocity_byte(float v) {
@@ -227,7 +361,6 @@ bool Sampler::idle() const {
 void Sampler::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     const float sr = sample_rate_;
-    const float s = std::clamp(config_.sustain, 0.0f, 1.0f);
     // The bend moves at the automation's points only: its ratio is kept with
     // the bits of the two settings it was taken from.
     if (std::bit_cast<std::uint32_t>(bend_) != std::bit_cast<std::uint32_t>(bend_taken_[0]) ||
@@ -236,30 +369,28 @@ void Sampler::render(std::span<float> block) {
         global_bend_ = std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
     }
     const double global_bend = global_bend_;
-    const float attack_n = std::max((4 * config_.attack * config_.attack + 0.0005f) * sr, 1.0f);
-    const float decay_n = std::max((4 * config_.decay * config_.decay + 0.005f) * sr, 1.0f);
-    const float release_n = std::max((6 * config_.release * config_.release + 0.004f) * sr, 1.0f);
-    const float attack_step = 1.0f / attack_n;
-    const float decay_step = std::max(1.0f - s, 0.02f) / decay_n;
-    const auto envs = point_envs(config_);
-    const bool filter_runs = envs[3].in_use() || config_.cutoff < 0.995f || config_.rnd_cut > 0 || config_.rnd_res > 0;
-    // Only the filter reads the patch's cutoff and resonance.
-    const float fp = filter_runs ? 40.0f * std::pow(500.0f, std::clamp(config_.cutoff, 0.0f, 1.0f)) : 0.0f;
-    const float kp = filter_runs ? 1.0f / (7.0f * config_.reso + 0.6f) : 0.0f;
-    const bool random_filter = config_.rnd_cut > 0 || config_.rnd_res > 0;
-    const float fade_step = config_.fade > 0 ? 1.0f / (config_.fade * sr) : 0.0f;
-    const float dt = 1.0f / sr;
+    // A patch without pan, pitch or filter envelopes, filter or random
+    // filter: its voices held by the ADSR's sustain, or by the volume
+    // envelope where it has one, take held_plain_block.
+    const bool held_patch = keep_held_ && config_.pan_env.pts.size() < 2 && config_.pitch_env.pts.size() < 2 &&
+                            config_.filter_env.pts.size() < 2 && !(config_.cutoff < 0.995f) &&
+                            !(config_.rnd_cut > 0) && !(config_.rnd_res > 0);
+    const bool enveloped = config_.env.size() >= 2;
 
     // Chains follow the zone list: new zones get fresh chains, removed
-    // zones take theirs (and its echo and reverb memory) with them.
+    // zones take theirs (and its echo and reverb memory) with them. The
+    // three lists change only here, together.
     const std::size_t zone_count = config_.zones.size();
-    if (chains_.size() > zone_count) chains_.resize(zone_count);
-    while (chains_.size() < zone_count) chains_.push_back(insert_chain_new(sr));
-    zone_mix_.resize(zone_count);
+    if (chain_engaged_.size() != zone_count) {
+        if (chains_.size() > zone_count) chains_.resize(zone_count);
+        while (chains_.size() < zone_count) chains_.push_back(insert_chain_new(sr));
+        zone_mix_.resize(zone_count);
+        chain_engaged_.assign(zone_count, kNotTaken);
+    }
     // Whether a chain is engaged is taken again only where its settings'
     // bits moved since the last render.
     static_assert(sizeof(InsertParams) == 14 * sizeof(float));
-    if (chain_engaged_.size() != zone_count) chain_engaged_.assign(zone_count, kNotTaken);
+    bool any_engaged = false;
     for (std::size_t z = 0; z < zone_count; ++z) {
         InsertParams& taken = chains_[z].settings;
         const InsertParams& now = config_.zones[z].fx;
@@ -267,18 +398,44 @@ void Sampler::render(std::span<float> block) {
             taken = now;
             chain_engaged_[z] = insert_chain_is_active(taken) ? 1 : 0;
         }
-        if (chain_engaged_[z] == 1) zone_mix_[z].assign(block.size(), 0.0f);
-        else zone_mix_[z].clear();
+        if (chain_engaged_[z] == 1) {
+            zone_mix_[z].assign(block.size(), 0.0f);
+            any_engaged = true;
+        } else {
+            zone_mix_[z].clear();
+        }
     }
 
+    // The patch's envelopes, filter and ADSR steps, taken for the first
+    // voice that needs more than a held plain block.
+    CallSetup setup;
+    bool setup_taken = false;
+    const std::size_t sample_count = samples_.size();
+    bool any_finished = false;
     for (SamplerVoice& v : voices_) {
-        if (v.zone >= config_.zones.size() || v.zone >= samples_.size() || !samples_[v.zone]) {
+        if (v.zone >= zone_count || v.zone >= sample_count || !samples_[v.zone]) {
             v.finished = true;
+            any_finished = true;
             continue;
         }
         float* out = zone_mix_[v.zone].empty() ? block.data() : zone_mix_[v.zone].data();
         const Zone& zn = config_.zones[v.zone];
         const DecodedSample& smp = *samples_[v.zone];
+        if (held_patch && !v.slice &&
+            (enveloped ? v.stage != 3 && held_plain_block<true>(v, zn, smp, out, frames, global_bend, config_, sr)
+                       : v.stage == 2 && held_plain_block<false>(v, zn, smp, out, frames, global_bend, config_, sr))) {
+            any_finished = any_finished || v.finished;
+            continue;
+        }
+        if (!setup_taken) {
+            setup = call_setup(config_, sr);
+            setup_taken = true;
+        }
+        const float s = setup.s, attack_step = setup.attack_step, decay_step = setup.decay_step,
+                    release_n = setup.release_n, fp = setup.fp, kp = setup.kp, fade_step = setup.fade_step,
+                    dt = setup.dt;
+        const bool filter_runs = setup.filter_runs, random_filter = setup.random_filter;
+        const std::array<PointEnv, 4>& envs = setup.envs;
         const float* x = smp.values.data();
         const std::size_t nframes = smp.frames();
         double start_bound, end_bound;
@@ -666,10 +823,11 @@ void Sampler::render(std::span<float> block) {
             frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
             static_cast<SamplerVoiceState&>(v) = w;
         }
+        any_finished = any_finished || v.finished;
     }
     // An engaged chain runs even when its zone has no voice left, so echoes
     // and reverb ring out.
-    for (std::size_t z = 0; z < zone_count; ++z) {
+    for (std::size_t z = 0; any_engaged && z < zone_count; ++z) {
         std::vector<float>& mix = zone_mix_[z];
         if (mix.empty()) continue;
         for (std::size_t n = 0; n + 1 < mix.size(); n += 2) {
@@ -678,7 +836,7 @@ void Sampler::render(std::span<float> block) {
             block[n + 1] += lr[1];
         }
     }
-    std::erase_if(voices_, [](const SamplerVoice& v) { return v.finished; });
+    if (any_finished) std::erase_if(voices_, [](const SamplerVoice& v) { return v.finished; });
 }
 
 }  // namespace tovu::daw

@@ -52,6 +52,21 @@ struct SamplerVoiceState {
     std::uint8_t stage = 0, key = 0;
 };
 
+// A held plain voice's walk and read settings (its bounds, loop and pitch
+// step) with what they were taken from: the sample's frames, the zone's
+// start, end and loop and the step. While these are the same the next
+// block takes the settings as they are.
+struct HeldPlainKept {
+    bool taken = false;
+    const float* x = nullptr;
+    std::size_t nframes = 0;
+    std::uint32_t start = 0, end = 0, loop_start = 0, loop_end = 0;
+    std::uint8_t loop_mode = 0;
+    double step = 0;
+    PlainVoiceWalk walk;
+    PlainVoiceRead read;
+};
+
 struct SamplerVoice : SamplerVoiceState {
     // The stretch of positions a plain voice's walk last took, counted to
     // its end, for the next block to go on with (the full frame loop,
@@ -59,6 +74,7 @@ struct SamplerVoice : SamplerVoiceState {
     PlainWalkKept walk_kept;
     // The same for a released voice's stretches of times and fades.
     FadeOutKept fade_kept;
+    HeldPlainKept held_kept;
 };
 
 class Sampler final : public Instrument {
@@ -90,6 +106,12 @@ public:
     void render(std::span<float> block) override;
     // Its settings and global bend are plain stores that render reads.
     bool params_wait_for_render() const override { return true; }
+    // Whether a voice held by the ADSR's sustain, or by its volume envelope
+    // past the sustain point, in a patch without other envelopes or filter
+    // takes its block without the call's envelope and filter set-up, its
+    // walk and read settings kept from block to block (on by default; tests
+    // hold it to the block taken with it off).
+    void keep_held_setup(bool on) { keep_held_ = on; }
 
     ParamViews params() const override;
     void set_param(std::string_view name, float value) override;
@@ -143,6 +165,7 @@ private:
     // The bend ratio of the last render and the two settings it was taken from.
     std::array<float, 2> bend_taken_{0.5f, 1.0f / 23.0f};
     double global_bend_ = 1.0;
+    bool keep_held_ = true;
     std::uint32_t random_ = 0x5EED1234u;
 };
 

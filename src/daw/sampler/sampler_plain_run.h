@@ -46,7 +46,7 @@ struct PlainWalkKept {
     double position = 0, direction = 0, step = 0;
     std::size_t frames = 0;  // 0: nothing kept
 
-    bool goes_on(const PlainVoiceWalk& k, double at, double dir) const {
+    [[gnu::always_inline]] bool goes_on(const PlainVoiceWalk& k, double at, double dir) const {
         return frames > 0 && at == position && dir == direction && k.start_bound == walk.start_bound &&
                k.end_bound == walk.end_bound && k.loop_start == walk.loop_start && k.loop_end == walk.loop_end &&
                k.loop == walk.loop && k.ping_pong == walk.ping_pong && k.step == walk.step;
@@ -55,10 +55,11 @@ struct PlainWalkKept {
 std::size_t plain_voice_walk_search(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
                                     double* positions, bool& ended, PlainStretch* whole, PlainWalkKept* kept);
 // A call whose frames all lie in the stretch kept is taken here, without
-// the search's call.
-inline std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position, double& direction, std::size_t n,
-                                    double* positions, bool& ended, PlainStretch* whole = nullptr,
-                                    PlainWalkKept* kept = nullptr) {
+// the search's call (inlined always: a dozen instructions beside a call).
+[[gnu::always_inline]] inline std::size_t plain_voice_walk(const PlainVoiceWalk& k, double& position,
+                                                           double& direction, std::size_t n, double* positions,
+                                                           bool& ended, PlainStretch* whole = nullptr,
+                                                           PlainWalkKept* kept = nullptr) {
     if (kept && whole && n > 0 && kept->frames >= n && kept->goes_on(k, position, direction)) {
         ended = false;
         *whole = PlainStretch{position, kept->step, n};
