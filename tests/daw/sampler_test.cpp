@@ -682,6 +682,17 @@ TEST(SampleDecode, OggStreamInsideRiff) {
 
 namespace {
 
+// Two renders of one case: the same bits in every sample, and sound in
+// them (a silent pair would hold any path to any other).
+void expect_same_sounding_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        differ += std::bit_cast<std::uint32_t>(a[k]) != std::bit_cast<std::uint32_t>(b[k]);
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.05f);
+}
+
 TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
     // A pan envelope that stays at the centre changes nothing a voice
     // plays but sends it through the loop with every step; without it the
@@ -1054,12 +1065,7 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
             }
             outs[full] = std::move(all);
         }
-        ASSERT_EQ(outs[0].size(), outs[1].size());
-        std::size_t differ = 0;
-        for (std::size_t k = 0; k < outs[0].size(); ++k)
-            differ += std::bit_cast<std::uint32_t>(outs[0][k]) != std::bit_cast<std::uint32_t>(outs[1][k]);
-        EXPECT_EQ(differ, 0u);
-        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+        expect_same_sounding_bits(outs[0], outs[1]);
         EXPECT_EQ(states[0], states[1]);
     }
 }
@@ -1195,12 +1201,7 @@ TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
             outs[kept] = std::move(all);
             EXPECT_EQ(held_taken, kept == 1);
         }
-        ASSERT_EQ(outs[0].size(), outs[1].size());
-        std::size_t differ = 0;
-        for (std::size_t k = 0; k < outs[0].size(); ++k)
-            differ += std::bit_cast<std::uint32_t>(outs[0][k]) != std::bit_cast<std::uint32_t>(outs[1][k]);
-        EXPECT_EQ(differ, 0u);
-        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+        expect_same_sounding_bits(outs[0], outs[1]);
         EXPECT_EQ(states[0], states[1]);
     }
 }
