@@ -755,10 +755,6 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     std::vector<std::uint64_t>& piped_ns = piped_ns_kept;
     quiet_before.assign(e.track_quiet_frames.begin(), e.track_quiet_frames.begin() + static_cast<std::ptrdiff_t>(tc));
     piped_ns.assign(tc, 0);
-    // A split track's notes' time.
-    thread_local std::vector<std::uint64_t> notes_ns_kept;
-    std::vector<std::uint64_t>& notes_ns = notes_ns_kept;
-    notes_ns.assign(tc, 0);
 
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -781,7 +777,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 const BlockContext& ctx = w.pieces[k];
                 apply_track_automation(track, ctx.start, front_lanes, LaneSide::Instrument);
                 if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
-                                                                     quiet_before[i], work, spare))
+                                                                     e.track_quiet_frames[i], work, spare))
                     w.early[i].emplace_back(k, std::move(*r));
                 else if (has_audio[i])
                     std::copy(work.begin(), work.end(), front.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
@@ -791,9 +787,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // render there.
             first_in_place[i] = !has_audio[i] && w.early[i].empty() && vs->split_sums_groups() &&
                                 vs->split_first_into(std::span<float>(w.out[i]));
-            // Kept apart: the track's effects over the span before may be
-            // counting theirs into its time at once.
-            notes_ns[i] = elapsed_ns(t0);
+            sc.track_ns[i] = elapsed_ns(t0);
             return;
         }
         if (piped[i]) {
@@ -971,9 +965,6 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // to be woken, which on a busy machine takes longer than the work.
         const std::size_t group_tasks = splits.size() * VoiceSplit::kGroups;
         std::unique_ptr<std::atomic<std::uint32_t>[]> left(new std::atomic<std::uint32_t>[splits.size()]);
-        // Whether split track t's notes are in (its groups wait for them).
-        std::unique_ptr<std::atomic<std::uint8_t>[]> notes_in(new std::atomic<std::uint8_t>[splits.size()]);
-        for (std::size_t t = 0; t < splits.size(); ++t) notes_in[t].store(0, std::memory_order_relaxed);
         for (std::size_t t = 0; t < splits.size(); ++t) left[t].store(VoiceSplit::kGroups, std::memory_order_relaxed);
         // Where a track's groups may be added one by one, the thread that
         // finishes a group adds it and every finished group after it once
@@ -1031,18 +1022,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 return;
             }
             if (k >= stage_base) {
-                // Taken after its groups, so after its notes too: it reads
-                // what they noted.
-                const std::size_t t = k - stage_base;
-                while (!notes_in[t].load(std::memory_order_acquire)) notes_in[t].wait(0, std::memory_order_acquire);
-                gather_groups(splits[t]);
+                gather_groups(splits[k - stage_base]);
                 return;
             }
             k -= settles.size();
             const std::size_t t = k / VoiceSplit::kGroups, g = k % VoiceSplit::kGroups;
-            // The track's notes were taken before this task (the batch hands
-            // its tasks out in order) by a thread that waits for nothing.
-            while (!notes_in[t].load(std::memory_order_acquire)) notes_in[t].wait(0, std::memory_order_acquire);
             const auto t0 = std::chrono::steady_clock::now();
             VoiceSplit* vs = split[splits[t]];
             vs->split_render(g);
@@ -1056,13 +1040,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // released it by its own step of the count.
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
         };
-        // One batch: the split tracks' notes first, then the last span's
-        // effects, then the split tracks' groups and the other tracks whole,
-        // dearest first (a split track costs a group's share of its time),
-        // so that the other tracks render beside the groups instead of
-        // before them. A track's groups wait for its notes, which go to the
-        // batch's first threads: on the calling thread before the batch they
-        // were a line every other thread waited for. The notes are a few
+        // The split tracks' notes first, on the calling thread; then one
+        // batch: the last span's effects, then the split tracks' groups and
+        // the other tracks whole, dearest first (a split track costs a
+        // group's share of its time), so that the other tracks render
+        // beside the groups instead of before them. The notes are a few
         // hundredths of a track's time: a batch of their own cost every
         // chunk a wake-up and a sleep of as many workers, each taking a
         // track's note state into a cache that did not hold it, for less
@@ -1076,9 +1058,6 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         thread_local std::vector<std::size_t> batch_kept;  // below `tasks`: split_task; else a track of `rest`
         std::vector<std::size_t>& batch = batch_kept;
         batch.clear();
-        // From `notes_base` on: split track t's notes.
-        const std::size_t notes_base = tasks + rest.size();
-        for (std::size_t t = 0; t < splits.size(); ++t) batch.push_back(notes_base + t);
         // A piped track's instrument is a line as long as any and waits for
         // nothing: it goes first, before the effects of the span before.
         for (std::size_t r = 0; r < rest.size(); ++r)
@@ -1099,27 +1078,17 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         for (; next_rest(); ++r) batch.push_back(tasks + r);
         auto batch_task = [&](std::size_t k) {
             const std::size_t b = batch[k];
-            if (b < tasks) {
-                split_task(b);
-            } else if (b >= notes_base) {
-                track_task(splits[b - notes_base]);
-                notes_in[b - notes_base].store(1, std::memory_order_release);
-                notes_in[b - notes_base].notify_all();
-            } else {
-                track_task(rest[b - tasks]);
-            }
+            if (b < tasks) split_task(b);
+            else track_task(rest[b - tasks]);
         };
         // A piped track's time is its instrument's and its effects' over the
-        // span before, which may be counting theirs during the batch; a
-        // split track's its notes', its groups' and its effects'.
+        // span before, which may be counting theirs during the batch.
         for (std::size_t i = 0; i < tc; ++i)
-            if (piped[i] || split[i]) sc.track_ns[i] = 0;
+            if (piped[i]) sc.track_ns[i] = 0;
         if (pooled) {
             costs.clear();
             for (const std::size_t b : batch) {
-                if (b >= notes_base) {
-                    costs.push_back(0);  // a few hundredths of the track's time
-                } else if (b >= tasks) {
+                if (b >= tasks) {
                     costs.push_back(sc.track_ns[rest[b - tasks]]);
                 } else if (b < settles.size()) {
                     costs.push_back(sc.fx_ns[settles[b]]);
@@ -1136,12 +1105,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // split are those whose wall counts (music000 with the SoundFont
             // setting, in quarter chunks, took a quarter longer with it).
             const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
+            for (std::size_t t : splits) track_task(t);
             e.pool->run(batch.size(), batch_task, timed_alongside, workers);
         } else {
             if (alongside) alongside();
+            for (std::size_t t : splits) track_task(t);
             for (std::size_t k = 0; k < batch.size(); ++k) batch_task(k);
         }
-        for (std::size_t i : splits) sc.track_ns[i] += notes_ns[i];
         for (std::size_t i : settles) e.track_peaks[i] = fx_prev->peaks[i];
         for (std::size_t k = 0; k < group_ns.size(); ++k) {
             const std::size_t i = splits[k / VoiceSplit::kGroups];
