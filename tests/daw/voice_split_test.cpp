@@ -461,6 +461,10 @@ TEST(SoundFontVoiceSplit, FirstGroupInPlaceIsItsBufferAddedToSilence) {
         std::size_t shift;
         float stale;
         bool stock;
+        // Whether the burst's run (the second) waits for rendered voices,
+        // the others not: a player with buffers of its own then holds group
+        // 0's buffer of that run in the runs after it.
+        bool burst_waits = false;
     };
     const std::vector<Case> cases = {
         {"groups in order", true, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 1000.0f, true},
@@ -468,19 +472,21 @@ TEST(SoundFontVoiceSplit, FirstGroupInPlaceIsItsBufferAddedToSilence) {
         {"own buffers, events shifted", true, {7, 6, 5, 4, 3, 2, 1, 0}, 11, 0.5f, false},
         {"stale values that are not numbers", true, {0, 2, 4, 6, 1, 3, 5, 7}, 5, std::nanf(""), true},
         {"notes that wait for rendered voices", false, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 77.0f, true},
+        {"own buffers, the burst's notes waiting", true, {3, 0, 1, 2, 7, 6, 5, 4}, 0, -8.0f, false, true},
     };
     const SoundFontPtr bank = split_bank();
     const std::size_t bounds[] = {0, 180, 430, 650, kPieces};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SoundFontPlayer in_place(48000.0f, "fixture.sf2", bank), buffered(48000.0f, "fixture.sf2", bank);
-        in_place.split_foresee(c.foresee);
-        buffered.split_foresee(c.foresee);
         SplitBuffers stock_a, stock_b;
         std::size_t taken_runs = 0;
         double energy = 0.0;
         for (std::size_t r = 0; r + 1 < std::size(bounds); ++r) {
             SCOPED_TRACE(::testing::Message() << "run " << r);
+            const bool foresee = c.foresee && !(c.burst_waits && r == 1);
+            in_place.split_foresee(foresee);
+            buffered.split_foresee(foresee);
             bool taken = false;
             const std::vector<float> got = split_run_in_place(in_place, c.stock ? &stock_a : nullptr, bounds[r],
                                                               bounds[r + 1], c.order, c.shift, c.stale, taken);
@@ -489,7 +495,7 @@ TEST(SoundFontVoiceSplit, FirstGroupInPlaceIsItsBufferAddedToSilence) {
             taken_runs += taken;
             // Without the stepped copy, the notes that find every voice
             // possibly sounding render the pieces before them first.
-            if (c.foresee) EXPECT_TRUE(taken);
+            EXPECT_EQ(taken, foresee);
             ASSERT_EQ(got.size(), want.size());
             EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
             for (float x : got) energy += static_cast<double>(x) * x;
@@ -497,7 +503,7 @@ TEST(SoundFontVoiceSplit, FirstGroupInPlaceIsItsBufferAddedToSilence) {
                 ASSERT_TRUE(same_voice_bits(in_place.voices()[i], buffered.voices()[i])) << "voice " << i;
         }
         EXPECT_GT(energy, 10.0);
-        EXPECT_EQ(taken_runs, c.foresee ? std::size(bounds) - 1 : 0u);
+        EXPECT_EQ(taken_runs, c.foresee ? std::size(bounds) - 1 - (c.burst_waits ? 1 : 0) : 0u);
         EXPECT_GT(in_place.split_catch_ups(), 0u);
         EXPECT_EQ(in_place.split_catch_ups(), buffered.split_catch_ups());
     }
