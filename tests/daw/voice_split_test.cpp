@@ -418,6 +418,97 @@ TEST(SoundFontVoiceSplit, GroupBuffersSharedByPlayersGiveTheSameBits) {
     EXPECT_EQ(stock.made(), 0u);
 }
 
+// The split run of split_run with group 0 rendering straight into the
+// run's output, lent full of `stale` values as an earlier chunk's sound
+// would leave it; the other groups are added to it in group order, without
+// clearing it first. `taken` says whether the player took the output.
+std::vector<float> split_run_in_place(SoundFontPlayer& p, SplitBuffers* stock, std::size_t from, std::size_t to,
+                                      const std::vector<std::size_t>& order, std::size_t shift, float stale,
+                                      bool& taken) {
+    std::vector<float> scratch(kPieceSamples), out((to - from) * kPieceSamples, stale);
+    p.split_begin(out.size());
+    p.split_borrow(stock);
+    for (std::size_t k = from; k < to; ++k) {
+        piece_events(p, k + shift);
+        p.render(scratch);
+    }
+    taken = p.split_first_into(out);
+    if (!taken) std::fill(out.begin(), out.end(), 0.0f);
+    for (std::size_t g : order) p.split_render(g);
+    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+        if (taken && g == 0)
+            for (std::size_t k = 0; k < to - from; ++k) EXPECT_TRUE(p.split_output(0, k).empty()) << k;
+        for (std::size_t k = 0; k < to - from; ++k)
+            p.split_add_groups(k, std::span<float>(out).subspan(k * kPieceSamples, kPieceSamples), g, g + 1);
+        p.split_give_back(g);
+    }
+    p.split_end();
+    return out;
+}
+
+// Group 0 rendering into the run's output in place of a buffer of its own
+// sounds to the bit as its buffer added to silence: every piece, where the
+// group sounds, where it rings out and where it is silent, over output left
+// full of another chunk's sound, with the groups rendered in any order and
+// the runs one after another; and the voices end as they would. A player
+// that has rendered pieces of the run already (its notes waited for the
+// voices' state, without the stepped copy) keeps its buffer.
+TEST(SoundFontVoiceSplit, FirstGroupInPlaceIsItsBufferAddedToSilence) {
+    struct Case {
+        const char* what;
+        bool foresee;
+        std::vector<std::size_t> order;
+        std::size_t shift;
+        float stale;
+        bool stock;
+        // Whether the burst's run (the second) waits for rendered voices,
+        // the others not: a player with buffers of its own then holds group
+        // 0's buffer of that run in the runs after it.
+        bool burst_waits = false;
+    };
+    const std::vector<Case> cases = {
+        {"groups in order", true, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 1000.0f, true},
+        {"groups scrambled, the first last", true, {5, 3, 7, 2, 4, 1, 6, 0}, 37, -3000.0f, true},
+        {"own buffers, events shifted", true, {7, 6, 5, 4, 3, 2, 1, 0}, 11, 0.5f, false},
+        {"stale values that are not numbers", true, {0, 2, 4, 6, 1, 3, 5, 7}, 5, std::nanf(""), true},
+        {"notes that wait for rendered voices", false, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 77.0f, true},
+        {"own buffers, the burst's notes waiting", true, {3, 0, 1, 2, 7, 6, 5, 4}, 0, -8.0f, false, true},
+    };
+    const SoundFontPtr bank = split_bank();
+    const std::size_t bounds[] = {0, 180, 430, 650, kPieces};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundFontPlayer in_place(48000.0f, "fixture.sf2", bank), buffered(48000.0f, "fixture.sf2", bank);
+        SplitBuffers stock_a, stock_b;
+        std::size_t taken_runs = 0;
+        double energy = 0.0;
+        for (std::size_t r = 0; r + 1 < std::size(bounds); ++r) {
+            SCOPED_TRACE(::testing::Message() << "run " << r);
+            const bool foresee = c.foresee && !(c.burst_waits && r == 1);
+            in_place.split_foresee(foresee);
+            buffered.split_foresee(foresee);
+            bool taken = false;
+            const std::vector<float> got = split_run_in_place(in_place, c.stock ? &stock_a : nullptr, bounds[r],
+                                                              bounds[r + 1], c.order, c.shift, c.stale, taken);
+            const std::vector<float> want =
+                split_run(buffered, c.stock ? &stock_b : nullptr, bounds[r], bounds[r + 1], c.order, c.shift);
+            taken_runs += taken;
+            // Without the stepped copy, the notes that find every voice
+            // possibly sounding render the pieces before them first.
+            EXPECT_EQ(taken, foresee);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
+            for (float x : got) energy += static_cast<double>(x) * x;
+            for (std::size_t i = 0; i < SoundFontPlayer::kVoices; ++i)
+                ASSERT_TRUE(same_voice_bits(in_place.voices()[i], buffered.voices()[i])) << "voice " << i;
+        }
+        EXPECT_GT(energy, 10.0);
+        EXPECT_EQ(taken_runs, c.foresee ? std::size(bounds) - 1 - (c.burst_waits ? 1 : 0) : 0u);
+        EXPECT_GT(in_place.split_catch_ups(), 0u);
+        EXPECT_EQ(in_place.split_catch_ups(), buffered.split_catch_ups());
+    }
+}
+
 // Three SoundFont tracks bounced with no pool: each group is added as soon
 // as it has rendered and its buffer serves the next group, of the same
 // track or another, so the render holds one group buffer, not eight per

@@ -723,6 +723,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     std::vector<std::vector<float>>& fronts = fronts_kept;
     thread_local std::vector<std::uint8_t> has_audio_kept;
     std::vector<std::uint8_t>& has_audio = has_audio_kept;
+    // Split tracks whose first group renders into the track's output
+    // (split_first_into).
+    thread_local std::vector<std::uint8_t> first_in_place_kept;
+    std::vector<std::uint8_t>& first_in_place = first_in_place_kept;
     // Whole tracks whose effects wait for the next span (span_pipes_effects).
     thread_local std::vector<std::uint8_t> piped_kept;
     std::vector<std::uint8_t>& piped = piped_kept;
@@ -737,6 +741,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     auto choose = [&] {
         split.assign(tc, nullptr);
         has_audio.assign(tc, 0);
+        first_in_place.assign(tc, 0);
         split_count = 0;
         std::size_t voice_tracks = 0;
         const std::uint64_t unsettled = fx_prev ? span_frames(*fx_prev) : 0;
@@ -823,6 +828,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
                 else if (has_audio[i])
                     std::copy(work.begin(), work.end(), front.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
             }
+            // With nothing before the instrument and every piece noted, the
+            // run's pieces are the track's output's: the first group may
+            // render there.
+            first_in_place[i] = !has_audio[i] && w.early[i].empty() && vs->split_sums_groups() &&
+                                vs->split_first_into(std::span<float>(w.out[i]));
             sc.track_ns[i] = elapsed_ns(t0);
             return;
         }
@@ -933,7 +943,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const std::size_t samples = w.pieces[k].samples;
             float* to = w.out[i].data() + w.offsets[k];
             if (start) {
-                if (has_audio[i]) {
+                if (first_in_place[i]) {
+                    // The first group put its sound there.
+                } else if (has_audio[i]) {
                     const float* from = fronts[i].data() + w.offsets[k];
                     std::copy(from, from + samples, to);
                 } else {

@@ -124,6 +124,20 @@ public:
     // For the run begun last: the group buffers come from `stock` (or the
     // instrument's own, with none) and go back to it on split_give_back.
     virtual void split_borrow(SplitBuffers* stock) { (void)stock; }
+    // For an instrument whose split_add is the groups' sum in group order,
+    // once every piece of the run is noted: whether group 0 renders straight
+    // into `out`, which holds the run's pieces one after another from its
+    // start and nothing else, so that out holds what adding group 0 to
+    // silence gives, every piece of it (silence where the group does not
+    // sound), and split_output of group 0 is empty. The caller then adds
+    // the groups from 1 on to it, and never clears it first: one buffer
+    // written and read back the less, the dearest group's (a note takes the
+    // first of the groups with the fewest voices sounding). Refused where a
+    // group has rendered pieces of the run already.
+    virtual bool split_first_into(std::span<float> out) {
+        (void)out;
+        return false;
+    }
     // Group g's output has been added for every piece of the run: its
     // buffer may go back to the stock, and split_output of g is no longer
     // called until the next run.

@@ -750,6 +750,7 @@ void SoundFontPlayer::split_begin(std::size_t run_samples) {
     starts_.clear();
     run_controls_ = controls();
     foreseen_valid_ = false;
+    first_into_ = {};
     for (std::size_t g = 0; g < kGroups; ++g) group_wrote_[g].clear();
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
 }
@@ -758,7 +759,15 @@ void SoundFontPlayer::split_render(std::size_t g) {
     if (g < kGroups) replay(g, pieces_.size());
 }
 
+bool SoundFontPlayer::split_first_into(std::span<float> out) {
+    if (!splitting_ || first_unrendered_ != 0 || !group_wrote_[0].empty()) return false;
+    if (out.size() < split_next_offset(pieces_)) return false;
+    first_into_ = out;
+    return true;
+}
+
 std::span<const float> SoundFontPlayer::split_output(std::size_t g, std::size_t piece) const {
+    if (g == 0 && !first_into_.empty()) return {};
     if (g >= kGroups || piece >= group_wrote_[g].size() || !group_wrote_[g][piece]) return {};
     const SplitPiece& p = pieces_[piece];
     if (group_out_[g].size() < p.offset + p.samples) return {};  // given back
@@ -783,6 +792,7 @@ void SoundFontPlayer::split_end() {
     events_.clear();
     starts_.clear();
     foreseen_valid_ = false;
+    first_into_ = {};
     splitting_ = false;
 }
 
@@ -819,17 +829,21 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
             voices_[i].fresh = false;
             any = any || voices_[i].state != 6;
         }
+        // Group 0 rendering in place leaves silence where it does not sound,
+        // as adding nothing to the caller's silence would.
+        const bool in_place = g == 0 && !first_into_.empty();
         if (!any) {
             std::fill(wrote.begin() + static_cast<std::ptrdiff_t>(p), wrote.begin() + static_cast<std::ptrdiff_t>(q), 0);
+            if (in_place) std::fill_n(first_into_.data() + offset, samples, 0.0f);
             p = q;
             continue;
         }
         // A group's buffer is made, or borrowed, when it first sounds.
-        if (group_out_[g].size() < offset + samples) {
+        if (!in_place && group_out_[g].size() < offset + samples) {
             if (stock_ && group_out_[g].capacity() == 0) group_out_[g] = stock_->take();
             group_out_[g].resize(std::max(offset + samples, run_samples_));
         }
-        float* out = group_out_[g].data() + offset;
+        float* out = (in_place ? first_into_.data() : group_out_[g].data()) + offset;
         // The first voice writes its values where the buffer is not yet
         // cleared; each later one renders a step at a time with the buffer
         // cleared just ahead of it, so a short note in a long stretch clears
@@ -861,7 +875,7 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
         for (std::size_t e = p; e < q; ++e) {
             const std::size_t at = pieces_[e].offset - offset;
             wrote[e] = at / 2 <= sounded ? 1 : 0;
-            if (wrote[e]) clear_to(at + pieces_[e].samples);
+            if (wrote[e] || in_place) clear_to(at + pieces_[e].samples);
         }
         p = q;
     }

@@ -83,6 +83,7 @@ public:
     std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
     bool split_sums_groups() const override { return true; }
     void split_borrow(SplitBuffers* stock) override { stock_ = stock; }
+    bool split_first_into(std::span<float> out) override;
     void split_give_back(std::size_t g) override;
     void split_end() override;
 
@@ -171,6 +172,8 @@ private:
     std::vector<SfVoice> starts_;
     std::array<std::vector<float>, kGroups> group_out_;
     SplitBuffers* stock_ = nullptr;  // where group_out_ comes from and goes back to, this run
+    // Where group 0 renders this run in place of its buffer (split_first_into).
+    std::span<float> first_into_;
     std::array<std::vector<std::uint8_t>, kGroups> group_wrote_;  // per piece
     std::array<SfVoiceBound, kVoices> bounds_{};
     std::uint64_t run_clock_ = 0;
