@@ -206,7 +206,10 @@ template <class F, class U, class I, bool kApply>
     // again after every group's stores to the samples, which may alias them
     // as far as the compiler knows.
     const F makeup = F{} + k.makeup;
-    const float quiet_below = k.quiet_below, threshold_log2 = k.threshold_log2, slope = k.slope;
+    const float quiet_below = k.quiet_below, threshold_log2 = k.threshold_log2;
+    // -over slope as over (-slope): negation is exact, so the same bits, and
+    // one operation fewer a group.
+    const float neg_slope = -k.slope;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
     const Floats4 up = lanes_of<Floats4>(k.attack), down = lanes_of<Floats4>(k.release);
@@ -245,11 +248,11 @@ template <class F, class U, class I, bool kApply>
             // each of its lanes would, without the polynomials.
             gain = makeup;
         } else {
-            F over = log_exp_detail::log2_body<F, U, I>(e) - threshold_log2;
+            F over = log_exp_detail::log2_lean_body<F, U, I>(e) - threshold_log2;
             over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
-            F power = -over * slope;
+            F power = over * neg_slope;
             power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
-            gain = under ? makeup : log_exp_detail::exp2_body<F, U, I>(power) * makeup;
+            gain = under ? makeup : log_exp_detail::exp2_lean_body<F, U, I>(power) * makeup;
         }
         if constexpr (kApply) {
             // Each frame's gain on both samples of its pair.
@@ -584,8 +587,8 @@ void Compressor::process(std::span<float> block) {
             for (; f < run; ++f) {
                 env = envelope_step(env, detectors[f], a, r, rise, fall);
                 const float e = std::max(env, 1e-6f);
-                const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
-                const float gain = e < quiet_below ? g : exp2_poly(std::max(-over * h, -126.0f)) * g;
+                const float over = std::max(log2_lean(e) - threshold_log2, 0.0f);
+                const float gain = e < quiet_below ? g : exp2_lean(std::max(-over * h, -126.0f)) * g;
                 y[2 * f] *= gain;
                 y[2 * f + 1] *= gain;
             }
@@ -623,8 +626,8 @@ void Compressor::process(std::span<float> block) {
             // The frames after the last group, one by one.
             for (std::size_t k = grouped; k < run; ++k) {
                 const float e = std::max(envs[k], 1e-6f);
-                const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
-                const float gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
+                const float over = std::max(log2_lean(e) - threshold_log2, 0.0f);
+                const float gain = exp2_lean(std::max(-over * h, -126.0f)) * g;
                 gains[k] = e < quiet_below ? g : gain;
             }
         }
