@@ -184,7 +184,7 @@ bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp,
         if (kEnveloped && stepped > 0) {
             // Only the last of the time's sums is read: their row is not
             // written.
-            v.env_time[0] = synth_x_detail::age_run_last(v.env_time[0], dt, stepped);
+            v.env_time[0] = held_time_run(v.env_time[0], dt, stepped, v.time_kept);
             v.level = held_level;
         }
         if (stretch.frames > 0) plain_voice_mix(read, stretch, v.level, done, out + 2 * base);
@@ -699,7 +699,7 @@ void Sampler::render(std::span<float> block) {
                         // The time's sums, without their chain (the block's
                         // times are free here: the level holds).
                         if (enveloped && stepped > 0) {
-                            w.env_time[0] = synth_x_detail::age_run_last(w.env_time[0], dt, stepped);
+                            w.env_time[0] = held_time_run(w.env_time[0], dt, stepped, w.time_kept);
                             w.level = held_level;
                         }
                         // Every frame's level is the voice's.
