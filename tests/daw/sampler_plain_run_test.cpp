@@ -398,6 +398,39 @@ TEST(SamplerPlainRun, FadeOutLevelsAreTheFrameLevels) {
     }
 }
 
+TEST(SamplerPlainRun, HeldTimeWithItsStretchKeptIsTheFrameSum) {
+    // held_time_run's last time, its stretch kept from block to block,
+    // against the float sum a frame, to the bit: sample periods from times
+    // before a sustain point across many binade edges, a step that ties, a
+    // step below a quarter of the unit, blocks of 0 to 300 frames, and the
+    // time moved elsewhere between blocks (the stretch kept must not be
+    // taken there).
+    const float tie = 0.0009765625f;
+    struct Case {
+        float start, dt;
+        bool moved;  // the time set elsewhere every seventh block
+    };
+    const Case cases[] = {{0.0f, 1.0f / 48000.0f, false},     {0.0104f, 1.0f / 44100.0f, false},
+                          {0.0104f, 1.0f / 48000.0f, true},    {0.49f, 1.0f / 22050.0f, false},
+                          {1.9999f, tie, false},               {2.0f, 3.0f * tie, true},
+                          {300.123f, 1.0f / 48000.0f, false},  {1e6f, 1.0f / 48000.0f, false},
+                          {0.25f, std::nextafter(tie, 1.0f), true}};
+    std::uint32_t seed = 3;
+    for (const Case& c : cases) {
+        float plain = c.start, run = c.start;
+        HeldTimeKept kept;
+        for (int block = 0; block < 300; ++block) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::size_t m = block % 9 == 4 ? 0 : (block % 4 == 0 ? 64 : (seed >> 8) % 301);
+            if (c.moved && block % 7 == 6) plain = run = plain + 0.003f;
+            for (std::size_t f = 0; f < m; ++f) plain += c.dt;
+            run = held_time_run(run, c.dt, m, kept);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(run), std::bit_cast<std::uint32_t>(plain))
+                << "from " << c.start << " by " << c.dt << " block " << block;
+        }
+    }
+}
+
 TEST(SamplerPlainRun, FadeOutBlockIsThePassesToTheBit) {
     // A released voice's block in one pass against its passes as the
     // sampler takes them (times and fades by the stepped sums 64 frames a

@@ -1070,6 +1070,66 @@ TEST(SamplerVoices, RunsOfPlainVoicesAreTheFrameLoopToTheBit) {
     }
 }
 
+TEST(SamplerVoices, AHeldEnvelopesTimeIsItsFrameByFrameSum) {
+    // A voice under a volume envelope, its notes without expression (so
+    // that a held block takes it), in pieces of many lengths: after each
+    // piece its envelope time must be the float sum of the sample period
+    // once a frame it sounded, to the bit, before the sustain point, across
+    // it, held there through binade edges, and fading once let go inside a
+    // piece. Loops forward and ping-pong, one shorter than a piece, pitch
+    // ratios above and below one.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        std::uint32_t loop_start, loop_end;
+        std::uint8_t key;  // the zone's root is 60
+        std::vector<std::size_t> pieces;
+        std::size_t release_at;  // frames before the note is let go (0: held)
+    };
+    const Case cases[] = {
+        {"forward loop, pieces of 64, ratio above one", 1, 400, 2400, 67, {64}, 0},
+        {"ping-pong loop, odd pieces, ratio below one", 2, 300, 1900, 53, {1, 7, 300, 64, 257}, 0},
+        {"forward loop shorter than a piece", 1, 1000, 1013, 60, {256, 45}, 0},
+        {"ping-pong loop shorter than a piece, high", 2, 500, 511, 79, {256}, 0},
+        {"let go inside a piece", 1, 100, 1700, 55, {64, 33}, 20011},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SamplerConfig cfg;
+        cfg.fade = 0.05f;
+        cfg.env = {{0.0f, 0.2f}, {0.004f, 1.0f}, {0.01f, 0.7f}, {0.05f, 0.3f}};
+        cfg.env_sustain = 2;
+        Sampler s(48000, cfg);
+        Zone z = smp_zone(60, 0, 127);
+        z.loop_mode = c.loop_mode;
+        z.loop_start = c.loop_start;
+        z.loop_end = c.loop_end;
+        s.add_zone(z, smp_coded(3000, 16, 48000));
+        s.note_on(c.key, 0.9f);
+        ASSERT_EQ(s.voices().size(), 1u);
+        const float dt = 1.0f / 48000.0f;
+        std::size_t rendered = 0, checked = 0;
+        bool released = false;
+        for (std::size_t i = 0; rendered < 40000; ++i) {
+            if (c.release_at > 0 && !released && rendered >= c.release_at) {
+                s.note_off(c.key);
+                released = true;
+            }
+            const std::size_t piece = c.pieces[i % c.pieces.size()];
+            float want = s.voices()[0].env_time[0];
+            for (std::size_t f = 0; f < piece; ++f) want += dt;
+            std::vector<float> out(piece * 2, 0.0f);
+            s.render(out);
+            rendered += piece;
+            if (s.voices().empty() || s.voices()[0].finished) break;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(s.voices()[0].env_time[0]), std::bit_cast<std::uint32_t>(want))
+                << "after " << rendered << " frames";
+            ++checked;
+        }
+        EXPECT_GT(checked, 20u);
+    }
+}
+
 TEST(SamplerVoices, HeldVoicesWithTheirSetUpKeptAreThePlainPathToTheBit) {
     // A voice held by the ADSR's sustain in a plain patch keeps its walk
     // and read settings from piece to piece and skips the call's envelope

@@ -717,6 +717,59 @@ TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
     }
 }
 
+TEST(SynthX, AgeRunsLastValueAloneIsTheFrameByFrameSum) {
+    // age_run_last against the plain sum a frame and against age_run's
+    // last value in its 64-frame calls, to the bit: steps that tie, steps
+    // below a quarter of the unit, ages from 0 across binade edges and near
+    // a binade's top, counts from 0 past 64 carried from count to count,
+    // one count past the longest stretch, and steps that are not positive
+    // finite floats.
+    namespace sx = synth_x_detail;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> steps = {1.0f / 48000.0f,
+                                      1.0f / 44100.0f,
+                                      1.0f / 22050.0f,
+                                      1.0f / 3.0f,
+                                      0.0009765625f,
+                                      std::nextafter(0.0009765625f, 1.0f),
+                                      std::nextafter(0.0009765625f, 0.0f),
+                                      3.0f * 0.0009765625f,
+                                      1e-9f,
+                                      0.75f,
+                                      0.0f,
+                                      -0.25f,
+                                      inf,
+                                      nan};
+    const std::vector<float> starts = {0.0f, 1e-7f, 0.5f, std::nextafter(1.0f, 0.0f), 1.9999f,
+                                       255.9f, 4095.99f, 300.123f, 1e6f, 2e37f};
+    std::uint32_t seed = 11;
+    std::size_t frames_checked = 0;
+    for (const float step : steps)
+        for (const float start : starts) {
+            float plain = start, rows = start, last = start;
+            for (int count = 0; count < 120; ++count) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::size_t m = count % 9 == 4 ? 0 : (count % 4 == 0 ? 257 : (seed >> 8) % 300);
+                float row[64];
+                for (std::size_t fr = 0; fr < m; ++fr) plain += step;
+                for (std::size_t fr = 0; fr < m; fr += 64)
+                    rows = sx::age_run(rows, step, std::min<std::size_t>(64, m - fr), row);
+                last = sx::age_run_last(last, step, m);
+                ASSERT_EQ(bits(last), bits(plain)) << "step " << step << " from " << start << " count " << count;
+                ASSERT_EQ(bits(last), bits(rows)) << "step " << step << " from " << start << " count " << count;
+                frames_checked += m;
+            }
+        }
+    EXPECT_GT(frames_checked, 100000u);
+    // More frames than the longest stretch in one call.
+    for (const float step : {1e-9f, 1.0f / 48000.0f}) {
+        const std::size_t m = (std::size_t{1} << 21) + 5;
+        float plain = 0.5f;
+        for (std::size_t fr = 0; fr < m; ++fr) plain += step;
+        EXPECT_EQ(bits(sx::age_run_last(0.5f, step, m)), bits(plain)) << step;
+    }
+}
+
 TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
     // An envelope over runs of frames against env_step a frame: levels,
     // stages and the frames stepped (a release ends the run at idle), to

@@ -181,6 +181,40 @@ inline float age_run(float age, float step, std::size_t m, float* ages) {
     return stepped_run<false>(age, step, m, ages);
 }
 
+// age_run's last value alone, for a caller that reads no other frame's:
+// the same sums in the same order (a stretch's last frame is age + k d, as
+// age_run writes it), without writing the row. m is any count: a stretch
+// is at most 2^20 frames here, so its frame count is exact in a float.
+inline float age_run_last(float age, float step, std::size_t m) {
+    std::size_t fr = 0;
+    while (fr < m) {
+        if (!(step > 0.0f && age >= step && age >= 1e-30f && age <= 1e37f)) {
+            age = age + step;
+            ++fr;
+            continue;
+        }
+        const std::uint64_t e = std::bit_cast<std::uint32_t>(age) >> 23;  // 1 .. 254 here
+        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
+        const double top = std::bit_cast<double>((e + 1023 - 127 + 1) << 52);
+        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const double st = step;
+        std::size_t k = std::min<std::size_t>(m - fr, std::size_t{1} << 20);
+        double d = 0.0;
+        if (st >= unit / 4.0) {
+            const double lim = top - unit - st - static_cast<double>(age);
+            if (!rounded_units(st, unit, per_unit, d) || !(lim > 0.0)) {
+                age = age + step;
+                ++fr;
+                continue;
+            }
+            k = frames_below(k, d, lim);
+        }
+        age = age + static_cast<float>(k) * static_cast<float>(d);
+        fr += k;
+    }
+    return age;
+}
+
 // A phase in [0, 1) moved on by a step in [0, 1) over m frames:
 // wrap_unit(phase + step) a frame, through stepped_run. Worth it for slow
 // phases (an LFO's): an audio rate's phase crosses a binade every few frames,

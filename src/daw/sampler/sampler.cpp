@@ -182,10 +182,9 @@ bool held_plain_block(SamplerVoice& v, const Zone& zn, const DecodedSample& smp,
         // too; the time's sums without their chain.
         const std::size_t stepped = done + (ended ? 1 : 0);
         if (kEnveloped && stepped > 0) {
-            float times[64];
-            for (std::size_t m = 0; m < stepped; m += 64)
-                v.env_time[0] =
-                    synth_x_detail::age_run(v.env_time[0], dt, std::min<std::size_t>(64, stepped - m), times);
+            // Only the last of the time's sums is read: their row is not
+            // written.
+            v.env_time[0] = held_time_run(v.env_time[0], dt, stepped, v.time_kept);
             v.level = held_level;
         }
         if (stretch.frames > 0) plain_voice_mix(read, stretch, v.level, done, out + 2 * base);
@@ -700,9 +699,7 @@ void Sampler::render(std::span<float> block) {
                         // The time's sums, without their chain (the block's
                         // times are free here: the level holds).
                         if (enveloped && stepped > 0) {
-                            for (std::size_t m = 0; m < stepped; m += 64)
-                                w.env_time[0] = synth_x_detail::age_run(
-                                    w.env_time[0], dt, std::min<std::size_t>(64, stepped - m), envelope_times);
+                            w.env_time[0] = held_time_run(w.env_time[0], dt, stepped, w.time_kept);
                             w.level = held_level;
                         }
                         // Every frame's level is the voice's.

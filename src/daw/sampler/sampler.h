@@ -74,6 +74,8 @@ struct SamplerVoice : SamplerVoiceState {
     PlainWalkKept walk_kept;
     // The same for a released voice's stretches of times and fades.
     FadeOutKept fade_kept;
+    // And for a held voice's envelope time.
+    HeldTimeKept time_kept;
     HeldPlainKept held_kept;
 };
 

@@ -664,6 +664,24 @@ bool fade_by_four(const FadeOutRun& r, float dt_d, float fall_d, const FadeSegme
 
 }  // namespace
 
+float held_time_run(float time, float dt, std::size_t count, HeldTimeKept& kept) {
+    const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+    if (count == 0) return time;
+    if (kept.frames >= count && same(kept.time, time) && same(kept.dt, dt)) {
+        kept.frames -= count;
+        kept.time = time + static_cast<float>(count) * kept.d;
+        return kept.time;
+    }
+    float d = 0;
+    std::size_t frames = 0;
+    if (count <= 4096 && rising_stretch(time, dt, count, d, frames)) {
+        kept = HeldTimeKept{time + static_cast<float>(count) * d, dt, d, frames - count};
+        return kept.time;
+    }
+    kept.frames = 0;
+    return synth_x_detail::age_run_last(time, dt, count);
+}
+
 bool fade_out_block(std::span<const std::array<float, 2>> p, const FadeOutRun& r, std::size_t count, float* levels,
                     FadeOutEnd& end, bool wide, FadeOutKept* kept) {
     if (count == 0 || count > 4096) return false;

@@ -167,4 +167,16 @@ struct FadeOutKept {
 bool fade_out_block(std::span<const std::array<float, 2>> points, const FadeOutRun& run, std::size_t count,
                     float* levels, FadeOutEnd& end, bool wide = true, FadeOutKept* kept = nullptr);
 
+// A held voice's envelope time moved on by `dt` over `count` frames, as
+// synth_x_detail::age_run_last moves it (the block's last time alone).
+// The stretch of the stepped sums it ends in is kept in `kept`, counted to
+// its end, and a block that starts at the time it left, with the same step,
+// takes its last time from it (time + count d, exact inside the stretch)
+// instead of finding the stretch again.
+struct HeldTimeKept {
+    float time = 0, dt = 0, d = 0;  // where it goes on, the step it was found for, and its whole units
+    std::size_t frames = 0;         // frames left in it (0: nothing kept)
+};
+float held_time_run(float time, float dt, std::size_t count, HeldTimeKept& kept);
+
 }  // namespace tovu::daw
