@@ -408,6 +408,53 @@ TEST(Limiter, OutputMeteringOffChangesNothingButTheMeters) {
     EXPECT_EQ(quiet.output_peak_hold(), 0.0f);
 }
 
+// The master stage's gain of a block, read from its reduction: the power
+// of the block's own reduction to the bit after every block, through a
+// limited passage, its recovery (blocks that keep one reduction just above
+// 0), silence and a second, louder passage, by process() and by the master
+// stage's process_into(), read once or twice a block.
+TEST(Limiter, BlockGainIsThePowerOfEachBlocksReduction) {
+    std::vector<float> audio;
+    auto add = [&](std::vector<float> part) { audio.insert(audio.end(), part.begin(), part.end()); };
+    add(stereo_sine(220.0, 0.3, 48000.0f, 3000));
+    add(stereo_sine(440.0, 1.8, 48000.0f, 4000));  // limited
+    add(stereo_sine(330.0, 0.2, 48000.0f, 20000));  // recovering, then stopped short of 1
+    add(std::vector<float>(2 * 3000, 0.0f));
+    add(stereo_sine(97.0, 2.6, 48000.0f, 5000));  // limited harder
+    add(stereo_sine(97.0, 0.1, 48000.0f, 6000));
+    struct Case {
+        std::size_t block;
+        bool master;
+        bool twice;
+    };
+    const Case cases[] = {{64, true, false}, {64, false, true}, {1, false, false}, {37, true, true}, {500, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "block " << c.block << (c.master ? " master" : "") << (c.twice ? " twice" : ""));
+        Limiter l(48000.0f);
+        std::vector<float> b = audio, out(audio.size());
+        std::size_t wrong = 0, kept = 0, moved = 0, none = 0;
+        float last = -1.0f;
+        for (std::size_t at = 0; at < b.size(); at += 2 * c.block) {
+            const std::size_t n = std::min(2 * c.block, b.size() - at);
+            if (c.master) l.process_into(std::span<const float>(b.data() + at, n), 0.9f, out.data() + at);
+            else l.process(std::span<float>(b.data() + at, n));
+            const float r = l.block_reduction_db();
+            const float want = r == 0.0f ? 1.0f : std::pow(10.0f, -r / 20.0f);
+            if (c.twice) wrong += std::bit_cast<std::uint32_t>(l.block_gain()) != std::bit_cast<std::uint32_t>(want);
+            wrong += std::bit_cast<std::uint32_t>(l.block_gain()) != std::bit_cast<std::uint32_t>(want);
+            none += r == 0.0f;
+            if (r != 0.0f) (std::bit_cast<std::uint32_t>(r) == std::bit_cast<std::uint32_t>(last) ? kept : moved) += 1;
+            last = r;
+        }
+        EXPECT_EQ(wrong, 0u);
+        // Blocks that keep the reduction before them, blocks that move it,
+        // and blocks without one.
+        EXPECT_GT(kept, 4u);
+        EXPECT_GT(moved, 4u);
+        EXPECT_GT(none, 0u);
+    }
+}
+
 TEST(Limiter, BlockSizesNeverChangeTheSoundOrTheLoudnessRead) {
     // A sine driven 6 dB over full scale with a spike and a NaN frame: the
     // limiter works in runs inside each block, which must not show.

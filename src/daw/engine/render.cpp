@@ -262,8 +262,7 @@ void finish_piece(DawEngine& e, MasterTally& t, const BlockContext& ctx, std::sp
     if (level_only && true_peak && frames > 0) {
         const Limiter::OutputPeaks out = true_peak->process_into(
             std::span<const float>(e.mix_buffer.data(), 2 * frames), p.master_level, block.data());
-        const float reduction = true_peak->block_reduction_db();
-        t.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
+        t.limiter_gain = true_peak->block_gain();
         t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
         const auto [peak_l, peak_r] = out.within ? std::pair<float, float>{out.left, out.right}
                                                  : clamp_to_full_scale(block.data(), block.data(), frames);
@@ -297,8 +296,7 @@ void finish_piece(DawEngine& e, MasterTally& t, const BlockContext& ctx, std::sp
     if (true_peak && frames > 0) {
         true_peak->process(std::span<float>(e.mix_buffer.data(), 2 * frames));
         // No reduction is a gain of 10^-0 = 1, most pieces' gain.
-        const float reduction = true_peak->block_reduction_db();
-        t.limiter_gain = reduction == 0.0f ? 1.0f : std::pow(10.0f, -reduction / 20.0f);
+        t.limiter_gain = true_peak->block_gain();
         t.limiter_min_gain = std::min(t.limiter_min_gain, t.limiter_gain);
     }
     const auto [peak_l, peak_r] = clamp_to_full_scale(e.mix_buffer.data(), block.data(), frames);

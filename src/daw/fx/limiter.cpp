@@ -362,11 +362,16 @@ void Limiter::set_param(std::string_view name, float value) {
     }
 }
 
-void Limiter::take_coefficients() {
+inline void Limiter::take_coefficients() {
     // Compared bit for bit, so that a setting that is not a number is taken
-    // again as the formulas take it.
+    // again as the formulas take it; the test in line, as every block makes
+    // it, the powers out of line.
     const std::array<float, 4> settings = {gain_db_, ceiling_db_, release_s_, sample_rate_};
     if (coefficients_ready_ && std::memcmp(settings.data(), coefficients_for_.data(), sizeof settings) == 0) return;
+    compute_coefficients(settings);
+}
+
+[[gnu::noinline]] void Limiter::compute_coefficients(const std::array<float, 4>& settings) {
     coefficients_ready_ = true;
     coefficients_for_ = settings;
     k_.gain = std::pow(10.0f, gain_db_ / 20.0f);
@@ -477,7 +482,12 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
                 if (block_place_ == n_) close_block();
             }
             wanted_ones_ = std::min<std::uint64_t>(wanted_ones_ + n, kSettledCap);
-            window_index_ = static_cast<unsigned>((window_index_ + n) % n_);
+            // The index is under n_ and a run is at most 64 frames: most
+            // steps wrap at most once, without the division.
+            const std::size_t next_index = window_index_ + n;
+            window_index_ = static_cast<unsigned>(next_index < n_              ? next_index
+                                                  : next_index < 2 * std::size_t{n_} ? next_index - n_
+                                                                                     : next_index % n_);
             settled_ = std::min<std::uint64_t>(settled_ + n, kSettledCap);
             least_q = std::min(least_q, q);
         } else {
@@ -590,8 +600,16 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
     // reduction is that of its smallest gain: one logarithm per block.
     // A block whose every gain is 1 reduces by -20 log10(1) = -0, which
     // leaves the +0 it starts from.
-    if (frames > 0 && !(least_q == 1.0f))
-        block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
+    // A settled passage's blocks all have the least gain of one window's
+    // sum, so the logarithm is taken again only when its bits move.
+    if (frames > 0 && !(least_q == 1.0f)) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(least_q);
+        if (bits != reduction_least_bits_) {
+            reduction_least_bits_ = bits;
+            reduction_of_least_ = std::max(0.0f, -20.0f * std::log10(std::max(least_q, 1e-9f)));
+        }
+        block_reduction = reduction_of_least_;
+    }
     if constexpr (Master) {
         output->left = std::max(lanes.size[0], lanes.size[2]);
         output->right = std::max(lanes.size[1], lanes.size[3]);
@@ -605,6 +623,17 @@ void Limiter::limit_frames(const float* src, float* dst, std::size_t frames, flo
         hold_decay_ = std::pow(0.9995f, static_cast<float>(frames));
     }
     out_peak_hold_ *= hold_decay_;
+}
+
+float Limiter::block_gain() {
+    const float reduction = block_reduction_;
+    if (reduction == 0.0f) return 1.0f;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(reduction);
+    if (bits != gain_reduction_bits_) {
+        gain_reduction_bits_ = bits;
+        gain_of_reduction_ = std::pow(10.0f, -reduction / 20.0f);
+    }
+    return gain_of_reduction_;
 }
 
 void Limiter::reset_meter() {

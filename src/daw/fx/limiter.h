@@ -57,6 +57,11 @@ public:
     unsigned lookahead_frames() const { return n_; }
     unsigned max_lookahead() const { return d_; }
     float block_reduction_db() const { return block_reduction_; }
+    // The last block's gain as the master stage reads it from the
+    // reduction, 10^(-reduction / 20) (1 for none): a quiet passage's blocks
+    // keep one reduction a few units in the last place above 0, so the power
+    // is taken again only when the reduction's bits move.
+    float block_gain();
     float reduction_display_db() const { return reduction_display_; }
     float output_peak_hold() const { return out_peak_hold_; }
     const LoudnessMeter& meter() const { return meter_; }
@@ -100,6 +105,7 @@ private:
     // one of them moves: a block of the engine's is 64 frames, and four
     // powers and an exponential a block were a share of a quiet one.
     void take_coefficients();
+    void compute_coefficients(const std::array<float, 4>& settings);
 
     struct Coefficients {
         float gain, threshold, ceiling, release;
@@ -154,6 +160,12 @@ private:
     float smoothed_ = 1.0f;
     float prev_peak_ = 0.0f;
     float block_reduction_ = 0.0f;
+    // The reduction of the last least gain under 1 (by its bits) and the
+    // gain of the last reduction block_gain() took: most blocks repeat them.
+    std::uint32_t reduction_least_bits_ = 0x3F800000u;
+    float reduction_of_least_ = 0.0f;
+    std::uint32_t gain_reduction_bits_ = 0;
+    float gain_of_reduction_ = 1.0f;
     float reduction_display_ = 0.0f;
     float out_peak_hold_ = 0.0f;
     bool meter_output_ = true;
