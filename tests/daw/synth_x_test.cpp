@@ -792,16 +792,23 @@ TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
     std::size_t frames_checked = 0;
     for (const sx::EnvRates& rates : all) {
         for (const EnvStage first : {EnvStage::Attack, EnvStage::Decay, EnvStage::Sustain, EnvStage::Release}) {
-            float level = first == EnvStage::Attack ? 0.0f : 0.9f, plain_level = level;
-            EnvStage stage = first, plain_stage = first;
+            float level = first == EnvStage::Attack ? 0.0f : 0.9f, plain_level = level, rowless_level = level;
+            EnvStage stage = first, plain_stage = first, rowless_stage = first;
             for (int chunk = 0; chunk < 2000 && stage != EnvStage::Idle; ++chunk) {
                 seed = seed * 1664525u + 1013904223u;
                 // Whole chunks first, so that a stage that ends on a sum
                 // landing exactly ends with a chunk too.
                 const std::size_t n = chunk < 20 ? 64 : 1 + (seed >> 8) % 64;
-                if (chunk == 300 && stage != EnvStage::Release) stage = plain_stage = EnvStage::Release;
-                float got[64], want[64];
+                if (chunk == 300 && stage != EnvStage::Release)
+                    stage = plain_stage = rowless_stage = EnvStage::Release;
+                float got[64], want[64], unread[64];
                 const std::size_t ran = sx::run_envelope(level, stage, rates, got, n);
+                // Without its rows (a split run's notes): the same frames,
+                // level and stage.
+                const std::size_t rowless_ran = sx::run_envelope<false>(rowless_level, rowless_stage, rates, unread, n);
+                ASSERT_EQ(rowless_ran, ran) << rates.attack_step << " chunk " << chunk;
+                ASSERT_EQ(bits(rowless_level), bits(level)) << rates.attack_step << " chunk " << chunk;
+                ASSERT_EQ(rowless_stage, stage) << rates.attack_step << " chunk " << chunk;
                 std::size_t plain_ran = n;
                 for (std::size_t fr = 0; fr < n; ++fr) {
                     const bool releasing = plain_stage == EnvStage::Release;
@@ -846,9 +853,13 @@ TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
         const bool unit = k.inc >= 0.0f && k.inc < 1.0f;
         float vib[64], cut[64], trem[64];
         const float last = sx::lfo_run(k.phase, k.inc, unit, k.depth_pitch, k.depth_cut, k.depth_amp, k.n, vib, cut, trem);
+        // The phases alone, as a split run's notes take them.
+        float phases[64];
+        const float last_phase = sx::lfo_phases(k.phase, k.inc, unit, k.n, phases);
         float ph = k.phase;
         for (std::size_t fr = 0; fr < k.n; ++fr) {
             ph = unit ? (ph + k.inc >= 1.0f ? ph + k.inc - 1.0f : ph + k.inc) : sx::wrap(ph + k.inc);
+            ASSERT_EQ(bits(phases[fr]), bits(ph)) << c << " " << fr;
             const float l = sx::fastsin_inline(ph);
             const float want_trem = k.depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * k.depth_amp : 1.0f;
             ASSERT_EQ(bits(vib[fr]), bits(k.depth_pitch * l * 0.05f)) << c << " " << fr;
@@ -856,6 +867,7 @@ TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
             ASSERT_EQ(bits(trem[fr]), bits(want_trem)) << c << " " << fr;
         }
         EXPECT_EQ(bits(last), bits(ph)) << c;
+        EXPECT_EQ(bits(last_phase), bits(ph)) << c;
     }
     struct VibCase {
         float age, rate, base;

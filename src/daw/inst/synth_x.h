@@ -162,6 +162,9 @@ private:
     // each voice from zero instead; the calling thread's noting reads none).
     static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames,
                            bool sums = true);
+    // The LFO's phase after `frames` frames from `phase`, as lfo_chunk moves
+    // it, without its rows.
+    static float lfo_phase_chunk(const SynthXConstants& k, float phase, std::size_t frames);
     void start_voice(SynthXVoice& v, std::uint8_t key, float velocity, std::uint64_t serial, std::uint8_t mode);
 
     // The split run.

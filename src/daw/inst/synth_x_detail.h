@@ -223,6 +223,18 @@ inline float unit_phase_run(float phase, float step, std::size_t m, float* phase
     return stepped_run<true>(phase, step, m, phases);
 }
 
+// The LFO's phases over n frames (n <= 64) from `phase`, each frame's into
+// `at`, as lfo_run steps them: for a caller that needs the phase alone (a
+// split run's notes; its groups take the rows from each piece's first
+// phase). Returns the last phase.
+inline float lfo_phases(float phase, float inc, bool unit, std::size_t n, float* at) {
+    if (unit)
+        phase = unit_phase_run(phase, inc, n, at);
+    else
+        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
+    return phase;
+}
+
 // The shared LFO over n frames (n <= 64) from `phase`: each frame's phase
 // moves on by `inc` (wrapped the short way where every step is `unit`),
 // and its sine gives the vibrato (depth_pitch l 0.05), cutoff (depth_cut l
@@ -232,10 +244,7 @@ inline float unit_phase_run(float phase, float step, std::size_t m, float* phase
 inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float depth_cut, float depth_amp,
                      std::size_t n, float* vib, float* cutmod, float* tremolo) {
     alignas(16) float at[64];
-    if (unit)
-        phase = unit_phase_run(phase, inc, n, at);
-    else
-        for (std::size_t fr = 0; fr < n; ++fr) at[fr] = phase = wrap(phase + inc);
+    phase = lfo_phases(phase, inc, unit, n, at);
     for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
     const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
     for (std::size_t fr = 0; fr < 64; fr += 4) {
@@ -366,6 +375,11 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
 // env_step does frame by frame but one stage at a time (the linear stages'
 // sums by stretches, to the bit). Stops after the
 // frame in which the level reaches idle; returns the frames stepped.
+// Without kRows only the attack and decay stages write `out` (their ends
+// are found in it): for a caller that needs the level, stage and frames
+// alone (a split run's notes), the same steps without the held and falling
+// levels' stores.
+template <bool kRows = true>
 inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const EnvRates& rates, float* out,
                                 std::size_t n) {
     // Stepped in locals: `out` is a float array, which the compiler must
@@ -408,7 +422,9 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
             }
             case EnvStage::Sustain:
                 level = r.sustain;
-                for (; fr < n; ++fr) out[fr] = level;
+                if constexpr (kRows)
+                    for (; fr < n; ++fr) out[fr] = level;
+                fr = n;
                 break;
             case EnvStage::Release:
                 while (fr < n) {
@@ -416,16 +432,20 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
                     if (level <= 0.0005f) {
                         level = 0.0f;
                         stage = EnvStage::Idle;
-                        out[fr++] = level;
+                        if constexpr (kRows) out[fr] = level;
+                        ++fr;
                         level_kept = level;
                         stage_kept = stage;
                         return fr;
                     }
-                    out[fr++] = level;
+                    if constexpr (kRows) out[fr] = level;
+                    ++fr;
                 }
                 break;
             case EnvStage::Idle:
-                for (; fr < n; ++fr) out[fr] = level;
+                if constexpr (kRows)
+                    for (; fr < n; ++fr) out[fr] = level;
+                fr = n;
                 break;
         }
     }

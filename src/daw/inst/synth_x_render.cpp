@@ -303,6 +303,11 @@ float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float*
     return lfo_phase_;
 }
 
+float SynthX::lfo_phase_chunk(const SynthXConstants& k, float lfo_phase_, std::size_t n) {
+    alignas(16) float at[kChunk];
+    return synth_x_detail::lfo_phases(lfo_phase_, k.lfo_inc, unit_step(k.lfo_inc), n, at);
+}
+
 void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t n) {
     const float* p_ = take.params;
     float& lfo_phase_ = *take.lfo_phase;

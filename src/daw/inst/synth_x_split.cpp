@@ -86,13 +86,17 @@ void SynthX::split_note_piece(std::size_t samples) {
                 click_rows_[i].resize(std::max((piece.offset + samples) / 2, run_samples_ / 2));
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
-        lfo_phase_ = lfo_chunk(s, values.k, p, lfo_phase_, n, false);
+        // The phase alone: the groups take the LFO's rows from each
+        // piece's first phase, and the envelopes' levels from their own
+        // voices, so neither's rows are stored here.
+        lfo_phase_ = lfo_phase_chunk(values.k, lfo_phase_, n);
         std::size_t sounding = 0;
         for (std::size_t i = 0; i < shadows_.size(); ++i) {
             SplitShadow& h = shadows_[i];
             s.frames[i] = 0;
             if (h.amp_stage == EnvStage::Idle) continue;
-            s.frames[i] = synth_x_detail::run_envelope(h.amp_level, h.amp_stage, values.k.amp_rates, s.amp[i], n);
+            s.frames[i] =
+                synth_x_detail::run_envelope<false>(h.amp_level, h.amp_stage, values.k.amp_rates, s.amp[i], n);
             sounding += s.frames[i];
         }
         if (click_on) {
