@@ -708,19 +708,19 @@ inline std::uint32_t release_runs(float* levels, std::uint32_t releasing, float 
         const std::size_t i = voice[0];
         float level = levels[i];
         std::size_t fr = 0;
-        bool on = true;
+        bool releasing_still = true;
         while (fr < n) {
             level *= coeff;
             ++fr;
             if (level <= 0.0005f) {
                 level = 0.0f;
-                on = false;
+                releasing_still = false;
                 break;
             }
         }
         levels[i] = level;
         frames[i] = fr;
-        return on ? 1u << i : 0u;
+        return releasing_still ? 1u << i : 0u;
     }
     Floats4 level[4];
     Ints4 live[4], stepped[4];
