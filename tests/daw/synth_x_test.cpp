@@ -831,6 +831,94 @@ TEST(SynthX, EnvelopeRunsAreTheFrameByFrameSteps) {
     EXPECT_GT(frames_checked, 100000u);
 }
 
+TEST(SynthX, ReleasesSideBySideAreEachVoicesOwnRun) {
+    // The releasing voices of a split run's notes stepped side by side
+    // against run_envelope on each alone, chunk after chunk to idle: the
+    // same frames, level and stage to the bit, whichever voices release
+    // (one to sixteen, so one to four registers, fewer as they fall idle),
+    // from levels far above the floor and at it, for short and whole chunks
+    // and none, releases ending inside a chunk, on its last frame and past
+    // it, and the voices that do not release left as they are.
+    namespace sx = synth_x_detail;
+    // Levels from 1 down to just above and below the floor.
+    const auto spread = [](std::size_t i) {
+        return i % 4 == 3 ? 0.0004f + 0.00005f * static_cast<float>(i) : 1.0f / (1.0f + i);
+    };
+    // Halved, 0.128 reaches the floor itself on the eighth frame, 0.256 on
+    // the ninth; 0 and the floor fall idle at once, a negative level too.
+    const auto halving = [](std::size_t i) {
+        constexpr float kLevels[8] = {0.128f, 0.256f, 0.001f, 0.0f, 0.0005f, -0.25f, 0.002f, 1.0f};
+        return kLevels[i % 8];
+    };
+    struct ReleaseCase {
+        const char* name;
+        std::uint32_t releasing;
+        float coeff;
+        std::size_t n;
+        float (*start)(std::size_t);
+        std::uint32_t left;  // still releasing at the end
+    };
+    const std::vector<ReleaseCase> cases = {
+        {"one voice, a quick release", 1u << 3, 0.5f, 64, spread, 0},
+        {"every voice", 0xffffu, 0.999f, 64, spread, 0},
+        {"every other voice, odd chunks", 0x5555u, 0.9995f, 37, spread, 0},
+        {"the last voice, frame by frame", 1u << 15, 0.99f, 1, spread, 0},
+        {"a slow release", 0x8181u, 0.99995f, 64, spread, 0},
+        {"no frames", 0x0ff0u, 0.9f, 0, spread, 0x0ff0u},
+        {"a coefficient of one never ends", 0x0003u, 1.0f, 64, spread, 0x0003u},
+        {"five voices, two registers", 0x001fu, 0.999f, 64, spread, 0},
+        {"nine voices, three registers", 0x01ffu, 0.998f, 13, spread, 0},
+        {"thirteen voices, four registers", 0xfdf9u, 0.9999f, 64, spread, 0},
+        {"one voice halved onto the floor on a chunk's last frame", 0x0001u, 0.5f, 8, halving, 0},
+        {"one voice halved onto the floor at once", 0x0004u, 0.5f, 64, halving, 0},
+        {"halved onto the floor, chunks of eight", 0xffffu, 0.5f, 8, halving, 0},
+        {"halved onto the floor, chunks of seven", 0x6db6u, 0.5f, 7, halving, 0},
+        {"a coefficient of zero", 0xa5a5u, 0.0f, 64, spread, 0},
+        // Growing, but the voices at 0 (3 and 11) idle at once.
+        {"a coefficient above one never ends", 0x0f0fu, 1.001f, 64, halving, 0x0707u},
+    };
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sx::EnvRates rates = {0.01f, 0.01f, 0.5f, c.coeff};
+        float levels[16], alone[16];
+        EnvStage stages[16];
+        for (std::size_t i = 0; i < 16; ++i) {
+            levels[i] = alone[i] = c.start(i);
+            stages[i] = EnvStage::Release;
+        }
+        std::uint32_t on = c.releasing;
+        std::size_t frames_checked = 0;
+        for (int chunk = 0; chunk < (c.left == 0 ? 3000 : 40) && on != 0; ++chunk) {
+            constexpr std::size_t kUntouched = 12345;
+            std::size_t frames[16];
+            std::fill(std::begin(frames), std::end(frames), kUntouched);
+            float before[16];
+            std::copy(std::begin(levels), std::end(levels), before);
+            const std::uint32_t still = sx::release_runs(levels, on, c.coeff, c.n, frames);
+            for (std::size_t i = 0; i < 16; ++i) {
+                if (!((on >> i) & 1u)) {
+                    ASSERT_EQ(bits(levels[i]), bits(before[i])) << i;
+                    ASSERT_EQ(frames[i], kUntouched) << i;
+                    continue;
+                }
+                float rows[64];
+                const std::size_t ran = sx::run_envelope(alone[i], stages[i], rates, rows, c.n);
+                ASSERT_EQ(frames[i], ran) << "voice " << i << " chunk " << chunk;
+                ASSERT_EQ(bits(levels[i]), bits(alone[i])) << "voice " << i << " chunk " << chunk;
+                ASSERT_EQ(((still >> i) & 1u) != 0, stages[i] == EnvStage::Release) << "voice " << i;
+                frames_checked += ran;
+            }
+            ASSERT_EQ(still & ~on, 0u);
+            on = still;
+            if (c.n == 0) break;
+        }
+        EXPECT_EQ(on, c.left);
+        if (c.n > 0) {
+            EXPECT_GT(frames_checked, 0u);
+        }
+    }
+}
+
 TEST(SynthX, LfoAndVibratoRunsAreTheFrameByFrameFormula) {
     // The shared LFO's rows and a vibrato-only pitch, worked four frames at
     // a time, against the frame-by-frame formulas, to the bit: short and

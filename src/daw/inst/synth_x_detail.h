@@ -666,6 +666,117 @@ inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
     return st;
 }
 
+// The releasing envelopes of `kBlocks` registers of four voices each (the
+// lanes in `on` set) over up to n frames, each lane as run_envelope steps a
+// release: the level times the coefficient a frame, and idle with level 0
+// at the frame it falls to 0.0005 or below. A lane's frames stepped are the
+// frames it began releasing; a lane off at the start counts none and comes
+// back with level 0, as one fallen idle does.
+template <std::size_t kBlocks>
+inline void release_blocks(Floats4* level, Ints4* on, Ints4* frames, float coeff, std::size_t n) {
+    Floats4 lv[kBlocks];
+    Ints4 live[kBlocks], count[kBlocks];
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        lv[b] = level[b];
+        live[b] = on[b];
+        count[b] = Ints4{0, 0, 0, 0};
+    }
+    // Every lane's level is multiplied each frame, so that the chain of
+    // multiplications waits on nothing else; the lanes fallen idle are
+    // dropped from it by mask (to 0) only every eight frames and at the end,
+    // and are then stepped no further.
+    const auto step = [&] {
+        for (std::size_t b = 0; b < kBlocks; ++b) {
+            lv[b] *= coeff;
+            const Ints4 was = live[b];
+            count[b] -= was;
+            live[b] = was & ~(lv[b] <= 0.0005f);
+        }
+    };
+    const auto drop_idle = [&] {
+        Ints4 any = {0, 0, 0, 0};
+        for (std::size_t b = 0; b < kBlocks; ++b) {
+            lv[b] = (Floats4)((Ints4)lv[b] & live[b]);
+            any |= live[b];
+        }
+        return (any[0] | any[1] | any[2] | any[3]) != 0;
+    };
+    std::size_t fr = 0;
+    for (; fr + 8 <= n; fr += 8) {
+        for (int k = 0; k < 8; ++k) step();
+        if (!drop_idle()) break;
+    }
+    if (fr + 8 > n) {
+        for (; fr < n; ++fr) step();
+        drop_idle();
+    }
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        level[b] = lv[b];
+        on[b] = live[b];
+        frames[b] = count[b];
+    }
+}
+
+// The releasing envelopes of the voices in `releasing` (a bit a voice, of
+// `levels`' 16) over up to n frames side by side, each as run_envelope
+// steps a release. Each voice's release is a chain of multiplications that
+// must wait for the last; side by side the chains share the waits. The
+// releasing voices are packed into as few registers of four as they fill.
+// `frames` gets each releasing voice's frames stepped; returns the bits of
+// those still releasing. Levels and frames of the other voices are left.
+inline std::uint32_t release_runs(float* levels, std::uint32_t releasing, float coeff, std::size_t n,
+                                  std::size_t* frames) {
+    alignas(16) float packed[16] = {};
+    alignas(16) std::int32_t on[16] = {};
+    std::uint8_t voice[16];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < 16; ++i)
+        if ((releasing >> i) & 1u) {
+            voice[count] = static_cast<std::uint8_t>(i);
+            packed[count] = levels[i];
+            on[count] = -1;
+            ++count;
+        }
+    if (count == 1) {
+        // One chain alone is quicker frame by frame than packed.
+        const std::size_t i = voice[0];
+        float level = levels[i];
+        std::size_t fr = 0;
+        bool releasing_still = true;
+        while (fr < n) {
+            level *= coeff;
+            ++fr;
+            if (level <= 0.0005f) {
+                level = 0.0f;
+                releasing_still = false;
+                break;
+            }
+        }
+        levels[i] = level;
+        frames[i] = fr;
+        return releasing_still ? 1u << i : 0u;
+    }
+    Floats4 level[4];
+    Ints4 live[4], stepped[4];
+    __builtin_memcpy(level, packed, sizeof level);
+    __builtin_memcpy(live, on, sizeof live);
+    switch ((count + 3) / 4) {
+        case 0: return 0;
+        case 1: release_blocks<1>(level, live, stepped, coeff, n); break;
+        case 2: release_blocks<2>(level, live, stepped, coeff, n); break;
+        case 3: release_blocks<3>(level, live, stepped, coeff, n); break;
+        default: release_blocks<4>(level, live, stepped, coeff, n); break;
+    }
+    std::uint32_t still = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t i = voice[j];
+        levels[i] = level[j / 4][j % 4];
+        frames[i] = static_cast<std::size_t>(stepped[j / 4][j % 4]);
+        if (live[j / 4][j % 4] != 0) still |= 1u << i;
+    }
+    return still;
+}
+
 // What a chunk's voices draw from the shared noise generator, per voice and
 // frame in this order: a waveform value when the waveform pair sounds, a
 // click value while the voice's click is above its floor, a breath value.

@@ -90,13 +90,30 @@ void SynthX::split_note_piece(std::size_t samples) {
         // piece's first phase, and the envelopes' levels from their own
         // voices, so neither's rows are stored here.
         lfo_phase_ = lfo_phase_chunk(values.k, lfo_phase_, n);
+        // The releasing voices side by side, the others one by one.
+        float levels[kVoices];
+        std::size_t released[kVoices];
+        std::uint32_t releasing = 0;
+        for (std::size_t i = 0; i < shadows_.size(); ++i) {
+            levels[i] = shadows_[i].amp_level;
+            if (shadows_[i].amp_stage == EnvStage::Release) releasing |= 1u << i;
+        }
+        const std::uint32_t still =
+            releasing ? synth_x_detail::release_runs(levels, releasing, values.k.amp_rates.release_coeff, n, released)
+                      : 0;
         std::size_t sounding = 0;
         for (std::size_t i = 0; i < shadows_.size(); ++i) {
             SplitShadow& h = shadows_[i];
             s.frames[i] = 0;
             if (h.amp_stage == EnvStage::Idle) continue;
-            s.frames[i] =
-                synth_x_detail::run_envelope<false>(h.amp_level, h.amp_stage, values.k.amp_rates, s.amp[i], n);
+            if ((releasing >> i) & 1u) {
+                h.amp_level = levels[i];
+                if (!((still >> i) & 1u)) h.amp_stage = EnvStage::Idle;
+                s.frames[i] = released[i];
+            } else {
+                s.frames[i] =
+                    synth_x_detail::run_envelope<false>(h.amp_level, h.amp_stage, values.k.amp_rates, s.amp[i], n);
+            }
             sounding += s.frames[i];
         }
         if (click_on) {
