@@ -509,6 +509,107 @@ std::vector<std::vector<float>> render_tracks(DspPool* pool) {
     return out;
 }
 
+TEST(DspPool, TaskHomesGoToTheirThreadsByIndex) {
+    struct Case {
+        const char* what;
+        std::uint32_t home;
+        unsigned workers;
+        bool alongside;
+        unsigned lane;
+    };
+    const Case cases[] = {
+        {"no workers: the caller", 7, 0, false, 0},
+        {"no workers beside work alongside: the caller", 7, 0, true, 0},
+        {"home 0 the caller's", 0, 3, false, 0},
+        {"home 1 the first worker's", 1, 3, false, 1},
+        {"home 3 the third worker's", 3, 3, false, 3},
+        {"around past the last worker", 4, 3, false, 0},
+        {"and on", 6, 3, false, 2},
+        {"beside work alongside home 0 the first worker's", 0, 3, true, 1},
+        {"beside work alongside the workers alone", 3, 3, true, 1},
+        {"beside work alongside and on", 5, 3, true, 3},
+        {"one worker beside work alongside takes every home", 9, 1, true, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dsp_pool_home_lane(c.home, c.workers, c.alongside), c.lane) << c.what;
+}
+
+// A batch whose tasks each hold until every thread it takes holds one, with
+// one task at each home: each thread claims its own task before any other,
+// so a home's task runs on the same thread batch after batch whichever task
+// it is, and the caller runs its own. Wide batches with homes crowded on one
+// thread run every task once, the others taking what that thread leaves.
+TEST(DspPool, HomedTasksRunOnTheirHomesThreadAndEveryTaskOnce) {
+    struct Case {
+        const char* what;
+        unsigned pool, workers;
+        bool alongside;
+    };
+    const Case cases[] = {
+        {"one worker beside the caller", 4, 1, false},
+        {"three of four", 4, 3, false},
+        {"all six", 6, 6, false},
+        {"five beside work alongside", 8, 5, true},
+    };
+    for (const Case& c : cases) {
+        DspPool pool(c.pool);
+        const unsigned threads = c.workers + 1;
+        const std::size_t tasks = c.alongside ? c.workers : threads;
+        std::vector<std::thread::id> lane_thread(threads);
+        for (unsigned round = 0; round < 6; ++round) {
+            if (round % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::atomic<unsigned> arrived{0};
+            std::atomic<bool> alone{false};
+            auto hold = [&] {
+                arrived.fetch_add(1);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (arrived.load() < threads)
+                    if (std::chrono::steady_clock::now() >= until) {
+                        alone = true;
+                        break;
+                    } else {
+                        std::this_thread::yield();
+                    }
+            };
+            // Each round the homes move on by one task.
+            std::vector<std::uint32_t> homes(tasks);
+            for (std::size_t k = 0; k < tasks; ++k) homes[k] = static_cast<std::uint32_t>((k + round) % tasks);
+            std::vector<std::thread::id> ran_on(tasks);
+            std::vector<std::atomic<int>> ran(tasks);
+            pool.run(
+                tasks,
+                [&](std::size_t k) {
+                    ran[k].fetch_add(1);
+                    ran_on[k] = std::this_thread::get_id();
+                    hold();
+                },
+                c.alongside ? std::function<void()>(hold) : nullptr, c.workers, homes);
+            ASSERT_FALSE(alone.load()) << c.what << ", round " << round;
+            for (std::size_t k = 0; k < tasks; ++k) {
+                ASSERT_EQ(ran[k].load(), 1) << c.what << ", round " << round << ", task " << k;
+                const unsigned lane = dsp_pool_home_lane(homes[k], c.workers, c.alongside);
+                if (round == 0) lane_thread[lane] = ran_on[k];
+                EXPECT_EQ(ran_on[k], lane_thread[lane]) << c.what << ", round " << round << ", task " << k;
+                if (lane == 0) EXPECT_EQ(ran_on[k], std::this_thread::get_id()) << c.what;
+            }
+        }
+        for (unsigned a = 0; a < threads; ++a)
+            for (unsigned b = a + 1; b < threads; ++b)
+                if (lane_thread[a] != std::thread::id{}) EXPECT_NE(lane_thread[a], lane_thread[b]) << c.what;
+        // Every home on one thread, and homes beyond the tasks': all run once.
+        for (const std::uint32_t crowd : {0u, 1u, 1000u}) {
+            const std::size_t n = 40;
+            std::vector<std::uint32_t> homes(n, crowd);
+            homes[n - 1] = 70000;
+            std::vector<std::atomic<int>> ran(n);
+            int side = 0;
+            pool.run(n, [&](std::size_t k) { ran[k].fetch_add(1); },
+                     c.alongside ? std::function<void()>([&] { ++side; }) : nullptr, c.workers, homes);
+            EXPECT_EQ(side, c.alongside ? 1 : 0) << c.what;
+            for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(ran[k].load(), 1) << c.what << ", crowd " << crowd << ", task " << k;
+        }
+    }
+}
+
 TEST(DspPool, SameBitsForAnyWorkerCount) {
     const auto alone = render_tracks(nullptr);
     DspPool none(0), one(1), many(5);

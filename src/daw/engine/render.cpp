@@ -1043,7 +1043,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             for (const auto& t : tasks) costs.push_back(t.first);
             const unsigned workers =
                 dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
-            e.pool->run(tasks.size(), batch_task, timed_alongside, workers);
+            // Each task's home its group's index: a group stays on one
+            // thread from chunk to chunk while the worker count does.
+            thread_local std::vector<std::uint32_t> homes_kept;
+            std::vector<std::uint32_t>& homes = homes_kept;
+            homes.clear();
+            if (sc.group_homes)
+                for (const auto& t : tasks)
+                    homes.push_back(static_cast<std::uint32_t>(t.second < tc ? mix_group_of(t.second) : t.second - tc));
+            e.pool->run(tasks.size(), batch_task, timed_alongside, workers, homes);
         } else {
             if (alongside) alongside();
             for (std::size_t g = 0; g < groups; ++g) {
