@@ -1428,6 +1428,15 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
         } else {
             mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
         }
+        // The next piece's sources, written by the tasks on other cores,
+        // asked for while this piece's master stage runs: the sum then finds
+        // them near instead of waiting on each line in turn.
+        if (k + 1 < pieces) {
+            const std::size_t at = w.offsets[k + 1], samples = w.pieces[k + 1].samples;
+            for (const Heard& h : heard)
+                if (h.silent[k + 1] == 0)
+                    for (std::size_t s = 0; s < samples; s += 64 / sizeof(float)) __builtin_prefetch(h.out + at + s);
+        }
         finish_piece(e, t, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
     store_master_tally(e, t);
