@@ -181,27 +181,46 @@ struct DspPool::Impl {
             wake_on(done);
     }
 
+    // Claims and runs the next task of `lane` in the batch `batch`; false
+    // when the lane has none left.
+    bool claim_in(Lane& lane, std::uint64_t batch, unsigned index, bool worker) {
+        std::uint64_t lt = lane.ticket.load(std::memory_order_acquire);
+        for (;;) {
+            const std::uint64_t low = index_of(lt);
+            if (batch_of(lt) != batch || low == kClosed || (low & 0xFFFF) >= (low >> 16)) return false;
+            if (lane.ticket.compare_exchange_weak(lt, lt + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                unclaimed.fetch_sub(1, std::memory_order_relaxed);
+                run_claimed(lane.tasks[low & 0xFFFF], index, worker);
+                return true;
+            }
+        }
+    }
+
     // One task of the homed batch `batch`: the thread's own lane first, then
-    // the others' from the next one on.
+    // the lane with the most tasks left (the first of them from the next
+    // lane on), so that what is left of the batch evens out.
     bool work_homed(std::uint64_t batch, unsigned index, bool worker) {
         if (worker && index >= most.load(std::memory_order_relaxed)) return false;
         const std::uint32_t count = lane_count.load(std::memory_order_relaxed);
         const unsigned own = worker ? index + 1 : 0;
-        for (std::uint32_t s = 0; s < count; ++s) {
-            Lane& lane = lanes[(own + s) % count];
-            std::uint64_t lt = lane.ticket.load(std::memory_order_acquire);
-            for (;;) {
+        if (own < count && claim_in(lanes[own], batch, index, worker)) return true;
+        for (;;) {
+            Lane* fullest = nullptr;
+            std::uint64_t most_left = 0;
+            for (std::uint32_t s = 1; s <= count; ++s) {
+                Lane& lane = lanes[(own + s) % count];
+                const std::uint64_t lt = lane.ticket.load(std::memory_order_relaxed);
                 const std::uint64_t low = index_of(lt);
-                if (batch_of(lt) != batch || low == kClosed || (low & 0xFFFF) >= (low >> 16)) break;
-                if (lane.ticket.compare_exchange_weak(lt, lt + 1, std::memory_order_acq_rel,
-                                                      std::memory_order_acquire)) {
-                    unclaimed.fetch_sub(1, std::memory_order_relaxed);
-                    run_claimed(lane.tasks[low & 0xFFFF], index, worker);
-                    return true;
+                if (batch_of(lt) != batch || low == kClosed) continue;
+                const std::uint64_t left = (low >> 16) - std::min(low >> 16, low & 0xFFFF);
+                if (left > most_left) {
+                    fullest = &lane;
+                    most_left = left;
                 }
             }
+            if (!fullest) return false;
+            if (claim_in(*fullest, batch, index, worker)) return true;
         }
-        return false;
     }
 
     // Runs one task of the open batch; false when there is none left, or
