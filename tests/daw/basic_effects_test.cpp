@@ -497,7 +497,8 @@ TEST(BasicEffects, CompressorBlocksGiveTheFrameByFrameBits) {
 
 // The compressor frame by frame as its steps are written: the envelope's
 // chain, then the makeup alone under the threshold and otherwise the gain by
-// the polynomial log2 and exp2, each a float operation in this order. The
+// the compressor's polynomial log2 and exp2 (log2_lean, exp2_lean), each a
+// float operation in this order. The
 // block path (envelopes and gains of four frames together, runs of 64)
 // gives these bits for finite input.
 // With `env_io` the envelope starts from *env_io and is left there.
@@ -520,8 +521,8 @@ std::vector<float> compressor_frame_steps(std::vector<float> b, const Compressor
         const float e = std::max(env, 1e-6f);
         float gain = g;
         if (!(e < quiet_below)) {
-            const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
-            gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
+            const float over = std::max(log2_lean(e) - threshold_log2, 0.0f);
+            gain = exp2_lean(std::max(-over * h, -126.0f)) * g;
         }
         b[f] *= gain;
         b[f + 1] *= gain;

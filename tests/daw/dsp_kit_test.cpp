@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -66,6 +67,60 @@ TEST(DspLogExpPoly, WithinFloatRoundingAndLanesMatchSingleValues) {
     EXPECT_EQ(exp2_poly(-3.0f), 0.125f);
     EXPECT_EQ(log2_poly(1.0f), 0.0f);
     EXPECT_EQ(log2_poly(8.0f), 3.0f);
+}
+
+TEST(DspLogExpLean, WithinOneUnitOfThePolynomialsAndLanesMatchSingleValues) {
+    // The compressor's forms over all it takes them on: log2 from its gains'
+    // floor of 1e-6 to the largest float, exp2 over -126..126 (its clamps
+    // hold the exponent at -126 and at most 0; the rest is the range
+    // exp2_poly states). Each within one unit in the last place (of 1 at
+    // least) of log2_poly and exp2_poly, and within 1.4e-7 of the exact
+    // value (the forms measured 1.0e-7 and 1.2e-7; a coefficient off by a
+    // tenth of its last term moves them by 2e-7 or more).
+    double worst_log = 0, worst_exp = 0, off_log = 0, off_exp = 0;
+    for (double v = 1e-6; v < 3.4e38; v *= 1.00031) {
+        const float x = static_cast<float>(v);
+        const double want = std::log2(static_cast<double>(x));
+        const double scale = std::max(std::abs(want), 1.0);
+        worst_log = std::max(worst_log, std::abs(log2_lean(x) - want) / scale);
+        off_log = std::max(off_log, std::abs(static_cast<double>(log2_lean(x)) - log2_poly(x)) / scale);
+        const Floats4 lanes = log2_lean(Floats4{x * 1.5f, 2.0f, x, x});
+        ASSERT_EQ(lanes[2], log2_lean(x)) << x;
+    }
+    for (double y = -126; y <= 126; y += 0.000277) {
+        const float f = static_cast<float>(y);
+        const double want = std::exp2(static_cast<double>(f));
+        worst_exp = std::max(worst_exp, std::abs(exp2_lean(f) - want) / want);
+        off_exp = std::max(off_exp, std::abs(static_cast<double>(exp2_lean(f)) - exp2_poly(f)) / exp2_poly(f));
+        const Floats4 lanes = exp2_lean(Floats4{0.5f, f, -f, 1.0f});
+        ASSERT_EQ(lanes[1], exp2_lean(f)) << f;
+    }
+    EXPECT_LT(worst_log, 1.4e-7);
+    EXPECT_LT(worst_exp, 1.4e-7);
+    EXPECT_LE(off_log, 0x1p-23);
+    EXPECT_LE(off_exp, 0x1p-23);
+}
+
+TEST(DspLogExpLean, ExactPointsAndOtherInputsAsThePolynomials) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Exact where the polynomials are: log2 of powers of two (the compressor's
+    // floor's binade and the largest float's among them), 2 to whole numbers
+    // and to either zero.
+    const struct {
+        float in, log2;
+    } logs[] = {{1.0f, 0.0f}, {8.0f, 3.0f}, {0.5f, -1.0f}, {0x1p-20f, -20.0f}, {0x1p127f, 127.0f}};
+    for (const auto& c : logs) EXPECT_EQ(log2_lean(c.in), c.log2) << c.in;
+    const struct {
+        float in, exp2;
+    } exps[] = {{0.0f, 1.0f}, {-0.0f, 1.0f}, {-3.0f, 0.125f}, {1.0f, 2.0f}, {-126.0f, 0x1p-126f}, {126.0f, 0x1p126f}};
+    for (const auto& c : exps) EXPECT_EQ(exp2_lean(c.in), c.exp2) << c.in;
+    // Outside their ranges both give the same meaningless numbers, from the
+    // same reductions (the compressor takes its non-finite envelopes to the
+    // library's functions instead): infinity and NaN to log2 read as their
+    // bits, an infinite exponent to a NaN.
+    for (const float x : {inf, nan, 0.0f, 1e-40f}) EXPECT_EQ(log2_lean(x), log2_poly(x)) << x;
+    for (const float y : {inf, -inf, nan}) EXPECT_TRUE(std::isnan(exp2_lean(y))) << y;
 }
 
 TEST(DspTanhPoly, WithinFloatRoundingOverTheWholeLineAndLanesMatchSingleValues) {

@@ -60,6 +60,50 @@ inline F exp2_body(F y) {
     return p * as_float<F>((k + 127u) << 23);
 }
 
+// The compressor's shorter forms (log2_lean, exp2_lean): the same
+// reductions as above, each polynomial replaced by the one of least
+// largest error over its range (found by the exchange method, in double)
+// at a degree lower, which is as accurate as the series a degree higher.
+// log2: the series of 2 atanh(s) / (s ln 2) in s^2 to s^6 (largest error
+// 7e-10 of it), the constant 2 / ln 2 taken into the coefficients; three
+// steps and one product fewer.
+template <class F, class U, class I>
+inline F log2_lean_body(F x) {
+    const U bits = as_bits<U>(x);
+    const U shifted = bits + (0x3F800000u - 0x3F3504F3u);
+    const I e = as_bits<I>(shifted >> 23) - 127;
+    const F m = as_float<F>((shifted & 0x007FFFFFu) + 0x3F3504F3u);
+    const F s = (m - 1.0f) / (m + 1.0f);
+    const F s2 = s * s;
+    constexpr float k0 = 2.885390079778988f, k1 = 0.9617988537172593f, k2 = 0.5767138336589481f,
+                    k3 = 0.4317483410823697f;
+    const F series = k0 + s2 * (k1 + s2 * (k2 + s2 * k3));
+    F ef;
+    if constexpr (sizeof(F) == 4) ef = static_cast<float>(e);
+    else ef = __builtin_convertvector(e, F);
+    return ef + s * series;
+}
+
+// exp2: 2^f = 1 + f q(f) with q of degree 5 (largest error of 2^f 3.9e-9
+// over |f| <= 1/2, where the series to f^7 leaves 5e-9), q taken in pairs
+// of terms on f^2 (Estrin's scheme): nine dependent steps where the series
+// took fourteen, and one operation fewer.
+template <class F, class U, class I>
+inline F exp2_lean_body(F y) {
+    constexpr float kRound = 12582912.0f;
+    const F t = y + kRound;
+    const F n = t - kRound;
+    const F f = y - n;
+    const U k = as_bits<U>(t) - 0x4B400000u;
+    constexpr float c1 = 0.6931472253950107f, c2 = 0.24022651084117275f, c3 = 0.05550297314199959f,
+                    c4 = 0.00961803078250985f, c5 = 0.0013410000965924007f, c6 = 0.0001546973197741722f;
+    const F f2 = f * f;
+    const F low = c1 + c2 * f, mid = c3 + c4 * f, high = c5 + c6 * f;
+    const F q = low + f2 * (mid + f2 * high);
+    const F p = 1.0f + f * q;
+    return p * as_float<F>((k + 127u) << 23);
+}
+
 }  // namespace log_exp_detail
 
 // log2(x) for a positive, finite, normal x (no check: anything else gives a
@@ -75,5 +119,14 @@ inline Floats4 log2_poly(Floats4 x) { return log_exp_detail::log2_body<Floats4, 
 // exponent bits.
 inline float exp2_poly(float y) { return log_exp_detail::exp2_body<float, std::uint32_t, std::int32_t>(y); }
 inline Floats4 exp2_poly(Floats4 y) { return log_exp_detail::exp2_body<Floats4, Bits4, Ints4>(y); }
+
+// log2_poly and exp2_poly in fewer operations (see log2_lean_body and
+// exp2_lean_body), for the compressor's gains: the same ranges, the same
+// exact points (log2 of a power of two, 2 to a whole number), within a few
+// units in the last place of the two above.
+inline float log2_lean(float x) { return log_exp_detail::log2_lean_body<float, std::uint32_t, std::int32_t>(x); }
+inline Floats4 log2_lean(Floats4 x) { return log_exp_detail::log2_lean_body<Floats4, Bits4, Ints4>(x); }
+inline float exp2_lean(float y) { return log_exp_detail::exp2_lean_body<float, std::uint32_t, std::int32_t>(y); }
+inline Floats4 exp2_lean(Floats4 y) { return log_exp_detail::exp2_lean_body<Floats4, Bits4, Ints4>(y); }
 
 }  // namespace tovu::daw

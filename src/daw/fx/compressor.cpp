@@ -199,28 +199,35 @@ template <class F, class U, class I, bool kApply>
 [[gnu::always_inline]] inline std::size_t envelopes_and_gains(const float* detectors, std::size_t run,
                                                               const GainSteps& k, float& env, bool& finite,
                                                               float& loudest, float* envs, float* gains,
-                                                              float* y) {
+                                                              float* y, const float* terms) {
     constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
     const F floor = F{} + 1e-6f;
     // The gains' settings in registers: read through `k` they are loaded
     // again after every group's stores to the samples, which may alias them
     // as far as the compiler knows.
     const F makeup = F{} + k.makeup;
-    const float quiet_below = k.quiet_below, threshold_log2 = k.threshold_log2, slope = k.slope;
+    const float quiet_below = k.quiet_below, threshold_log2 = k.threshold_log2;
+    // -over slope as over (-slope): negation is exact, so the same bits, and
+    // one operation fewer a group.
+    const float neg_slope = -k.slope;
     const F largest = F{} + std::numeric_limits<float>::max();
     const U magnitude = U{} + 0x7FFFFFFFu;
     const Floats4 up = lanes_of<Floats4>(k.attack), down = lanes_of<Floats4>(k.release);
     const F rise = F{} + k.rise, fall = F{} + k.fall;
     // The detectors' terms of the whole run first, off the chain (eight
-    // lanes; four take each frame's step whole).
-    float rise_terms[kRun], fall_terms[kRun];
+    // lanes; four take each frame's step whole): those the detectors' pass
+    // took beside them (`terms`, the attack's, then from kRun on the
+    // release's) or, under a key, here.
+    float own_terms[2 * kRun];
+    const float* const rise_terms = terms != nullptr ? terms : own_terms;
+    const float* const fall_terms = rise_terms + kRun;
     const std::size_t grouped = run / kLanes * kLanes;
-    for (std::size_t f = 0; kLanes == 8 && f < grouped; f += kLanes) {
+    for (std::size_t f = 0; kLanes == 8 && terms == nullptr && f < grouped; f += kLanes) {
         F d;
         std::memcpy(&d, detectors + f, sizeof d);
         const F up_term = rise * d + (d - d), down_term = fall * d + (d - d);
-        std::memcpy(rise_terms + f, &up_term, sizeof up_term);
-        std::memcpy(fall_terms + f, &down_term, sizeof down_term);
+        std::memcpy(own_terms + f, &up_term, sizeof up_term);
+        std::memcpy(own_terms + kRun + f, &down_term, sizeof down_term);
     }
     // The envelope in every lane of a four-lane register, each step then
     // put in its frame's lane of the group's (four lanes) or in its place
@@ -245,11 +252,11 @@ template <class F, class U, class I, bool kApply>
             // each of its lanes would, without the polynomials.
             gain = makeup;
         } else {
-            F over = log_exp_detail::log2_body<F, U, I>(e) - threshold_log2;
+            F over = log_exp_detail::log2_lean_body<F, U, I>(e) - threshold_log2;
             over = first_if_greater(F{}, over);  // over < 0 ? 0 : over
-            F power = -over * slope;
+            F power = over * neg_slope;
             power = first_if_greater(F{} - 126.0f, power);  // power < -126 ? -126 : power
-            gain = under ? makeup : log_exp_detail::exp2_body<F, U, I>(power) * makeup;
+            gain = under ? makeup : log_exp_detail::exp2_lean_body<F, U, I>(power) * makeup;
         }
         if constexpr (kApply) {
             // Each frame's gain on both samples of its pair.
@@ -314,7 +321,7 @@ template <class F, class U, class I, bool kApply>
 std::size_t envelopes_and_gains_by_four(const float* detectors, std::size_t run, const GainSteps& k, float& env,
                                         bool& finite, float& loudest, float* envs, float* gains) {
     return envelopes_and_gains<Floats4, Bits4, Ints4, false>(detectors, run, k, env, finite, loudest, envs, gains,
-                                                             nullptr);
+                                                             nullptr, nullptr);
 }
 
 std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, const GainSteps& k, float& env,
@@ -322,7 +329,7 @@ std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, 
     bool finite = true;
     float loudest = 0.0f;
     return envelopes_and_gains<Floats4, Bits4, Ints4, true>(detectors, run, k, env, finite, loudest, nullptr,
-                                                            nullptr, y);
+                                                            nullptr, y, nullptr);
 }
 
 #if defined(__x86_64__)
@@ -333,17 +340,19 @@ std::size_t gains_onto_samples_by_four(const float* detectors, std::size_t run, 
 
 [[gnu::target("avx2")]] std::size_t envelopes_and_gains_by_eight(const float* detectors, std::size_t run,
                                                                 const GainSteps& k, float& env, bool& finite,
-                                                                float& loudest, float* envs, float* gains) {
+                                                                float& loudest, float* envs, float* gains,
+                                                                const float* terms) {
     return envelopes_and_gains<CompFloats8, CompBits8, CompInts8, false>(detectors, run, k, env, finite, loudest,
-                                                                        envs, gains, nullptr);
+                                                                        envs, gains, nullptr, terms);
 }
 
 [[gnu::target("avx2")]] std::size_t gains_onto_samples_by_eight(const float* detectors, std::size_t run,
-                                                               const GainSteps& k, float& env, float* y) {
+                                                               const GainSteps& k, float& env, float* y,
+                                                               const float* terms) {
     bool finite = true;
     float loudest = 0.0f;
     return envelopes_and_gains<CompFloats8, CompBits8, CompInts8, true>(detectors, run, k, env, finite, loudest,
-                                                                       nullptr, nullptr, y);
+                                                                       nullptr, nullptr, y, terms);
 }
 
 bool compressor_eight_lanes() {
@@ -358,10 +367,15 @@ bool compressor_eight_lanes() {
 // comparison false. As many frames a step as F has lanes, each frame's pair
 // side by side in a register: the right sample's magnitude moved beside
 // the left's, the choice made in the left lanes, the left lanes of two
-// registers gathered. Returns how many frames it took.
+// registers gathered. Returns how many frames it took. With `terms` each
+// frame's envelope terms too (see envelopes_and_gains): the attack's
+// (1 - a) d at terms[f], the release's at terms[kRun + f], from the
+// detectors while they are in a register, where a pass of their own loads
+// them again.
 template <class F, class U, class I>
 [[gnu::always_inline]] inline std::size_t detectors_by_lanes(const float* y, std::size_t run, float* detectors,
-                                                             bool& sound, bool& finite) {
+                                                             bool& sound, bool& finite, float rise = 0.0f,
+                                                             float fall = 0.0f, float* terms = nullptr) {
     constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
     const U magnitude = U{} + 0x7FFFFFFFu;
     const F largest = F{} + std::numeric_limits<float>::max();
@@ -388,6 +402,11 @@ template <class F, class U, class I>
             d = __builtin_shufflevector(a_louder, b_louder, 0, 2, 4, 6, 8, 10, 12, 14);
         }
         std::memcpy(detectors + f, &d, sizeof d);
+        if (terms != nullptr) {
+            const F up_term = rise * d + (d - d), down_term = fall * d + (d - d);
+            std::memcpy(terms + f, &up_term, sizeof up_term);
+            std::memcpy(terms + kRun + f, &down_term, sizeof down_term);
+        }
         some |= d != 0.0f;
         all &= d <= largest;
     }
@@ -398,8 +417,8 @@ template <class F, class U, class I>
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] std::size_t detectors_by_eight(const float* y, std::size_t run, float* detectors, bool& sound,
-                                                      bool& finite) {
-    return detectors_by_lanes<CompFloats8, CompBits8, CompInts8>(y, run, detectors, sound, finite);
+                                                      bool& finite, float rise, float fall, float* terms) {
+    return detectors_by_lanes<CompFloats8, CompBits8, CompInts8>(y, run, detectors, sound, finite, rise, fall, terms);
 }
 #endif
 
@@ -409,11 +428,16 @@ struct DetectorReading {
     bool finite;  // every detector is at least 0 and at most the largest float
 };
 
-inline DetectorReading take_detectors(const float* y, std::size_t run, float* detectors, bool eight_lanes) {
+// With eight lanes the envelope's terms of the run's groups too, into
+// `terms` (see detectors_by_lanes).
+inline DetectorReading take_detectors(const float* y, std::size_t run, float* detectors, bool eight_lanes, float rise,
+                                      float fall, float* terms) {
     bool any = false, all = true;
     std::size_t f = 0;
 #if defined(__x86_64__)
-    if (eight_lanes) f = detectors_by_eight(y, run, detectors, any, all);
+    if (eight_lanes) f = detectors_by_eight(y, run, detectors, any, all, rise, fall, terms);
+#else
+    (void)rise, (void)fall, (void)terms;
 #endif
     f += detectors_by_lanes<Floats4, Bits4, Ints4>(y + 2 * f, run - f, detectors + f, any, all);
     for (; f < run; ++f) {
@@ -540,6 +564,9 @@ void Compressor::process(std::span<float> block) {
         float* y = x + 2 * at;
         // Detectors first (no chain between frames).
         float detectors[kRun];
+        // The envelope's terms, taken in the detectors' pass (eight lanes).
+        float terms[2 * kRun];
+        const float* taken_terms = nullptr;
         DetectorReading reading;
         if (triggered) {
             std::fill(detectors, detectors + run, trigger);
@@ -548,7 +575,8 @@ void Compressor::process(std::span<float> block) {
             // still take the makeup gain wherever they sound.
             for (std::size_t i = 0; i < 2 * run && !reading.sound; ++i) reading.sound = y[i] != 0.0f;
         } else {
-            reading = take_detectors(y, run, detectors, eight_lanes);
+            reading = take_detectors(y, run, detectors, eight_lanes, rise, fall, terms);
+            taken_terms = terms;
         }
         // Over silence the envelope only falls, env r + (1 - r) 0 = env r,
         // and the silence times any finite gain is the same silence: no
@@ -578,14 +606,14 @@ void Compressor::process(std::span<float> block) {
             // group's put on its samples at once.
             std::size_t f = 0;
 #if defined(__x86_64__)
-            if (eight_lanes) f = gains_onto_samples_by_eight(detectors, run, steps, env, y);
+            if (eight_lanes) f = gains_onto_samples_by_eight(detectors, run, steps, env, y, taken_terms);
 #endif
             f += gains_onto_samples_by_four(detectors + f, run - f, steps, env, y + 2 * f);
             for (; f < run; ++f) {
                 env = envelope_step(env, detectors[f], a, r, rise, fall);
                 const float e = std::max(env, 1e-6f);
-                const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
-                const float gain = e < quiet_below ? g : exp2_poly(std::max(-over * h, -126.0f)) * g;
+                const float over = std::max(log2_lean(e) - threshold_log2, 0.0f);
+                const float gain = e < quiet_below ? g : exp2_lean(std::max(-over * h, -126.0f)) * g;
                 y[2 * f] *= gain;
                 y[2 * f + 1] *= gain;
             }
@@ -595,7 +623,8 @@ void Compressor::process(std::span<float> block) {
         float loudest = 0.0f;
         std::size_t f = 0;
 #if defined(__x86_64__)
-        if (eight_lanes) f = envelopes_and_gains_by_eight(detectors, run, steps, env, finite, loudest, envs, gains);
+        if (eight_lanes) f = envelopes_and_gains_by_eight(detectors, run, steps, env, finite, loudest, envs, gains,
+                                                         taken_terms);
 #endif
         f += envelopes_and_gains_by_four(detectors + f, run - f, steps, env, finite, loudest, envs + f, gains + f);
         const std::size_t grouped = f;
@@ -623,8 +652,8 @@ void Compressor::process(std::span<float> block) {
             // The frames after the last group, one by one.
             for (std::size_t k = grouped; k < run; ++k) {
                 const float e = std::max(envs[k], 1e-6f);
-                const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
-                const float gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
+                const float over = std::max(log2_lean(e) - threshold_log2, 0.0f);
+                const float gain = exp2_lean(std::max(-over * h, -126.0f)) * g;
                 gains[k] = e < quiet_below ? g : gain;
             }
         }
