@@ -444,24 +444,20 @@ TEST(SpanRender, TracksSumInGroupsByIndexForAnyCountAndPool) {
         ASSERT_LT(loudest, 1.0f);
         // Each group a task, each track a task, and groups a task or their
         // tracks tasks by their times (a group's task allowed no time of
-        // its own); on five workers with the tasks kept on their groups'
-        // threads and handed to whichever thread is free.
+        // its own).
         enum class Tasks { Groups, Tracks, ByTimes };
         for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &five})
-            for (const Tasks tasks : {Tasks::Groups, Tasks::Tracks, Tasks::ByTimes})
-                for (const bool homes : {true, false}) {
-                    if (!homes && pool != &five) continue;
-                    SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers, tasks "
-                                                      << static_cast<int>(tasks) << (homes ? ", homes" : ", no homes"));
-                    DawEngine e = song(c, pool);
-                    e.schedule.group_homes = homes;
-                    e.schedule.group_sums = tasks != Tasks::Tracks;
-                    if (tasks == Tasks::ByTimes) e.schedule.group_task_ns = 0;
-                    expect_same_bits(want, render_offline(e, 0.0, end, 0.2), "offline");
-                    EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
-                    for (std::size_t i = 0; i < c.tracks; ++i)
-                        EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
-                }
+            for (const Tasks tasks : {Tasks::Groups, Tasks::Tracks, Tasks::ByTimes}) {
+                SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers, tasks "
+                                                  << static_cast<int>(tasks));
+                DawEngine e = song(c, pool);
+                e.schedule.group_sums = tasks != Tasks::Tracks;
+                if (tasks == Tasks::ByTimes) e.schedule.group_task_ns = 0;
+                expect_same_bits(want, render_offline(e, 0.0, end, 0.2), "offline");
+                EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
+                for (std::size_t i = 0; i < c.tracks; ++i)
+                    EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
+            }
         // Streamed, with and without the tracks' outputs; where they are
         // kept, each chunk is the groups' sum of them.
         for (DspPool* pool : {static_cast<DspPool*>(nullptr), &five})

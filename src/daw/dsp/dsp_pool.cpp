@@ -33,12 +33,6 @@ namespace {
 // batch can never claim a task of a later one; between batches the low half
 // holds kClosed.
 constexpr std::uint64_t kClosed = 0xFFFFFFFFull;
-// The low half of an open batch whose tasks have homes: its tasks are
-// claimed through the lanes' tickets (DspPool::Impl::Lane), not this one.
-constexpr std::uint64_t kHomed = 0xFFFFFFFEull;
-// A lane's ticket: the batch in the high half, the lane's task count and its
-// next unclaimed task in the two 16-bit halves of the low half.
-constexpr std::uint32_t kLaneTasks = 0x10000;
 
 constexpr std::uint64_t batch_of(std::uint64_t ticket) { return ticket >> 32; }
 constexpr std::uint64_t index_of(std::uint64_t ticket) { return ticket & 0xFFFFFFFFull; }
@@ -135,25 +129,8 @@ struct DspPool::Impl {
     std::atomic<std::uint32_t> widest{0};
     std::chrono::steady_clock::time_point last_batch{};
 
-    // A batch with homes: each thread's own tasks (lane 0 the caller's, lane
-    // j worker j - 1's) in the batch's order, claimed through the lane's
-    // ticket (kLaneTasks), which is closed between batches; a claim checks
-    // the batch, so a thread that saw an earlier batch never takes a task of
-    // a later one. Each lane on a cache line of its own: its owner claims
-    // there while the others claim in theirs.
-    struct alignas(64) Lane {
-        std::atomic<std::uint64_t> ticket{kClosed};
-        std::vector<std::uint32_t> tasks;
-    };
-    std::unique_ptr<Lane[]> lanes;  // capacity + 1
-    // The open homed batch's lanes, and its tasks no thread claimed yet (a
-    // hint for the workers' polls and sleeps; the lanes' tickets decide).
-    std::atomic<std::uint32_t> lane_count{0};
-    std::atomic<std::uint32_t> unclaimed{0};
-
     bool claimable(std::uint64_t t) const {
         const std::uint64_t i = index_of(t);
-        if (i == kHomed) return unclaimed.load(std::memory_order_relaxed) > 0;
         return i != kClosed && i < total.load(std::memory_order_relaxed);
     }
 
@@ -163,8 +140,16 @@ struct DspPool::Impl {
         return claimable(t) && index < most.load(std::memory_order_relaxed);
     }
 
-    // Runs task `k` of the open batch, claimed; counts it done.
-    void run_claimed(std::uint64_t k, unsigned index, bool worker) {
+    // Runs one task of the open batch; false when there is none left, or
+    // none worker `index` may take (the caller passes none: it takes part in
+    // its own batch).
+    bool work_one(unsigned index = 0, bool worker = false) {
+        std::uint64_t t = ticket.load(std::memory_order_acquire);
+        for (;;) {
+            if (!claimable(t)) return false;
+            if (worker && index >= most.load(std::memory_order_relaxed)) return false;
+            if (ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
+        }
         if (worker && index + 1 > widest.load(std::memory_order_relaxed)) {
             std::uint32_t w = widest.load(std::memory_order_relaxed);
             while (w < index + 1 && !widest.compare_exchange_weak(w, index + 1, std::memory_order_relaxed)) {
@@ -173,68 +158,12 @@ struct DspPool::Impl {
         // The claimed task keeps its batch open, so `task` and `total` are
         // that batch's until this task is counted done.
         const std::uint32_t n = total.load(std::memory_order_relaxed);
-        (*task.load(std::memory_order_relaxed))(static_cast<std::size_t>(k));
+        (*task.load(std::memory_order_relaxed))(static_cast<std::size_t>(index_of(t)));
         // The count and the caller's flag, each seen by the other's side
         // (seq_cst): a caller that goes to sleep after this sees the count,
         // one asleep before it is woken.
         if (done.fetch_add(1, std::memory_order_seq_cst) + 1 == n && caller_asleep.load(std::memory_order_seq_cst))
             wake_on(done);
-    }
-
-    // Claims and runs the next task of `lane` in the batch `batch`; false
-    // when the lane has none left.
-    bool claim_in(Lane& lane, std::uint64_t batch, unsigned index, bool worker) {
-        std::uint64_t lt = lane.ticket.load(std::memory_order_acquire);
-        for (;;) {
-            const std::uint64_t low = index_of(lt);
-            if (batch_of(lt) != batch || low == kClosed || (low & 0xFFFF) >= (low >> 16)) return false;
-            if (lane.ticket.compare_exchange_weak(lt, lt + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-                unclaimed.fetch_sub(1, std::memory_order_relaxed);
-                run_claimed(lane.tasks[low & 0xFFFF], index, worker);
-                return true;
-            }
-        }
-    }
-
-    // One task of the homed batch `batch`: the thread's own lane first, then
-    // the lane with the most tasks left (the first of them from the next
-    // lane on), so that what is left of the batch evens out.
-    bool work_homed(std::uint64_t batch, unsigned index, bool worker) {
-        if (worker && index >= most.load(std::memory_order_relaxed)) return false;
-        const std::uint32_t count = lane_count.load(std::memory_order_relaxed);
-        const unsigned own = worker ? index + 1 : 0;
-        if (own < count && claim_in(lanes[own], batch, index, worker)) return true;
-        for (;;) {
-            Lane* fullest = nullptr;
-            std::uint64_t most_left = 0;
-            for (std::uint32_t s = 1; s <= count; ++s) {
-                Lane& lane = lanes[(own + s) % count];
-                const std::uint64_t lt = lane.ticket.load(std::memory_order_relaxed);
-                const std::uint64_t low = index_of(lt);
-                if (batch_of(lt) != batch || low == kClosed) continue;
-                const std::uint64_t left = (low >> 16) - std::min(low >> 16, low & 0xFFFF);
-                if (left > most_left) {
-                    fullest = &lane;
-                    most_left = left;
-                }
-            }
-            if (!fullest) return false;
-            if (claim_in(*fullest, batch, index, worker)) return true;
-        }
-    }
-
-    // Runs one task of the open batch; false when there is none left, or
-    // none worker `index` may take (the caller passes none: it takes part in
-    // its own batch).
-    bool work_one(unsigned index = 0, bool worker = false) {
-        std::uint64_t t = ticket.load(std::memory_order_acquire);
-        if (index_of(t) == kHomed) return work_homed(batch_of(t), index, worker);
-        for (;;) {
-            if (!claimable(t) || index_of(t) == kHomed) return false;
-            if (worker && index >= most.load(std::memory_order_relaxed)) return false;
-            if (ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
-        }
-        run_claimed(index_of(t), index, worker);
         return true;
     }
 
@@ -348,10 +277,6 @@ struct DspPool::Impl {
                 cpu_relax();
             }
         }
-        // Every lane's ticket closed before the next batch refills them.
-        const std::uint32_t count = lane_count.load(std::memory_order_relaxed);
-        for (std::uint32_t l = 0; l < count; ++l) lanes[l].ticket.store((batch << 32) | kClosed, std::memory_order_release);
-        lane_count.store(0, std::memory_order_relaxed);
         ticket.store((batch << 32) | kClosed, std::memory_order_release);
     }
 };
@@ -359,7 +284,6 @@ struct DspPool::Impl {
 DspPool::DspPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
     impl_->capacity.store(threads, std::memory_order_relaxed);
     impl_->sleep = std::make_unique<Impl::Sleep[]>(threads);
-    impl_->lanes = std::make_unique<Impl::Lane[]>(threads + 1);
     impl_->threads.reserve(threads);
     impl_->most.store(threads, std::memory_order_relaxed);
 }
@@ -396,11 +320,6 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task,
 
 void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
                   unsigned workers) {
-    run(n, task, alongside, workers, {});
-}
-
-void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
-                  unsigned workers, std::span<const std::uint32_t> home) {
     auto on_caller = [&] {
         if (alongside) alongside();
         for (std::size_t i = 0; i < n; ++i) task(i);
@@ -431,23 +350,7 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
     m.done.store(0, std::memory_order_relaxed);
     m.most.store(most, std::memory_order_relaxed);
     const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::size_t>(others, most));
-    if (home.size() == n && n < kLaneTasks) {
-        // Each task into its home's lane, in the batch's order; the lanes
-        // open before the batch does.
-        const std::uint32_t count = wanted + 1;
-        for (std::uint32_t l = 0; l < count; ++l) m.lanes[l].tasks.clear();
-        for (std::size_t k = 0; k < n; ++k)
-            m.lanes[dsp_pool_home_lane(home[k], wanted, static_cast<bool>(alongside))].tasks.push_back(
-                static_cast<std::uint32_t>(k));
-        for (std::uint32_t l = 0; l < count; ++l)
-            m.lanes[l].ticket.store((batch << 32) | (static_cast<std::uint64_t>(m.lanes[l].tasks.size()) << 16),
-                                    std::memory_order_release);
-        m.lane_count.store(count, std::memory_order_relaxed);
-        m.unclaimed.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
-        m.ticket.store((batch << 32) | kHomed, std::memory_order_seq_cst);
-    } else {
-        m.ticket.store(batch << 32, std::memory_order_seq_cst);
-    }
+    m.ticket.store(batch << 32, std::memory_order_seq_cst);
     m.batch_count.fetch_add(1, std::memory_order_relaxed);
     m.wake_sleepers(wanted);
     // Workers the batch is the first to take start now, and find it open.
@@ -523,11 +426,6 @@ void dsp_pool_dearest_first(std::span<const std::uint64_t> costs, std::vector<st
     order.resize(costs.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
-}
-
-unsigned dsp_pool_home_lane(std::uint32_t home, unsigned workers, bool alongside) {
-    if (workers == 0) return 0;
-    return alongside ? 1 + home % workers : home % (workers + 1);
 }
 
 unsigned dsp_pool_threads_for(unsigned logical) {

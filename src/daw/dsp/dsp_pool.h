@@ -48,15 +48,6 @@ public:
     // one task to the next, where a batch's work would not fill them all.
     void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
              unsigned workers);
-    // The same, each task with a home (`home[k]`, any number: the thread is
-    // dsp_pool_home_lane's of those taking part): a thread takes its own
-    // tasks first, in the batch's order, and only then what is left of the
-    // others'. A task whose home stays the same from batch to batch keeps
-    // running on one thread, whose caches still hold its state and buffers
-    // from the batch before. Which thread runs a task never changes what it
-    // does. Batches of 65536 tasks or more run without homes.
-    void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
-             unsigned workers, std::span<const std::uint32_t> home);
 
     // How often workers ran out of tasks, how often they then polled for
     // the next batch, and how many of those polls found one.
@@ -112,12 +103,6 @@ void dsp_pool_dearest_first(std::span<const std::uint64_t> costs, std::vector<st
 // tracks took 0.1 to 0.25 ms more CPU for each worker more, most of it
 // the same work running slower side by side rather than the wake-up.
 inline constexpr std::uint64_t kDspPoolWorkerNs = 100000;
-
-// The thread a task of home `home` goes to first in a batch `workers` of
-// the pool's workers take: 0 the caller, j the pool's worker j - 1. A
-// caller busy alongside takes no task at first, so then only the workers
-// are homes.
-unsigned dsp_pool_home_lane(std::uint32_t home, unsigned workers, bool alongside);
 
 // Workers for a machine with `logical` processors: none below 3, else
 // min(logical - 1, 8).

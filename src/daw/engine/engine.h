@@ -107,12 +107,6 @@ struct RenderSchedule {
     // either way.
     bool group_sums = true;
     std::uint64_t group_task_ns = 3000000;
-    // On the pool, a chunk of whole tracks hands each group's task (or its
-    // tracks' tasks) first to the same thread chunk after chunk, by the
-    // group's index (dsp_pool_home_lane), which then finds the tracks'
-    // state in its caches; a thread whose tasks are done takes the others'.
-    // The sound is the same either way.
-    bool group_homes = true;
     // Whether render_span_to keeps each track's output over the chunk it
     // hands on in `span_out`; a render whose taker reads only the mix (a
     // file's bounce) leaves them out and holds no memory per track.

@@ -1043,15 +1043,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             for (const auto& t : tasks) costs.push_back(t.first);
             const unsigned workers =
                 dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
-            // Each task's home its group's index: a group stays on one
-            // thread from chunk to chunk while the worker count does.
-            thread_local std::vector<std::uint32_t> homes_kept;
-            std::vector<std::uint32_t>& homes = homes_kept;
-            homes.clear();
-            if (sc.group_homes)
-                for (const auto& t : tasks)
-                    homes.push_back(static_cast<std::uint32_t>(t.second < tc ? mix_group_of(t.second) : t.second - tc));
-            e.pool->run(tasks.size(), batch_task, timed_alongside, workers, homes);
+            e.pool->run(tasks.size(), batch_task, timed_alongside, workers);
         } else {
             if (alongside) alongside();
             for (std::size_t g = 0; g < groups; ++g) {
@@ -1427,15 +1419,6 @@ void run_span_master(DawEngine& e, const SpanWork& w) {
                           std::span<const float* const>(sounding.data(), count), scratch_kept);
         } else {
             mix_in_order(e.mix_buffer, ctx.samples, std::span<const float* const>(sounding.data(), count));
-        }
-        // The next piece's sources, written by the tasks on other cores,
-        // asked for while this piece's master stage runs: the sum then finds
-        // them near instead of waiting on each line in turn.
-        if (k + 1 < pieces) {
-            const std::size_t at = w.offsets[k + 1], samples = w.pieces[k + 1].samples;
-            for (const Heard& h : heard)
-                if (h.silent[k + 1] == 0)
-                    for (std::size_t s = 0; s < samples; s += 64 / sizeof(float)) __builtin_prefetch(h.out + at + s);
         }
         finish_piece(e, t, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
