@@ -436,6 +436,7 @@ TEST(SoundFontVoiceSplit, GroupsTakeBlocksOnlyWhereTheySound) {
         std::size_t note_from, note_every, note_long;
         bool burst;
         std::size_t most_blocks;  // of every group together, where the song says
+        std::uint8_t key = 20;    // of the first note
     };
     const Case cases[] = {
         {"silent", 300, {128}, ~std::size_t{0}, 1, 1, false, 0},
@@ -444,6 +445,10 @@ TEST(SoundFontVoiceSplit, GroupsTakeBlocksOnlyWhereTheySound) {
         {"late only", 400, {128}, 360, 1000, 10, false, 4},
         {"short notes over the edges", 500, {128, 96, 34, 128, 7, 128}, 5, 37, 3, false, ~std::size_t{0}},
         {"a burst, then silence", 400, {128, 128, 60}, 20, 1000, 30, true, ~std::size_t{0}},
+        // A note at its sample's own pitch plays it through once (about 100
+        // pieces) and ends inside a stretch that runs to the run's end with
+        // no event: no block past it.
+        {"one note ending in a long stretch", 400, {128}, 10, 1000, 1000, false, 9, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,7 +456,7 @@ TEST(SoundFontVoiceSplit, GroupsTakeBlocksOnlyWhereTheySound) {
         auto events = [&](Instrument& p, std::size_t k) {
             if (k < c.note_from || (k - c.note_from) % c.note_every >= c.note_long + 1) return;
             const std::size_t at = (k - c.note_from) % c.note_every;
-            const std::uint8_t key = static_cast<std::uint8_t>(20 + (k - c.note_from) / c.note_every % 30);
+            const std::uint8_t key = static_cast<std::uint8_t>(c.key + (k - c.note_from) / c.note_every % 30);
             if (at == 0) {
                 if (c.burst)
                     for (int n = 0; n < 12; ++n) p.note_on(static_cast<std::uint8_t>(key + n), 0.6f);
