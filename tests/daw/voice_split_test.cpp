@@ -379,19 +379,21 @@ TEST(SoundFontVoiceSplit, GroupBuffersSharedByPlayersGiveTheSameBits) {
     const SoundFontPtr bank = split_bank();
     SoundFontPlayer a(48000.0f, "fixture.sf2", bank), b(48000.0f, "fixture.sf2", bank);
     SoundFontPlayer own_a(48000.0f, "fixture.sf2", bank), own_b(48000.0f, "fixture.sf2", bank);
-    // Before each run the stock's eight buffers are filled with loud values
-    // no voice made, as another track's sound would leave them.
+    // Before each run the stock's buffers, the blocks of eight groups over
+    // the longest run, are filled with loud values no voice made, as
+    // another track's sound would leave them.
+    constexpr std::size_t kHeld = VoiceSplit::kGroups * (250 * kPieceSamples / SoundFontPlayer::kSplitBlockSamples + 1);
     SplitBuffers stock;
     auto dirty = [&](float level) {
         std::vector<std::vector<float>> held;
-        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) held.push_back(stock.take());
+        for (std::size_t g = 0; g < kHeld; ++g) held.push_back(stock.take());
         for (std::vector<float>& h : held) {
-            h.resize(kPieces * kPieceSamples);
+            h.resize(SoundFontPlayer::kSplitBlockSamples + kMaxBlockSamples);
             for (std::size_t i = 0; i < h.size(); ++i) h[i] = level + static_cast<float>(i % 7);
             stock.give(std::move(h));
         }
     };
-    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) stock.give(std::vector<float>(1, 0.0f));
+    for (std::size_t g = 0; g < kHeld; ++g) stock.give(std::vector<float>(1, 0.0f));
     const std::vector<std::size_t> forward = {0, 1, 2, 3, 4, 5, 6, 7}, scrambled = {5, 0, 7, 2, 4, 1, 6, 3};
     // Runs of different lengths; the second holds the burst that steals
     // voices (its groups render while the events are still taken).
@@ -416,6 +418,137 @@ TEST(SoundFontVoiceSplit, GroupBuffersSharedByPlayersGiveTheSameBits) {
     EXPECT_EQ(sounding(a), sounding(own_a));
     EXPECT_EQ(sounding(b), sounding(own_b));
     EXPECT_EQ(stock.made(), 0u);
+}
+
+// A group keeps its sound in blocks of the run and takes a block only where
+// it sounds in one of its pieces: runs that sound only late, in short notes
+// across the blocks' edges (pieces of odd sizes lie across them), or not at
+// all, borrowed from a stock full of loud stale values, give the plain
+// render's pieces to the bit where one voice sounds, the bits of a player
+// with blocks of its own everywhere, and the stock makes one block for each
+// group and block that holds a written piece, no more.
+TEST(SoundFontVoiceSplit, GroupsTakeBlocksOnlyWhereTheySound) {
+    const SoundFontPtr bank = split_bank();
+    struct Case {
+        const char* name;
+        std::size_t pieces;
+        std::vector<std::size_t> sizes;  // the pieces' samples, in turn
+        std::size_t note_from, note_every, note_long;
+        bool burst;
+        std::size_t most_blocks;  // of every group together, where the song says
+        std::uint8_t key = 20;    // of the first note
+    };
+    const Case cases[] = {
+        {"silent", 300, {128}, ~std::size_t{0}, 1, 1, false, 0},
+        // One note in the last 40 pieces (5,120 samples): one group, three
+        // blocks, or four where its pieces reach into one more.
+        {"late only", 400, {128}, 360, 1000, 10, false, 4},
+        {"short notes over the edges", 500, {128, 96, 34, 128, 7, 128}, 5, 37, 3, false, ~std::size_t{0}},
+        {"a burst, then silence", 400, {128, 128, 60}, 20, 1000, 30, true, ~std::size_t{0}},
+        // A note at its sample's own pitch plays it through once (about 100
+        // pieces) and ends inside a stretch that runs to the run's end with
+        // no event: no block past it.
+        {"one note ending in a long stretch", 400, {128}, 10, 1000, 1000, false, 9, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto size_of = [&](std::size_t k) { return c.sizes[k % c.sizes.size()]; };
+        auto events = [&](Instrument& p, std::size_t k) {
+            if (k < c.note_from || (k - c.note_from) % c.note_every >= c.note_long + 1) return;
+            const std::size_t at = (k - c.note_from) % c.note_every;
+            const std::uint8_t key = static_cast<std::uint8_t>(c.key + (k - c.note_from) / c.note_every % 30);
+            if (at == 0) {
+                if (c.burst)
+                    for (int n = 0; n < 12; ++n) p.note_on(static_cast<std::uint8_t>(key + n), 0.6f);
+                else
+                    p.note_on(key, 0.7f);
+            }
+            if (at == c.note_long) {
+                if (c.burst)
+                    for (int n = 0; n < 12; ++n) p.note_off(static_cast<std::uint8_t>(key + n));
+                else
+                    p.note_off(key);
+            }
+        };
+        SoundFontPlayer plain(48000.0f, "fixture.sf2", bank), borrowing(48000.0f, "fixture.sf2", bank),
+            own(48000.0f, "fixture.sf2", bank);
+        std::vector<std::vector<float>> want;
+        std::vector<int> voices_at_start;
+        std::size_t run_samples = 0;
+        for (std::size_t k = 0; k < c.pieces; ++k) {
+            events(plain, k);
+            int n = 0;
+            for (const SfVoice& v : plain.voices()) n += v.state != 6;
+            voices_at_start.push_back(n);
+            want.emplace_back(size_of(k), 0.0f);
+            plain.render(want.back());
+            run_samples += size_of(k);
+        }
+        ASSERT_GT(run_samples, 4 * SoundFontPlayer::kSplitBlockSamples);
+        SplitBuffers stock;
+        for (int b = 0; b < 3; ++b) stock.give(std::vector<float>(SoundFontPlayer::kSplitBlockSamples * 2, 7000.0f));
+        for (SoundFontPlayer* p : {&borrowing, &own}) {
+            p->split_begin(run_samples);
+            p->split_borrow(p == &borrowing ? &stock : nullptr);
+            for (std::size_t k = 0; k < c.pieces; ++k) {
+                events(*p, k);
+                std::vector<float> scratch(size_of(k));
+                p->render(scratch);
+            }
+            for (std::size_t g = VoiceSplit::kGroups; g-- > 0;) p->split_render(g);
+        }
+        // The blocks a group must hold: those where a piece of it is written.
+        std::size_t needed = 0, heard = 0, groups_heard = 0;
+        double energy = 0.0;
+        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+            std::vector<std::size_t> blocks;
+            std::size_t offset = 0;
+            for (std::size_t k = 0; k < c.pieces; ++k) {
+                if (!borrowing.split_output(g, k).empty())
+                    blocks.push_back(offset / SoundFontPlayer::kSplitBlockSamples);
+                offset += size_of(k);
+            }
+            blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+            needed += blocks.size();
+            groups_heard += !blocks.empty();
+        }
+        for (std::size_t k = 0; k < c.pieces; ++k) {
+            std::vector<float> got(size_of(k), 0.0f), mine(size_of(k), 0.0f);
+            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+                const std::span<const float> a = borrowing.split_output(g, k), b = own.split_output(g, k);
+                ASSERT_EQ(a.size(), b.size()) << "group " << g << ", piece " << k;
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    got[i] += a[i];
+                    mine[i] += b[i];
+                }
+            }
+            ASSERT_EQ(0, std::memcmp(got.data(), mine.data(), got.size() * sizeof(float))) << "piece " << k;
+            if (voices_at_start[k] <= 1)
+                ASSERT_EQ(0, std::memcmp(got.data(), want[k].data(), got.size() * sizeof(float))) << "piece " << k;
+            else
+                for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[k][i], 1e-5f) << "piece " << k;
+            heard += voices_at_start[k] > 0;
+            for (float x : got) energy += static_cast<double>(x) * x;
+        }
+        // The three stale buffers serve first; the rest are made.
+        EXPECT_EQ(stock.made() + std::min<std::size_t>(needed, 3), needed);
+        EXPECT_LE(needed, c.most_blocks);
+        if (heard == 0) {
+            EXPECT_EQ(needed, 0u);
+        } else {
+            EXPECT_GT(energy, 0.01);
+            // At most a whole run for each group that sounds.
+            const std::size_t run_blocks =
+                (run_samples + SoundFontPlayer::kSplitBlockSamples - 1) / SoundFontPlayer::kSplitBlockSamples;
+            EXPECT_LE(needed, groups_heard * run_blocks);
+        }
+        for (SoundFontPlayer* p : {&borrowing, &own}) {
+            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) p->split_give_back(g);
+            p->split_end();
+        }
+        EXPECT_EQ(sounding(borrowing), sounding(plain));
+        EXPECT_EQ(sounding(own), sounding(plain));
+    }
 }
 
 // The split run of split_run with group 0 rendering straight into the
@@ -536,6 +669,10 @@ TEST(SoundFontVoiceSplit, SerialRenderHoldsOneGroupBuffer) {
     EXPECT_EQ(serial.schedule.group_buffers->made(), 1u);
     // Three split tracks keep the whole chunk (and their bits).
     EXPECT_EQ(serial.schedule.group_buffers->largest(), kOfflineChunkSamples);
+    EXPECT_EQ(serial.schedule.group_buffers->longest_run(), kOfflineChunkSamples);
+    // On the workers a group's sound is kept in blocks, each with room for
+    // a piece past its end.
+    constexpr std::size_t kBlocks = kOfflineChunkSamples / SoundFontPlayer::kSplitBlockSamples;
     DspPool two(2);
     for (DspPool* pool : {&two, dsp_pool()}) {
         SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
@@ -544,7 +681,9 @@ TEST(SoundFontVoiceSplit, SerialRenderHoldsOneGroupBuffer) {
         ASSERT_EQ(got.size(), want.size());
         EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
         EXPECT_GE(e.schedule.group_buffers->made(), 1u);
-        EXPECT_LE(e.schedule.group_buffers->made(), 3 * VoiceSplit::kGroups);
+        EXPECT_LE(e.schedule.group_buffers->made(), 3 * VoiceSplit::kGroups * kBlocks);
+        EXPECT_LE(e.schedule.group_buffers->largest(), SoundFontPlayer::kSplitBlockSamples + kMaxBlockSamples);
+        EXPECT_EQ(e.schedule.group_buffers->longest_run(), kOfflineChunkSamples);
     }
 }
 
@@ -684,6 +823,8 @@ TEST(SoundFontVoiceSplit, TheDearestOfManyTracksSplitWithTheSameBitsForAnyNumber
     EXPECT_EQ(serial.schedule.group_buffers->made(), 1u);
     EXPECT_GT(serial.schedule.group_buffers->largest(), 0u);
     EXPECT_LE(serial.schedule.group_buffers->largest(), kOfflineChunkSamples / 4);
+    // On the workers, blocks of a quarter chunk's groups.
+    constexpr std::size_t kBlocks = kOfflineChunkSamples / 4 / SoundFontPlayer::kSplitBlockSamples;
     DspPool one(1), two(2), five(5), eight(8);
     for (DspPool* pool : {&one, &two, &five, &eight}) {
         SCOPED_TRACE(::testing::Message() << pool->thread_count() << " workers");
@@ -695,8 +836,10 @@ TEST(SoundFontVoiceSplit, TheDearestOfManyTracksSplitWithTheSameBitsForAnyNumber
             EXPECT_EQ(e.project.tracks[i].meter, serial.project.tracks[i].meter) << i;
         // At most the four split tracks' groups hold buffers at once.
         EXPECT_GE(e.schedule.group_buffers->made(), 1u);
-        EXPECT_LE(e.schedule.group_buffers->made(), 4 * VoiceSplit::kGroups);
-        EXPECT_LE(e.schedule.group_buffers->largest(), kOfflineChunkSamples / 4);
+        EXPECT_LE(e.schedule.group_buffers->made(), 4 * VoiceSplit::kGroups * kBlocks);
+        EXPECT_LE(e.schedule.group_buffers->largest(), SoundFontPlayer::kSplitBlockSamples + kMaxBlockSamples);
+        EXPECT_GT(e.schedule.group_buffers->longest_run(), 0u);
+        EXPECT_LE(e.schedule.group_buffers->longest_run(), kOfflineChunkSamples / 4);
     }
 }
 

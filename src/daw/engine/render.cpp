@@ -1608,7 +1608,11 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     // ordered once so each piece looks only at the notes it starts.
     build_note_orders(e);
     const std::size_t chunk_samples = offline_chunk_samples(e);
-    e.schedule.group_buffers = std::make_shared<SplitBuffers>();
+    // On one thread each group is added as soon as it has rendered and
+    // nothing waits: a group's sound in one block of the whole chunk, taken
+    // once. On the workers the groups that wait for the one before them
+    // hold only the blocks they sound in.
+    e.schedule.group_buffers = std::make_shared<SplitBuffers>(e.pool ? 0 : chunk_samples);
     struct Forget {
         DawEngine& e;
         ~Forget() {

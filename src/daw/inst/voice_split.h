@@ -18,15 +18,22 @@
 namespace tovu::daw {
 
 // Group buffers lent to the split tracks of one render: a group takes one
-// when it first sounds in a run and gives it back once the caller has added
-// it, so a render holds as many as there are groups between those two
-// points at once, not eight for every split track. Safe to use from the
+// when it first sounds in a run (or, for an instrument that keeps a group's
+// sound in blocks, one for each block it sounds in) and gives it back once
+// the caller has added it, so a render holds as many as there are groups
+// between those two points at once, not eight for every split track. Safe to use from the
 // threads that render the groups.
 class SplitBuffers {
 public:
-    // A buffer given back earlier (its contents are stale), or an empty one.
-    std::vector<float> take() {
+    // `block_samples`: the samples of the blocks a borrower that keeps a
+    // group's sound in blocks takes (0: the borrower's own choice).
+    explicit SplitBuffers(std::size_t block_samples = 0) : block_samples_(block_samples) {}
+    std::size_t block_samples() const { return block_samples_; }
+    // A buffer given back earlier (its contents are stale), or an empty one,
+    // for a run of `run_samples`.
+    std::vector<float> take(std::size_t run_samples = 0) {
         std::lock_guard<std::mutex> hold(lock_);
+        longest_run_ = std::max(longest_run_, run_samples);
         if (free_.empty()) {
             ++made_;
             return {};
@@ -41,6 +48,18 @@ public:
         largest_ = std::max(largest_, b.capacity());
         free_.push_back(std::move(b));
     }
+    // Every buffer of `held` that has room back at once, and `held` emptied.
+    void give_all(std::vector<std::vector<float>>& held) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            for (std::vector<float>& b : held) {
+                if (b.capacity() == 0) continue;
+                largest_ = std::max(largest_, b.capacity());
+                free_.push_back(std::move(b));
+            }
+        }
+        held.clear();
+    }
     // How many buffers were ever handed out new: the most the render held
     // at once.
     std::size_t made() const {
@@ -52,6 +71,11 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return largest_;
     }
+    // The longest run a buffer was taken for.
+    std::size_t longest_run() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return longest_run_;
+    }
     // Frees every buffer given back (the counts stay).
     void clear() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -61,7 +85,8 @@ public:
 private:
     mutable std::mutex lock_;
     std::vector<std::vector<float>> free_;
-    std::size_t made_ = 0, largest_ = 0;
+    std::size_t made_ = 0, largest_ = 0, longest_run_ = 0;
+    const std::size_t block_samples_;
 };
 
 class VoiceSplit {

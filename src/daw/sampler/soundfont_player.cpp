@@ -751,6 +751,7 @@ void SoundFontPlayer::split_begin(std::size_t run_samples) {
     run_controls_ = controls();
     foreseen_valid_ = false;
     first_into_ = {};
+    block_samples_ = kSplitBlockSamples;
     for (std::size_t g = 0; g < kGroups; ++g) group_wrote_[g].clear();
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
 }
@@ -770,14 +771,14 @@ std::span<const float> SoundFontPlayer::split_output(std::size_t g, std::size_t 
     if (g == 0 && !first_into_.empty()) return {};
     if (g >= kGroups || piece >= group_wrote_[g].size() || !group_wrote_[g][piece]) return {};
     const SplitPiece& p = pieces_[piece];
-    if (group_out_[g].size() < p.offset + p.samples) return {};  // given back
-    return std::span<const float>(group_out_[g]).subspan(p.offset, p.samples);
+    const std::size_t b = p.offset / block_samples_, at = p.offset - b * block_samples_;
+    if (b >= group_out_[g].size() || group_out_[g][b].size() < at + p.samples) return {};  // given back
+    return std::span<const float>(group_out_[g][b]).subspan(at, p.samples);
 }
 
 void SoundFontPlayer::split_give_back(std::size_t g) {
     if (g >= kGroups || !stock_) return;
-    stock_->give(std::move(group_out_[g]));
-    group_out_[g] = {};
+    stock_->give_all(group_out_[g]);
     group_wrote_[g].clear();
 }
 
@@ -801,6 +802,9 @@ namespace {
 // The frames a voice of a split run renders before the buffer ahead of it
 // is cleared again.
 constexpr std::size_t kStretchStep = 256;
+// The room of a group's block beyond its samples: a piece that starts at
+// its end (longer pieces grow it). A block as long as the run needs none.
+constexpr std::size_t kBlockOver = 128;
 
 }  // namespace
 
@@ -838,44 +842,93 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
             p = q;
             continue;
         }
-        // A group's buffer is made, or borrowed, when it first sounds.
-        if (!in_place && group_out_[g].size() < offset + samples) {
-            if (stock_ && group_out_[g].capacity() == 0) group_out_[g] = stock_->take();
-            group_out_[g].resize(std::max(offset + samples, run_samples_));
-        }
-        float* out = (in_place ? first_into_.data() : group_out_[g].data()) + offset;
-        // The first voice writes its values where the buffer is not yet
-        // cleared; each later one renders a step at a time with the buffer
-        // cleared just ahead of it, so a short note in a long stretch clears
-        // little more than it sounds. The frame of the stretch from which no
-        // voice sounds.
+        // The stretch in segments, each voice over a segment before the
+        // next voice, the voices in slot order: every sample is still the
+        // sum of the voices sounding in it in slot order, and a voice renders
+        // a stretch the same in any number of calls. In place the stretch is
+        // one segment; otherwise one for each block its pieces start in,
+        // whose block is made, or borrowed, when the group sounds in it.
         const std::size_t frames = samples / 2;
-        std::size_t cleared = 0, sounded = 0;  // samples cleared or written; frames
-        auto clear_to = [&](std::size_t to) {
-            if (cleared < to) std::fill(out + cleared, out + to, 0.0f);
-            cleared = std::max(cleared, to);
-        };
-        bool first_voice = true;
-        for (std::size_t i = first; i < last; ++i) {
-            SfVoice& v = voices_[i];
-            if (v.state == 6) continue;
-            std::size_t done = 0;
-            while (done < frames && v.state != 6) {
-                const std::size_t upto = std::min(frames, done + kStretchStep);
-                if (!first_voice) clear_to(2 * upto);
-                const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_, first_voice);
-                done = v.state == 6 ? done + n : upto;
-                if (first_voice) cleared = 2 * done;
+        // Each voice's frame of the stretch from which it is free, or
+        // frames + 1 while it sounds; none for a voice free from the start.
+        constexpr std::size_t kSilent = ~std::size_t{0};
+        std::array<std::size_t, kGroupVoices> free_from;
+        for (std::size_t i = first; i < last; ++i) free_from[i - first] = voices_[i].state == 6 ? kSilent : frames + 1;
+        for (std::size_t e0 = p; e0 < q;) {
+            std::size_t e1 = e0 + 1;
+            const std::size_t block = pieces_[e0].offset / block_samples_;
+            if (!in_place)
+                while (e1 < q && pieces_[e1].offset / block_samples_ == block) ++e1;
+            else
+                e1 = q;
+            const std::size_t seg_offset = pieces_[e0].offset;
+            const std::size_t seg_samples = pieces_[e1 - 1].offset + pieces_[e1 - 1].samples - seg_offset;
+            const std::size_t seg_frames = seg_samples / 2, base_frame = (seg_offset - offset) / 2;
+            bool sounds = false;
+            for (std::size_t i = first; i < last; ++i) sounds = sounds || voices_[i].state != 6;
+            // A piece counts as written where a voice still sounded as it
+            // began; every written piece is cleared to its end.
+            auto written = [&](std::size_t e) {
+                const std::size_t at = (pieces_[e].offset - offset) / 2;
+                for (std::size_t v = 0; v < kGroupVoices; ++v)
+                    if (free_from[v] != kSilent && at <= free_from[v]) return true;
+                return false;
+            };
+            bool any_written = sounds;
+            if (!any_written)
+                for (std::size_t e = e0; e < e1 && !any_written; ++e) any_written = written(e);
+            if (!any_written) {
+                std::fill(wrote.begin() + static_cast<std::ptrdiff_t>(e0), wrote.begin() + static_cast<std::ptrdiff_t>(e1),
+                          0);
+                if (in_place) std::fill_n(first_into_.data() + seg_offset, seg_samples, 0.0f);
+                e0 = e1;
+                continue;
             }
-            first_voice = false;
-            sounded = std::max(sounded, v.state == 6 ? done : frames + 1);
-        }
-        // A piece counts as written where a voice still sounded as it began;
-        // every written piece is cleared to its end.
-        for (std::size_t e = p; e < q; ++e) {
-            const std::size_t at = pieces_[e].offset - offset;
-            wrote[e] = at / 2 <= sounded ? 1 : 0;
-            if (wrote[e] || in_place) clear_to(at + pieces_[e].samples);
+            float* out = nullptr;
+            if (in_place) {
+                out = first_into_.data() + seg_offset;
+            } else {
+                std::vector<std::vector<float>>& blocks = group_out_[g];
+                if (blocks.size() <= block) blocks.resize(block + 1);
+                std::vector<float>& room = blocks[block];
+                const std::size_t at = seg_offset - block * block_samples_;
+                if (room.size() < at + seg_samples) {
+                    if (stock_ && room.capacity() == 0) room = stock_->take(run_samples_);
+                    const std::size_t whole =
+                        block_samples_ >= run_samples_ ? run_samples_ : block_samples_ + kBlockOver;
+                    room.resize(std::max(at + seg_samples, whole));
+                }
+                out = room.data() + at;
+            }
+            // The first voice writes its values where the buffer is not yet
+            // cleared; each later one renders a step at a time with the
+            // buffer cleared just ahead of it, so a short note in a long
+            // stretch clears little more than it sounds.
+            std::size_t cleared = 0;  // samples cleared or written
+            auto clear_to = [&](std::size_t to) {
+                if (cleared < to) std::fill(out + cleared, out + to, 0.0f);
+                cleared = std::max(cleared, to);
+            };
+            bool first_voice = true;
+            for (std::size_t i = first; i < last; ++i) {
+                SfVoice& v = voices_[i];
+                if (v.state == 6) continue;
+                std::size_t done = 0;
+                while (done < seg_frames && v.state != 6) {
+                    const std::size_t upto = std::min(seg_frames, done + kStretchStep);
+                    if (!first_voice) clear_to(2 * upto);
+                    const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_, first_voice);
+                    done = v.state == 6 ? done + n : upto;
+                    if (first_voice) cleared = 2 * done;
+                }
+                first_voice = false;
+                if (v.state == 6) free_from[i - first] = base_frame + done;
+            }
+            for (std::size_t e = e0; e < e1; ++e) {
+                wrote[e] = written(e) ? 1 : 0;
+                if (wrote[e] || in_place) clear_to(pieces_[e].offset - seg_offset + pieces_[e].samples);
+            }
+            e0 = e1;
         }
         p = q;
     }

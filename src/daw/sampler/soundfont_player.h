@@ -53,6 +53,14 @@ class SoundFontPlayer final : public Instrument, public VoiceSplit {
 public:
     static constexpr std::size_t kVoices = 64;
     static constexpr std::size_t kGroupVoices = kVoices / kGroups;
+    // A group's sound over a split run is kept in blocks: block b holds the
+    // pieces that start in samples [b * kSplitBlockSamples, (b + 1) *
+    // kSplitBlockSamples) of the run, one after another, and is taken only
+    // where the group sounds in one of them. Groups that wait for the one
+    // before them to be added then hold their sounding stretches, not a
+    // whole run each. A stock may ask for blocks of another size (a serial
+    // render, where no group waits, for whole runs).
+    static constexpr std::size_t kSplitBlockSamples = 2048;
 
     // Fails with the bank's reason, or "the soundfont has no presets".
     static std::variant<std::unique_ptr<SoundFontPlayer>, std::string> create(float sample_rate,
@@ -82,7 +90,10 @@ public:
     void split_render(std::size_t g) override;
     std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
     bool split_sums_groups() const override { return true; }
-    void split_borrow(SplitBuffers* stock) override { stock_ = stock; }
+    void split_borrow(SplitBuffers* stock) override {
+        stock_ = stock;
+        block_samples_ = stock && stock->block_samples() ? stock->block_samples() : kSplitBlockSamples;
+    }
     bool split_first_into(std::span<float> out) override;
     void split_give_back(std::size_t g) override;
     void split_end() override;
@@ -170,8 +181,10 @@ private:
     std::vector<SplitPiece> pieces_;
     std::vector<SplitEvent> events_;
     std::vector<SfVoice> starts_;
-    std::array<std::vector<float>, kGroups> group_out_;
-    SplitBuffers* stock_ = nullptr;  // where group_out_ comes from and goes back to, this run
+    // Each group's blocks of the run (an empty one where it never sounded).
+    std::array<std::vector<std::vector<float>>, kGroups> group_out_;
+    SplitBuffers* stock_ = nullptr;  // where group_out_'s blocks come from and go back to, this run
+    std::size_t block_samples_ = kSplitBlockSamples;  // this run's
     // Where group 0 renders this run in place of its buffer (split_first_into).
     std::span<float> first_into_;
     std::array<std::vector<std::uint8_t>, kGroups> group_wrote_;  // per piece
