@@ -25,39 +25,62 @@ inline U as_bits(F f) {
     else return reinterpret_cast<U>(f);
 }
 
-// One body for a float and for four: the same operations in the same
-// order, so a lane gives the bits the single value does.
+// x = 2^e * m with m in [sqrt(1/2), sqrt(2)), as e and s = (m - 1) / (m + 1),
+// the reduction both log2 bodies take.
+template <class F>
+struct Log2Split {
+    F e, s;
+};
 template <class F, class U, class I>
-inline F log2_body(F x) {
+inline Log2Split<F> log2_split(F x) {
     const U bits = as_bits<U>(x);
     // Moving m's split point from 1 to sqrt(1/2): mantissas at or above
     // sqrt(2)'s (0x3504F3) borrow one from the exponent.
     const U shifted = bits + (0x3F800000u - 0x3F3504F3u);
     const I e = as_bits<I>(shifted >> 23) - 127;
     const F m = as_float<F>((shifted & 0x007FFFFFu) + 0x3F3504F3u);
-    const F s = (m - 1.0f) / (m + 1.0f);
-    const F s2 = s * s;
-    const F series = 1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9))));
-    constexpr float kTwoOverLn2 = 2.8853900817779268f;  // 2 / ln 2
     F ef;
     if constexpr (sizeof(F) == 4) ef = static_cast<float>(e);
     else ef = __builtin_convertvector(e, F);
+    return {ef, (m - 1.0f) / (m + 1.0f)};
+}
+
+// y = n + f with n the nearest whole number, |f| <= 1/2, as f and the bits
+// of 2^n, the reduction both exp2 bodies take.
+template <class F, class U>
+struct Exp2Split {
+    F f;
+    U scale;
+};
+template <class F, class U>
+inline Exp2Split<F, U> exp2_split(F y) {
+    // Adding 1.5 * 2^23 rounds y to a whole number in the low mantissa bits.
+    constexpr float kRound = 12582912.0f;
+    const F t = y + kRound;
+    const F n = t - kRound;
+    const U k = as_bits<U>(t) - 0x4B400000u;
+    return {y - n, (k + 127u) << 23};
+}
+
+// One body for a float and for four: the same operations in the same
+// order, so a lane gives the bits the single value does.
+template <class F, class U, class I>
+inline F log2_body(F x) {
+    const auto [ef, s] = log2_split<F, U, I>(x);
+    const F s2 = s * s;
+    const F series = 1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9))));
+    constexpr float kTwoOverLn2 = 2.8853900817779268f;  // 2 / ln 2
     return ef + s * series * kTwoOverLn2;
 }
 
 template <class F, class U, class I>
 inline F exp2_body(F y) {
-    // Adding 1.5 * 2^23 rounds y to a whole number in the low mantissa bits.
-    constexpr float kRound = 12582912.0f;
-    const F t = y + kRound;
-    const F n = t - kRound;
-    const F f = y - n;
-    const U k = as_bits<U>(t) - 0x4B400000u;
+    const auto [f, scale] = exp2_split<F, U>(y);
     constexpr float c1 = 0.69314718055994531f, c2 = 0.24022650695910071f, c3 = 0.055504108664821580f,
                     c4 = 0.0096181291076284772f, c5 = 0.0013333558146428443f, c6 = 0.00015403530393381609f,
                     c7 = 1.5252733804059841e-05f;
     const F p = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * c7))))));
-    return p * as_float<F>((k + 127u) << 23);
+    return p * as_float<F>(scale);
 }
 
 // The compressor's shorter forms (log2_lean, exp2_lean): the same
@@ -69,18 +92,11 @@ inline F exp2_body(F y) {
 // steps and one product fewer.
 template <class F, class U, class I>
 inline F log2_lean_body(F x) {
-    const U bits = as_bits<U>(x);
-    const U shifted = bits + (0x3F800000u - 0x3F3504F3u);
-    const I e = as_bits<I>(shifted >> 23) - 127;
-    const F m = as_float<F>((shifted & 0x007FFFFFu) + 0x3F3504F3u);
-    const F s = (m - 1.0f) / (m + 1.0f);
+    const auto [ef, s] = log2_split<F, U, I>(x);
     const F s2 = s * s;
     constexpr float k0 = 2.885390079778988f, k1 = 0.9617988537172593f, k2 = 0.5767138336589481f,
                     k3 = 0.4317483410823697f;
     const F series = k0 + s2 * (k1 + s2 * (k2 + s2 * k3));
-    F ef;
-    if constexpr (sizeof(F) == 4) ef = static_cast<float>(e);
-    else ef = __builtin_convertvector(e, F);
     return ef + s * series;
 }
 
@@ -90,18 +106,14 @@ inline F log2_lean_body(F x) {
 // took fourteen, and one operation fewer.
 template <class F, class U, class I>
 inline F exp2_lean_body(F y) {
-    constexpr float kRound = 12582912.0f;
-    const F t = y + kRound;
-    const F n = t - kRound;
-    const F f = y - n;
-    const U k = as_bits<U>(t) - 0x4B400000u;
+    const auto [f, scale] = exp2_split<F, U>(y);
     constexpr float c1 = 0.6931472253950107f, c2 = 0.24022651084117275f, c3 = 0.05550297314199959f,
                     c4 = 0.00961803078250985f, c5 = 0.0013410000965924007f, c6 = 0.0001546973197741722f;
     const F f2 = f * f;
     const F low = c1 + c2 * f, mid = c3 + c4 * f, high = c5 + c6 * f;
     const F q = low + f2 * (mid + f2 * high);
     const F p = 1.0f + f * q;
-    return p * as_float<F>((k + 127u) << 23);
+    return p * as_float<F>(scale);
 }
 
 }  // namespace log_exp_detail

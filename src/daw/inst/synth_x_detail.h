@@ -59,6 +59,17 @@ inline Floats4 fastsin4(Floats4 p) {
 inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
 inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 
+// The powers of two of a positive normal float's binade [bottom, top): its
+// unit in the last place and 1 / unit, exact in doubles.
+struct Binade {
+    double unit, per_unit, bottom, top;
+};
+inline Binade binade_of(float x) {
+    const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;  // 1 .. 254 for a normal x
+    return {std::bit_cast<double>((e + 1023 - 127 - 23) << 52), std::bit_cast<double>((1023 + 127 + 23 - e) << 52),
+            std::bit_cast<double>((e + 1023 - 127) << 52), std::bit_cast<double>((e + 1023 - 127 + 1) << 52)};
+}
+
 // The step rounded to a whole number of units (unit u, per_unit 1 / u) as
 // a float sum in that binade rounds it; false on an exact tie, which goes
 // to the even neighbour and so is no fixed step. Every value spans at most
@@ -103,10 +114,7 @@ inline float stepped_run(float age, float step, std::size_t m, float* ages) {
         }
         // age in [top / 2, top): the binade's powers of two from its
         // exponent bits.
-        const std::uint64_t e = std::bit_cast<std::uint32_t>(age) >> 23;  // 1 .. 254 here
-        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
-        const double top = std::bit_cast<double>((e + 1023 - 127 + 1) << 52);
-        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const auto [unit, per_unit, bottom, top] = binade_of(age);
         const double st = step;
         std::size_t k = m - fr;  // frames the stretch covers
         double d = 0.0;
@@ -146,10 +154,7 @@ inline float stepped_down_run(float x, float step, std::size_t m, float* out) {
             out[fr++] = x -= step;
             continue;
         }
-        const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;  // 1 .. 254 here
-        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
-        const double bottom = std::bit_cast<double>((e + 1023 - 127) << 52);  // the binade's floor
-        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const auto [unit, per_unit, bottom, top] = binade_of(x);
         const double st = step;
         // Frame j (from 0) is in the stretch while x - j d - st > bottom + unit.
         const double lim = static_cast<double>(x) - st - bottom - unit;
@@ -193,10 +198,7 @@ inline float age_run_last(float age, float step, std::size_t m) {
             ++fr;
             continue;
         }
-        const std::uint64_t e = std::bit_cast<std::uint32_t>(age) >> 23;  // 1 .. 254 here
-        const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
-        const double top = std::bit_cast<double>((e + 1023 - 127 + 1) << 52);
-        const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);  // 1 / unit
+        const auto [unit, per_unit, bottom, top] = binade_of(age);
         const double st = step;
         std::size_t k = std::min<std::size_t>(m - fr, std::size_t{1} << 20);
         double d = 0.0;

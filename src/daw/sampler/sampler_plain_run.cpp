@@ -569,10 +569,7 @@ namespace {
 // the frames the stretch holds from x, counted to its end, to `frames`.
 bool rising_stretch(float x, float step, std::size_t m, float& d, std::size_t& frames) {
     if (!(step > 0.0f && x >= step && x >= 1e-30f && x <= 1e37f)) return false;
-    const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;
-    const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
-    const double top = std::bit_cast<double>((e + 1023 - 127 + 1) << 52);
-    const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);
+    const auto [unit, per_unit, bottom, top] = synth_x_detail::binade_of(x);
     const double st = step;
     double dd = 0.0;
     if (st >= unit / 4.0) {
@@ -591,10 +588,7 @@ bool rising_stretch(float x, float step, std::size_t m, float& d, std::size_t& f
 // x - (j + 1) d.
 bool falling_stretch(float x, float step, std::size_t m, float& d, std::size_t& frames) {
     if (!(step > 0.0f && x >= 1e-30f && x <= 1e37f)) return false;
-    const std::uint64_t e = std::bit_cast<std::uint32_t>(x) >> 23;
-    const double unit = std::bit_cast<double>((e + 1023 - 127 - 23) << 52);
-    const double bottom = std::bit_cast<double>((e + 1023 - 127) << 52);
-    const double per_unit = std::bit_cast<double>((1023 + 127 + 23 - e) << 52);
+    const auto [unit, per_unit, bottom, top] = synth_x_detail::binade_of(x);
     const double st = step;
     const double lim = static_cast<double>(x) - st - bottom - unit;
     if (!(lim > 0.0) || st >= bottom) return false;
