@@ -166,5 +166,12 @@ if [ ! -f "$npm_prefix/node_modules/cmu-pronouncing-dictionary/index.js" ]; then
   if ! command -v npm >/dev/null; then
     install_quietly npm
   fi
-  npm install --prefix "$npm_prefix" --no-audit --no-fund --no-save cmu-pronouncing-dictionary@3.0.0
+  # Optional: without it the workstation builds and runs, and only English
+  # lyrics lose their dictionary, so a registry out of reach must not stop
+  # the set-up.
+  if ! npm install --prefix "$npm_prefix" --no-audit --no-fund --no-save cmu-pronouncing-dictionary@3.0.0; then
+    echo "warning: the npm package cmu-pronouncing-dictionary could not be installed (is the npm registry in reach?)." >&2
+    echo "warning: the run folder gets no pronunciation lexicon (assets/lexicon/cmudict.txt): English lyrics are sung by letter rules, and the tests of English pronunciation fail." >&2
+    echo "warning: run this script again once the registry answers to add it." >&2
+  fi
 fi

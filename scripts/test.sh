@@ -16,3 +16,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd build/ci
 ctest --output-on-failure -j "$(nproc)" --timeout 600
+# The test programs whose code sizes its threads by the processors it may
+# run on, once more with one processor each: there the shared pools are
+# none and every pooled path must still hold, as on a one-core machine.
+# One CTest per processor at a time, each held to its processor.
+mapfile -t cpus < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)), sep="\n")')
+cd ../..
+bash scripts/run-pinned.sh build/ci "${cpus[@]}"

@@ -38,7 +38,7 @@ EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Valu
         return runtime::call_value(in, f, std::move(args));
     }
     auto r = runtime::call_builtin_profiled(in, site.name, args);
-    if (site.epoch == in.names_epoch)
+    if (site.epoch == in.names_epoch) {
         if (auto core = runtime::core_call_to_remember(in, site.name)) {
             site.target = NamedCallSite::Target::Core;
             site.core = *core;
@@ -48,6 +48,7 @@ EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Valu
             site.target = NamedCallSite::Target::Constructor;
             site.constructor = *ctor;
         }
+    }
     return r;
 }
 

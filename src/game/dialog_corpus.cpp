@@ -7,10 +7,16 @@ namespace tovu::game {
 
 DialogCorpus dialog_corpus_parse(std::string_view text) {
     DialogCorpus c;
-    std::optional<CorpusDialog> open;
+    // The dialog being read, when `is_open`.
+    CorpusDialog open;
+    bool is_open = false;
+    auto start = [&] {
+        open = CorpusDialog{};
+        is_open = true;
+    };
     auto close = [&] {
-        if (open) c.dialogs.push_back(std::move(*open));
-        open.reset();
+        if (is_open) c.dialogs.push_back(std::move(open));
+        is_open = false;
     };
     std::size_t at = 0;
     while (at < text.size()) {
@@ -30,20 +36,20 @@ DialogCorpus dialog_corpus_parse(std::string_view text) {
         }
         if (line.starts_with("=")) {
             close();
-            open.emplace();
+            start();
             const std::string_view title = text::utf8_trim(line.substr(1));
-            if (!title.empty()) open->title = std::string(title);
+            if (!title.empty()) open.title = std::string(title);
             continue;
         }
         if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-            if (!open) open.emplace();
-            open->messages.push_back(
+            if (!is_open) start();
+            open.messages.push_back(
                 {std::string(text::utf8_trim(line.substr(0, colon))), std::string(text::utf8_trim(line.substr(colon + 1)))});
             continue;
         }
-        if (open && !open->messages.empty()) {
-            open->messages.back().text += ' ';
-            open->messages.back().text += line;
+        if (is_open && !open.messages.empty()) {
+            open.messages.back().text += ' ';
+            open.messages.back().text += line;
         }
     }
     close();

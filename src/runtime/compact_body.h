@@ -140,7 +140,7 @@ struct Arm {
     std::int32_t bind_slot = -2;
     // The variant's name and the bytes of its payload's items, read once
     // (the test compares them with no look into the pattern).
-    std::string_view variant_name;
+    std::string_view variant_name{};
     std::size_t payload_bytes = 0;
 };
 

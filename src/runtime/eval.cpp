@@ -1587,7 +1587,7 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
         auto r = operand_value(in, fn, base, scope, ix.right);
         if (!r) return r;
         if (index.value().is_number() && r.value().is_number())
-            index = number_value(ix.op, index.value().as_number(), r.value().as_number());
+            index.value() = number_value(ix.op, index.value().as_number(), r.value().as_number());
         else
             index = eval_binop_slow(ix.op, index, r);
         if (!index) return index;

@@ -36,15 +36,15 @@ struct SongSource {
 
 struct SongRequest {
     std::string prompt;
-    std::string lyrics;
-    PlanFields plan;
-    std::optional<SongSource> reference;
+    std::string lyrics{};
+    PlanFields plan{};
+    std::optional<SongSource> reference{};
     double length_factor = 0.25;
     std::uint64_t seed = 1;
-    std::shared_ptr<const music::GuideSong> guide;
+    std::shared_ptr<const music::GuideSong> guide{};
     double guide_strength = 0;
-    music::SongLengthTarget length;
-    std::string story;
+    music::SongLengthTarget length{};
+    std::string story{};
 };
 
 // The same request and seed always give the same song.

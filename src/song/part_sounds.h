@@ -47,7 +47,7 @@ struct SoundPickContext {
     std::string root;
     CatalogueAsk catalogue;
     TuningAsk tuning;
-    std::function<void(std::size_t part, const SoundChoice& first)> first_pick;
+    std::function<void(std::size_t part, const SoundChoice& first)> first_pick{};
 };
 
 // The catalogue's genre for a song genre ("afrobeat" looks like "disco").

@@ -180,7 +180,7 @@ TEST(ScreenBounce, ADrawnVolumeLaneIsHeardInTheBounce) {
     EXPECT_LT(soft, loud * 0.3) << "plain " << loud << " with the lane " << soft;
     const double sox_loud = sox_stat(plain, "RMS     amplitude:");
     const double sox_soft = sox_stat(drawn, "RMS     amplitude:");
-    if (sox_loud >= 0 && sox_soft >= 0) EXPECT_LT(sox_soft, sox_loud * 0.3) << sox_loud << " " << sox_soft;
+    if (sox_loud >= 0 && sox_soft >= 0) { EXPECT_LT(sox_soft, sox_loud * 0.3) << sox_loud << " " << sox_soft; }
     std::error_code ec;
     fs::remove_all(plain.parent_path().parent_path(), ec);
     fs::remove_all(drawn.parent_path().parent_path(), ec);

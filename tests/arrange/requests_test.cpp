@@ -115,7 +115,7 @@ TEST(ArrangementRequests, GesturesOnAPart) {
         EXPECT_TRUE(a.text.starts_with(c.starts)) << c.sentence << ": " << a.text;
         EXPECT_EQ(a.changed, c.changed) << c.sentence;
         EXPECT_EQ(bent_notes(p) > 0, c.changed) << c.sentence;
-        if (c.changed) EXPECT_NE(a.text.find(std::to_string(bent_notes(p)) + " notes (piano roll"), std::string::npos);
+        if (c.changed) { EXPECT_NE(a.text.find(std::to_string(bent_notes(p)) + " notes (piano roll"), std::string::npos); }
     }
     // The selected track stands in when no part is named.
     daw::Project sel = gesture_project();

@@ -164,7 +164,7 @@ TEST(PitchEstimate, MatchesTheDirectSums) {
         const auto want = direct_pitch(*x, 44100);
         const auto got = music_mic_pitch(*x, 44100);
         ASSERT_EQ(got.has_value(), want.has_value());
-        if (want) EXPECT_NEAR(*got, *want, 0.02f * *want / 100.0f);
+        if (want) { EXPECT_NEAR(*got, *want, 0.02f * *want / 100.0f); }
     }
     for (std::size_t n : {300u, 2048u, 4096u}) {
         const auto x = sine(523.25f, n);

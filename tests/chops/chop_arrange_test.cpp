@@ -187,8 +187,9 @@ TEST(ChopArrange, LeadInRollGoesOnTheLastBarPlayed) {
         r.lead_in = true;
         const ChopArrangement a = arrange_vocal_chops(r);
         for (int k = 0; k < 32; ++k)
-            if (lead_in_roll || k % 2 == 1)
+            if (lead_in_roll || k % 2 == 1) {
                 EXPECT_EQ(has_start(a.notes, 14 + k * 0.0625), lead_in_roll) << len << " " << k;
+            }
         for (int k = 0; k < 8; ++k) EXPECT_TRUE(has_start(a.notes, 15 + k * 0.125)) << len << " " << k;
         r.lead_in = false;
         EXPECT_FALSE(has_start(arrange_vocal_chops(r).notes, 14.0625)) << len;

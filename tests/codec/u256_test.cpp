@@ -93,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{'/', kMax, "1", kMax}, OpCase{'/', kMax, kMax, "1"}, OpCase{'/', kMax, k2pow128, k2pow128m1},
         OpCase{'/', kMax, "57896044618658097711785492504343953926634992332820282019728792003956564819968", "1"},
         OpCase{'/', "57896044618658097711785492504343953926634992332820282019728792003956564819967", kMax, "0"},
-        OpCase{'/', kMax, "10", "11579208923731619542357098500868790785326998466564056403945758400791312963993"}));
+        OpCase{'/', kMax, "10", "11579208923731619542357098500868790785326998466564056403945758400791312963993"}),
+    [](const ::testing::TestParamInfo<OpCase>& info) {
+        const char op = info.param.op;
+        const char* name = op == '+' ? "add" : op == '-' ? "sub" : op == '*' ? "mul" : "div";
+        return std::string(name) + "_" + std::to_string(info.index);
+    });
 
 TEST(U256, Compare) {
     EXPECT_EQ(u256_cmp(u("10"), U256::from_u64(9)), 1);

@@ -302,7 +302,7 @@ TEST(PartWriter, SameSpecSameNotesAndSeedChangesThem) {
         ComposeSpec b = a;
         b.seed = 12;
         EXPECT_EQ(write_part_notes(a), write_part_notes(a)) << int(kind);
-        if (kind != music::kRoleChords && kind != music::kRolePad) EXPECT_NE(write_part_notes(a), write_part_notes(b)) << int(kind);
+        if (kind != music::kRoleChords && kind != music::kRolePad) { EXPECT_NE(write_part_notes(a), write_part_notes(b)) << int(kind); }
     }
 }
 

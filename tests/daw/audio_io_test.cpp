@@ -146,8 +146,9 @@ TEST(AudioWriter, StreamedPiecesGiveTheWholeFilesBytes) {
         EXPECT_EQ(read_bytes(pieces), read_bytes(whole));
         for (std::size_t i : {0u, 4095u, 4096u, 9000u}) {
             const std::size_t b = 44 + i * static_cast<std::size_t>(bits / 8);
-            if (bits == 16) EXPECT_EQ(static_cast<std::int16_t>(read_bytes(pieces)[b] | (read_bytes(pieces)[b + 1] << 8)),
+            if (bits == 16) { EXPECT_EQ(static_cast<std::int16_t>(read_bytes(pieces)[b] | (read_bytes(pieces)[b + 1] << 8)),
                                       sample_to_int(sig[i], 16));
+            }
         }
     }
 }

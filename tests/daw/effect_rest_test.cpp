@@ -379,9 +379,10 @@ TEST(EffectRests, SilentRunOverARestedChainIsThePlainChain) {
         for (std::size_t k = 0; k < rested.effects.size(); ++k) {
             auto& er = static_cast<RestProbeEffect&>(*rested.effects[k].effect);
             auto& ep = static_cast<RestProbeEffect&>(*plain.effects[k].effect);
-            if (auto* comp = dynamic_cast<Compressor*>(&er.inner()))
+            if (auto* comp = dynamic_cast<Compressor*>(&er.inner())) {
                 EXPECT_EQ(rest_bits(comp->envelope()),
                           rest_bits(dynamic_cast<Compressor&>(ep.inner()).envelope()));
+            }
             EXPECT_EQ(er.processes, 0);
             calls_rested += er.triggers + er.tempos + er.passes;
             calls_plain += ep.triggers + ep.tempos + ep.passes;
@@ -416,11 +417,12 @@ TEST(EffectRests, SilentRunOverARestedChainIsThePlainChain) {
             EXPECT_TRUE(sounded);
         }
         for (std::size_t k = 0; k < rested.effects.size(); ++k)
-            if (auto* comp = dynamic_cast<Compressor*>(&static_cast<RestProbeEffect&>(*rested.effects[k].effect).inner()))
+            if (auto* comp = dynamic_cast<Compressor*>(&static_cast<RestProbeEffect&>(*rested.effects[k].effect).inner())) {
                 EXPECT_EQ(rest_bits(comp->envelope()),
                           rest_bits(dynamic_cast<Compressor&>(
                                         static_cast<RestProbeEffect&>(*plain.effects[k].effect).inner())
                                         .envelope()));
+            }
     }
 }
 

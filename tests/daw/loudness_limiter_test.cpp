@@ -932,7 +932,7 @@ TEST(Limiter, QuickPathsAreTheFrameStepsOnEachSignal) {
                     l->set_ceiling_db(-2.0f);
                     if (offline) l->set_param("lookahead", static_cast<float>((123.5 / 48000.0 - 0.0005) / 0.0045));
                 }
-                if (offline) ASSERT_EQ(quick.lookahead_frames(), 123u);
+                if (offline) { ASSERT_EQ(quick.lookahead_frames(), 123u); }
                 const std::vector<float> want =
                     limiter_frame_steps(c.audio, quick.lookahead_frames(), quick.release_s(), -2.0f);
                 std::vector<float> a = c.audio, b = c.audio;
@@ -995,7 +995,7 @@ TEST(Limiter, LevelledBlocksSoundAsTheirSanitisedOnes) {
         }
         const bool same = std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
         if (allowed) EXPECT_TRUE(same);
-        else if (!std::isnan(level)) EXPECT_FALSE(same);
+        else if (!std::isnan(level)) { EXPECT_FALSE(same); }
     }
 }
 
@@ -1084,8 +1084,9 @@ TEST(Limiter, MasterPassIsTheLevelLimiterAndClampPasses) {
                                   std::bit_cast<std::uint32_t>(passes.block_reduction_db()))
                             << at;
                         // Said within full scale only where the clamp would keep every sample.
-                        if (out.within)
+                        if (out.within) {
                             for (float v : x) ASSERT_TRUE(std::fabs(v) < 1.0f) << at;
+                        }
                     }
                     std::size_t differ = 0, first = want.size();
                     for (std::size_t i = 0; i < want.size(); ++i)

@@ -50,7 +50,7 @@ TEST(MusicTempo, ShortSilentAndClicking) {
         const float found = music_bpm(tempo_clicks(bpm, 20, 44100), 44100);
         const double octave = std::fabs(found - bpm) < std::fabs(found * 2 - bpm) ? found : found * 2;
         EXPECT_NEAR(octave, bpm, bpm * 0.03) << bpm << " read " << found;
-        if (bpm < 140) EXPECT_NEAR(found, bpm, bpm * 0.03) << bpm;
+        if (bpm < 140) { EXPECT_NEAR(found, bpm, bpm * 0.03) << bpm; }
         EXPECT_FLOAT_EQ(found * 10, std::round(found * 10));
     }
 }

@@ -440,7 +440,7 @@ TEST(SpanRender, TracksSumInGroupsByIndexForAnyCountAndPool) {
             energy += static_cast<double>(x) * x;
             loudest = std::max(loudest, std::fabs(x));
         }
-        if (c.tracks > 0) ASSERT_GT(energy, 1.0);
+        if (c.tracks > 0) { ASSERT_GT(energy, 1.0); }
         ASSERT_LT(loudest, 1.0f);
         // Each group a task, each track a task, and groups a task or their
         // tracks tasks by their times (a group's task allowed no time of
@@ -492,8 +492,8 @@ TEST(SpanRender, TracksSumInGroupsByIndexForAnyCountAndPool) {
                 });
                 EXPECT_EQ(how, SpanEnd::Done);
                 expect_same_bits(want, joined, "streamed");
-                if (keep && !c.sends && c.tracks > 0) EXPECT_GT(summed_chunks, 1u);
-                if (keep && c.regrouped) EXPECT_GT(regrouped, 0u);
+                if (keep && !c.sends && c.tracks > 0) { EXPECT_GT(summed_chunks, 1u); }
+                if (keep && c.regrouped) { EXPECT_GT(regrouped, 0u); }
             }
     }
 }

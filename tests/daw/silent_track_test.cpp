@@ -246,7 +246,7 @@ TEST(SilentTracks, PassedOverAsTheFullChainRendersThem) {
         EXPECT_TRUE(skip_same_bits(a, b));
         float loudest = 0.0f;
         for (float x : a) loudest = std::max(loudest, std::fabs(x));
-        if (song.level > 0.0f) EXPECT_GT(loudest, 0.01f);
+        if (song.level > 0.0f) { EXPECT_GT(loudest, 0.01f); }
         int renders_skipped = 0, renders_full = 0;
         for (std::size_t t = 0; t < skipped.project.tracks.size(); ++t) {
             const Track& ts = skipped.project.tracks[t];
@@ -258,9 +258,10 @@ TEST(SilentTracks, PassedOverAsTheFullChainRendersThem) {
             for (std::size_t k = 0; k < ts.effects.size(); ++k) {
                 auto& es = static_cast<SkipProbeEffect&>(*ts.effects[k].effect);
                 auto& ef = static_cast<SkipProbeEffect&>(*tf.effects[k].effect);
-                if (auto* c = dynamic_cast<Compressor*>(&es.inner()))
+                if (auto* c = dynamic_cast<Compressor*>(&es.inner())) {
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(c->envelope()),
                               std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(ef.inner()).envelope()));
+                }
                 // Only the compressor passes silence over, and only while
                 // nothing before it rings.
                 const bool passes = es.name() == "Compressor" && !ts.effects[k].bypass &&

@@ -278,7 +278,7 @@ TEST(SoundFontReader, AFileReadsAsItsBytesDo) {
         } else {
             ASSERT_NE(bank, nullptr) << c.what;
             ASSERT_EQ(bank->pcm->size(), static_cast<std::size_t>(c.pcm)) << c.what;
-            if (c.pcm > 0) EXPECT_EQ((*bank->pcm)[bank->pcm->size() - 1], c.last_sample) << c.what;
+            if (c.pcm > 0) { EXPECT_EQ((*bank->pcm)[bank->pcm->size() - 1], c.last_sample) << c.what; }
             ASSERT_EQ(bank->presets.size(), 1u) << c.what;
             EXPECT_EQ(bank->presets[0].regions.size(), 1u) << c.what;
         }

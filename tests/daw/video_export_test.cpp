@@ -181,7 +181,7 @@ TEST_F(VideoExport, KaraokeJobRetriesAGradientOnceOverAPlainColour) {
         const auto runs = calls();
         ASSERT_EQ(runs.size(), c.runs) << c.body;
         EXPECT_EQ(runs[0][7], c.source);
-        if (c.runs == 2) EXPECT_EQ(runs[1][7], "color=c=0x0000FF:s=640x360:r=30:d=7.00");
+        if (c.runs == 2) { EXPECT_EQ(runs[1][7], "color=c=0x0000FF:s=640x360:r=30:d=7.00"); }
     }
 }
 

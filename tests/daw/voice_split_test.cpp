@@ -363,8 +363,9 @@ std::vector<float> split_run(SoundFontPlayer& p, SplitBuffers* stock, std::size_
         for (std::size_t k = 0; k < to - from; ++k)
             p.split_add_groups(k, std::span<float>(out).subspan(k * kPieceSamples, kPieceSamples), g, g + 1);
         p.split_give_back(g);
-        if (stock)
+        if (stock) {
             for (std::size_t k = 0; k < to - from; ++k) EXPECT_TRUE(p.split_output(g, k).empty()) << g << ", " << k;
+        }
     }
     p.split_end();
     return out;
@@ -569,8 +570,9 @@ std::vector<float> split_run_in_place(SoundFontPlayer& p, SplitBuffers* stock, s
     if (!taken) std::fill(out.begin(), out.end(), 0.0f);
     for (std::size_t g : order) p.split_render(g);
     for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
-        if (taken && g == 0)
+        if (taken && g == 0) {
             for (std::size_t k = 0; k < to - from; ++k) EXPECT_TRUE(p.split_output(0, k).empty()) << k;
+        }
         for (std::size_t k = 0; k < to - from; ++k)
             p.split_add_groups(k, std::span<float>(out).subspan(k * kPieceSamples, kPieceSamples), g, g + 1);
         p.split_give_back(g);
@@ -673,9 +675,11 @@ TEST(SoundFontVoiceSplit, SerialRenderHoldsOneGroupBuffer) {
     // On the workers a group's sound is kept in blocks, each with room for
     // a piece past its end.
     constexpr std::size_t kBlocks = kOfflineChunkSamples / SoundFontPlayer::kSplitBlockSamples;
-    DspPool two(2);
-    for (DspPool* pool : {&two, dsp_pool()}) {
-        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
+    // Pools of the test's own: the process's pool is none on a machine of
+    // two processors or fewer.
+    DspPool two(2), four(4);
+    for (DspPool* pool : {&two, &four}) {
+        SCOPED_TRACE(::testing::Message() << pool->thread_count() << " workers");
         DawEngine e = song(pool);
         const std::vector<float> got = render_offline(e, 0.0, 8.0, 0.5);
         ASSERT_EQ(got.size(), want.size());

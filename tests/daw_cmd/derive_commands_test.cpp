@@ -144,7 +144,7 @@ TEST_F(DawDerive, LocalVariationIsSmallSeededAndSparesFixedNames) {
     int changed = 0;
     for (const auto& [name, v] : after) {
         EXPECT_LE(std::fabs(v - before.at(name)), 0.3f + 1e-6f) << name;
-        if (!derive_param_changeable(name)) EXPECT_EQ(v, before.at(name)) << name;
+        if (!derive_param_changeable(name)) { EXPECT_EQ(v, before.at(name)) << name; }
         if (v != before.at(name)) ++changed;
     }
     EXPECT_EQ(changed, moved);

@@ -142,7 +142,7 @@ TEST_F(ImpCommands, MasterStageAddsOneTovuMasterAndBypassesLimiters) {
         ASSERT_FALSE(p.master_effects.empty());
         EXPECT_EQ(p.master_effects.back().name, "Tovu Master");
         for (const auto& s : p.master_effects)
-            if (s.name == "Limiter") EXPECT_TRUE(s.bypass);
+            if (s.name == "Limiter") { EXPECT_TRUE(s.bypass); }
         EXPECT_TRUE(p.limiter);
     }
     const std::string again = produce({N(0), N(0), S("pop"), S("master=1;loud=12")});

@@ -269,7 +269,7 @@ TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
                                           [](const auto& t) { return t.name == "Vocoder \xC2\xB7 vox 62bpm"; });
         ASSERT_NE(carrier, tracks.end()) << genre;
         EXPECT_EQ(carrier->instrument_kind, pad.kind) << genre;
-        if (pad.patch) EXPECT_EQ(carrier->patch, *pad.patch) << genre;
+        if (pad.patch) { EXPECT_EQ(carrier->patch, *pad.patch) << genre; }
     }
     EXPECT_EQ(tovu::song::pick_role_instrument(tovu::music::find_genre_preset("dubstep"), "pad", 1, false).kind, "nova");
 }

@@ -98,7 +98,7 @@ TEST_F(DawRedesign, HeavyGrowlBassGetsTheSkinInTheDrops) {
             c("daw_song_redesign", {N(0), S(""), S("wobble bass"), S(k.request), N(1), N(5), S(k.genre), N(0.8)});
         const std::string note = std::string(", ") + k.skin + " skin in the drops";
         EXPECT_EQ(said.find(note) != std::string::npos, *k.skin != 0) << k.genre << ": " << said;
-        if (*k.skin == 0) EXPECT_EQ(said.find(" skin in the drops"), std::string::npos) << said;
+        if (*k.skin == 0) { EXPECT_EQ(said.find(" skin in the drops"), std::string::npos) << said; }
         auto g = state().lock();
         const auto& notes = state().engine().project.tracks[0].clips[0].notes;
         std::size_t intro = 0, drop_plain = 0, drop = 0;

@@ -132,9 +132,10 @@ TEST_F(TrackerRealModules, EveryExportKeepsEveryNoteAndTheTitle) {
         EXPECT_EQ(answer.find("BPM is outside the tracker tempo range") == std::string::npos, first_in_range) << answer;
         for (std::size_t i = 0; i < files; ++i) {
             const std::string file = (std::filesystem::path(out) / std::string(items[i].as_str())).string();
-            if (openmpt)
+            if (openmpt) {
                 EXPECT_EQ(tovu::platform::run_process({"openmpt123", "--info", file}).exit_code, 0) << file;
-            if (xmp) EXPECT_EQ(tovu::platform::run_process({"xmp", "--load-only", file}).exit_code, 0) << file;
+            }
+            if (xmp) { EXPECT_EQ(tovu::platform::run_process({"xmp", "--load-only", file}).exit_code, 0) << file; }
             c("daw_new");
             ASSERT_GT(num("daw_midi_import", {S(file)}), 0) << file << ": " << state().status;
             const TrmSong back = trm_song(state());

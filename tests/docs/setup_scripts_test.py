@@ -130,6 +130,21 @@ def check_failed_install(root, problems):
         problems.append("install-deps.sh run: a failed install leaves the policy refusing service starts")
 
 
+def check_unreachable_registry(root, problems):
+    # The lexicon is optional: an npm registry out of reach leaves the set-up
+    # going, with a word of what the run folder then lacks, and run.sh still
+    # builds and starts the workstation.
+    failing_npm = {"npm": STUB + "echo 'npm error code ECONNREFUSED' >&2\nexit 1\n"}
+    rc, calls, err = run_script(root, "install-deps.sh", ["run"], failing_npm)
+    if rc != 0:
+        problems.append(f"install-deps.sh run: an unreachable npm registry stops the set-up (exit status {rc})")
+    elif "cmu-pronouncing-dictionary" not in err or "lexicon" not in err:
+        problems.append(f"install-deps.sh run: an unreachable npm registry passes without a word: {err!r}")
+    rc, calls, err = run_script(root, "run.sh", [], failing_npm)
+    if rc != 0 or not any(w[0] == "cmake" and "--build" in w for w in calls):
+        problems.append(f"run.sh: an unreachable npm registry keeps the run folder from building (exit status {rc})")
+
+
 def check_run(root, problems):
     rc, calls, err = run_script(root, "run.sh", [])
     if rc != 0:
@@ -155,6 +170,7 @@ def main():
     for which in ("run", "test", ""):
         check_install(root, which, problems)
     check_failed_install(root, problems)
+    check_unreachable_registry(root, problems)
     check_run(root, problems)
     for p in problems:
         print(p)

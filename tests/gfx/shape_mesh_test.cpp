@@ -49,7 +49,7 @@ TEST(ShapeMeshes, DefaultSizes) {
     ASSERT_TRUE(m) << c.name;
     EXPECT_EQ(m->positions.size(), c.positions) << c.name;
     EXPECT_EQ(m->triangles.size(), c.triangles) << c.name;
-    if (c.edges) EXPECT_EQ(m->edges.size(), c.edges) << c.name;
+    if (c.edges) { EXPECT_EQ(m->edges.size(), c.edges) << c.name; }
     EXPECT_TRUE(m->normals.empty());
     for (const auto& t : m->triangles)
       for (uint32_t i : t) ASSERT_LT(i, m->positions.size()) << c.name;

@@ -168,7 +168,7 @@ TEST(VectorPatterns, NearDepthCut) {
     DrawList list;
     vtex_line(list, cam, 1, c.a, c.b);
     ASSERT_EQ(list.commands.size(), c.want) << c.what;
-    if (!std::isnan(c.cut_x)) EXPECT_NEAR(list.commands[0].x[0], c.cut_x, 0.5f) << c.what;
+    if (!std::isnan(c.cut_x)) { EXPECT_NEAR(list.commands[0].x[0], c.cut_x, 0.5f) << c.what; }
   }
   // A figure wholly behind the camera queues nothing.
   PatternPlane behind;

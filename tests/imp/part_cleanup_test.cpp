@@ -45,7 +45,7 @@ TEST(PartCleanup, LongNotesEndAtTheNextStartWithinTheCap) {
     CleanCounts c = clean_imported_track(t);
     EXPECT_EQ(c.long_notes, 1u);
     for (const daw::Note& n : t.clips[0].notes) {
-        if (n.key == 60) EXPECT_DOUBLE_EQ(n.len, 0.5);  // the next start is 1.0
+        if (n.key == 60) { EXPECT_DOUBLE_EQ(n.len, 0.5); }  // the next start is 1.0
     }
 
     daw::Track drums = track_of({note(0, 5, 36), note(8, 0.25, 38)}, 64, "drums", "Drums");

@@ -43,7 +43,7 @@ TEST(PhraseOrder, HiddenTextRoundTrips) {
     };
     for (const Case& c : {Case{"abc", 2, 32}, Case{"", 2, 8}, Case{"héllo wörld", 7, 0}, Case{"x", 300, 0}}) {
         const auto order = encode_text_as_phrases(c.text, c.n, "k");
-        if (c.digits) EXPECT_EQ(order.size(), c.digits) << c.text;
+        if (c.digits) { EXPECT_EQ(order.size(), c.digits) << c.text; }
         for (std::size_t x : order) EXPECT_LT(x, c.n);
         EXPECT_EQ(decode_text_from_phrases(order, c.n, "k"), c.text) << c.text;
     }

@@ -35,12 +35,12 @@ TEST(NextChords, WithoutHistoryAndInMinor) {
     const auto m = suggest_next_chords(1, 9, nullptr, {});
     ASSERT_EQ(m.size(), 7u);
     for (const auto& x : m)
-        if (x.root == 4) EXPECT_EQ(x.quality, 0u);
+        if (x.root == 4) { EXPECT_EQ(x.quality, 0u); }
     // Four repeats of the tonic take 0.48; a fifth, older one does not count.
     const std::vector<ChordSpan> hist{span_on(0), span_on(0), span_on(0), span_on(0), span_on(0)};
     const ChordSpan prev = span_on(2, 1);
     for (const auto& x : suggest_next_chords(0, 0, &prev, hist))
-        if (x.label == "I") EXPECT_NEAR(x.weight, 0.2 - 0.48, 1e-12);
+        if (x.label == "I") { EXPECT_NEAR(x.weight, 0.2 - 0.48, 1e-12); }
 }
 
 TEST(NextChords, DiatonicTest) {

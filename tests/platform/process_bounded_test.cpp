@@ -43,7 +43,7 @@ TEST(ProcessBounded, ReturnsTheOutputOrWhyItStopped) {
         EXPECT_EQ(r.cut, c.cut) << c.name;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
         EXPECT_EQ(r.signal, c.signal) << c.name;
-        if (c.timed_out || c.cut) EXPECT_TRUE(r.out.empty()) << c.name;
+        if (c.timed_out || c.cut) { EXPECT_TRUE(r.out.empty()) << c.name; }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.name;
     }
     r = run_process_bounded({"no-such-program-of-tovu"}, "", 100, 5);

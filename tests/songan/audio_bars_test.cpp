@@ -34,7 +34,7 @@ TEST(AudioBars, NoveltyPeaksAtAChange) {
     EXPECT_EQ(nov.front(), 0);
     EXPECT_EQ(nov.back(), 0);
     for (std::size_t b = 1; b + 1 < 16; ++b)
-        if (b != 8) EXPECT_LT(nov[b], nov[8]) << b;
+        if (b != 8) { EXPECT_LT(nov[b], nov[8]) << b; }
     EXPECT_EQ(section_boundaries(nov), (std::vector<std::uint64_t>{8}));
 
     // Under 16 bars the kernel is at most 2 bars wide: a change 2 bars in

@@ -379,7 +379,7 @@ TEST(TrackerPlan, TempoOutsideTheByteChangesTheSpeed) {
                 if (l.find("BPM is outside") != std::string::npos) outside.push_back(l);
             EXPECT_EQ(outside, c.outside);
             EXPECT_EQ(note_cells(x), 3u);
-            if (c.plays) EXPECT_NEAR(played_seconds(x, f), want, want * 0.01);
+            if (c.plays) { EXPECT_NEAR(played_seconds(x, f), want, want * 0.01); }
         }
     }
 }

@@ -143,7 +143,7 @@ TEST(NovaRoleLabels, TitledRoleAndThePickedPreset) {
         const auto want = z::pick_nova_patch_for_sound(c.genre, c.role, c.i + c.seed % 3, c.seed);
         const auto got = z::nova_role_patch_label(c.genre, c.seed % 3, c.seed, c.i, c.role);
         ASSERT_EQ(got.has_value(), want.has_value());
-        if (got) EXPECT_EQ(*got, std::string(c.titled) + " " + *want);
+        if (got) { EXPECT_EQ(*got, std::string(c.titled) + " " + *want); }
     }
     ASSERT_TRUE(z::nova_role_patch_label("dubstep", 0, 5, 0, "sub bass"));
     // The list step: positions count every role, roles without a preset drop.

@@ -5,6 +5,8 @@
 // svf_tick, so the outputs and states are the same to the bit.
 #pragma once
 
+#include <cstring>
+
 #include "daw/dsp/floats4.h"
 #include "daw/dsp/svf.h"
 
@@ -54,7 +56,14 @@ inline Floats4 svf_chains4_tick(SvfChains4& s, Floats4 x, SvfChainKinds high, co
 // A split's low chain into lane `lane` of `s`, or its high chain when `high`.
 inline void svf_chains4_load(SvfChains4& s, int lane, const SvfState& from, bool high) {
     const int o = high ? 4 : 0;
-    for (int q = 0; q < 4; ++q) s.ic[q][lane] = from.ic[o + q];
+    // Through an array: GCC 12 takes a lane written into a vector member
+    // for a read of the whole, unset vector and warns.
+    for (int q = 0; q < 4; ++q) {
+        float lanes[4];
+        std::memcpy(lanes, &s.ic[q], sizeof lanes);
+        lanes[lane] = from.ic[o + q];
+        std::memcpy(&s.ic[q], lanes, sizeof lanes);
+    }
 }
 
 // Lane `lane` of `s` back into the split's low or high chain.

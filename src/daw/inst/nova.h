@@ -226,7 +226,7 @@ struct NovaClock {
     float tempo = 120.0f;
     std::array<float, 4> lfo_phase{};
     const float* params = nullptr;  // the instrument's values as the block found them
-    std::span<const NovaModSlot> slots;
+    std::span<const NovaModSlot> slots{};
 };
 
 // One sample of a table: frame blend by position, level min(level, 8),

@@ -41,8 +41,8 @@ struct FxDoc {
     std::string name;
     std::vector<NamedValue> params;
     bool bypass = false;
-    std::string source;
-    std::string config;
+    std::string source{};
+    std::string config{};
     float wet = 1.0f;
     bool operator==(const FxDoc&) const = default;
 };

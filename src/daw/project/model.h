@@ -45,10 +45,10 @@ struct Note {
     float pan = 0.0f;
     float cutoff = 0.5f;
     float reso = 0.5f;
-    std::string lyric;
-    std::vector<ExprPoint> bend;
-    std::vector<ExprPoint> press;
-    std::vector<ExprPoint> timbre;
+    std::string lyric{};
+    std::vector<ExprPoint> bend{};
+    std::vector<ExprPoint> press{};
+    std::vector<ExprPoint> timbre{};
     bool operator==(const Note&) const = default;
 };
 

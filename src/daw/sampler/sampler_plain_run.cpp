@@ -315,6 +315,10 @@ template <bool Steady, bool Stretch>
     return f;
 }
 
+// GCC 12's own AVX-512 conversions start from a register they leave unset
+// on purpose and warn about it wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Eight frames a register where the processor has AVX-512: the four-frame
 // loop's steps, each frame's values read as it reads them (one load of
 // four floats where none of the eight reads at the sample's end), its
@@ -386,6 +390,7 @@ template <bool Steady, bool Stretch>
     }
     return f;
 }
+#pragma GCC diagnostic pop
 
 // Two frames a register, laid out as the output is: left and right of the
 // first frame, then of the second. The whole part of a position below 2^31

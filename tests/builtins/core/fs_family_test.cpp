@@ -26,6 +26,11 @@ struct EncodingCase {
     std::string want;  // display text of the value, or "error: <message>"
 };
 
+// A case's test is named after the built-in it calls and its place.
+std::string encoding_case_name(const ::testing::TestParamInfo<EncodingCase>& info) {
+    return std::string(info.param.name) + "_" + std::to_string(info.index);
+}
+
 class EncodingFamily : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(EncodingFamily, Answers) {
@@ -80,7 +85,7 @@ const EncodingCase kEncoders[] = {
     {"big_cmp", {S("9"), S("9")}, "0"},
     {"big_cmp", {N(1), S(kMaxU256)}, "-1"},
 };
-INSTANTIATE_TEST_SUITE_P(Encoders, EncodingFamily, ::testing::ValuesIn(kEncoders));
+INSTANTIATE_TEST_SUITE_P(Encoders, EncodingFamily, ::testing::ValuesIn(kEncoders), encoding_case_name);
 
 const EncodingCase kDecoders[] = {
     {"hex_varint", {S("8001"), N(0)}, "Ok([128, 2])"},
@@ -111,7 +116,7 @@ const EncodingCase kDecoders[] = {
     {"base64url_decode", {S("A")}, "Err(invalid base64url)"},
     {"base64url_decode", {S("-_9")}, "Err(invalid base64url)"},
 };
-INSTANTIATE_TEST_SUITE_P(Decoders, EncodingFamily, ::testing::ValuesIn(kDecoders));
+INSTANTIATE_TEST_SUITE_P(Decoders, EncodingFamily, ::testing::ValuesIn(kDecoders), encoding_case_name);
 
 TEST(EncodingFamily, UpperCaseBase32Decodes) {
     auto in = interp_new();
