@@ -28,7 +28,7 @@ using namespace child_run;
 // and Enter on the suggested name.
 constexpr const char* kBounceInput =
     "2 move 100 90\n2 button left down\n3 button left up\n"
-    "5 move 919 90\n5 button left down\n6 button left up\n"
+    "5 move 919 347\n5 button left down\n6 button left up\n"
     "8 move 58 500\n8 button left down\n9 button left up\n"
     "11 move 212 416\n11 button left down\n12 button left up\n"
     "14 move 311 15\n14 button left down\n15 button left up\n"
@@ -159,7 +159,7 @@ void expect_sound(const fs::path& wav, const std::string& out) {
 TEST(ScreenBounce, ADrawnVolumeLaneIsHeardInTheBounce) {
     const std::string song =
         "2 move 100 90\n2 button left down\n3 button left up\n"
-        "5 move 919 90\n5 button left down\n6 button left up\n"
+        "5 move 919 347\n5 button left down\n6 button left up\n"
         "8 move 58 500\n8 button left down\n9 button left up\n"
         "11 move 212 416\n11 button left down\n12 button left up\n";
     const std::string lane =
@@ -197,7 +197,7 @@ TEST(ScreenBounce, AKitFromThePickerPlaysTheBeatDrawnOnIt) {
         "10 press 65\n11 release 65\n11 press 80\n12 release 80\n"
         "14 move 734 199\n14 button left down\n15 button left up\n"  // the one sound found
         "17 move 1021 119\n17 button left down\n18 button left up\n" // Close
-        "20 move 919 90\n20 button left down\n21 button left up\n";  // + Clip
+        "20 move 919 347\n20 button left down\n21 button left up\n";  // + Clip
     for (int beat = 0; beat < 4; ++beat) {
         const int f = 23 + 3 * beat;
         // A kit's grid starts right of its drum names (124 px) and spans the
@@ -249,7 +249,7 @@ TEST(ScreenBounce, ASamplerTrackSoundsAfterSaveNewAndOpen) {
     if (!type_keys(sample, f, input)) GTEST_SKIP() << "the sample's path cannot be typed: " << sample;
     const auto at = [&](int d) { return std::to_string(f + d); };
     input += at(1) + " press 13\n" + at(2) + " release 13\n";
-    input += at(4) + " move 919 90\n" + at(4) + " button left down\n" + at(5) + " button left up\n";  // + Clip
+    input += at(4) + " move 919 347\n" + at(4) + " button left down\n" + at(5) + " button left up\n";  // + Clip
     input += at(7) + " move 58 500\n" + at(7) + " button left down\n" + at(8) + " button left up\n";  // two notes
     input += at(10) + " move 212 416\n" + at(10) + " button left down\n" + at(11) + " button left up\n";
     // Ctrl+Shift+S, smp1, Enter
@@ -268,7 +268,7 @@ TEST(ScreenBounce, ASamplerTrackSoundsAfterSaveNewAndOpen) {
     input += at(14) + " press 13\n" + at(15) + " release 13\n";
     std::string out;
     const fs::path wav = run_screen_bounce(input, at(18).c_str(), out, false, "smp1");
-    EXPECT_NE(out.find("status: Synth 1 plays 1 sample (1 zone in all)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Synth 1 plays 1 sample, root C4 (1 zone in all)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status: Saved projects/smp1.tovuproj\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status: Opened projects/smp1.tovuproj\n"), std::string::npos) << out;
     expect_sound(wav, out);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -280,6 +281,52 @@ TEST(SamplerAnalysis, PitchAndLoops) {
     const auto& v = s.samples()[0]->values;
     EXPECT_LE(v[2 * z.loop_start], 0.0f);
     EXPECT_GT(v[2 * z.loop_start + 2], 0.0f);
+}
+
+// Equal-tempered sawtooth notes sounding together, as `sox synth sawtooth`
+// makes them: a chord stab.
+SamplePtr smp_saws(std::initializer_list<int> keys, std::uint32_t rate = 44100) {
+    auto s = std::make_shared<DecodedSample>();
+    s->rate = rate;
+    const std::size_t frames = rate / 2;
+    s->values.assign(frames * 2, 0.0f);
+    for (const int k : keys) {
+        const double hz = 440.0 * std::pow(2.0, (k - 69) / 12.0);
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double phase = hz * double(i) / rate;
+            const float v = static_cast<float>(0.25 * (2.0 * (phase - std::floor(phase)) - 1.0));
+            s->values[2 * i] += v;
+            s->values[2 * i + 1] += v;
+        }
+    }
+    return s;
+}
+
+// A sample's root is the lowest pitch that clearly sounds in it: a chord's
+// repeat is the fundamental its notes imply (two octaves below a major
+// triad's root), where nothing sounds, and a note played on the chord's
+// own key must sound as recorded.
+TEST(SamplerAnalysis, RootIsTheLowestNoteThatSounds) {
+    const struct {
+        const char* what;
+        std::initializer_list<int> keys;
+        double root;
+    } cases[] = {
+        {"C4 major triad", {60, 64, 67}, 60},
+        {"C4 alone", {60}, 60},
+        {"C3 and G3, a power chord", {48, 55}, 48},
+        {"C2 bass", {36}, 36},
+        {"F3 major triad", {53, 57, 60}, 53},
+    };
+    for (const auto& c : cases) {
+        Sampler s(44100);
+        s.add_zone(smp_zone(), smp_saws(c.keys));
+        const std::vector<double> d = smp_cmd(s, "detect", {0});
+        ASSERT_EQ(d.size(), 2u) << c.what;
+        EXPECT_EQ(d[0], c.root) << c.what;
+        EXPECT_LT(std::fabs(d[1]), 20.0) << c.what << ": cents " << d[1];
+        EXPECT_EQ(int(s.config().zones[0].root), c.root) << c.what;
+    }
 }
 
 int smp_rising(const std::vector<float>& out, std::size_t from, std::size_t to) {

@@ -172,7 +172,12 @@ private:
 };
 
 // Zone analysis on the decoded sample of one zone.
+// How often the recording repeats, as a frequency (YIN); 0 when it does not.
 float zone_pitch_hz(const Sampler& s, std::size_t zone);
+// The lowest pitch that clearly sounds in it: for one note its pitch, for a
+// chord its lowest note (not the fundamental the chord's repeat implies,
+// two octaves below a major triad's root); 0 when it has no pitch.
+float zone_root_hz(const Sampler& s, std::size_t zone);
 std::vector<double> zone_peaks(const Sampler& s, std::size_t zone, std::size_t windows);
 bool zone_auto_loop(Sampler& s, std::size_t zone);
 

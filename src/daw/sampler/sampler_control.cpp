@@ -132,7 +132,7 @@ std::vector<double> Sampler::set_zone_field(std::span<const double> numbers) {
 }
 
 std::vector<double> Sampler::detect(std::size_t zone, bool answer) {
-    const float f = zone_pitch_hz(*this, zone);
+    const float f = zone_root_hz(*this, zone);
     if (f < 30.0f || zone >= config_.zones.size()) return answer ? std::vector<double>{-1} : std::vector<double>{};
     const double m = 12.0 * std::log2(static_cast<double>(f) / 440.0) + 69.0;
     const double r = std::round(m);

@@ -1,8 +1,9 @@
-// Pitch (YIN), waveform outline and automatic sustain loops of one zone's
-// recording.
+// Pitch (YIN), root, waveform outline and automatic sustain loops of one
+// zone's recording.
 #include <algorithm>
 #include <cmath>
 
+#include "daw/dsp/real_fft.h"
 #include "daw/sampler/sampler.h"
 
 namespace tovu::daw {
@@ -21,21 +22,27 @@ float mono(const DecodedSample& s, std::size_t frame) {
     return (s.values[2 * frame] + s.values[2 * frame + 1]) * 0.5f;
 }
 
-}  // namespace
-
-float zone_pitch_hz(const Sampler& s, std::size_t zone) {
+// The stretch of a zone's recording its pitch is read from: up to 4096
+// frames, past the attack; empty when the zone is too short.
+std::vector<float> pitch_excerpt(const Sampler& s, std::size_t zone) {
     const DecodedSample* smp = zone_sample(s, zone);
-    if (!smp) return 0;
+    if (!smp) return {};
     const Zone& z = s.config().zones[zone];
     const std::size_t end = zone_end(z, smp->frames());
     const std::size_t start = std::min<std::size_t>(z.start, end);
     const std::size_t length = end - start;
-    if (length < 2048) return 0;
+    if (length < 2048) return {};
     const std::size_t offset = start + std::min(length > 4096 ? length - 4096 : 0, length / 5);
     const std::size_t h = std::min<std::size_t>(end - offset, 4096);
     std::vector<float> x(h);
     for (std::size_t i = 0; i < h; ++i) x[i] = mono(*smp, offset + i);
-    const std::size_t r = smp->rate;
+    return x;
+}
+
+// YIN: the period the excerpt repeats at, as a frequency; 0 when none.
+float yin_hz(const std::vector<float>& x, std::size_t r) {
+    const std::size_t h = x.size();
+    if (h < 4) return 0;
     const std::size_t w = std::min(h / 2 - 1, r / 40);
     const std::size_t tau_min = r / 2000;
     if (tau_min + 2 >= w) return 0;
@@ -62,6 +69,67 @@ float zone_pitch_hz(const Sampler& s, std::size_t zone) {
         }
     }
     return 0;
+}
+
+// The frequency of the peak at bin b, between its bins: a parabola through
+// the levels in decibels.
+double peak_hz(const std::vector<float>& mag, std::size_t b, double bin_hz) {
+    const double a = std::log(std::max(mag[b - 1], 1e-12f)), m = std::log(std::max(mag[b], 1e-12f)),
+                 c = std::log(std::max(mag[b + 1], 1e-12f));
+    const double q = a - 2 * m + c;
+    const double shift = std::fabs(q) > 1e-12 ? std::clamp((a - c) * 0.5 / q, -0.5, 0.5) : 0.0;
+    return (static_cast<double>(b) + shift) * bin_hz;
+}
+
+}  // namespace
+
+float zone_pitch_hz(const Sampler& s, std::size_t zone) {
+    const std::vector<float> x = pitch_excerpt(s, zone);
+    return x.empty() ? 0.0f : yin_hz(x, s.samples()[zone]->rate);
+}
+
+float zone_root_hz(const Sampler& s, std::size_t zone) {
+    const std::vector<float> x = pitch_excerpt(s, zone);
+    if (x.empty()) return 0;
+    const std::size_t r = s.samples()[zone]->rate;
+    // The excerpt's spectrum, Hann-windowed and padded to 8192 points.
+    constexpr std::size_t kN = 8192;
+    std::vector<float> window(x.size()), padded(kN, 0.0f), mag(kN / 2 + 1);
+    hann_window(window);
+    for (std::size_t i = 0; i < x.size(); ++i) padded[i] = x[i] * window[i];
+    RealFft(kN).magnitudes(padded, mag);
+    const double bin_hz = static_cast<double>(r) / kN;
+    const double top = std::min(0.45 * static_cast<double>(r), 8000.0);
+    const float f0 = yin_hz(x, r);
+    if (f0 <= 0) return 0;
+    // Each harmonic's level: the highest bin within 3% of it (two bins at least).
+    struct Partial {
+        float level;
+        std::size_t bin;
+    };
+    std::vector<Partial> partials;
+    for (std::size_t k = 1; k <= 32 && k * static_cast<double>(f0) < top; ++k) {
+        const double at = k * static_cast<double>(f0) / bin_hz;
+        const double reach = std::max(2.0, at * 0.03);
+        const std::size_t lo = static_cast<std::size_t>(std::max(1.0, std::floor(at - reach)));
+        const std::size_t hi = std::min(static_cast<std::size_t>(std::ceil(at + reach)), mag.size() - 2);
+        Partial p{0.0f, lo};
+        for (std::size_t b = lo; b <= hi; ++b)
+            if (mag[b] > p.level) p = {mag[b], b};
+        partials.push_back(p);
+    }
+    float strongest = 0;
+    for (const Partial& p : partials) strongest = std::max(strongest, p.level);
+    if (strongest <= 0) return f0;
+    // Within 30 dB of the strongest harmonic a partial clearly sounds.
+    for (std::size_t k = 0; k < partials.size(); ++k) {
+        if (partials[k].level < strongest * 0.0316f) continue;
+        if (k == 0) return f0;
+        // The peak's own frequency: an equal-tempered chord is only nearly
+        // periodic, so the harmonic of the period can be some cents off it.
+        return static_cast<float>(peak_hz(mag, partials[k].bin, bin_hz));
+    }
+    return f0;
 }
 
 std::vector<double> zone_peaks(const Sampler& s, std::size_t zone, std::size_t windows) {
