@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "crypto/random.h"
 #include "net/stream.h"
@@ -387,6 +388,36 @@ TEST(TransportServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce) {
     tcp_close(a);
     tcp_close(b);
     tcp_close(c);
+}
+
+// Clients of one address arriving together, more of them than an address
+// may hold handshakes: each is served.
+TEST(TransportServerLimits, ClientsFromOneAddressAtOnceAreAllServed) {
+    NetTestDir dir;
+    LoopbackServer server(dir.file("host"));
+    ConnectOptions options = options_in(dir);
+    // The first use writes the known hosts file; the rest only read it.
+    ASSERT_EQ(transport_connect("127.0.0.1", server.state->port, "first", options).code, kTransportOk);
+    constexpr int kClients = 16;
+    static_assert(kClients > static_cast<int>(kPreAuthPerSource));
+    std::atomic<int> ready{0}, served{0};
+    std::vector<std::string> failures(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kClients) std::this_thread::yield();
+            ConnectResult r = transport_connect("127.0.0.1", server.state->port, "c" + std::to_string(i), options);
+            if (r.code == kTransportOk && r.reply == "echo:c" + std::to_string(i))
+                ++served;
+            else
+                failures[static_cast<std::size_t>(i)] = r.failure;
+        });
+    for (std::thread& t : clients) t.join();
+    std::string why;
+    for (const std::string& f : failures)
+        if (!f.empty()) why += f + "; ";
+    EXPECT_EQ(served.load(), kClients) << why;
 }
 
 TEST(TransportServerLimits, FullInboxDropsItsOldestRequestWithAnEmptyReply) {
