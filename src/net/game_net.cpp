@@ -1,5 +1,6 @@
 #include "net/game_net.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,18 +87,57 @@ struct GameShared {
     std::atomic<std::uint8_t> status{1};
     std::mutex inbox_lock;
     std::deque<GameMessage> inbox;
+    // The bytes of the messages in the inbox, in all and per sender.
+    std::size_t inbox_bytes = 0;
+    std::map<std::uint64_t, std::size_t> sender_bytes;
     NetEventQueue events;
-    void deliver(std::uint64_t sender, std::string text) {
+    // False when the message would take the inbox past its byte limits
+    // (nothing is queued then): the sender is to be disconnected. A full
+    // count of messages drops the oldest one instead.
+    bool deliver(std::uint64_t sender, std::string text) {
+        // A line is built up byte by byte; its spare capacity would wait
+        // with it for as long as the program does not read.
+        text.shrink_to_fit();
         std::lock_guard<std::mutex> g(inbox_lock);
-        if (inbox.size() >= kGameInboxLimit) inbox.pop_front();
+        auto mine = sender_bytes.find(sender);
+        const std::size_t held = mine == sender_bytes.end() ? 0 : mine->second;
+        if (text.size() > kGameInboxClientBytes - held || text.size() > kGameInboxBytes - inbox_bytes) return false;
+        if (inbox.size() >= kGameInboxLimit) {
+            forget_locked(inbox.front());
+            inbox.pop_front();
+        }
+        sender_bytes[sender] += text.size();
+        inbox_bytes += text.size();
         inbox.push_back(GameMessage{sender, std::move(text)});
+        return true;
     }
     std::optional<GameMessage> take() {
-        std::lock_guard<std::mutex> g(inbox_lock);
-        if (inbox.empty()) return std::nullopt;
-        GameMessage m = std::move(inbox.front());
-        inbox.pop_front();
+        bool trim = false;
+        std::optional<GameMessage> m;
+        {
+            std::lock_guard<std::mutex> g(inbox_lock);
+            if (inbox.empty()) return std::nullopt;
+            m.emplace(std::move(inbox.front()));
+            inbox.pop_front();
+            forget_locked(*m);
+            taken_since_trim += m->text.size();
+            trim = inbox.empty() && taken_since_trim >= kGameTrimAfterBytes;
+            if (trim) taken_since_trim = 0;
+        }
+        // The messages were built on the readers' threads, whose malloc
+        // arenas keep what is freed: once a large inbox has been read, its
+        // memory goes back to the system.
+        if (trim) ::malloc_trim(0);
         return m;
+    }
+
+private:
+    static constexpr std::size_t kGameTrimAfterBytes = std::size_t{1} << 20;
+    std::size_t taken_since_trim = 0;
+    void forget_locked(const GameMessage& m) {
+        inbox_bytes -= m.text.size();
+        auto it = sender_bytes.find(m.sender);
+        if (it != sender_bytes.end() && (it->second -= m.text.size()) == 0) sender_bytes.erase(it);
     }
 };
 
@@ -138,21 +178,28 @@ std::optional<GameNetState>& state() {
     return s;
 }
 
-// Reads messages until the stream ends or a line is refused.
+// Reads messages until the stream ends, a line is refused or the inbox
+// has no room for the sender's next message.
 void read_messages(GameConn& conn, GameShared& shared, std::uint64_t sender) {
     GameLineSplitter splitter;
     std::uint8_t buf[8192];
     std::vector<std::string> lines;
+    auto deliver = [&](std::string line) {
+        if (shared.deliver(sender, std::move(line))) return true;
+        shared.events.push("inbox_full:" + std::to_string(sender));
+        return false;
+    };
     for (;;) {
         ssize_t r = ::recv(conn.fd, buf, sizeof buf, 0);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         lines.clear();
         bool ok = splitter.feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(r)), lines);
-        for (std::string& l : lines) shared.deliver(sender, std::move(l));
+        for (std::string& l : lines)
+            if (!deliver(std::move(l))) return;
         if (!ok) return;
     }
-    if (auto last = splitter.finish()) shared.deliver(sender, std::move(*last));
+    if (auto last = splitter.finish()) deliver(std::move(*last));
 }
 
 void write_messages(GameConn& conn, OutChannel& out) {

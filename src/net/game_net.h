@@ -13,6 +13,12 @@ namespace tovu::net {
 inline constexpr std::uint16_t kDefaultGamePort = 7777;
 inline constexpr std::size_t kGameClientLimit = 64;
 inline constexpr std::size_t kGameInboxLimit = 4096;
+// What the inbox may hold of messages the program has not read yet: from
+// one connection, and from all together. A connection whose next message
+// would pass either is ended, and "inbox_full:<id>" is reported among the
+// events before its "disconnect:<id>"; what it sent before stays to be read.
+inline constexpr std::size_t kGameInboxClientBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kGameInboxBytes = std::size_t{32} << 20;
 // What may wait to be sent to one connection; a peer that falls further
 // behind is disconnected.
 inline constexpr std::size_t kGameOutMessageLimit = 65536;

@@ -69,10 +69,11 @@ void ssh_connection_thread(std::shared_ptr<SshServerHandle> server, std::shared_
 }
 
 // Accepts until stopped. A connection is closed at once when the server
-// holds its most connections, when its address already has its share of
-// logins in progress, or when no thread can be started for it. When every
-// login slot is taken, the oldest connection still logging in is ended
-// for the newcomer.
+// holds its most connections or when no thread can be started for it.
+// When its address already has its share of logins in progress, the
+// oldest stale one of them is ended for the newcomer; when every login
+// slot is taken, the oldest connection still logging in of all. An
+// address's stale logins beyond its share are ended as the loop goes.
 void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<SshServerSettingsRef> settings,
                     std::uint16_t port, const std::string& address, SshServeOptions options) {
     name_this_thread("tovu-ssh-serve");
@@ -90,6 +91,7 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
     }
     // `stopping` too: a stop that came before this task registered itself.
     while (!shutdown->requested && !server->stopping) {
+        server->logging_in->end_stale();
         pollfd p{listener, POLLIN, 0};
         int ready = ::poll(&p, 1, 100);
         if (ready <= 0) continue;

@@ -35,10 +35,10 @@ FrameRead transport_read_frame_body(ByteStream& s, std::uint32_t length) {
     return out;
 }
 
-FrameRead transport_read_frame(ByteStream& s) {
+FrameRead transport_read_frame(ByteStream& s, std::uint32_t max_length) {
     FrameLength len = transport_read_frame_length(s);
     if (!len.error.empty()) return FrameRead{{}, std::move(len.error)};
-    if (len.length > kMaxFrameLength) return FrameRead{{}, std::string(kFrameTooLong)};
+    if (len.length > std::min(max_length, kMaxFrameLength)) return FrameRead{{}, std::string(kFrameTooLong)};
     return transport_read_frame_body(s, len.length);
 }
 

@@ -31,9 +31,10 @@ FrameLength transport_read_frame_length(ByteStream& s);
 // that announces a large body and sends little costs little memory.
 FrameRead transport_read_frame_body(ByteStream& s, std::uint32_t length);
 
-// A length above kMaxFrameLength fails with kFrameTooLong before any body
-// byte is read.
-FrameRead transport_read_frame(ByteStream& s);
+// A length above `max_length` fails with kFrameTooLong before any body
+// byte is read. During the handshake the peer is not yet known, and each
+// message has a length of its own: its frame may hold no more.
+FrameRead transport_read_frame(ByteStream& s, std::uint32_t max_length = kMaxFrameLength);
 // The length (low 32 bits) then the body, as two writes.
 std::string transport_write_frame(ByteStream& s, std::span<const std::uint8_t> body);
 

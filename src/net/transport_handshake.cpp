@@ -63,7 +63,11 @@ void request_loop(FdStream& stream, std::uint64_t number, TransportServerState& 
 
 // The handshake's stage name on failure, empty on success.
 std::string server_handshake(FdStream& stream, TransportServerState& state, std::optional<TransportKeys>& keys) {
-    FrameRead hello = transport_read_frame(stream);
+    // The peer is unknown until the handshake ends: a frame longer than
+    // the message it should hold is refused at its length, before any
+    // buffer is taken for it.
+    FrameRead hello = transport_read_frame(stream, kClientHelloSize);
+    if (hello.error == kFrameTooLong) return "bad_client_hello_len";
     if (!hello.error.empty()) return "read_client_hello";
     if (hello.body.size() != kClientHelloSize) return "bad_client_hello_len";
 
@@ -82,7 +86,8 @@ std::string server_handshake(FdStream& stream, TransportServerState& state, std:
     transport_put_field(msg, sig);
     if (!transport_write_frame(stream, msg).empty()) return "write_server_hello";
 
-    FrameRead kex = transport_read_frame(stream);
+    FrameRead kex = transport_read_frame(stream, kClientKeyExchangeSize);
+    if (kex.error == kFrameTooLong) return "bad_client_key_exchange_len";
     if (!kex.error.empty()) return "read_client_key_exchange";
     if (kex.body.size() != kClientKeyExchangeSize) return "bad_client_key_exchange_len";
     Span ct(kex.body.data(), crypto::kHybrid768CiphertextSize);

@@ -106,14 +106,16 @@ namespace {
 // The handshake's post-quantum signing runs on this stack.
 constexpr std::size_t kTransportConnectionStack = kStackScale * (1u << 20);
 
-// Connections beyond the limit, or from an address that already has its
-// share of handshakes in progress, are closed at once, before any
-// handshake work is spent on them; so is one whose thread cannot start.
-// When every handshake slot is taken, the oldest handshake in progress is
-// ended for the newcomer.
+// Connections beyond the limit are closed at once, before any handshake
+// work is spent on them; so is one whose thread cannot start. When the
+// newcomer's address already has its share of handshakes in progress, the
+// oldest stale one of them is ended for it; when every handshake slot is
+// taken, the oldest handshake in progress of all. An address's stale
+// handshakes beyond its share are ended as the loop goes.
 void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
     name_this_thread("tovutp-listen");
     while (!state->stop.load()) {
+        state->handshaking->end_stale();
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             // Nothing pending, or a failure (descriptor limit, aborted

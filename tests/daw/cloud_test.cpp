@@ -322,6 +322,79 @@ TEST(Cloud, UploadSendsMultipartArchiveAndRemovesIt) {
     fs::remove_all(root);
 }
 
+// The process's transfer bounds, shortened while it lives.
+class ShortHttpBounds {
+public:
+    ShortHttpBounds() {
+        HttpBounds b = saved_;
+        b.reply = std::chrono::milliseconds(1000);
+        b.progress_window = std::chrono::milliseconds(1000);
+        b.progress_bytes = 64u << 10;
+        http_set_bounds(b);
+    }
+    ~ShortHttpBounds() { http_set_bounds(saved_); }
+    ShortHttpBounds(const ShortHttpBounds&) = delete;
+    ShortHttpBounds& operator=(const ShortHttpBounds&) = delete;
+
+private:
+    HttpBounds saved_ = http_bounds();
+};
+
+// A site that stalls ends its cloud job with the reason, in about the time
+// of the bound (a second here), and the next job can start. Each site
+// would, left alone, finish in its own time (the byte-at-a-time replies
+// after four seconds, the unread upload by closing after five), so
+// without bounds the job ends otherwise.
+TEST(Cloud, AStallingSiteEndsTheJobWithinItsBound) {
+    fs::path root = make_project("stall");
+    const std::string project = (root / "proj" / "song.tovudaw").string();
+    {
+        // Incompressible, and far more than the socket buffers between the
+        // client and a site that reads nothing take.
+        std::ofstream big(root / "proj" / "mix" / "take1.wav", std::ios::binary);
+        std::uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < (2 << 20) / 8; ++i) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            big.write(reinterpret_cast<const char*>(&x), 8);
+        }
+    }
+    struct Case {
+        const char* what;
+        bool upload;
+        bool unread;  // the site reads none of the body
+        std::string error;
+    };
+    const Case cases[] = {
+        {"account check, reply a byte at a time", false, false, "no complete reply within 1 s"},
+        {"upload, reply a byte at a time", true, false, "the upload was sent, but no complete reply came within 1 s"},
+        {"upload the site does not read", true, true, "the upload stalled: less than 64 KiB sent in 1 s"},
+    };
+    ShortHttpBounds bounds;
+    for (const Case& c : cases) {
+        LocalServer server(c.unread ? 4096 : 0);
+        LocalServer::Reply reply(200, std::string(40, '.'));
+        if (c.unread)
+            reply.leave_body_unread = std::chrono::milliseconds(5000);
+        else
+            reply.byte_gap = std::chrono::milliseconds(100);
+        server.reply(reply);
+        CloudJobSlot slot;
+        const std::string site = server.site();
+        ASSERT_TRUE(slot.start("Checking", [&](std::atomic<std::uint32_t>& progress) {
+            UploadSetup setup;
+            setup.temp_folder = root;
+            return c.upload ? cloud_upload(site, "tok", project, {}, progress, setup) : cloud_me(site, "tok");
+        }));
+        slot.wait_for_job();
+        CloudPoll ended = slot.poll();
+        EXPECT_EQ(ended.state, -1) << c.what;
+        EXPECT_EQ(ended.text, "could not reach the site: " + c.error) << c.what;
+        EXPECT_TRUE(slot.start("Next", [](auto&) { return CloudOutcome(std::in_place_index<0>, ""); })) << c.what;
+        slot.wait_for_job();
+    }
+    fs::remove_all(root);
+}
+
 TEST(Cloud, JobSlotRunsOneJobAtATime) {
     CloudJobSlot slot;
     CloudPoll idle = slot.poll();

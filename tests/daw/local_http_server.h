@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -33,10 +34,19 @@ public:
         std::string body;
         std::string extra_headers;
         bool hold;  // sent only after release()
+        // A stalling site: the body sent one byte after another this far
+        // apart, once the head has gone.
+        std::chrono::milliseconds byte_gap{0};
+        // A stalling site: the request's body is left unread, and the
+        // connection closed without a reply after this long.
+        std::chrono::milliseconds leave_body_unread{0};
     };
 
-    LocalServer() {
+    // `receive_buffer`: the size of each connection's receive buffer, when
+    // not the system's.
+    explicit LocalServer(int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -77,6 +87,14 @@ private:
         while (!stop_) {
             int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) return;
+            Reply r;
+            {
+                std::lock_guard l(mu_);
+                if (!replies_.empty()) {
+                    r = replies_.front();
+                    replies_.erase(replies_.begin());
+                }
+            }
             std::string data;
             char buf[65536];
             std::size_t head_end = std::string::npos;
@@ -92,25 +110,31 @@ private:
                     want = cl == std::string::npos ? 0 : std::stoull(lower.substr(cl + 16));
                 }
                 if (head_end != std::string::npos && data.size() >= head_end + 4 + want) break;
+                if (head_end != std::string::npos && r.leave_body_unread.count() > 0) break;
             }
-            Reply r;
             {
                 std::lock_guard l(mu_);
                 if (head_end != std::string::npos)
                     requests_.push_back({data.substr(0, head_end), data.substr(head_end + 4)});
-                if (!replies_.empty()) {
-                    r = replies_.front();
-                    replies_.erase(replies_.begin());
-                }
+            }
+            if (r.leave_body_unread.count() > 0) {
+                std::unique_lock l(mu_);
+                cv_.wait_for(l, r.leave_body_unread, [this] { return stop_.load(); });
+                ::close(c);
+                continue;
             }
             if (r.hold) {
                 std::unique_lock l(mu_);
                 cv_.wait(l, [this] { return released_ || stop_; });
             }
             std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
-                              std::to_string(r.body.size()) + "\r\nConnection: close\r\n" + r.extra_headers + "\r\n" +
-                              r.body;
-            ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+                              std::to_string(r.body.size()) + "\r\nConnection: close\r\n" + r.extra_headers + "\r\n";
+            if (r.byte_gap.count() == 0) out += r.body;
+            bool sent = ::send(c, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size());
+            for (std::size_t i = 0; sent && r.byte_gap.count() > 0 && i < r.body.size() && !stop_; ++i) {
+                std::this_thread::sleep_for(r.byte_gap);
+                sent = ::send(c, &r.body[i], 1, MSG_NOSIGNAL) == 1;
+            }
             ::close(c);
         }
     }

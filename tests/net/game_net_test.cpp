@@ -205,6 +205,64 @@ TEST_F(GameNet, FullInboxDropsTheOldestAndThreadsAreNamed) {
     EXPECT_EQ(last, "end");
 }
 
+// A program that does not read holds only so much of what clients send:
+// the client whose next line would take the inbox past its own share, or
+// past the whole, is disconnected and reported; what it sent before stays
+// to be read, and once read makes room again.
+TEST_F(GameNet, AnUnreadInboxIsBoundedInBytes) {
+    const std::uint16_t port = game_free_port();
+    game_net_host(port);
+    const std::string line(1'000'000, 'x');
+    std::string events;
+    // Connects the next client, sends `lines` lines and closes; answers the
+    // events until that client's disconnection.
+    std::uint64_t next_id = 1;
+    auto client_sends = [&](std::size_t lines) {
+        const std::uint64_t id = next_id++;
+        int fd = -1;
+        EXPECT_TRUE(game_wait([&] { return (fd = tcp_connect("127.0.0.1", port, 1000ms)) >= 0; }));
+        std::string bytes;
+        for (std::size_t i = 0; i < lines; ++i) bytes += line + "\n";
+        // A client the host drops sees its sends fail part way.
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            ssize_t w = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (w <= 0) break;
+            sent += static_cast<std::size_t>(w);
+        }
+        tcp_close(fd);
+        const std::string end = "disconnect:" + std::to_string(id);
+        std::string got;
+        EXPECT_TRUE(game_wait([&] {
+            const std::string more = game_net_events();
+            got += (got.empty() || more.empty() ? "" : "\n") + more;
+            return got.find(end) != std::string::npos;
+        })) << got;
+        return got;
+    };
+    const std::size_t share = kGameInboxClientBytes / line.size();
+    EXPECT_EQ(client_sends(share + 1), "connect:1\ninbox_full:1\ndisconnect:1");
+    // More clients, each within its share, until the whole is full.
+    const std::size_t whole = kGameInboxBytes / line.size();
+    std::size_t queued = share;
+    while (queued + share <= whole) {
+        const std::uint64_t id = next_id;
+        EXPECT_EQ(client_sends(share), "connect:" + std::to_string(id) + "\ndisconnect:" + std::to_string(id));
+        queued += share;
+    }
+    const std::string last = std::to_string(next_id);
+    EXPECT_EQ(client_sends(share), "connect:" + last + "\ninbox_full:" + last + "\ndisconnect:" + last);
+    std::size_t read = 0;
+    for (std::string m; !(m = game_net_recv()).empty(); ++read) ASSERT_EQ(m, line);
+    EXPECT_EQ(read, whole);
+    // Read, the inbox has room again.
+    int fd = tcp_connect("127.0.0.1", port, 1000ms);
+    game_send_raw(fd, line + "\n");
+    std::string m;
+    EXPECT_TRUE(game_wait([&] { return !(m = game_net_recv()).empty(); }));
+    EXPECT_EQ(m, line);
+    tcp_close(fd);
+}
+
 TEST_F(GameNet, OverlongLineEndsTheConnection) {
     const std::uint16_t port = game_free_port();
     game_net_host(port);

@@ -192,9 +192,13 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
     PongAnswerer answerer;
     flood = flood_open(tp_port, 500);
     ASSERT_EQ(flood.size(), 500u);
-    ASSERT_TRUE(tovu::testing::private_net_eventually(
-        [&] { return flood_held(flood) <= static_cast<int>(kPreAuthPerSource); }));
-    const int tp_held = flood_held(flood);
+    // Counted on the server's side: a burst this large overflows the
+    // listener's queue, and connections the kernel dropped there look open
+    // to the flood while the server knows nothing of them.
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] {
+        return transport_state_lock()->handshaking->held("127.0.0.1") <= kPreAuthPerSource;
+    }));
+    const int tp_held = static_cast<int>(transport_state_lock()->handshaking->held("127.0.0.1"));
     ConnectOptions options;
     options.known_hosts_path = dir.file("tovutp_known_hosts");
     start = Clock::now();
@@ -327,6 +331,85 @@ TEST(SourceSlots, AFullServerEndsItsOldestWaitingConnection) {
         ::close(p[0]);
         ::close(p[1]);
     }
+}
+
+// Socket pairs whose first ends a SourceSlots test hands over as the
+// connections; `ended(i)` tells whether the slots have ended connection i.
+class SlotSockets {
+public:
+    explicit SlotSockets(std::size_t n) : pairs_(n) {
+        for (auto& p : pairs_) EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p.data()), 0);
+    }
+    ~SlotSockets() {
+        for (auto& p : pairs_) {
+            ::close(p[0]);
+            ::close(p[1]);
+        }
+    }
+    int fd(std::size_t i) const { return pairs_[i][0]; }
+    // A socket whose reading side was shut down reads the end at once.
+    bool ended(std::size_t i) const {
+        char c;
+        return ::recv(pairs_[i][0], &c, 1, MSG_DONTWAIT) == 0;
+    }
+
+private:
+    std::vector<std::array<int, 2>> pairs_;
+};
+
+// An address that holds its share ends its own oldest stale connection for
+// a newcomer from it, so idle neighbours on one address never lock a good
+// client out; other addresses' connections, and its own that have logged
+// in, are never taken.
+TEST(SourceSlots, AnAddressAtItsShareEndsItsOwnOldestStaleConnection) {
+    // Every waiting connection is stale at once.
+    auto slots = std::make_shared<SourceSlots>(2, 10, std::chrono::milliseconds(0));
+    SlotSockets s(6);
+    auto other = slots->take("10.0.0.2", s.fd(0));
+    auto logged_in = slots->take("10.0.0.1", s.fd(1));
+    ASSERT_TRUE(other && logged_in);
+    logged_in->release();
+    auto first = slots->take("10.0.0.1", s.fd(2));
+    auto second = slots->take("10.0.0.1", s.fd(3));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(slots->held("10.0.0.1"), 2u);
+    auto third = slots->take("10.0.0.1", s.fd(4));
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(s.ended(2));
+    auto fourth = slots->take("10.0.0.1", s.fd(5));
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_TRUE(s.ended(3));
+    for (std::size_t i : {0, 1, 4, 5}) EXPECT_FALSE(s.ended(i)) << i;
+    EXPECT_EQ(slots->held("10.0.0.1"), 2u);
+    EXPECT_EQ(slots->held("10.0.0.2"), 1u);
+    EXPECT_EQ(slots->held_total(), 3u);
+    EXPECT_EQ(slots->take("10.0.0.1"), nullptr);  // nothing to end it with: refused
+}
+
+// Connections still under way are let be: clients of one address arriving
+// together, more of them than its share, all get in (within the total), and
+// only once stale are those beyond the share ended, oldest first.
+TEST(SourceSlots, FreshConnectionsBeyondTheShareWaitUntilStale) {
+    auto slots = std::make_shared<SourceSlots>(2, 5, std::chrono::hours(1));
+    SlotSockets s(6);
+    std::vector<std::unique_ptr<SourceSlots::Slot>> held;
+    for (std::size_t i = 0; i < 5; ++i) held.push_back(slots->take(i == 0 ? "10.0.0.2" : "10.0.0.1", s.fd(i)));
+    for (const auto& h : held) ASSERT_NE(h, nullptr);
+    EXPECT_EQ(slots->held("10.0.0.1"), 4u);
+    slots->end_stale();
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(s.ended(i)) << i;
+    // The total still holds: the oldest waiting connection of all goes.
+    auto sixth = slots->take("10.0.0.3", s.fd(5));
+    ASSERT_NE(sixth, nullptr);
+    EXPECT_TRUE(s.ended(0));
+    held[1]->release();  // logged in
+    // An hour on, the address's stale ones beyond its share end, oldest first.
+    slots->end_stale(std::chrono::steady_clock::now() + std::chrono::hours(2));
+    EXPECT_FALSE(s.ended(1));
+    EXPECT_TRUE(s.ended(2));
+    EXPECT_FALSE(s.ended(3) || s.ended(4) || s.ended(5));
+    EXPECT_EQ(slots->held("10.0.0.1"), 2u);
+    EXPECT_EQ(slots->held("10.0.0.3"), 1u);
 }
 
 TEST(SourceSlots, EachAddressHoldsItsShare) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "crypto/random.h"
 #include "net/stream.h"
@@ -155,10 +156,11 @@ TEST(TransportHandshake, ServerReportsTheFailingStage) {
         {"close after server hello", 32, -1, "read_client_key_exchange"},
         {"short key exchange", 32, 1151, "bad_client_key_exchange_len"},
         {"wrong finished MAC", 32, 1152, "client_finished_mismatch"},
-        // The frame is read whole before its length is judged: one that ends
-        // early is a read failure, whatever length it announced.
-        {"long hello cut short", 33, -1, "read_client_hello", 10},
-        {"hello announcing more than a frame may hold", 67108865, -1, "read_client_hello", 0},
+        // A frame shorter than its message is read whole before its length
+        // is judged, one longer is refused at its length.
+        {"short hello cut short", 31, -1, "read_client_hello", 10},
+        {"long hello cut short", 33, -1, "bad_client_hello_len", 10},
+        {"hello announcing more than a frame may hold", 67108865, -1, "bad_client_hello_len", 0},
     };
     NetTestDir dir;
     LoopbackServer server(dir.file("host"));
@@ -199,6 +201,49 @@ TEST(TransportHandshake, ServerReportsTheFailingStage) {
     }
     EXPECT_EQ(server.state->client_count(), 0u);
     EXPECT_EQ(server.answered.load(), 0);
+}
+
+// A peer still in its handshake may send only the message the handshake
+// expects: a frame announcing more is refused at its length, while the
+// peer keeps the connection open and has sent none of the body.
+TEST(TransportHandshake, HandshakeFrameLongerThanItsMessageIsRefusedAtItsLength) {
+    struct Case {
+        const char* what;
+        bool after_hello;  // the key exchange announces the length
+        std::uint32_t announced;
+        const char* stage;
+    };
+    const Case cases[] = {
+        {"hello of 33 bytes", false, 33, "bad_client_hello_len"},
+        {"hello of 64 MiB", false, kMaxFrameLength, "bad_client_hello_len"},
+        {"key exchange of 1,153 bytes", true, 1153, "bad_client_key_exchange_len"},
+        {"key exchange of 64 MiB", true, kMaxFrameLength, "bad_client_key_exchange_len"},
+    };
+    NetTestDir dir;
+    LoopbackServer server(dir.file("host"), 30s);
+    std::uint64_t number = 0;
+    for (const Case& c : cases) {
+        ++number;
+        int fd = server.raw_connect();
+        ASSERT_GE(fd, 0);
+        FdStream s(fd);
+        s.set_deadline(std::chrono::steady_clock::now() + 5s);
+        if (c.after_hello) {
+            ASSERT_EQ(transport_write_frame(s, std::vector<std::uint8_t>(kClientHelloSize, 7)), "");
+            ASSERT_EQ(transport_read_frame(s).error, "") << c.what;
+        }
+        const std::uint32_t n = c.announced;
+        const std::uint8_t head[4] = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                      static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+        ASSERT_EQ(s.write_all(head), "");
+        // The server ends the connection without waiting for the body.
+        std::uint8_t byte[1];
+        EXPECT_EQ(s.read_exact(byte), "end of stream") << c.what;
+        EXPECT_EQ(server.events(1),
+                  (std::vector<std::string>{"handshake_failed:" + std::to_string(number) + ":" + c.stage}))
+            << c.what;
+        tcp_close(fd);
+    }
 }
 
 TEST(TransportHandshake, ChangedHostKeyRefusesBeforeSendingTheRequest) {
@@ -343,6 +388,36 @@ TEST(TransportServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce) {
     tcp_close(a);
     tcp_close(b);
     tcp_close(c);
+}
+
+// Clients of one address arriving together, more of them than an address
+// may hold handshakes: each is served.
+TEST(TransportServerLimits, ClientsFromOneAddressAtOnceAreAllServed) {
+    NetTestDir dir;
+    LoopbackServer server(dir.file("host"));
+    ConnectOptions options = options_in(dir);
+    // The first use writes the known hosts file; the rest only read it.
+    ASSERT_EQ(transport_connect("127.0.0.1", server.state->port, "first", options).code, kTransportOk);
+    constexpr int kClients = 16;
+    static_assert(kClients > static_cast<int>(kPreAuthPerSource));
+    std::atomic<int> ready{0}, served{0};
+    std::vector<std::string> failures(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kClients) std::this_thread::yield();
+            ConnectResult r = transport_connect("127.0.0.1", server.state->port, "c" + std::to_string(i), options);
+            if (r.code == kTransportOk && r.reply == "echo:c" + std::to_string(i))
+                ++served;
+            else
+                failures[static_cast<std::size_t>(i)] = r.failure;
+        });
+    for (std::thread& t : clients) t.join();
+    std::string why;
+    for (const std::string& f : failures)
+        if (!f.empty()) why += f + "; ";
+    EXPECT_EQ(served.load(), kClients) << why;
 }
 
 TEST(TransportServerLimits, FullInboxDropsItsOldestRequestWithAnEmptyReply) {

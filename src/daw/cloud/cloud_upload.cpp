@@ -210,6 +210,7 @@ CloudOutcome cloud_upload(const std::string& site, const std::string& token, con
     HttpRequest req;
     req.method = "POST";
     req.url = site_url(site, "/api/upload");
+    req.kind = HttpKind::Long;
     req.bearer = token;
     req.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
     req.stream = std::move(body);

@@ -82,6 +82,9 @@ const HttpModule& http_module() {
 
 std::atomic<bool> g_stop_all{false};
 
+std::mutex g_bounds_lock;
+HttpBounds g_bounds;
+
 void http_transfer(const HttpRequest& r, HttpOutcome& out) {
     const HttpModule& m = http_module();
     if (!m.transfer) {
@@ -162,9 +165,20 @@ HttpOutcome http_perform(const HttpRequest& r) {
     }
     HttpRequest checked = r;
     checked.check_address = &check_site_address;
+    checked.bounds = http_bounds();
     if (!checked.stop) checked.stop = &g_stop_all;
     http_transfer(checked, out);
     return out;
+}
+
+HttpBounds http_bounds() {
+    std::lock_guard<std::mutex> g(g_bounds_lock);
+    return g_bounds;
+}
+
+void http_set_bounds(const HttpBounds& bounds) {
+    std::lock_guard<std::mutex> g(g_bounds_lock);
+    g_bounds = bounds;
 }
 
 void http_prepare() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,24 @@ struct BodyStream {
     std::function<std::optional<std::size_t>(std::span<std::uint8_t> buffer)> read;
 };
 
+// How long a transfer may go on before it ends with an error, so that a
+// site that stalls (or sends its reply a byte at a time) cannot hold the
+// cloud job, and with it every later one, for good.
+struct HttpBounds {
+    std::chrono::milliseconds connect{10000};
+    // A short request: the whole exchange, connection included. A long
+    // one: its reply, counted from the moment its body has gone.
+    std::chrono::milliseconds reply{30000};
+    // A long request's body must keep moving: at least `progress_bytes` in
+    // every `progress_window` (1 KiB a second), however long it takes.
+    std::chrono::milliseconds progress_window{30000};
+    std::uint64_t progress_bytes = 30u << 10;
+};
+
+// A short request (a sign-in, an account check) has a small body and a
+// small reply; a long one sends a body that may take minutes (an upload).
+enum class HttpKind { Short, Long };
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -32,13 +51,14 @@ struct HttpRequest {
     std::optional<std::string> bearer;  // sent as "Authorization: Bearer {}"
     std::string body;                   // used when `stream` is empty
     std::optional<BodyStream> stream;
-    long connect_timeout_s = 10;
-    long read_timeout_s = 600;
+    HttpKind kind = HttpKind::Short;
     int max_redirects = 5;
     // Filled in by http_perform: the address rule every hop of a redirect
-    // must meet as the first address did, and, unless the caller gave one,
-    // the flag that ends the transfer early (set when the process ends).
+    // must meet as the first address did, the process's bounds, and,
+    // unless the caller gave one, the flag that ends the transfer early
+    // (set when the process ends).
     std::optional<std::string> (*check_address)(std::string_view url) = nullptr;
+    HttpBounds bounds;
     const std::atomic<bool>* stop = nullptr;
 };
 
@@ -58,8 +78,12 @@ inline constexpr std::size_t kMaxReplyBytes = 10u << 20;
 // http to a loopback host.
 std::optional<std::string> check_site_address(std::string_view url);
 
-// Performs the request with libcurl.
+// Performs the request with libcurl, within the bounds below.
 HttpOutcome http_perform(const HttpRequest& request);
+
+// The bounds of every transfer started from now on (tests shorten them).
+HttpBounds http_bounds();
+void http_set_bounds(const HttpBounds& bounds);
 
 // Opens the HTTP module and starts its client library on the calling
 // thread. The library's own start-up and clean-up are not safe to overlap

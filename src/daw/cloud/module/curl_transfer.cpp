@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,9 +69,62 @@ int on_prereq(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* stop = static_cast<const std::atomic<bool>*>(user);
-    return stop && stop->load() ? 1 : 0;
+std::string seconds_text(std::chrono::milliseconds d) {
+    const auto ms = d.count();
+    std::string out = std::to_string(ms / 1000);
+    if (ms % 1000) {
+        out.push_back('.');
+        out += std::to_string(ms % 1000 / 100);
+    }
+    out += " s";
+    return out;
+}
+
+std::string bytes_text(std::uint64_t n) {
+    return n % 1024 == 0 ? std::to_string(n / 1024) + " KiB" : std::to_string(n) + " bytes";
+}
+
+// Holds the transfer to the request's bounds (HttpBounds) and its stop
+// flag; the client library calls it at least once a second, moving or not.
+struct Watch {
+    using Clock = std::chrono::steady_clock;
+    const HttpRequest* request = nullptr;
+    Clock::time_point start = Clock::now();
+    // A long request: when its body had gone, and the start and byte count
+    // of the current progress window.
+    std::optional<Clock::time_point> body_sent;
+    Clock::time_point window_start = start;
+    curl_off_t window_bytes = 0;
+    std::optional<std::string> ended;  // why a bound ended the transfer
+};
+
+int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    auto* w = static_cast<Watch*>(user);
+    const HttpRequest& r = *w->request;
+    if (r.stop && r.stop->load()) return 1;
+    const HttpBounds& b = r.bounds;
+    const Watch::Clock::time_point now = Watch::Clock::now();
+    if (r.kind == HttpKind::Short) {
+        if (now - w->start < b.reply) return 0;
+        w->ended = "no complete reply within " + seconds_text(b.reply);
+        return 1;
+    }
+    if (!w->body_sent && ultotal > 0 && ulnow >= ultotal) w->body_sent = now;
+    if (w->body_sent) {
+        if (now - *w->body_sent < b.reply) return 0;
+        w->ended = "the upload was sent, but no complete reply came within " + seconds_text(b.reply);
+        return 1;
+    }
+    const curl_off_t moved = ulnow + dlnow;
+    if (static_cast<std::uint64_t>(moved - w->window_bytes) >= b.progress_bytes) {
+        w->window_start = now;
+        w->window_bytes = moved;
+        return 0;
+    }
+    if (now - w->window_start < b.progress_window) return 0;
+    w->ended = "the upload stalled: less than " + bytes_text(b.progress_bytes) + " sent in " +
+               seconds_text(b.progress_window);
+    return 1;
 }
 
 void transfer(const HttpRequest& r, HttpOutcome& out) {
@@ -94,10 +149,7 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.connect_timeout_s);
-    // Read time-out: a transfer that moves no byte for this long ends.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, r.read_timeout_s);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.bounds.connect.count()));
     curl_easy_setopt(c, CURLOPT_USERAGENT, "TovuDesk");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -125,11 +177,11 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
     HopGuard guard{c, &r, std::nullopt};
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, on_prereq);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &guard);
-    if (r.stop) {
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, r.stop);
-    }
+    Watch watch;
+    watch.request = &r;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
     CURLcode rc = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -142,6 +194,10 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
     }
     if (guard.refused) {
         out.transport_error = *guard.refused;
+        return;
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && watch.ended) {
+        out.transport_error = *watch.ended;
         return;
     }
     if (rc == CURLE_ABORTED_BY_CALLBACK && r.stop && r.stop->load()) {
