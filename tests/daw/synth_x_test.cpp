@@ -1252,5 +1252,38 @@ TEST(SynthX, FastSinAndFilter) {
     EXPECT_EQ(f.cached_cutoff, 1000.0f);
 }
 
+// The unit form of the four-lane sine is the general one to the bit for
+// every phase in [0, 1) (and -0): the edges of each half, the values whose
+// p + 0.5 rounds up to 1 or 1.5, the smallest ones and a sweep; and the
+// range check that chooses it takes no value outside them.
+TEST(SynthX, UnitPhaseSineIsTheGeneralSine) {
+    std::vector<float> ps = {0.0f,
+                             -0.0f,
+                             std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::min(),
+                             1e-30f,
+                             0.25f,
+                             std::nextafter(0.5f, 0.0f),
+                             0.5f,
+                             std::nextafter(0.5f, 1.0f),
+                             0.75f,
+                             std::nextafter(1.0f, 0.0f),
+                             std::nextafter(std::nextafter(1.0f, 0.0f), 0.0f)};
+    for (std::uint32_t i = 0; i < (1u << 16); ++i) ps.push_back(static_cast<float>(i) / 65536.0f + 1.0e-7f * static_cast<float>(i % 7));
+    while (ps.size() % 4 != 0) ps.push_back(0.0f);
+    for (std::size_t i = 0; i < ps.size(); i += 4) {
+        Floats4 p;
+        __builtin_memcpy(&p, ps.data() + i, sizeof p);
+        ASSERT_TRUE(synth_x_detail::unit_phases(ps.data() + i, 4)) << ps[i];
+        const Floats4 a = synth_x_detail::fastsin4_unit(p), b = synth_x_detail::fastsin4(p);
+        for (int j = 0; j < 4; ++j)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[j]), std::bit_cast<std::uint32_t>(b[j])) << ps[i + static_cast<std::size_t>(j)];
+    }
+    for (const float out : {0.0f, 1.0f, -1e-30f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        const float row[8] = {0.25f, 0.5f, 0.75f, 0.0f, 0.1f, out, 0.2f, 0.3f};
+        EXPECT_EQ(synth_x_detail::unit_phases(row, 8), out == 0.0f) << out;
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

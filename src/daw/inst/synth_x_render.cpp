@@ -100,10 +100,10 @@ inline void filter_coeffs4(const float* cc, float* out, float sample_rate) {
 }
 
 // The waveform pair's morph, four phases at a time.
-inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
+inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset, bool unit) {
     const v4f tri = 4.0f * abs4(p - 0.5f) - 1.0f;
     if (w3 < 1.0f) {
-        const v4f s = fastsin4(p);
+        const v4f s = unit ? synth_x_detail::fastsin4_unit(p) : fastsin4(p);
         return s + (tri - s) * w3;
     }
     const v4f saw = 2.0f * p - 1.0f;
@@ -488,9 +488,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             v.phase_main = pa;
             v.phase_detuned = pb;
             const float sub = p_[synth_x_detail::kSub];
+            const bool unit_pair = k.w3 < 1.0f && synth_x_detail::unit_phases(s.phase_a, m4) &&
+                                   synth_x_detail::unit_phases(s.phase_b, m4);
             for (std::size_t fr = 0; fr < m4; fr += 4) {
-                v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset);
-                v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset);
+                v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset, unit_pair);
+                v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset, unit_pair);
                 if (sub_noise) {
                     const v4f nz = (2.0f * load4(s.noise_sub[i] + fr) - 1.0f) * p_[synth_x_detail::kNoise];
                     a = a + nz;
@@ -535,6 +537,10 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     // Four frames at a time: the partials' sines are turned
                     // so that each partial's four frames share a vector, and
                     // every frame's sum still adds the partials in order.
+                    // Phases and steps in [0, 1) stay there under the short
+                    // wrap, so their sines take the unit form.
+                    const bool unit = synth_x_detail::unit_phases(v.partial_phase.data(), 4 * groups) &&
+                                      synth_x_detail::unit_phases(inc, 4 * groups);
                     const v4f first_w = {1.0f, 1.0f, 1.0f, 1.0f};
                     for (std::size_t fr = 0; fr < m; fr += 4) {
                         v4f col[16];
@@ -543,7 +549,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                             for (int j = 0; j < 4; ++j) {
                                 // Frames past the end leave the phases where they are.
                                 if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
-                                r[j] = fastsin4(ph[g]);
+                                r[j] = unit ? synth_x_detail::fastsin4_unit(ph[g]) : fastsin4(ph[g]);
                             }
                             transpose4(r);
                             for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
@@ -622,10 +628,12 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
             const float fm = p_[synth_x_detail::kFm], fm_env = p_[synth_x_detail::kFmEnv];
+            const bool unit_mod = synth_x_detail::unit_phases(s.phase_a, m4);
             for (std::size_t fr = 0; fr < m4; fr += 4) {
                 const v4f index = k.fm_scale * (1.0f - fm_env + fm_env * load4(s.amp[i] + fr));
-                const v4f a =
-                    fastsin4(load4(s.phase_b + fr) + fastsin4(load4(s.phase_a + fr)) * index / two_pi) * fm;
+                const v4f pm4 = load4(s.phase_a + fr);
+                const v4f mod = unit_mod ? synth_x_detail::fastsin4_unit(pm4) : fastsin4(pm4);
+                const v4f a = fastsin4(load4(s.phase_b + fr) + mod * index / two_pi) * fm;
                 store4(out_l + fr, load4(out_l + fr) + a);
                 store4(out_r + fr, load4(out_r + fr) + a);
             }
@@ -704,6 +712,8 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 }
             }
             store_lane_pairs(out_l, out_r, m, &s.x[0][lane], SynthXScratch::kLanes);
+            // The maps above reach m rounded up to a four, the rows m.
+            s.rows_clear_from[i] = std::max(s.rows_clear_from[i], m4);
         }
     }
 
@@ -741,10 +751,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const int a = groups[g].first_voice;
         for (int i : {a, a + 1}) {
             const std::size_t m = s.frames[i];
-            for (std::size_t fr = m; fr < top; ++fr) {
+            std::size_t& clear = s.rows_clear_from[static_cast<std::size_t>(i)];
+            const std::size_t end = std::min(top, clear);
+            for (std::size_t fr = m; fr < end; ++fr) {
                 s.x[fr][2 * i] = s.x[fr][2 * i + 1] = 0.0f;
                 for (int e = 0; e < 4; ++e) s.map[fr][i][e] = s.high[fr][i][e] = 0.0f;
             }
+            if (clear <= top) clear = std::min(clear, m);
         }
     }
     for (std::size_t g = 0; g < active;) {
@@ -794,6 +807,27 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         pan_l[i] = std::numbers::sqrt2_v<float> * std::cos(theta);
         pan_r[i] = std::numbers::sqrt2_v<float> * std::sin(theta);
     }
+    // The breath filters, four sounding voices side by side.
+    if (breath_on) {
+        int count = 0;
+        SynthXFilter* filters[kVoices];
+        const float* noise[kVoices];
+        const float* pitch[kVoices];
+        std::size_t frames[kVoices];
+        float* rows[kVoices];
+        for (int i = 0; i < kVoices; ++i) {
+            if (s.frames[i] == 0) continue;
+            filters[count] = &voices_[i].filters[6];
+            noise[count] = s.noise_breath[i];
+            pitch[count] = s.pitch[i];
+            frames[count] = s.frames[i];
+            rows[count] = s.breath[i];
+            ++count;
+        }
+        for (int b = 0; b < count; b += 4)
+            synth_x_detail::breath_run4(filters + b, noise + b, pitch + b, frames + b, std::min(4, count - b),
+                                        sample_rate_, rows + b);
+    }
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -804,18 +838,23 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         if (take.rows)
             for (std::size_t z = 0; z < n; ++z) s.sum_l[z] = s.sum_r[z] = 0.0f;
         std::size_t fr = 0;
-        if (!breath_on)
-            for (; fr + 4 <= m; fr += 4) {
-                v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
-                const v4f pressure = load4(s.pressure[i] + fr);
-                amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
-                v4f l, r;
-                load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
-                l *= amp;
-                r *= amp;
-                store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
-                store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+        const float breath = p_[synth_x_detail::kBreath];
+        for (; fr + 4 <= m; fr += 4) {
+            v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
+            const v4f pressure = load4(s.pressure[i] + fr);
+            amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
+            v4f l, r;
+            load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
+            l *= amp;
+            r *= amp;
+            if (breath_on) {
+                const v4f b = load4(s.breath[i] + fr) * breath * 2.0f * amp;
+                l += b;
+                r += b;
             }
+            store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
+            store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+        }
         for (; fr < m; ++fr) {
             float amp = s.amp[i][fr] * v.velocity * p_[synth_x_detail::kGain] * s.tremolo[fr];
             const float pressure = s.pressure[i][fr];
@@ -823,12 +862,8 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             float l = s.y[fr][lane] * amp;
             float r = s.y[fr][lane + 1] * amp;
             if (breath_on) {
-                const float u = s.noise_breath[i][fr];
-                const float b = synth_x_filter(v.filters[6], 2.0f * u - 1.0f,
-                                               std::min(s.pitch[i][fr] * 2.5f, 0.4f * sample_rate_),
-                                               sample_rate_, 0.8f);
-                l += b * p_[synth_x_detail::kBreath] * 2.0f * amp;
-                r += b * p_[synth_x_detail::kBreath] * 2.0f * amp;
+                l += s.breath[i][fr] * breath * 2.0f * amp;
+                r += s.breath[i][fr] * breath * 2.0f * amp;
             }
             s.sum_l[fr] += l * pan_l[i];
             s.sum_r[fr] += r * pan_r[i];
