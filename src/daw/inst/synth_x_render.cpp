@@ -573,28 +573,81 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
                 }
             } else {
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    const float f = pitch[fr];
-                    const float dfac = damped ? std::exp(-s.age[fr] * k.damp_rate) : 1.0f;
-                    const float f1 = k.inharm > 0.0f ? f * std::sqrt(k.inharm + 1.0f) : f;
-                    if (f1 > k.nyquist_cap) continue;
-                    v.partial_phase[0] = synth_x_detail::wrap(v.partial_phase[0] + f1 / sr);
-                    float sum = fastsin(v.partial_phase[0]);
-                    float norm = 1.0f;
-                    float dpow = 1.0f;
-                    for (std::size_t p = 2; p <= k.partials + 1 && p <= 16; ++p) {
-                        const float kf = static_cast<float>(p);
-                        const float fk = k.inharm > 0.0f ? kf * f * std::sqrt(k.inharm * kf * kf + 1.0f) : kf * f;
-                        if (fk > k.nyquist_cap) break;
-                        dpow *= dfac;
-                        v.partial_phase[p - 1] = synth_x_detail::wrap(v.partial_phase[p - 1] + fk / sr);
-                        sum += fastsin(v.partial_phase[p - 1]) * k.weight[p] * dpow;
-                        norm += k.weight[p];
+                // A moving pitch: each frame's partials step and sound while
+                // their frequency stays under the cap (it rises with the
+                // partial, so the first one above it ends the frame's list,
+                // and a frame whose first is above sounds none). The phases
+                // step four partials to a vector frame by frame; the sines
+                // are turned so that each partial's four frames share a
+                // vector, and every frame's sum adds its partials in order.
+                const std::size_t count = std::min<std::size_t>(k.partials + 1, 16);
+                const std::size_t groups = groups_of_four(count);
+                v4f kfs[4], stretch[4], ph[4];
+                for (std::size_t g = 0; g < groups; ++g)
+                    for (int j = 0; j < 4; ++j) {
+                        const float kf = static_cast<float>(4 * g + static_cast<std::size_t>(j) + 1);
+                        kfs[g][j] = kf;
+                        stretch[g][j] = k.inharm > 0.0f ? (j == 0 && g == 0 ? std::sqrt(k.inharm + 1.0f)
+                                                                           : std::sqrt(k.inharm * kf * kf + 1.0f))
+                                                        : 1.0f;
                     }
-                    const float a = sum / std::max(norm, 1.0f) * add_gain * 1.4f;
-                    out_l[fr] += a;
-                    out_r[fr] += a;
+                for (std::size_t g = 0; g < groups; ++g) ph[g] = load4(v.partial_phase.data() + 4 * g);
+                // Partials past the list never sound (their lanes stay off).
+                const v4i listed[4] = {v4i{0, 1, 2, 3} < static_cast<std::int32_t>(count),
+                                       v4i{4, 5, 6, 7} < static_cast<std::int32_t>(count),
+                                       v4i{8, 9, 10, 11} < static_cast<std::int32_t>(count),
+                                       v4i{12, 13, 14, 15} < static_cast<std::int32_t>(count)};
+                const float cap = k.nyquist_cap;
+                for (std::size_t fr = 0; fr < m; fr += 4) {
+                    v4f col[16];
+                    v4i on[16];
+                    for (std::size_t g = 0; g < groups; ++g) {
+                        v4f r[4];
+                        v4i q[4];
+                        for (int j = 0; j < 4; ++j) {
+                            const std::size_t at = fr + static_cast<std::size_t>(j);
+                            if (at < m) {
+                                const float f = pitch[at];
+                                v4f fk = kfs[g] * f;
+                                if (k.inharm > 0.0f) fk = fk * stretch[g];
+                                q[j] = ~(fk > cap) & listed[g];
+                                const v4f next = ph[g] + fk / sr;
+                                const v4f wrapped = next - synth_x_detail::trunc4(next);
+                                ph[g] = q[j] ? wrapped : ph[g];
+                            } else {
+                                q[j] = v4i{0, 0, 0, 0};
+                            }
+                            r[j] = fastsin4(ph[g]);
+                        }
+                        v4f qf[4] = {(v4f)q[0], (v4f)q[1], (v4f)q[2], (v4f)q[3]};
+                        transpose4(r);
+                        transpose4(qf);
+                        for (int j = 0; j < 4; ++j) {
+                            col[4 * g + static_cast<std::size_t>(j)] = r[j];
+                            on[4 * g + static_cast<std::size_t>(j)] = (v4i)qf[j];
+                        }
+                    }
+                    v4f dfac = {1.0f, 1.0f, 1.0f, 1.0f};
+                    if (damped)
+                        for (int j = 0; j < 4; ++j)
+                            if (fr + static_cast<std::size_t>(j) < m)
+                                dfac[j] = std::exp(-s.age[fr + static_cast<std::size_t>(j)] * k.damp_rate);
+                    v4f sum = col[0], norm = {1.0f, 1.0f, 1.0f, 1.0f}, dpow = {1.0f, 1.0f, 1.0f, 1.0f};
+                    for (std::size_t p = 1; p < count; ++p) {
+                        const float w = k.weight[p + 1];
+                        const v4f dnext = dpow * dfac;
+                        dpow = on[p] ? dnext : dpow;
+                        sum = on[p] ? sum + col[p] * w * dpow : sum;
+                        norm = on[p] ? norm + w : norm;
+                    }
+                    const v4f one = {1.0f, 1.0f, 1.0f, 1.0f};
+                    const v4f a = sum / (norm < 1.0f ? one : norm) * add_gain * 1.4f;
+                    // A frame sounds where its first partial does.
+                    const v4i heard = on[0];
+                    store4(out_l + fr, heard ? load4(out_l + fr) + a : load4(out_l + fr));
+                    store4(out_r + fr, heard ? load4(out_r + fr) + a : load4(out_r + fr));
                 }
+                for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
             }
         }
 
