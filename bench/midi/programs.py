@@ -8,7 +8,7 @@ Reproduce (release build, peers from scripts/install-deps.sh):
     BENCH_RUNS=3 CPUS=3,5 PROGRAMS="0 4 25 drums" python3 bench/midi/programs.py
 
 For every program, bench/midi/gm_song.py --program writes one song of the
-same notes (SECONDS long, default 40: a triad on every beat and a line of
+same notes (SONG_SECONDS long, default 40: a triad on every beat and a line of
 eighths, 400 notes; the kit's own pattern for the drums). Each song is
 rendered to a 48 kHz WAV file by
   - "desk": the shipped workstation, headless (TOVU_HEADLESS=1) in a run
@@ -23,7 +23,7 @@ a program's rounds all run on one core. Programs are spread over the cores
 in CPUS (default 0), one worker a core.
 
 The fixed start-up cost, the bank's load included, is measured the same way
-on a song of one beat of the same part (SECONDS 0.5, five notes) for each
+on a song of one beat of the same part (0.5 s, five notes) for each
 renderer, and given beside the whole figures: "net" is a whole figure less
 the start-up of its renderer, so the ratio of the nets is that of the notes'
 own work.
@@ -32,7 +32,7 @@ Prints a Markdown table (program, notes, desk CPU, FluidSynth CPU, the
 median of the per-round ratios, the nets and their ratio) and writes it,
 with the raw rounds as TSV, to OUT (default: the work folder, printed).
     BENCH_RUNS=3      rounds per program
-    SECONDS=40        the length of each program's song
+    SONG_SECONDS=40   the length of each program's song
     TOVUDESK=path     another build of the workstation
     KEEP=dir          keeps each program's bounces there
 """
@@ -53,7 +53,7 @@ SF2 = os.environ.get("SF2", "/usr/share/sounds/sf2/FluidR3_GM.sf2")
 DIST = os.environ.get("TOVU_DIST", os.path.join(ROOT, "build/release/dist"))
 DESK = os.environ.get("TOVUDESK", os.path.join(DIST, "tovudesk"))
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
-SECONDS = float(os.environ.get("SECONDS", "40"))
+SECONDS = float(os.environ.get("SONG_SECONDS", "40"))
 CPUS = [c for c in os.environ.get("CPUS", "0").split(",") if c]
 KEEP = os.environ.get("KEEP", "")
 
