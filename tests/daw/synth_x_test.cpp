@@ -1252,5 +1252,96 @@ TEST(SynthX, FastSinAndFilter) {
     EXPECT_EQ(f.cached_cutoff, 1000.0f);
 }
 
+// The unit form of the four-lane sine is the general one to the bit for
+// every phase in [0, 1) (and -0): the edges of each half, the values whose
+// p + 0.5 rounds up to 1 or 1.5, the smallest ones and a sweep; and the
+// range check that chooses it takes no value outside them.
+TEST(SynthX, UnitPhaseSineIsTheGeneralSine) {
+    std::vector<float> ps = {0.0f,
+                             -0.0f,
+                             std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::min(),
+                             1e-30f,
+                             0.25f,
+                             std::nextafter(0.5f, 0.0f),
+                             0.5f,
+                             std::nextafter(0.5f, 1.0f),
+                             0.75f,
+                             std::nextafter(1.0f, 0.0f),
+                             std::nextafter(std::nextafter(1.0f, 0.0f), 0.0f)};
+    for (std::uint32_t i = 0; i < (1u << 16); ++i) ps.push_back(static_cast<float>(i) / 65536.0f + 1.0e-7f * static_cast<float>(i % 7));
+    while (ps.size() % 4 != 0) ps.push_back(0.0f);
+    for (std::size_t i = 0; i < ps.size(); i += 4) {
+        Floats4 p;
+        __builtin_memcpy(&p, ps.data() + i, sizeof p);
+        ASSERT_TRUE(synth_x_detail::unit_phases(ps.data() + i, 4)) << ps[i];
+        const Floats4 a = synth_x_detail::fastsin4_unit(p), b = synth_x_detail::fastsin4(p);
+        for (int j = 0; j < 4; ++j)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[j]), std::bit_cast<std::uint32_t>(b[j])) << ps[i + static_cast<std::size_t>(j)];
+    }
+    for (const float out : {0.0f, 1.0f, -1e-30f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        const float row[8] = {0.25f, 0.5f, 0.75f, 0.0f, 0.1f, out, 0.2f, 0.3f};
+        EXPECT_EQ(synth_x_detail::unit_phases(row, 8), out == 0.0f) << out;
+    }
+}
+
+// The breath band-passes side by side are each voice's own synth_x_filter
+// run to the bit: one to four lanes, each with its own length (a lane
+// that ends early holds its state), a cutoff that moves every frame, holds,
+// or starts with a cache made at another rate; outputs, states and caches.
+TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
+    constexpr std::size_t kFrames = 64;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int lanes = 1; lanes <= 4; ++lanes)
+        for (const float sr : {48000.0f, 44100.0f}) {
+            SynthXFilter plain[4], side[4];
+            float noise[4][kFrames], pitch[4][kFrames], out[4][kFrames] = {};
+            std::size_t frames[4];
+            for (int j = 0; j < lanes; ++j) {
+                plain[j].mode = 2;
+                plain[j].low = 0.1f * static_cast<float>(j);
+                plain[j].band = -0.05f * static_cast<float>(j);
+                if (j == 2) {  // a cache made at another rate
+                    plain[j].cached_cutoff = 1000.0f;
+                    plain[j].cached_rate = 22050.0f;
+                    plain[j].coeff = 0.3f;
+                }
+                side[j] = plain[j];
+                frames[j] = kFrames - static_cast<std::size_t>(j) * 13;
+                for (std::size_t fr = 0; fr < kFrames; ++fr) {
+                    noise[j][fr] = next();
+                    // lane 1 holds its pitch; the others move every frame,
+                    // lane 3 past the 0.4 rate cap
+                    const float base = j == 3 ? 9000.0f : 220.0f * static_cast<float>(j + 1);
+                    pitch[j][fr] = j == 1 ? base : base * (1.0f + 0.01f * std::sin(0.3f * static_cast<float>(fr)));
+                }
+            }
+            SynthXFilter* filters[4] = {&side[0], &side[1], &side[2], &side[3]};
+            const float* noise_rows[4] = {noise[0], noise[1], noise[2], noise[3]};
+            const float* pitch_rows[4] = {pitch[0], pitch[1], pitch[2], pitch[3]};
+            float* out_rows[4] = {out[0], out[1], out[2], out[3]};
+            synth_x_detail::breath_run4(filters, noise_rows, pitch_rows, frames, lanes, sr, out_rows);
+            for (int j = 0; j < lanes; ++j) {
+                for (std::size_t fr = 0; fr < frames[j]; ++fr) {
+                    const float want = synth_x_filter(plain[j], 2.0f * noise[j][fr] - 1.0f,
+                                                      std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr, 0.8f);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(want))
+                        << lanes << " lanes, lane " << j << ", frame " << fr;
+                }
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(plain[j].low)) << j;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(plain[j].band)) << j;
+                EXPECT_EQ(side[j].cached_cutoff, plain[j].cached_cutoff) << j;
+                EXPECT_EQ(side[j].cached_rate, plain[j].cached_rate) << j;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff), std::bit_cast<std::uint32_t>(plain[j].coeff)) << j;
+            }
+        }
+}
+
 }  // namespace
 }  // namespace tovu::daw

@@ -54,6 +54,28 @@ inline Floats4 fastsin4(Floats4 p) {
     return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
 }
 
+// fastsin4 of phases in [0, 1): p + 0.5 then lies in [0.5, 1.5], whose
+// floor is 1 where it reaches 1 and 0 below, so the same value without the
+// general floor's conversions and fix-ups.
+inline Floats4 fastsin4_unit(Floats4 p) {
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Floats4 x = p - (Floats4)((Ints4)(p + 0.5f >= 1.0f) & (Ints4)one);
+    const Floats4 y = 8.0f * x * (1.0f - 2.0f * abs4(x));
+    return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
+}
+
+// Whether every one of the n values (a whole number of fours) lies in
+// [0, 1), as fastsin4_unit needs (NaN does not).
+inline bool unit_phases(const float* p, std::size_t n) {
+    Ints4 in = {-1, -1, -1, -1};
+    for (std::size_t i = 0; i < n; i += 4) {
+        Floats4 q;
+        __builtin_memcpy(&q, p + i, sizeof q);
+        in &= (q >= 0.0f) & (q < 1.0f);
+    }
+    return (in[0] & in[1] & in[2] & in[3]) != 0;
+}
+
 // wrap for a sum of a phase in [0, 1) and a step in [0, 1): the same value
 // with a shorter dependency chain.
 inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
@@ -249,10 +271,11 @@ inline float lfo_run(float phase, float inc, bool unit, float depth_pitch, float
     phase = lfo_phases(phase, inc, unit, n, at);
     for (std::size_t fr = n; fr < 64; ++fr) at[fr] = phase;
     const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const bool unit_at = unit_phases(at, 64);
     for (std::size_t fr = 0; fr < 64; fr += 4) {
         Floats4 p;
         __builtin_memcpy(&p, at + fr, sizeof p);
-        const Floats4 l = fastsin4(p);
+        const Floats4 l = unit_at ? fastsin4_unit(p) : fastsin4(p);
         const Floats4 v = depth_pitch * l * 0.05f, c = depth_cut * l * 0.3f;
         const Floats4 t = depth_amp > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * depth_amp : one;
         __builtin_memcpy(vib + fr, &v, sizeof v);
@@ -546,14 +569,20 @@ struct SynthXScratch {
     alignas(16) float pitch[kVoices][kChunk], pressure[kVoices][kChunk], timbre[kVoices][kChunk];
     // Noise draws, taken in the order the voices interleave them per frame.
     alignas(16) float noise_sub[kVoices][kChunk], noise_breath[kVoices][kChunk];
+    alignas(16) float breath[kVoices][kChunk];  // the breath filter's outputs
     alignas(16) float click[kVoices][kChunk];  // click value per frame (0: none)
     alignas(16) float age[kChunk], phase_a[kChunk], phase_b[kChunk];
     alignas(16) float out_l[kChunk], out_r[kChunk];
     alignas(16) float cc[kChunk], cutoff[kChunk];
-    alignas(16) float x[kChunk][kLanes], y[kChunk][kLanes];
+    alignas(16) float x[kChunk][kLanes]{}, y[kChunk][kLanes];
     // Each voice's main filter map per frame, and for a voice taking the
     // high-pass output, that output's two factors (synth_x_filter.h).
-    alignas(16) float map[kChunk][kVoices][4], high[kChunk][kVoices][4];
+    alignas(16) float map[kChunk][kVoices][4]{}, high[kChunk][kVoices][4]{};
+    // For each voice, the first frame from which its x, map and high rows
+    // are all zero (a voice's frames past its last must be: they leave its
+    // filter state as it stood), so that a voice that is silent chunk after
+    // chunk beside a sounding one has its rows cleared once.
+    std::array<std::size_t, kVoices> rows_clear_from{};
     // Each voice's pan gains, kept with the pan (its bits) they were made for.
     std::array<std::uint32_t, kVoices> pan_of{};
     std::array<bool, kVoices> pan_made{};

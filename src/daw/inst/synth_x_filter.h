@@ -134,6 +134,64 @@ inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float s
     }
 }
 
+// Up to four voices' breath band-passes side by side, each lane taking
+// synth_x_filter's four steps at damping 0.8 with its operations in its
+// order: lane j filters 2 u - 1 of its noise draws u over its frames[j]
+// frames at the cutoff min(2.5 pitch, 0.4 rate), its coefficient taken again
+// where that cutoff moves, as the filter's cache takes it, and writes the
+// band-pass outputs to out[j]. Each filter is left as synth_x_filter leaves
+// it.
+inline void breath_run4(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
+                        const std::size_t* frames, int lanes, float sr, float* const* out) {
+    Floats4 low = {}, band = {}, coeff = {};
+    float cached[4] = {};
+    bool valid[4] = {};
+    std::size_t top = 0;
+    for (int j = 0; j < lanes; ++j) {
+        low[j] = filters[j]->low;
+        band[j] = filters[j]->band;
+        coeff[j] = filters[j]->coeff;
+        cached[j] = filters[j]->cached_cutoff;
+        valid[j] = filters[j]->cached_rate == sr;
+        top = std::max(top, frames[j]);
+    }
+    const float damping = 0.8f;
+    for (std::size_t fr = 0; fr < top; ++fr) {
+        Floats4 x = {};
+        Ints4 on = {};
+        for (int j = 0; j < lanes; ++j) {
+            if (fr >= frames[j]) continue;
+            on[j] = -1;
+            x[j] = 2.0f * noise[j][fr] - 1.0f;
+            const float cutoff = std::min(pitch[j][fr] * 2.5f, 0.4f * sr);
+            if (!valid[j] || cutoff != cached[j]) {
+                valid[j] = true;
+                cached[j] = cutoff;
+                const float c = std::clamp(cutoff, 20.0f, 0.45f * sr);
+                coeff[j] = std::min(2.0f * std::sin(std::numbers::pi_v<float> * c / (4.0f * sr)), 0.6f);
+            }
+        }
+        Floats4 l = low, b = band;
+        for (int i = 0; i < 4; ++i) {
+            const Floats4 hp = x - l - damping * b;
+            b += coeff * hp;
+            l += coeff * b;
+        }
+        low = (Floats4)(((Ints4)l & on) | ((Ints4)low & ~on));
+        band = (Floats4)(((Ints4)b & on) | ((Ints4)band & ~on));
+        for (int j = 0; j < lanes; ++j)
+            if (fr < frames[j]) out[j][fr] = b[j];
+    }
+    for (int j = 0; j < lanes; ++j) {
+        filters[j]->low = low[j];
+        filters[j]->band = band[j];
+        if (!valid[j]) continue;
+        filters[j]->cached_cutoff = cached[j];
+        filters[j]->cached_rate = sr;
+        filters[j]->coeff = coeff[j];
+    }
+}
+
 // Two voices' main filters: lanes left and right of the first voice, then
 // of the second, as the render keeps them.
 struct FilterGroup {

@@ -100,10 +100,10 @@ inline void filter_coeffs4(const float* cc, float* out, float sample_rate) {
 }
 
 // The waveform pair's morph, four phases at a time.
-inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
+inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset, bool unit) {
     const v4f tri = 4.0f * abs4(p - 0.5f) - 1.0f;
     if (w3 < 1.0f) {
-        const v4f s = fastsin4(p);
+        const v4f s = unit ? synth_x_detail::fastsin4_unit(p) : fastsin4(p);
         return s + (tri - s) * w3;
     }
     const v4f saw = 2.0f * p - 1.0f;
@@ -488,9 +488,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             v.phase_main = pa;
             v.phase_detuned = pb;
             const float sub = p_[synth_x_detail::kSub];
+            const bool unit_pair = k.w3 < 1.0f && synth_x_detail::unit_phases(s.phase_a, m4) &&
+                                   synth_x_detail::unit_phases(s.phase_b, m4);
             for (std::size_t fr = 0; fr < m4; fr += 4) {
-                v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset);
-                v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset);
+                v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset, unit_pair);
+                v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset, unit_pair);
                 if (sub_noise) {
                     const v4f nz = (2.0f * load4(s.noise_sub[i] + fr) - 1.0f) * p_[synth_x_detail::kNoise];
                     a = a + nz;
@@ -535,6 +537,10 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     // Four frames at a time: the partials' sines are turned
                     // so that each partial's four frames share a vector, and
                     // every frame's sum still adds the partials in order.
+                    // Phases and steps in [0, 1) stay there under the short
+                    // wrap, so their sines take the unit form.
+                    const bool unit = synth_x_detail::unit_phases(v.partial_phase.data(), 4 * groups) &&
+                                      synth_x_detail::unit_phases(inc, 4 * groups);
                     const v4f first_w = {1.0f, 1.0f, 1.0f, 1.0f};
                     for (std::size_t fr = 0; fr < m; fr += 4) {
                         v4f col[16];
@@ -543,7 +549,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                             for (int j = 0; j < 4; ++j) {
                                 // Frames past the end leave the phases where they are.
                                 if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
-                                r[j] = fastsin4(ph[g]);
+                                r[j] = unit ? synth_x_detail::fastsin4_unit(ph[g]) : fastsin4(ph[g]);
                             }
                             transpose4(r);
                             for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
@@ -567,28 +573,81 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
                 }
             } else {
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    const float f = pitch[fr];
-                    const float dfac = damped ? std::exp(-s.age[fr] * k.damp_rate) : 1.0f;
-                    const float f1 = k.inharm > 0.0f ? f * std::sqrt(k.inharm + 1.0f) : f;
-                    if (f1 > k.nyquist_cap) continue;
-                    v.partial_phase[0] = synth_x_detail::wrap(v.partial_phase[0] + f1 / sr);
-                    float sum = fastsin(v.partial_phase[0]);
-                    float norm = 1.0f;
-                    float dpow = 1.0f;
-                    for (std::size_t p = 2; p <= k.partials + 1 && p <= 16; ++p) {
-                        const float kf = static_cast<float>(p);
-                        const float fk = k.inharm > 0.0f ? kf * f * std::sqrt(k.inharm * kf * kf + 1.0f) : kf * f;
-                        if (fk > k.nyquist_cap) break;
-                        dpow *= dfac;
-                        v.partial_phase[p - 1] = synth_x_detail::wrap(v.partial_phase[p - 1] + fk / sr);
-                        sum += fastsin(v.partial_phase[p - 1]) * k.weight[p] * dpow;
-                        norm += k.weight[p];
+                // A moving pitch: each frame's partials step and sound while
+                // their frequency stays under the cap (it rises with the
+                // partial, so the first one above it ends the frame's list,
+                // and a frame whose first is above sounds none). The phases
+                // step four partials to a vector frame by frame; the sines
+                // are turned so that each partial's four frames share a
+                // vector, and every frame's sum adds its partials in order.
+                const std::size_t count = std::min<std::size_t>(k.partials + 1, 16);
+                const std::size_t groups = groups_of_four(count);
+                v4f kfs[4], stretch[4], ph[4];
+                for (std::size_t g = 0; g < groups; ++g)
+                    for (int j = 0; j < 4; ++j) {
+                        const float kf = static_cast<float>(4 * g + static_cast<std::size_t>(j) + 1);
+                        kfs[g][j] = kf;
+                        stretch[g][j] = k.inharm > 0.0f ? (j == 0 && g == 0 ? std::sqrt(k.inharm + 1.0f)
+                                                                           : std::sqrt(k.inharm * kf * kf + 1.0f))
+                                                        : 1.0f;
                     }
-                    const float a = sum / std::max(norm, 1.0f) * add_gain * 1.4f;
-                    out_l[fr] += a;
-                    out_r[fr] += a;
+                for (std::size_t g = 0; g < groups; ++g) ph[g] = load4(v.partial_phase.data() + 4 * g);
+                // Partials past the list never sound (their lanes stay off).
+                const v4i listed[4] = {v4i{0, 1, 2, 3} < static_cast<std::int32_t>(count),
+                                       v4i{4, 5, 6, 7} < static_cast<std::int32_t>(count),
+                                       v4i{8, 9, 10, 11} < static_cast<std::int32_t>(count),
+                                       v4i{12, 13, 14, 15} < static_cast<std::int32_t>(count)};
+                const float cap = k.nyquist_cap;
+                for (std::size_t fr = 0; fr < m; fr += 4) {
+                    v4f col[16];
+                    v4i on[16];
+                    for (std::size_t g = 0; g < groups; ++g) {
+                        v4f r[4];
+                        v4i q[4];
+                        for (int j = 0; j < 4; ++j) {
+                            const std::size_t at = fr + static_cast<std::size_t>(j);
+                            if (at < m) {
+                                const float f = pitch[at];
+                                v4f fk = kfs[g] * f;
+                                if (k.inharm > 0.0f) fk = fk * stretch[g];
+                                q[j] = ~(fk > cap) & listed[g];
+                                const v4f next = ph[g] + fk / sr;
+                                const v4f wrapped = next - synth_x_detail::trunc4(next);
+                                ph[g] = q[j] ? wrapped : ph[g];
+                            } else {
+                                q[j] = v4i{0, 0, 0, 0};
+                            }
+                            r[j] = fastsin4(ph[g]);
+                        }
+                        v4f qf[4] = {(v4f)q[0], (v4f)q[1], (v4f)q[2], (v4f)q[3]};
+                        transpose4(r);
+                        transpose4(qf);
+                        for (int j = 0; j < 4; ++j) {
+                            col[4 * g + static_cast<std::size_t>(j)] = r[j];
+                            on[4 * g + static_cast<std::size_t>(j)] = (v4i)qf[j];
+                        }
+                    }
+                    v4f dfac = {1.0f, 1.0f, 1.0f, 1.0f};
+                    if (damped)
+                        for (int j = 0; j < 4; ++j)
+                            if (fr + static_cast<std::size_t>(j) < m)
+                                dfac[j] = std::exp(-s.age[fr + static_cast<std::size_t>(j)] * k.damp_rate);
+                    v4f sum = col[0], norm = {1.0f, 1.0f, 1.0f, 1.0f}, dpow = {1.0f, 1.0f, 1.0f, 1.0f};
+                    for (std::size_t p = 1; p < count; ++p) {
+                        const float w = k.weight[p + 1];
+                        const v4f dnext = dpow * dfac;
+                        dpow = on[p] ? dnext : dpow;
+                        sum = on[p] ? sum + col[p] * w * dpow : sum;
+                        norm = on[p] ? norm + w : norm;
+                    }
+                    const v4f one = {1.0f, 1.0f, 1.0f, 1.0f};
+                    const v4f a = sum / (norm < 1.0f ? one : norm) * add_gain * 1.4f;
+                    // A frame sounds where its first partial does.
+                    const v4i heard = on[0];
+                    store4(out_l + fr, heard ? load4(out_l + fr) + a : load4(out_l + fr));
+                    store4(out_r + fr, heard ? load4(out_r + fr) + a : load4(out_r + fr));
                 }
+                for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
             }
         }
 
@@ -622,10 +681,12 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
             const float fm = p_[synth_x_detail::kFm], fm_env = p_[synth_x_detail::kFmEnv];
+            const bool unit_mod = synth_x_detail::unit_phases(s.phase_a, m4);
             for (std::size_t fr = 0; fr < m4; fr += 4) {
                 const v4f index = k.fm_scale * (1.0f - fm_env + fm_env * load4(s.amp[i] + fr));
-                const v4f a =
-                    fastsin4(load4(s.phase_b + fr) + fastsin4(load4(s.phase_a + fr)) * index / two_pi) * fm;
+                const v4f pm4 = load4(s.phase_a + fr);
+                const v4f mod = unit_mod ? synth_x_detail::fastsin4_unit(pm4) : fastsin4(pm4);
+                const v4f a = fastsin4(load4(s.phase_b + fr) + mod * index / two_pi) * fm;
                 store4(out_l + fr, load4(out_l + fr) + a);
                 store4(out_r + fr, load4(out_r + fr) + a);
             }
@@ -704,6 +765,8 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 }
             }
             store_lane_pairs(out_l, out_r, m, &s.x[0][lane], SynthXScratch::kLanes);
+            // The maps above reach m rounded up to a four, the rows m.
+            s.rows_clear_from[i] = std::max(s.rows_clear_from[i], m4);
         }
     }
 
@@ -741,10 +804,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const int a = groups[g].first_voice;
         for (int i : {a, a + 1}) {
             const std::size_t m = s.frames[i];
-            for (std::size_t fr = m; fr < top; ++fr) {
+            std::size_t& clear = s.rows_clear_from[static_cast<std::size_t>(i)];
+            const std::size_t end = std::min(top, clear);
+            for (std::size_t fr = m; fr < end; ++fr) {
                 s.x[fr][2 * i] = s.x[fr][2 * i + 1] = 0.0f;
                 for (int e = 0; e < 4; ++e) s.map[fr][i][e] = s.high[fr][i][e] = 0.0f;
             }
+            if (clear <= top) clear = std::min(clear, m);
         }
     }
     for (std::size_t g = 0; g < active;) {
@@ -794,6 +860,27 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         pan_l[i] = std::numbers::sqrt2_v<float> * std::cos(theta);
         pan_r[i] = std::numbers::sqrt2_v<float> * std::sin(theta);
     }
+    // The breath filters, four sounding voices side by side.
+    if (breath_on) {
+        int count = 0;
+        SynthXFilter* filters[kVoices];
+        const float* noise[kVoices];
+        const float* pitch[kVoices];
+        std::size_t frames[kVoices];
+        float* rows[kVoices];
+        for (int i = 0; i < kVoices; ++i) {
+            if (s.frames[i] == 0) continue;
+            filters[count] = &voices_[i].filters[6];
+            noise[count] = s.noise_breath[i];
+            pitch[count] = s.pitch[i];
+            frames[count] = s.frames[i];
+            rows[count] = s.breath[i];
+            ++count;
+        }
+        for (int b = 0; b < count; b += 4)
+            synth_x_detail::breath_run4(filters + b, noise + b, pitch + b, frames + b, std::min(4, count - b),
+                                        sample_rate_, rows + b);
+    }
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -804,18 +891,23 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         if (take.rows)
             for (std::size_t z = 0; z < n; ++z) s.sum_l[z] = s.sum_r[z] = 0.0f;
         std::size_t fr = 0;
-        if (!breath_on)
-            for (; fr + 4 <= m; fr += 4) {
-                v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
-                const v4f pressure = load4(s.pressure[i] + fr);
-                amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
-                v4f l, r;
-                load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
-                l *= amp;
-                r *= amp;
-                store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
-                store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+        const float breath = p_[synth_x_detail::kBreath];
+        for (; fr + 4 <= m; fr += 4) {
+            v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
+            const v4f pressure = load4(s.pressure[i] + fr);
+            amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
+            v4f l, r;
+            load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
+            l *= amp;
+            r *= amp;
+            if (breath_on) {
+                const v4f b = load4(s.breath[i] + fr) * breath * 2.0f * amp;
+                l += b;
+                r += b;
             }
+            store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
+            store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+        }
         for (; fr < m; ++fr) {
             float amp = s.amp[i][fr] * v.velocity * p_[synth_x_detail::kGain] * s.tremolo[fr];
             const float pressure = s.pressure[i][fr];
@@ -823,12 +915,8 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             float l = s.y[fr][lane] * amp;
             float r = s.y[fr][lane + 1] * amp;
             if (breath_on) {
-                const float u = s.noise_breath[i][fr];
-                const float b = synth_x_filter(v.filters[6], 2.0f * u - 1.0f,
-                                               std::min(s.pitch[i][fr] * 2.5f, 0.4f * sample_rate_),
-                                               sample_rate_, 0.8f);
-                l += b * p_[synth_x_detail::kBreath] * 2.0f * amp;
-                r += b * p_[synth_x_detail::kBreath] * 2.0f * amp;
+                l += s.breath[i][fr] * breath * 2.0f * amp;
+                r += s.breath[i][fr] * breath * 2.0f * amp;
             }
             s.sum_l[fr] += l * pan_l[i];
             s.sum_r[fr] += r * pan_r[i];
