@@ -85,7 +85,10 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
                      (has_word(t, "bring") && has_word(t, "back")) || (has_word(t, "bring") && has_word(t, "in")));
     // Busier or sparser drums: the drum pattern, not a sound's modulation
     // and not a new drum track.
-    const bool drums_named = any({"drums", "drum", "beat", "groove", "percussion", "kit"});
+    // The drums there are: named with "the", or with a comparative ("a busy
+    // beat" asks for a new part).
+    const bool drums_named = any({"the drums", "the drum", "the beat", "the groove", "the percussion", "the kit",
+                                  "busier drums", "sparser drums", "denser drums", "simpler drums"});
     const bool busier = any({"busier", "busy", "denser", "more hits", "fuller", "more fills"});
     const bool sparser = any({"sparser", "sparse", "simpler", "less busy", "thinner", "fewer hits"});
     const bool DP = drums_named && (busier || sparser) && !S;

@@ -72,6 +72,8 @@ TEST(EditCommand, Examples) {
         {"make the drums busier and add a bass line",
          {{"drum_pattern", "busier"}, {"accompany", "bass add a bass line"}}},
         {"make the beat sparser", {{"drum_pattern", "sparser"}}},
+        {"busier drums please", {{"drum_pattern", "busier"}}},
+        {"add a busy drum part", {{"accompany", "drums add a busy drum part"}}},
         {"add drums, then a melody", {{"accompany", "melody a melody"}, {"accompany", "drums add drums"}}},
         {"", {}},
     };
