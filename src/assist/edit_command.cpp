@@ -15,6 +15,43 @@ namespace {
 // changes asked for, they describe a tweak rather than a new genre.
 bool is_sound_word_alias(std::string_view w) { return is_one_of(w, {"808", "dark", "deep", "epic", "metal"}); }
 
+// The clauses of a request, split at commas, semicolons and the words that
+// join requests ("and", "then", "also"), each trimmed; the words that ask
+// for one part are passed on without the words about another.
+std::vector<std::string> request_clauses(std::string_view text) {
+    std::vector<std::string> out;
+    std::string cur;
+    const std::string lower = prepare_words(text, "", false);
+    auto flush = [&] {
+        std::size_t a = 0, b = cur.size();
+        while (a < b && cur[a] == ' ') ++a;
+        while (b > a && cur[b - 1] == ' ') --b;
+        if (b > a) out.push_back(cur.substr(a, b - a));
+        cur.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ',' || text[i] == ';') {
+            flush();
+            ++i;
+            continue;
+        }
+        bool joined = false;
+        for (std::string_view w : {" and ", " then ", " also "}) {
+            if (i + w.size() <= lower.size() && std::string_view(lower).substr(i, w.size()) == w) {
+                flush();
+                i += w.size() - 1;
+                joined = true;
+                break;
+            }
+        }
+        if (joined) continue;
+        cur += text[i];
+        ++i;
+    }
+    flush();
+    return out;
+}
+
 }  // namespace
 
 bool has_word(std::string_view prepared, std::string_view word) {
@@ -46,6 +83,15 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
     const bool PA = S && P &&
                     (any({"out", "mute", "unmute", "silence", "solo", "only", "remove", "delete", "cut", "mute the"}) ||
                      (has_word(t, "bring") && has_word(t, "back")) || (has_word(t, "bring") && has_word(t, "in")));
+    // Busier or sparser drums: the drum pattern, not a sound's modulation
+    // and not a new drum track.
+    // The drums there are: named with "the", or with a comparative ("a busy
+    // beat" asks for a new part).
+    const bool drums_named = any({"the drums", "the drum", "the beat", "the groove", "the percussion", "the kit",
+                                  "busier drums", "sparser drums", "denser drums", "simpler drums"});
+    const bool busier = any({"busier", "busy", "denser", "more hits", "fuller", "more fills"});
+    const bool sparser = any({"sparser", "sparse", "simpler", "less busy", "thinner", "fewer hits"});
+    const bool DP = drums_named && (busier || sparser) && !S;
     bool ST = false;
     if (any({"tempo", "bpm"})) ST = N || any({"from bar", "from beat"});
     else ST = N && any({"slow down", "speed up", "slower", "faster"}) && !P && !A;
@@ -67,7 +113,7 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
     }
     // 3. Structural choice.
     bool added_part = false, added_feel = false, added_section = false;
-    bool added_gesture = false, added_shape = false, added_layer = false, added_synth = false;
+    bool added_gesture = false, added_shape = false, added_layer = false, added_synth = false, added_drums = false;
     if (PA) {
         add("part", text);
         added_part = true;
@@ -106,7 +152,10 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
                 add("layer", text);
                 added_layer = true;
             }
-            if (!added_gesture && !added_shape && !added_layer && !apply_redesign_words(text).empty()) {
+            if (DP) {
+                add("drum_pattern", sparser && !busier ? "sparser" : "busier");
+                added_drums = true;
+            } else if (!added_gesture && !added_shape && !added_layer && !apply_redesign_words(text).empty()) {
                 add("synth", text);
                 added_synth = true;
             }
@@ -164,14 +213,28 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
             {"drums", {"drums", "a beat", "drum part", "percussion"}},
         };
         const bool no = has_word(t, "no");
+        const std::vector<std::string> clauses = request_clauses(text);
         for (const auto& c : kClasses) {
+            // Drums made busier or sparser are the drums there are.
+            if (DP && c.name == "drums") continue;
             bool found = false;
             for (auto ph : c.phrases)
                 if (has_word(t, ph)) found = true;
             if (!found || no) continue;
+            // The part is written from the clause that asks for it.
+            std::string words(text);
+            for (const std::string& clause : clauses) {
+                const std::string ct = prepare_words(clause, ",.!?;:", true);
+                bool here = false;
+                for (auto ph : c.phrases) here = here || has_word(ct, ph);
+                if (here) {
+                    words = clause;
+                    break;
+                }
+            }
             std::string arg(c.name);
             arg += ' ';
-            arg += text;
+            arg += words;
             add("accompany", arg);
             accompanied = true;
         }
@@ -197,7 +260,8 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
     if (!added_shape && any({"automate", "automation", "filter sweep", "sweeps", "movement in the"}))
         add("automate", text);
     // 9. Redesign, restyle or tweak.
-    const bool structural = added_part || added_feel || added_section || added_gesture || added_shape || added_layer;
+    const bool structural =
+        added_part || added_feel || added_section || added_gesture || added_shape || added_layer || added_drums;
     bool redesign_word = false;
     std::optional<GenreMatch> genre;
     if (!structural) {
@@ -218,6 +282,7 @@ std::vector<ToolCall> parse_edit_command(std::string_view text, bool /*first_fla
     } else if (redesign_word) {
         add("redesign", text);
     } else if (sound_changes > 0 && !added_part && !added_feel && !added_section && !added_gesture && !added_shape &&
+               !added_drums &&
                !added_synth) {
         add("tweak", text);
     }

@@ -8,13 +8,17 @@ namespace tovu::assist {
 
 namespace {
 
-constexpr std::array<AssistantTool, 28> kTools{{
+constexpr std::array<AssistantTool, 29> kTools{{
     {"harmony", "add a harmonized part under the selected notes / clip (arg: how, e.g. 'thirds above', 'choir')",
      "clip"},
     {"accompany",
      "write a new accompanying part on a new track over the selected clip (arg: bass | chords | pad | arp | melody | "
      "drums, plus how)",
      "clip"},
+    {"drum_pattern",
+     "make the drums there are busier or sparser: the drum track's pattern rewritten at that density (arg: busier | "
+     "sparser)",
+     "song"},
     {"redesign",
      "redo the instrumentation and sound design of the track: a fitting preset, reshaped by the words, a new effect "
      "chain (arg: words)",
@@ -101,7 +105,7 @@ constexpr std::array<AssistantTool, 28> kTools{{
 
 }  // namespace
 
-const std::array<AssistantTool, 28>& assistant_tools() { return kTools; }
+const std::array<AssistantTool, 29>& assistant_tools() { return kTools; }
 
 ToolCall make_tool_call(std::string_view tool, std::string_view arg) {
     return ToolCall{std::string(tool), std::string(trim(arg))};

@@ -21,7 +21,7 @@ struct AssistantTool {
     std::string_view scope;  // "clip", "track" or "song"
 };
 
-const std::array<AssistantTool, 28>& assistant_tools();
+const std::array<AssistantTool, 29>& assistant_tools();
 
 ToolCall make_tool_call(std::string_view tool, std::string_view arg);
 // "harmony (thirds above), then mix".

@@ -1,5 +1,7 @@
 #include "lyrics/cmu_dict.h"
 
+#include <algorithm>
+
 #include "lyrics/lyric_chars.h"
 #include "platform/environment.h"
 #include "platform/file_read.h"
@@ -179,6 +181,45 @@ std::optional<std::vector<std::string>> cmu_syllables(std::string_view word, con
     const auto found = lookup(word, lex);
     if (!found) return std::nullopt;
     return cmu_syllabify(**found);
+}
+
+std::optional<std::vector<std::string>> cmu_syllables_of_pieces(const std::vector<std::string>& pieces,
+                                                                const Lexicon& lex) {
+    if (pieces.empty()) return std::nullopt;
+    std::string word;
+    for (const std::string& piece : pieces) word += piece;
+    const auto found = lookup(word, lex);
+    if (!found) return std::nullopt;
+    const std::vector<std::string> syllables = cmu_syllabify(**found);
+    const std::size_t m = syllables.size(), n = pieces.size();
+    if (m < n) return std::nullopt;
+    // How many syllables each piece asks for: its vowel groups, at least one;
+    // the last pieces give up or take the difference.
+    std::vector<std::size_t> wanted;
+    for (const std::string& piece : pieces) {
+        std::size_t groups = 0;
+        bool in_vowel = false;
+        for (char c : piece) {
+            const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            const bool v = l == 'a' || l == 'e' || l == 'i' || l == 'o' || l == 'u' || l == 'y';
+            if (v && !in_vowel) ++groups;
+            in_vowel = v;
+        }
+        wanted.push_back(std::max<std::size_t>(groups, 1));
+    }
+    std::size_t total = 0;
+    for (std::size_t w : wanted) total += w;
+    for (std::size_t k = n; k-- > 0 && total > m;)
+        while (wanted[k] > 1 && total > m) --wanted[k], --total;
+    wanted.back() += m - total;
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t w : wanted) {
+        std::string s;
+        for (std::size_t i = 0; i < w; ++i) s += syllables[at++];
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> cmu_stresses(std::string_view word, const Lexicon& lex) {

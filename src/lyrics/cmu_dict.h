@@ -41,6 +41,14 @@ std::vector<std::string> cmu_syllabify(const std::vector<std::string>& phonemes)
 std::optional<std::vector<std::string>> cmu_syllables(std::string_view word, const Lexicon& lex);
 std::optional<std::vector<std::uint8_t>> cmu_stresses(std::string_view word, const Lexicon& lex);
 std::optional<std::vector<std::string>> cmu_syllables(std::string_view word);
+
+// A word written in syllables ("rhy-thm"): the pieces are looked up as the
+// one word they spell, and its syllables are shared out over them in order,
+// one IPA text a piece (a piece whose letters hold more vowel groups takes
+// more of them). Nothing when the word is not in the lexicon or sounds
+// fewer vowels than it has pieces.
+std::optional<std::vector<std::string>> cmu_syllables_of_pieces(const std::vector<std::string>& pieces,
+                                                                const Lexicon& lex);
 std::optional<std::vector<std::uint8_t>> cmu_stresses(std::string_view word);
 
 }  // namespace tovu::lyrics

@@ -82,10 +82,15 @@ std::vector<std::string> words_to_phonemes(const std::vector<std::string>& words
 std::string lyric_token_to_ipa(const LyricToken& token, LyricLang lang, const Lexicon& lex) {
     std::vector<std::string> syl;
     bool found = false;
-    if (token.parts.size() == 1 && lang == LyricLang::Auto && detect_lyric_script(token.parts[0]) == LyricLang::Latin) {
-        if (auto d = cmu_syllables(token.parts[0], lex)) {
-            syl = std::move(*d);
-            found = true;
+    if (!token.parts.empty() && lang == LyricLang::Auto) {
+        bool latin = true;
+        for (const std::string& part : token.parts) latin = latin && detect_lyric_script(part) == LyricLang::Latin;
+        if (latin) {
+            auto d = token.parts.size() == 1 ? cmu_syllables(token.parts[0], lex) : cmu_syllables_of_pieces(token.parts, lex);
+            if (d) {
+                syl = std::move(*d);
+                found = true;
+            }
         }
     }
     if (!found) syl = words_to_phonemes(token.parts, lang);

@@ -43,14 +43,14 @@ void push_if(std::vector<LyricSyllable>& out, std::string text, std::string ipa)
     if (!ipa.empty()) out.push_back({std::move(text), std::move(ipa)});
 }
 
-void latin_reading(const std::string& word, LyricLanguage lang, std::vector<LyricSyllable>& out) {
+void latin_reading(const std::string& word, LyricLanguage lang, const Lexicon& lex, std::vector<LyricSyllable>& out) {
     const std::vector<char32_t> cs = collect_chars(word);
     std::string dict_word;
     for (char32_t c : cs) {
         if (is_lyric_letter(c) || c == '\'' || c == 0x2019) dict_word += char_to_utf8(c);
     }
     if (lang != LyricLang::Latin && word.find('-') == std::string::npos) {
-        if (auto found = cmudict_syllables_ipa(dict_word)) {
+        if (auto found = cmu_syllables(dict_word, lex)) {
             std::vector<char32_t> w;
             for (char32_t c : collect_chars(dict_word)) if (c != '\'' && c != 0x2019) w.push_back(c);
             const std::size_t n = w.size(), m = found->size();
@@ -100,6 +100,15 @@ void latin_reading(const std::string& word, LyricLanguage lang, std::vector<Lyri
             if (d == std::string::npos) break;
             start = d + 1;
         }
+        // Hyphens split the word, not its sound: the word they spell is
+        // read from the lexicon and its sound shared out over the pieces.
+        std::erase_if(syls, [](const std::string& p) { return p.empty(); });
+        if (lang != LyricLang::Latin && syls.size() > 1) {
+            if (auto found = cmu_syllables_of_pieces(syls, lex)) {
+                for (std::size_t k = 0; k < syls.size(); ++k) out.push_back({syls[k], (*found)[k]});
+                return;
+            }
+        }
     } else {
         syls = syllabify_english_word(resp);
     }
@@ -114,6 +123,10 @@ void latin_reading(const std::string& word, LyricLanguage lang, std::vector<Lyri
 }  // namespace
 
 std::vector<LyricSyllable> respell_lyric_word(std::string_view text, LyricLanguage lang) {
+    return respell_lyric_word(text, lang, cmu_dictionary());
+}
+
+std::vector<LyricSyllable> respell_lyric_word(std::string_view text, LyricLanguage lang, const Lexicon& lex) {
     std::vector<LyricSyllable> out;
     for (const std::string& word : split_words(text)) {
         if (is_hold_token(word)) {
@@ -176,7 +189,7 @@ std::vector<LyricSyllable> respell_lyric_word(std::string_view text, LyricLangua
                 push_if(out, word, thai_word_ipa(word));
                 break;
             case Reading::Latin:
-                latin_reading(word, lang, out);
+                latin_reading(word, lang, lex, out);
                 break;
         }
     }

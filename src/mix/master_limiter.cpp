@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "daw/engine/render.h"
 #include "daw/fx/effect_factory.h"
+#include "daw/fx/limiter.h"
 #include "mix/mix_text.h"
 
 namespace tovu::mix {
@@ -185,12 +187,18 @@ void set_master_limiter(daw::Project& project, float push_db, float ceiling_db, 
     if (master) write_param(slot, "output", 1.0f);
 }
 
-LimiterModel::LimiterModel(float sample_rate, const std::optional<daw::OwnedParams>& params, float gain, bool safety)
-    : gain_(gain), safety_(safety), k_(1.0 - std::exp(-1.0 / (0.06 * sample_rate))) {
+LimiterModel::LimiterModel(float sample_rate, const std::optional<daw::OwnedParams>& params, float gain, bool safety,
+                           bool bounce)
+    : gain_(gain), live_(safety && !bounce), k_(1.0 - std::exp(-1.0 / (0.06 * sample_rate))) {
     if (params) {
         limiter_ = daw::make_effect(kLimiter, sample_rate);
         if (limiter_)
             for (const daw::OwnedParam& p : *params) limiter_->set_param(p.name, p.value);
+    }
+    if (safety && bounce) {
+        daw::OfflineLimiter stage = daw::make_offline_limiter(sample_rate);
+        safety_ = std::move(stage.limiter);
+        skip_ = flush_ = stage.held;
     }
 }
 
@@ -199,24 +207,37 @@ LimiterModel::LimiterModel(LimiterModel&&) noexcept = default;
 
 void LimiterModel::process(std::span<float> block) {
     if (limiter_) limiter_->process(block);
-    const std::size_t frames = block.size() / 2;
-    const float gain = gain_;
-    double e = e_;
-    for (std::size_t f = 0; f < frames; ++f) {
-        float l = block[2 * f] * gain, r = block[2 * f + 1] * gain;
-        if (safety_) {
-            float pk = 0.0f;
-            if (std::fabs(l) > pk) pk = std::fabs(l);
-            if (std::fabs(r) > pk) pk = std::fabs(r);
+    if (safety_) {
+        // The render's last stage: the level in the limiter's first step.
+        scratch_.resize(block.size());
+        safety_->process_into(block, gain_, scratch_.data());
+        std::copy(scratch_.begin(), scratch_.end(), block.begin());
+    } else {
+        for (float& v : block) v *= gain_;
+    }
+    if (live_) {
+        // Live playback's stage: frame peaks held to 0.97, a 60 ms recovery.
+        double e = e_;
+        for (std::size_t f = 0; f < block.size() / 2; ++f) {
+            float& l = block[2 * f];
+            float& r = block[2 * f + 1];
+            const float pk = std::max(std::fabs(l), std::fabs(r));
             if (e * pk > 0.97) e = 0.97 / std::max(static_cast<double>(pk), 1e-9);
             else e = e + (1.0 - e) * k_;
             l = static_cast<float>(l * e);
             r = static_cast<float>(r * e);
         }
-        block[2 * f] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-        block[2 * f + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+        e_ = e;
     }
-    e_ = e;
+    for (float& v : block) v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+std::span<const float> LimiterModel::hand_out(std::size_t ready) {
+    // The safety stage's look-ahead delays its output; the render drops the
+    // frames it holds back, and so does the model.
+    std::size_t drop = std::min<std::size_t>(ready, 2 * skip_);
+    skip_ -= drop / 2;
+    return std::span<const float>(held_).subspan(drop, ready - drop);
 }
 
 std::span<const float> LimiterModel::add(std::span<const float> stereo) {
@@ -227,23 +248,39 @@ std::span<const float> LimiterModel::add(std::span<const float> stereo) {
     held_.insert(held_.end(), stereo.begin(), stereo.begin() + static_cast<std::ptrdiff_t>(stereo.size() / 2 * 2));
     const std::size_t ready = held_.size() / kBlock * kBlock;
     for (std::size_t i = from; i < ready; i += kBlock) process(std::span<float>(held_).subspan(i, kBlock));
-    return std::span<const float>(held_).first(ready);
+    return hand_out(ready);
 }
 
 std::span<const float> LimiterModel::finish() {
     const std::size_t ready = held_.size() / kBlock * kBlock;
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(ready));
     if (!held_.empty()) process(held_);
-    return held_;
+    // Silence after the end lets the safety stage hand out what it holds.
+    if (safety_ && flush_ > 0) {
+        std::vector<float> tail(2 * flush_, 0.0f);
+        scratch_.resize(tail.size());
+        safety_->process_into(tail, gain_, scratch_.data());
+        for (float v : scratch_) held_.push_back(std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f);
+        flush_ = 0;
+    }
+    return hand_out(held_.size());
 }
 
 std::size_t run_limiter_on_buffer(std::span<float> stereo, float sample_rate,
-                                  const std::optional<daw::OwnedParams>& params, float gain, bool safety) {
+                                  const std::optional<daw::OwnedParams>& params, float gain, bool safety,
+                                  bool bounce) {
     const std::size_t frames = stereo.size() / 2;
     const std::span<float> whole = stereo.first(frames * 2);
-    LimiterModel model(sample_rate, params, gain, safety);
-    for (std::size_t i = 0; i < whole.size(); i += LimiterModel::kBlock)
-        model.process(whole.subspan(i, std::min(LimiterModel::kBlock, whole.size() - i)));
+    LimiterModel model(sample_rate, params, gain, safety, bounce);
+    std::vector<float> out;
+    out.reserve(whole.size());
+    for (std::size_t i = 0; i < whole.size(); i += LimiterModel::kBlock) {
+        const auto part = model.add(std::span<const float>(whole).subspan(i, std::min(LimiterModel::kBlock, whole.size() - i)));
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    const auto rest = model.finish();
+    out.insert(out.end(), rest.begin(), rest.end());
+    std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), whole.size())), whole.begin());
     return 2 * frames;
 }
 

@@ -160,15 +160,19 @@ std::optional<LimiterSettings> prepare_master_chain(daw::Project& p) {
 }
 
 // The master stage's model over the mix as the render hands it over: the
-// loudness scan before limiting, then the limiter model, the measure and
-// the true peak after it. Fed chunk by chunk it gives what the whole
-// rendered mix would, to the bit, and the mix is never held whole.
+// loudness scan before limiting, then the limiter model and the measure
+// after it, and the true peak of the bounce (whose last stage, with the
+// project's limiter on, is a true-peak limiter, not playback's). Fed chunk
+// by chunk it gives what the whole rendered mix would, to the bit, and the
+// mix is never held whole.
 class MasterStream {
 public:
     MasterStream(float rate, const std::optional<LimiterSettings>& settings, float master_level, bool safety)
         : scanner_(rate),
           limiter_(rate, settings ? std::optional(settings->params) : std::nullopt,
-                   (settings ? settings->output_gain : 1.0f) * master_level, safety),
+                   (settings ? settings->output_gain : 1.0f) * master_level, safety, false),
+          bounce_(rate, settings ? std::optional(settings->params) : std::nullopt,
+                  (settings ? settings->output_gain : 1.0f) * master_level, safety, true),
           meter_(rate) {}
 
     // The mix renders at an eighth of the master level (headroom for what
@@ -177,24 +181,22 @@ public:
         loud_.assign(chunk.begin(), chunk.end());
         for (float& s : loud_) s *= 8.0f;
         scanner_.add(loud_);
-        limited(limiter_.add(loud_));
+        meter_.add(limiter_.add(loud_));
+        peak_.add(bounce_.add(loud_));
     }
 
     void finish(MixAnalysis& out) {
-        limited(limiter_.finish());
+        meter_.add(limiter_.finish());
+        peak_.add(bounce_.finish());
         out.loudness = scanner_.finish();
         out.master = meter_.result();
         out.master.true_peak_db = peak_.finish_db();
     }
 
 private:
-    void limited(std::span<const float> part) {
-        meter_.add(part);
-        peak_.add(part);
-    }
-
     LoudnessScanner scanner_;
     LimiterModel limiter_;
+    LimiterModel bounce_;
     daw::MixMeter meter_;
     TruePeakMeter peak_;
     std::vector<float> loud_;

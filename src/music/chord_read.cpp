@@ -42,6 +42,24 @@ std::vector<ChordSpan> read_chord_spans(const std::vector<TheoryNote>& notes, do
         double T = 0;
         for (double v : P) T += v;
         if (T < 1e-6) continue;
+        // A span that sounds less than a triad, every note a tone of the
+        // chord before it (the bass walking under a held or restruck
+        // stab), goes on with that chord: read alone, one note would name
+        // a chord of its own, and the same bar would read one way where its
+        // stab falls in the span and another where it does not.
+        if (!out.empty() && std::fabs(out.back().start + out.back().length - a) <= 1e-6) {
+            int sounding = 0;
+            bool inside = true;
+            for (int pc = 0; pc < 12; ++pc) {
+                if (!(P[pc] >= 0.02 * T)) continue;
+                ++sounding;
+                inside = inside && is_chord_tone(out.back(), pc);
+            }
+            if (sounding < 3 && inside) {
+                out.back().length += span;
+                continue;
+            }
+        }
         double best_score = 0;
         int best_root = -1;
         ChordQuality best_q = 0;

@@ -107,57 +107,79 @@ void draw_rest(std::string& out, double value, double x, double y, const std::st
                f1(-5.7) + " " + f1(5.7) + " " + f1(-0.95) + " " + f1(8.55) + "\" fill=\"none\" stroke=\"" + colour +
                "\" stroke-width=\"1.8\" stroke-linejoin=\"round\"/>\n";
     } else {
-        out += "<circle cx=\"" + f1(x - 3.8) + "\" cy=\"" + f1(m - 5.7) + "\" r=\"" + f1(2.85) + "\" fill=\"" + colour +
-               "\"/>\n";
-        out += "<path d=\"M" + f1(x + 3.325) + " " + f1(m - 3.8) + " l" + f1(-6.65) + " " + f1(13.3) +
+        // One flag for an eighth, two for a sixteenth, three for a
+        // thirty-second, down a stem that grows a staff space a flag.
+        const int flags = value >= 0.5 ? 1 : value >= 0.25 ? 2 : 3;
+        for (int k = 0; k < flags; ++k)
+            out += "<circle cx=\"" + f1(x - 3.8 - 1.9 * k) + "\" cy=\"" + f1(m - 5.7 + 9.5 * k) + "\" r=\"" + f1(2.85) +
+                   "\" fill=\"" + colour + "\"/>\n";
+        const double drop = 13.3 + 9.5 * (flags - 1);
+        out += "<path d=\"M" + f1(x + 3.325) + " " + f1(m - 3.8) + " l" + f1(-6.65 * drop / 13.3) + " " + f1(drop) +
                "\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/>\n";
     }
 }
 
-// Whole, half, quarter and eighth rests over the empty stretches of every
-// bar; stretches of half a beat less a little are left empty.
+// Whole, half, quarter, eighth, sixteenth and thirty-second rests over the
+// empty stretches of every bar.
 void write_rests(std::string& out, const std::vector<StaffNote>& notes, const PlacedStaff& staff,
                  const SystemSpan& span, const std::string& colour) {
     for (std::uint64_t i = 0; i < span.bar_count; ++i) {
-        double b0 = span.start_beat + 4.0 * double(i), b1 = b0 + 4.0;
+        double b0 = span.start_beat + 4.0 * double(i);
         std::vector<std::pair<double, double>> spans;
-        for (const StaffNote& n : notes) {
-            if (n.end > b0 && n.start < b1) spans.emplace_back(std::max(n.start, b0), std::min(n.end, b1));
-        }
-        std::stable_sort(spans.begin(), spans.end(),
-                         [](const auto& a, const auto& b) { return std::strong_order(a.first, b.first) < 0; });
-        std::vector<std::pair<double, double>> gaps;
-        double cursor = b0;
-        for (const auto& s : spans) {
-            if (s.first > cursor + 0.49) gaps.emplace_back(cursor, s.first);
-            cursor = std::max(cursor, s.second);
-        }
-        if (b1 > cursor + 0.49) gaps.emplace_back(cursor, b1);
-        for (const auto& [g0, g1] : gaps) {
-            bool full = std::fabs(g0 - b0) < 0.000001 && std::fabs(g1 - b1) < 0.000001;
-            double p = g0;
-            while (g1 - p > 0.49) {
-                double r = g1 - p;
-                double ref = 216.0 + (p - span.start_beat) / 4.0 * span.bar_width + 14.0 + 4.0;
-                double value = 0.5, x = ref;
-                if (full) {
-                    value = 4;
-                    x = 216.0 + (double(i) + 0.5) * span.bar_width;
-                } else if (r >= 3.999999 && std::fabs(p - b0) < 0.000001) {
-                    value = 4;
-                } else if (r >= 1.999999 && std::fabs(std::fmod(p - b0, 2.0)) < 0.000001) {
-                    value = 2;
-                } else if (r >= 0.999999) {
-                    value = 1;
-                }
-                draw_rest(out, value, x, staff.y, colour);
-                p += value;
-            }
+        for (const StaffNote& n : notes) spans.emplace_back(n.start, n.end);
+        for (const BarRest& r : bar_rests(spans, b0)) {
+            double x = 216.0 + (r.start - span.start_beat) / 4.0 * span.bar_width + 14.0 + 4.0;
+            if (r.beats == 4) x = 216.0 + (double(i) + 0.5) * span.bar_width;
+            draw_rest(out, r.beats, x, staff.y, colour);
         }
     }
 }
 
 }  // namespace
+
+std::vector<BarRest> bar_rests(const std::vector<std::pair<double, double>>& notes, double bar_start) {
+    const double b0 = bar_start, b1 = bar_start + 4.0;
+    std::vector<std::pair<double, double>> spans;
+    for (const auto& [start, end] : notes)
+        if (end > b0 && start < b1) spans.emplace_back(std::max(start, b0), std::min(end, b1));
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const auto& a, const auto& b) { return std::strong_order(a.first, b.first) < 0; });
+    // Gaps are read on the thirty-second grid the shown values live on: a
+    // note played a little short leaves no sliver, and every rest starts
+    // where a value can.
+    constexpr double kGrid = 0.125;
+    auto on_grid = [&](double beat) { return b0 + std::round((beat - b0) / kGrid) * kGrid; };
+    std::vector<std::pair<double, double>> gaps;
+    double cursor = b0;
+    for (const auto& s : spans) {
+        if (on_grid(s.first) > on_grid(cursor)) gaps.emplace_back(on_grid(cursor), on_grid(s.first));
+        cursor = std::max(cursor, s.second);
+    }
+    if (b1 > on_grid(cursor)) gaps.emplace_back(on_grid(cursor), b1);
+    std::vector<BarRest> out;
+    for (const auto& [g0, g1] : gaps) {
+        if (std::fabs(g0 - b0) < 0.000001 && std::fabs(g1 - b1) < 0.000001) {
+            out.push_back({b0, 4});
+            continue;
+        }
+        // Each rest is the longest value that fits and starts on a beat of
+        // its own length (a half on beat 1 or 3), so the beats stay readable.
+        double p = g0;
+        while (g1 - p > 0.000001) {
+            const double at = p - b0;
+            double value = kGrid;
+            for (double v : {2.0, 1.0, 0.5, 0.25}) {
+                if (g1 - p >= v - 0.000001 && std::fabs(at / v - std::round(at / v)) < 0.000001) {
+                    value = v;
+                    break;
+                }
+            }
+            out.push_back({p, value});
+            p += value;
+        }
+    }
+    return out;
+}
 
 SheetPalette sheet_palette(bool dark) {
     if (dark) return {0x0e1118, 0xe8edf5, 0x2b3340, 0x161b25};

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "notation/lyric_mark.h"
@@ -84,5 +85,15 @@ struct SnappedLength {
 };
 // The nearest plain or dotted value; ties go to the longer one.
 SnappedLength snap_length(double beats);
+
+struct BarRest {
+    double start = 0.0;  // beats
+    double beats = 4.0;  // 4, 2, 1, 0.5, 0.25 or 0.125
+};
+// The rests of the 4/4 bar from `bar_start` around the notes' [start, end)
+// spans, read on the thirty-second grid: a whole rest for an empty bar,
+// else the longest value that fits from each place on a beat of its own
+// length. With the notes' shown values they fill the bar.
+std::vector<BarRest> bar_rests(const std::vector<std::pair<double, double>>& notes, double bar_start);
 
 }  // namespace tovu::daw::notation

@@ -67,6 +67,14 @@ TEST(EditCommand, Examples) {
         {"more mood", {{"feel", "auto"}}},
         {"is everything in tune", {{"tunecheck", ""}}},
         {"mix it louder", {{"mix", ""}}},
+        // Busier drums are the drum pattern of the drums there are; a part
+        // added beside them is written from the words that ask for it.
+        {"make the drums busier and add a bass line",
+         {{"drum_pattern", "busier"}, {"accompany", "bass add a bass line"}}},
+        {"make the beat sparser", {{"drum_pattern", "sparser"}}},
+        {"busier drums please", {{"drum_pattern", "busier"}}},
+        {"add a busy drum part", {{"accompany", "drums add a busy drum part"}}},
+        {"add drums, then a melody", {{"accompany", "melody a melody"}, {"accompany", "drums add drums"}}},
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(route(c.text), c.want) << c.text;
@@ -206,7 +214,7 @@ TEST(AssistCommands, Bodies) {
     EXPECT_EQ(std::get<L>(*run_assist_command("daw_song_agent_parse", {"[{\"tool\":\"mix\"}]"}, false)),
               (L{"mix", ""}));
     EXPECT_EQ(std::get<L>(*run_assist_command("daw_song_agent_route", {"120 bpm and add a pad"}, false)),
-              (L{"tempo", "120", "accompany", "pad 120 bpm and add a pad"}));
+              (L{"tempo", "120", "accompany", "pad add a pad"}));
     EXPECT_FALSE(run_assist_command("daw_track_add", {}, false));
     EXPECT_TRUE(is_assist_command("daw_song_agent_system"));
 }

@@ -42,6 +42,40 @@ TEST_F(DawCompose, WordsBeatTheReplyAndBothBeatTheSongSpec) {
     EXPECT_EQ(spec.rfind("key=D major;", 0), 0u) << "the song spec's key is not taken: " << spec;
 }
 
+// A song key, once set, is the key of every part: over a drum clip (which
+// reads no key) and over a clip that reads in another one, in the spec and
+// in the notes written from it.
+TEST_F(DawCompose, TheSongKeyIsThePartsKey) {
+    ASSERT_EQ(num("daw_track_add", {S("drums")}), 1);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(1), N(0), N(16)}), 0);
+    c("daw_note_add", {N(1), N(0), N(0), N(0.25), N(36), N(0.9)});
+    EXPECT_EQ(c("daw_th_spec", {S("a bass"), S(""), S(""), N(1), N(0)}).rfind("key=C minor;", 0), 0u)
+        << "no song key: the drum clip gives none";
+    c("daw_key_set", {N(2), N(1)});
+    for (int t : {0, 1}) {
+        const std::string spec = c("daw_th_spec", {S("a bass"), S(""), S(""), N(t), N(0)});
+        ASSERT_EQ(spec.rfind("key=D minor;", 0), 0u) << spec;
+        ASSERT_EQ(num("daw_track_add", {S("synth")}), 2 + t);
+        ASSERT_EQ(num("daw_clip_add_midi", {N(2 + t), N(0), N(16)}), 0);
+        ASSERT_GT(num("daw_th_generate", {N(2 + t), N(0), S(spec + ";bars=4;pattern=sub"), N(0), N(0)}), 0);
+        // Every key written is in D minor (D E F G A Bb C).
+        const std::string notes = c("daw_clip_notes", {N(2 + t), N(0)});
+        std::vector<double> values;
+        for (std::size_t at = 0; at < notes.size();) {
+            const std::size_t end = notes.find_first_of(",]", at);
+            const std::string piece = notes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (piece.find_first_of("0123456789") != std::string::npos) values.push_back(std::stod(piece.substr(piece.find_first_of("-0123456789"))));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        ASSERT_FALSE(values.empty());
+        for (std::size_t k = 2; k < values.size(); k += 7) {
+            const int pc = static_cast<int>(values[k]) % 12;
+            EXPECT_TRUE(pc == 2 || pc == 4 || pc == 5 || pc == 7 || pc == 9 || pc == 10 || pc == 0) << values[k] << " in " << notes;
+        }
+    }
+}
+
 TEST_F(DawCompose, GenerateFollowsTheClipsChords) {
     const std::uint64_t rev = state().revision;
     const double n = num("daw_th_generate", {N(0), N(0), S("bars=4;kind=bass;pattern=sub;harmony=project"), N(0), N(1)});

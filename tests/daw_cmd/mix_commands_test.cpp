@@ -3,6 +3,9 @@
 // the plan, its application, and what happens when tracks change under it.
 #include "daw_fixture.h"
 
+#include "daw/engine/render.h"
+#include "mix/mix_job.h"
+
 #include <chrono>
 #include <thread>
 
@@ -112,6 +115,34 @@ TEST_F(MixCommands, RolesAndReplies) {
     EXPECT_EQ(num("daw_mix_parse", {S("} nothing {")}), 0);
     EXPECT_EQ(num("daw_mix_parse", {S("{\"roles\": {\"1\": \"pad\"}}"), S("extra")}), 0);
     EXPECT_EQ(num("daw_mix_parse"), 0);
+}
+
+// The master's true peak the analysis reports is the one of the bounce the
+// user gets: a hot mix with the project's limiter on comes out of a render
+// under the render's ceiling, and the analysis says so.
+TEST_F(MixCommands, MasterTruePeakIsTheBounces) {
+    small_song();
+    {
+        auto g = state().lock();
+        tovu::daw::Project& p = state().engine().project;
+        ASSERT_TRUE(p.limiter);
+        p.master_level = 4.0f;
+    }
+    EXPECT_EQ(num("daw_mix_start", {N(4)}), 1);
+    ASSERT_EQ(wait()[0].as_number(), 1);
+    const auto master = list("daw_mix_master");
+    ASSERT_FALSE(master.empty());
+    const double reported = master.back().as_number();
+    std::vector<float> bounce;
+    {
+        auto g = state().lock();
+        bounce = tovu::daw::render_offline(state().engine(), 0, 8, 1.0);
+    }
+    tovu::mix::TruePeakMeter meter;
+    meter.add(bounce);
+    const double measured = meter.finish_db();
+    EXPECT_LT(measured, -1.0);
+    EXPECT_NEAR(reported, measured, 0.3) << "the analysis reads " << reported << " dBTP, the bounce peaks at " << measured;
 }
 
 TEST_F(MixCommands, AnalyseListPlanApplyAndUndo) {

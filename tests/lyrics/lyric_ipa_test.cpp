@@ -97,7 +97,8 @@ const Lexicon& fixture_lexicon() {
     static const Lexicon lex = parse_lexicon(
         "HELLO  HH AH0 L OW1\nWORLD  W ER1 L D\r\nEXTRA  EH1 K S T R AH0\nSINGING  S IH1 NG IH0 NG\n"
         "A  AH0\nHMM  HH M\nDON'T  D OW1 N T\nWORLD  W AO1 R L D\nHELLO(1)  HH EH0 L OW1\nNUMBERED 1 N AH1 M\n"
-        "SKIPPED 2 S K IH1 P\nLONE\n");
+        "SKIPPED 2 S K IH1 P\nLONE\nRHYTHM  R IH1 DH AH0 M\nFUNKY  F AH1 NG K IY0\n"
+        "BEAUTIFUL  B Y UW1 T AH0 F AH0 L\n");
     return lex;
 }
 
@@ -170,7 +171,15 @@ TEST(LyricIpa, Lines) {
         {"hello world", LyricLang::Auto, "hə-loʊ wɜːld"},
         {"extra", LyricLang::Auto, "ɛk-stɹə"},
         {"hello world", LyricLang::Latin, "helo woɾld"},
-        {"beau-ti-ful", LyricLang::Auto, "beau-ti-ful"},
+        {"beau-ti-ful", LyricLang::Auto, "bjuː-tə-fəl"},
+        // Hyphens split the word, not its sound: the whole word is looked
+        // up and its syllables go to the written pieces.
+        {"rhy-thm fun-ky", LyricLang::Auto, "ɹɪ-ðəm fʌŋ-kiː"},
+        {"rhythm funky", LyricLang::Auto, "ɹɪ-ðəm fʌŋ-kiː"},
+        {"beauti-ful", LyricLang::Auto, "bjuːtə-fəl"},
+        {"beau-tiful", LyricLang::Auto, "bjuː-təfəl"},
+        {"fun-k-y", LyricLang::Auto, "fun-k-i"},
+        {"rhy-thm", LyricLang::Latin, "ɾhi-θm"},
         {"sing", LyricLang::Auto, "siŋ"},
         {"사랑 해요", LyricLang::Auto, "sa-ɾaŋ hɛ-jo"},
         {"さくら", LyricLang::Auto, "sa-kɯ-ɾa"},

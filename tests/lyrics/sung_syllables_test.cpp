@@ -38,6 +38,22 @@ TEST(SungSyllables, Readings) {
     for (const Case& c : cases) EXPECT_EQ(sung_pairs(c.in, c.lang), c.out) << c.in;
 }
 
+// A word the user split with hyphens keeps the lexicon's sound of the whole
+// word, shared out over the written pieces, as the word unsplit has it.
+TEST(SungSyllables, HyphenatedWordsReadAsTheWholeWord) {
+    const Lexicon lex = parse_lexicon("RHYTHM  R IH1 DH AH0 M\nFUNKY  F AH1 NG K IY0\n");
+    auto pairs = [&](std::string_view text, LyricLanguage lang) {
+        std::string out;
+        for (const LyricSyllable& s : respell_lyric_word(text, lang, lex)) out += (out.empty() ? "" : " ") + s.text + "/" + s.phonemes;
+        return out;
+    };
+    EXPECT_EQ(pairs("rhy-thm fun-ky", LyricLanguage::Auto), "rhy/ɹɪ thm/ðəm fun/fʌŋ ky/kiː");
+    EXPECT_EQ(pairs("rhythm funky", LyricLanguage::Auto), "r/ɹɪ hythm/ðəm fun/fʌŋ ky/kiː");
+    // More pieces than the word has vowels: the letters are read as written.
+    EXPECT_EQ(pairs("fun-k-y", LyricLanguage::Auto), sung_pairs("fun-k-y", LyricLanguage::Auto));
+    EXPECT_EQ(pairs("rhy-thm", LyricLanguage::Latin), sung_pairs("rhy-thm", LyricLanguage::Latin));
+}
+
 TEST(SungSyllables, Respelling) {
     struct Case { const char* in; const char* out; };
     const Case cases[] = {

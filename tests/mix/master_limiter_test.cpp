@@ -10,7 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "daw/engine/render.h"
 #include "daw/fx/effect_factory.h"
+#include "daw/fx/limiter.h"
 #include "mix/master_limiter.h"
 
 namespace tovu::mix {
@@ -185,12 +187,39 @@ TEST(SetMasterLimiter, AddsOrReusesOneActiveLimiter) {
 }
 
 TEST(RunLimiterOnBuffer, SafetyGainAndCleanSamples) {
-    std::vector<float> b = {1.0f, 1.0f, 0.97f, 0.97f, 0.0f, 0.0f};
-    EXPECT_EQ(run_limiter_on_buffer(b, 48000, std::nullopt, 1.0f, true), 6u);
-    EXPECT_FLOAT_EQ(b[0], 0.97f);
-    // e·pk is exactly 0.97: not cut again, recovering by (1 - e)·k.
+    // The safety stage is the true-peak limiter a bounce ends with: a
+    // full-scale sine comes out under its -2 dBTP ceiling, in time with what
+    // went in, as many values as went in.
+    std::vector<float> b(2 * 4800);
+    for (std::size_t i = 0; i < b.size() / 2; ++i) b[2 * i] = b[2 * i + 1] = std::sin(static_cast<float>(i) * 0.05f);
+    const std::vector<float> before = b;
+    EXPECT_EQ(run_limiter_on_buffer(b, 48000, std::nullopt, 1.0f, true), b.size());
+    float top = 0;
+    for (float v : b) top = std::max(top, std::fabs(v));
+    EXPECT_LT(top, std::pow(10.0f, -2.0f / 20.0f));
+    EXPECT_GT(top, std::pow(10.0f, -2.6f / 20.0f));
+    std::size_t loud = 0, same_sign = 0;
+    for (std::size_t i = 2000; i < b.size(); ++i) {
+        if (std::fabs(before[i]) < 0.3f) continue;
+        ++loud;
+        same_sign += (b[i] > 0) == (before[i] > 0);
+    }
+    EXPECT_EQ(same_sign, loud) << "the output is in time with the input";
+
+    // Live playback's stage (what the mix analysis measures loudness on):
+    // frame peaks to 0.97, then e·pk exactly 0.97 is not cut again and
+    // recovers by (1 - e)·k.
+    LimiterModel live(48000, std::nullopt, 1.0f, true, false);
+    const std::vector<float> hot = {1.0f, 1.0f, 0.97f, 0.97f, 0.0f, 0.0f};
+    std::vector<float> heard;
+    const auto first = live.add(hot);
+    heard.assign(first.begin(), first.end());
+    const auto rest = live.finish();
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    ASSERT_EQ(heard.size(), hot.size());
+    EXPECT_FLOAT_EQ(heard[0], 0.97f);
     const double k = 1.0 - std::exp(-1.0 / (0.06 * 48000));
-    EXPECT_NEAR(b[2], 0.97 * (0.97 + 0.03 * k), 1e-6);
+    EXPECT_NEAR(heard[2], 0.97 * (0.97 + 0.03 * k), 1e-6);
 
     std::vector<float> c = {0.8f, NAN, 0.1f, -0.9f, 7.0f};
     EXPECT_EQ(run_limiter_on_buffer(c, 48000, std::nullopt, 2.0f, false), 4u);
@@ -212,7 +241,7 @@ TEST(RunLimiterOnBuffer, SafetyGainAndCleanSamples) {
 
 
 // The plain model: the Limiter over the whole buffer in 2048-value blocks,
-// then gain, safety stage and clamp frame by frame.
+// then gain and the safety stage (the bounce's true-peak limiter) and clamp.
 void plain_limit(std::vector<float>& b, float rate, const std::optional<daw::OwnedParams>& params, float gain,
                  bool safety) {
     if (params) {
@@ -222,20 +251,22 @@ void plain_limit(std::vector<float>& b, float rate, const std::optional<daw::Own
         for (std::size_t i = 0; i < b.size(); i += 2048)
             limiter->process(std::span<float>(b).subspan(i, std::min<std::size_t>(2048, b.size() - i)));
     }
-    const double k = 1.0 - std::exp(-1.0 / (0.06 * rate));
-    double e = 1.0;
-    for (std::size_t f = 0; f < b.size() / 2; ++f) {
-        float l = b[2 * f] * gain, r = b[2 * f + 1] * gain;
-        if (safety) {
-            const float pk = std::max(std::fabs(l), std::fabs(r));
-            if (e * pk > 0.97) e = 0.97 / std::max(static_cast<double>(pk), 1e-9);
-            else e = e + (1.0 - e) * k;
-            l = static_cast<float>(l * e);
-            r = static_cast<float>(r * e);
+    if (safety) {
+        // The bounce's true-peak stage over the whole buffer and the silence
+        // after it, its look-ahead taken out.
+        daw::OfflineLimiter stage = daw::make_offline_limiter(rate);
+        std::vector<float> out(b.size() + 2 * stage.held);
+        for (std::size_t i = 0; i < b.size(); i += 2048) {
+            const std::size_t n = std::min<std::size_t>(2048, b.size() - i);
+            stage.limiter->process_into(std::span<const float>(b).subspan(i, n), gain, out.data() + i);
         }
-        b[2 * f] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-        b[2 * f + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+        const std::vector<float> silence(2 * stage.held, 0.0f);
+        stage.limiter->process_into(silence, gain, out.data() + b.size());
+        std::copy(out.begin() + static_cast<std::ptrdiff_t>(2 * stage.held), out.end(), b.begin());
+    } else {
+        for (float& v : b) v *= gain;
     }
+    for (float& v : b) v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
 }
 
 // The limiter model fed in pieces of any size, and run_limiter_on_buffer,

@@ -109,9 +109,13 @@ mix::MixAnalysis reference_analysis(const ProjectDoc& doc, double span_end, floa
     auto buf = daw::render_span(e, 0.0, span_end, 1.0, nullptr, nullptr, 0, 1000);
     for (float& s : *buf) s *= 8.0f;
     out.loudness = mix::measure_loudness_true_peak(*buf, rate);
-    mix::run_limiter_on_buffer(*buf, rate, limiter, level, safety);
+    // The measure hears playback's safety stage; the true peak is the
+    // bounce's, through the render's true-peak stage.
+    std::vector<float> bounce = *buf;
+    mix::run_limiter_on_buffer(*buf, rate, limiter, level, safety, false);
     out.master = daw::measure_mix(*buf, rate);
-    out.master.true_peak_db = mix::true_peak_db(*buf);
+    mix::run_limiter_on_buffer(bounce, rate, limiter, level, safety, true);
+    out.master.true_peak_db = mix::true_peak_db(bounce);
     return out;
 }
 

@@ -97,6 +97,40 @@ TEST(ChordRead, GapSplitsEqualChords) {
     EXPECT_EQ(c[1].tag, 1);
 }
 
+// Stabs on beat 1 and the "and" of 2 of each bar over a sixteenth bass line
+// on the roots, the progression played twice, read in two-beat spans: the
+// bar's second half, where only the bass sounds, goes on with the stab's
+// chord, so each bar is one chord and the repeat reads as the first time.
+TEST(ChordRead, BassUnderStabsKeepsTheBarsChord) {
+    const std::vector<std::vector<int>> stabs{{62, 65, 69, 72}, {59, 62, 65}, {60, 64, 67, 71}, {57, 61, 64, 67}};
+    const int roots[] = {38, 43, 36, 45};
+    std::vector<TheoryNote> notes;
+    for (int rep = 0; rep < 2; ++rep)
+        for (int i = 0; i < 4; ++i) {
+            const double bar = 4.0 * (rep * 4 + i);
+            for (double at : {0.0, 1.5})
+                for (int k : stabs[i]) notes.push_back({bar + at, 0.5, 0.7, static_cast<std::uint8_t>(k)});
+            for (double at : {0.0, 1.5, 2.5, 3.5}) notes.push_back({bar + at, 0.25, 0.8, static_cast<std::uint8_t>(roots[i])});
+        }
+    const auto c = read_chord_spans(notes, 32, 2, 0);
+    ASSERT_EQ(c.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_DOUBLE_EQ(c[i].start, 4.0 * double(i));
+        EXPECT_DOUBLE_EQ(c[i].length, 4.0);
+        EXPECT_EQ(c[i].root, c[i % 4].root) << i;
+        EXPECT_EQ(c[i].quality, c[i % 4].quality) << i;
+    }
+    EXPECT_EQ(c[1].root, 7);  // the B-D-F stab over G
+    EXPECT_EQ(c[1].quality, chord_quality_code("7"));
+    // A triad of its own after the chord is a change, even when its notes
+    // are all in the chord before (Cmaj7, then E minor).
+    const std::vector<TheoryNote> change{{0, 2, 1, 60}, {0, 2, 1, 64}, {0, 2, 1, 67}, {0, 2, 1, 71},
+                                         {2, 2, 1, 64}, {2, 2, 1, 67}, {2, 2, 1, 71}};
+    const auto two = read_chord_spans(change, 4, 2, 0);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].root, 4);
+}
+
 TEST(ChordRead, QualityCodes) {
     EXPECT_EQ(chord_quality_code("m7"), 8u);
     EXPECT_EQ(chord_quality_code("m7b5"), 9u);

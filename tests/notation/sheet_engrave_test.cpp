@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -155,12 +156,54 @@ TEST(SheetRests, SnappingAndRestFilling) {
     std::string q = engrave({sn(0, 1, 48)}, false, "B", {}, {0, 1, 300, 100, false, false}).sys.svg;
     EXPECT_EQ(engrave_count(q, "stroke-linejoin=\"round\""), 1u);
     EXPECT_EQ(engrave_count(q, "width=\"15.2\""), 1u);
-    // A gap of a quarter beat gets nothing; 0.75 gets one eighth rest.
+    // A gap of a quarter beat gets a sixteenth rest (two flags); 0.75 a
+    // sixteenth then an eighth on the half beat.
     std::string g = engrave({sn(0, 3.75, 48)}, false, "B", {}, {0, 1, 300, 100}).sys.svg;
-    EXPECT_EQ(engrave_count(g, "fill=\"#3c4049\""), 0u);
+    EXPECT_EQ(engrave_count(g, "r=\"2.9\" fill=\"#3c4049\""), 2u);
+    EXPECT_EQ(engrave_count(g, "stroke=\"#3c4049\" stroke-width=\"1.5\""), 1u);
     std::string e = engrave({sn(0, 3.25, 48)}, false, "B", {}, {0, 1, 300, 100}).sys.svg;
-    EXPECT_EQ(engrave_count(e, "r=\"2.9\" fill=\"#3c4049\""), 1u);
-    EXPECT_EQ(engrave_count(e, "fill=\"#3c4049\""), 1u);
+    EXPECT_EQ(engrave_count(e, "r=\"2.9\" fill=\"#3c4049\""), 3u);
+    EXPECT_EQ(engrave_count(e, "stroke=\"#3c4049\" stroke-width=\"1.5\""), 2u);
+}
+
+// The shown values of every bar (each note's snapped value, cut at the bar
+// lines, and the rests) add up to the bar, whatever the short values.
+TEST(SheetRests, EveryBarsValuesFillIt) {
+    using Spans = std::vector<std::pair<double, double>>;
+    const struct {
+        const char* what;
+        Spans notes;
+    } cases[] = {
+        {"sixteenths on 1, 2.5, 3.5 and 4.5", {{0, 0.25}, {1.5, 1.75}, {2.5, 2.75}, {3.5, 3.75}}},
+        {"sixteenths on the e of every beat", {{0.25, 0.5}, {1.25, 1.5}, {2.25, 2.5}, {3.25, 3.5}}},
+        {"thirty-seconds", {{0.125, 0.25}, {0.875, 1}, {3.375, 3.5}}},
+        {"a dotted eighth and its sixteenth rest", {{0, 0.75}, {1, 1.75}}},
+        {"a note across the bar line", {{3.5, 4.5}, {5.25, 5.5}}},
+        {"eighths played short", {{0, 0.4}, {0.5, 0.9}, {2, 2.4}}},
+        {"an empty bar", {}},
+    };
+    for (const auto& c : cases) {
+        for (double bar : {0.0, 4.0}) {
+            double sum = 0;
+            for (const auto& [a, b] : c.notes) {
+                const double s = std::max(a, bar), e = std::min(b, bar + 4);
+                if (e > s) sum += snap_length(e - s).beats;
+            }
+            const std::vector<BarRest> rests = bar_rests(c.notes, bar);
+            for (const BarRest& r : rests) {
+                sum += r.beats;
+                EXPECT_NEAR(std::fmod(r.start - bar, std::min(r.beats, 1.0)), 0.0, 1e-9) << c.what << ": rest off its beat";
+            }
+            EXPECT_NEAR(sum, 4.0, 1e-9) << c.what << ", bar from beat " << bar;
+        }
+    }
+    // The bass bar of the report: a sixteenth rest before each offbeat note
+    // (after the first note: sixteenth, eighth and eighth; then sixteenth and
+    // eighth twice; then the closing sixteenth).
+    const std::vector<BarRest> r = bar_rests(cases[0].notes, 0);
+    std::vector<double> values;
+    for (const BarRest& x : r) values.push_back(x.beats);
+    EXPECT_EQ(values, (std::vector<double>{0.25, 0.5, 0.5, 0.25, 0.5, 0.25, 0.5, 0.25}));
 }
 
 TEST(SheetEngrave, FrameBarLinesClefsAndNames) {

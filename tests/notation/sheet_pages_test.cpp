@@ -59,7 +59,10 @@ TEST(SheetPages, DocumentsWrapPagesAndOpenInOutsideReaders) {
     ctx.lyric_font = "serif";
     std::vector<Track> tracks(1);
     tracks[0].name = "Keys & <co>";
-    std::vector<SheetNote> notes{{0, 1, 0.8f, 60}, {0, 1, 0.8f, 66}, {1, 1.5, 0.8f, 40}, {1.5, 5, 0.8f, 72}};
+    // The second bar's offbeat sixteenths put sixteenth and thirty-second
+    // rests on the page for the readers.
+    std::vector<SheetNote> notes{{0, 1, 0.8f, 60},      {0, 1, 0.8f, 66},       {1, 1.5, 0.8f, 40}, {1.5, 5, 0.8f, 72},
+                                 {5.5, 5.75, 0.8f, 40}, {6.75, 7, 0.8f, 40},    {7.125, 7.25, 0.8f, 40}};
     EngravedSystem sys = render_score_svg(ctx, tracks, 0, notes, false, {{"a\"b", 0, 1, true}}, {0, 2, 300, 100, true, true});
     std::string svg = svg_document(sys.svg, true, "");
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "

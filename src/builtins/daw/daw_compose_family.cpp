@@ -11,7 +11,9 @@
 #include "compose/part_writers.h"
 #include "compose/prompt_words.h"
 #include "daw/theory/clip_analysis.h"
+#include "daw/vocal/vox_take.h"
 #include "music/chord_read.h"
+#include "music/keys.h"
 #include "music/part_role.h"
 #include "music/voicing.h"
 #include "platform/number_cast.h"
@@ -34,7 +36,16 @@ daw::Clip* composer_midi_clip(DawState& st, std::uint64_t t, std::uint64_t c) {
     return &p.tracks[t].clips[c];
 }
 
-music::MusicKey clip_key_or_default(DawState& st, std::uint64_t t, std::uint64_t c) {
+// The key a part is written in: the song's key when one is set (a part is
+// written for the song, and a drum clip or a clip of borrowed chords says
+// nothing of it), else the key the clip (t, c) reads in, else C minor.
+music::MusicKey composer_key(DawState& st, std::uint64_t t, std::uint64_t c) {
+    std::string song;
+    {
+        auto g = st.lock();
+        song = daw::vocal::meta_get(st.engine().project, "song_key").value_or("");
+    }
+    if (const auto key = music::parse_key_name(song); key && key->present()) return *key;
     const auto an = theory_clip_analysis(st, t, c);
     return an ? an->key : kDefaultComposeKey;
 }
@@ -47,7 +58,7 @@ DawReply th_spec(DawState& st, const DawArgs& a) {
     const bool asks_prog = lowered.find("progression") != std::string::npos || lowered.find("chords") != std::string::npos;
     const bool asks_key = lowered.find("key") != std::string::npos;
     std::erase_if(reply, [&](const auto& p) { return (p.first == "prog" && !asks_prog) || (p.first == "key" && !asks_key); });
-    const music::MusicKey key = clip_key_or_default(st, arg_usize(a, 3), arg_usize(a, 4));
+    const music::MusicKey key = composer_key(st, arg_usize(a, 3), arg_usize(a, 4));
     const compose::ComposeSpec first = compose::parse_compose_spec({&reply, &prompt}, key.mode, key.tonic, 0);
     compose::SpecPairs role;
     if (const std::string song = arg_str(a, 2); !song.empty()) {
@@ -100,7 +111,7 @@ DawReply th_generate(DawState& st, const DawArgs& a) {
     if (!std::isfinite(at) || at < 0) at = 0;
     const double mode = has_arg(a, 4) ? arg_f64(a, 4) : 0.0;
     const auto an = theory_clip_analysis(st, t, c);
-    const music::MusicKey key = an ? an->key : kDefaultComposeKey;
+    const music::MusicKey key = composer_key(st, t, c);
     compose::ComposeSpec spec = compose::parse_spec_text(text, key.mode, key.tonic, 0);
     const double span = 4.0 * spec.bars;
     if (spec.prog_chords.empty() && text.find(kProjectHarmony) != std::string::npos && an)

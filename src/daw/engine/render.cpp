@@ -1558,20 +1558,28 @@ constexpr float kOfflineRelease = 0.38907561f;
 // Notes start on the 64-frame grid of the pieces, counted from the render's
 // start: the look-ahead is stretched so that the held-back frames fill
 // whole pieces and the grid stays in place.
-std::uint64_t start_offline_limiter(DawEngine& e) {
-    e.offline_limiter.reset();
-    if (!e.project.limiter) return 0;
-    e.offline_limiter = std::make_unique<Limiter>(e.sample_rate);
-    Limiter& l = *e.offline_limiter;
+OfflineLimiter make_offline_limiter(float sample_rate) {
+    OfflineLimiter out;
+    out.limiter = std::make_unique<Limiter>(sample_rate);
+    Limiter& l = *out.limiter;
     // Only its gain is read: its output meters would be work for nobody.
     l.set_output_metering(false);
     l.set_param("release", kOfflineRelease);
     l.set_ceiling_db(kOfflineCeilingDb);
     constexpr std::uint64_t piece = kMaxBlockSamples / 2;
     const std::uint64_t held = (l.lookahead_frames() + 5 + piece - 1) / piece * piece;
-    const double wanted_s = (static_cast<double>(held - 5) + 0.5) / e.sample_rate;
+    const double wanted_s = (static_cast<double>(held - 5) + 0.5) / sample_rate;
     l.set_param("lookahead", static_cast<float>((wanted_s - 0.0005) / 0.0045));
-    return l.lookahead_frames() + 5;
+    out.held = l.lookahead_frames() + 5;
+    return out;
+}
+
+std::uint64_t start_offline_limiter(DawEngine& e) {
+    e.offline_limiter.reset();
+    if (!e.project.limiter) return 0;
+    OfflineLimiter made = make_offline_limiter(e.sample_rate);
+    e.offline_limiter = std::move(made.limiter);
+    return made.held;
 }
 
 namespace {

@@ -80,6 +80,13 @@ inline constexpr std::string_view kRenderTooLong = "the render would last longer
 // the frames its look-ahead holds back (a whole number of 64-frame pieces),
 // which the offline entries render first and drop; 0 with the limiter off.
 std::uint64_t start_offline_limiter(DawEngine& e);
+// That stage alone, for a model of what a render gives: the limiter and
+// the frames its output lags its input by.
+struct OfflineLimiter {
+    std::unique_ptr<Limiter> limiter;
+    std::uint64_t held = 0;
+};
+OfflineLimiter make_offline_limiter(float sample_rate);
 
 // Renders the span as an offline render (arrangement always plays, no loop,
 // no launching) and restores the transport afterwards. Throws
