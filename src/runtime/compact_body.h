@@ -64,6 +64,7 @@ enum Code : std::uint8_t {
     kJumpGeK,
     kLoop,        // a loop's next round: stops as kCancelled does, else jumps to c
     kListFitsOp,  // kListCheck and kListOp in one, where no operation works out an operand
+    kClosure,     // a <- the closure closures[b] made in this frame
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -243,6 +244,7 @@ struct CompactFn {
     std::vector<compact::Index> indexes;
     std::vector<compact::ListStmt> list_stmts;
     std::vector<compact::Method> methods;
+    std::vector<const lang::ClosureExpr*> closures;  // resolved ones, into the body's nodes
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 
