@@ -11,6 +11,7 @@
 #include "platform/number_cast.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
+#include "runtime/resolve.h"
 
 namespace tovu::runtime {
 
@@ -235,7 +236,7 @@ private:
                     ok_ = false;
                     return;
                 }
-                out_.closures.push_back(&c);
+                out_.closures.push_back({&c, closure_reads_frame_in_slots_only(*c.layout, *out_.layout)});
                 emit(Code::kClosure, dst, static_cast<std::int32_t>(out_.closures.size() - 1));
                 return;
             }

@@ -114,6 +114,13 @@ struct Call {
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
 
+// A resolved closure the body makes, and whether it reads the frame in its
+// capture slots only (closure_reads_frame_in_slots_only, worked out once).
+struct Closure {
+    const lang::ClosureExpr* expr;  // into the body's nodes
+    bool slots_only;
+};
+
 // One arm of a match. The arm runs on a copy of the frame, as in the tree
 // walker: the slots it binds (`arm->writes`) are saved in temporaries when
 // its pattern fits and put back when its body has run; an arm in the last
@@ -244,7 +251,7 @@ struct CompactFn {
     std::vector<compact::Index> indexes;
     std::vector<compact::ListStmt> list_stmts;
     std::vector<compact::Method> methods;
-    std::vector<const lang::ClosureExpr*> closures;  // resolved ones, into the body's nodes
+    std::vector<compact::Closure> closures;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 

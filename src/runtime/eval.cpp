@@ -21,6 +21,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
+#include "runtime/resolve.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
 
@@ -910,33 +911,16 @@ TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
     return run_block(in, d.body, sub);
 }
 
-// Whether a closure made in a frame of `outer` reads nothing of that
-// frame's slots by name. Every name its body reads from the frames around
-// it is one of its capture slots (the resolver knows every name a frame
-// binds before it resolves the closures inside), except a name of its own
-// (a parameter given no argument, a name read before the body binds it),
-// which is then read by name and may find the frame's binding; and a
-// closure made inside it reads by name through its scope. Neither can
-// happen when no name of its own is a name of the frame and its body makes
-// no closure (nor a do, for or match: the resolver's read-only mark).
-bool reads_frame_in_slots_only(const FrameLayout& inner, const FrameLayout& outer) {
-    if (!inner.scope_read_only) return false;
-    const std::size_t own = inner.names.size() - inner.captures.size();
-    for (std::size_t i = 0; i < own; ++i)
-        for (const std::string& name : outer.names)
-            if (name == inner.names[i]) return false;
-    return true;
-}
-
 // A resolved closure made in a frame of slots. It sees the frame as it is
 // now: the scope with the bound slots on top, which it reads in its capture
 // slots; the frame's own capture slots hold what its scope already binds
 // under those names. The bound slots are bound again by name in its scope
 // only where it may read them so. The value comes from the thread's
 // recycled ones, so a closure made and dropped in every round of a loop
-// allocates nothing.
-// `captured` is the snapshot of the frame's scope.
-[[gnu::always_inline]] inline EvalResult made_from_slots(const ClosureExpr& c, Frame& f, Scope captured) {
+// allocates nothing. `captured` is the snapshot of the frame's scope;
+// `slots_only`, closure_reads_frame_in_slots_only of the two layouts.
+[[gnu::always_inline]] inline EvalResult made_from_slots(const ClosureExpr& c, Frame& f, Scope captured,
+                                                         bool slots_only) {
     std::shared_ptr<FnValue> fv = recycled_fn_value();
     if (fv->body != c.block) {
         fv->params = c.params;
@@ -947,7 +931,7 @@ bool reads_frame_in_slots_only(const FrameLayout& inner, const FrameLayout& oute
         fv->capture_values.reserve(c.layout->captures.size());
         for (const auto& [from, to] : c.layout->captures) fv->capture_values.push_back(f.slots[from]);
     }
-    if (!reads_frame_in_slots_only(*c.layout, *f.layout)) [[unlikely]] {
+    if (!slots_only) [[unlikely]] {
         const std::size_t bound = f.layout->names.size() - f.layout->captures.size();
         captured.reserve(bound);
         for (std::size_t i = 0; i < bound; ++i)
@@ -959,7 +943,8 @@ bool reads_frame_in_slots_only(const FrameLayout& inner, const FrameLayout& oute
 }
 
 TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Frame& f) {
-    if (c.block && f.slots) [[likely]] return made_from_slots(c, f, f.scope->snapshot());
+    if (c.block && f.slots) [[likely]]
+        return made_from_slots(c, f, f.scope->snapshot(), closure_reads_frame_in_slots_only(*c.layout, *f.layout));
     auto fv = std::make_shared<FnValue>();
     fv->params = c.params;
     if (c.block) {
@@ -2365,8 +2350,10 @@ op_closure:
         // The scope may be one a call shares (a closure's captures): it
         // is copied, not frozen in place, when it binds names of its own.
         Frame here{scope, base, fn->layout};
-        EvalResult r = made_from_slots(*fn->closures[static_cast<std::size_t>(pc->b)], here,
-                                       scope->own_size() ? scope->snapshot_const() : scope->snapshot());
+        const compact::Closure& made = fn->closures[static_cast<std::size_t>(pc->b)];
+        EvalResult r = made_from_slots(*made.expr, here,
+                                       scope->own_size() ? scope->snapshot_const() : scope->snapshot(),
+                                       made.slots_only);
         base[pc->a] = std::move(r.value());
     }
     TOVU_NEXT();
