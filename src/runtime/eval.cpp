@@ -942,6 +942,17 @@ TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
     return Value::fn(std::move(fv));
 }
 
+// The compact form's closure: out of line, so that the machine's loop keeps
+// its registers. The scope may be one a call shares (a closure's captures):
+// it is copied, not frozen in place, when it binds names of its own.
+TOVU_NOINLINE void compact_closure(const CompactFn& fn, Value* base, Scope* scope, const compact::Op& op) {
+    Frame here{scope, base, fn.layout};
+    const compact::Closure& made = fn.closures[static_cast<std::size_t>(op.b)];
+    EvalResult r = made_from_slots(*made.expr, here, scope->own_size() ? scope->snapshot_const() : scope->snapshot(),
+                                   made.slots_only);
+    base[op.a] = std::move(r.value());
+}
+
 TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Frame& f) {
     if (c.block && f.slots) [[likely]]
         return made_from_slots(c, f, f.scope->snapshot(), closure_reads_frame_in_slots_only(*c.layout, *f.layout));
@@ -2346,16 +2357,7 @@ op_method:
 
 op_closure:
     // Cannot fail, and reads nothing of the trace or the depth.
-    {
-        // The scope may be one a call shares (a closure's captures): it
-        // is copied, not frozen in place, when it binds names of its own.
-        Frame here{scope, base, fn->layout};
-        const compact::Closure& made = fn->closures[static_cast<std::size_t>(pc->b)];
-        EvalResult r = made_from_slots(*made.expr, here,
-                                       scope->own_size() ? scope->snapshot_const() : scope->snapshot(),
-                                       made.slots_only);
-        base[pc->a] = std::move(r.value());
-    }
+    compact_closure(*fn, base, scope, *pc);
     TOVU_NEXT();
 
 op_cancelled:
