@@ -57,7 +57,7 @@ cpu_ms() {
   fi
 }
 
-echo "set $set_name, core $core, load average before: $(bench_load)"
+echo "set $set_name, tovu $dist/tovudesk, core $core, load average before: $(bench_load)"
 for round in $(seq "$runs"); do
   for p in $programs; do
     for r in $runners; do
