@@ -11,6 +11,7 @@
 #include "platform/number_cast.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
+#include "runtime/resolve.h"
 
 namespace tovu::runtime {
 
@@ -226,6 +227,19 @@ private:
             case lang::Expr::MethodCall: method(e.known<lang::MethodCallExpr>(), dst); return;
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
+            case lang::Expr::Closure: {
+                // Made from the frame's slots, as the tree walker makes a
+                // resolved closure; it reads slots (its captures) and binds
+                // none, and the scans of reads count it as reading any.
+                const auto& c = e.known<lang::ClosureExpr>();
+                if (!c.block || !c.layout) {
+                    ok_ = false;
+                    return;
+                }
+                out_.closures.push_back({&c, closure_reads_frame_in_slots_only(*c.layout, *out_.layout)});
+                emit(Code::kClosure, dst, static_cast<std::int32_t>(out_.closures.size() - 1));
+                return;
+            }
             default: ok_ = false; return;
         }
     }
@@ -861,9 +875,10 @@ CompactTable& table_of(const Interpreter& in) {
 
 const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
                               const std::shared_ptr<const lang::FrameLayout>& layout, const FnDef* def) {
-    // A body that copies its scope is covered only when a match is what
-    // copies it (do, for and closures are not covered): the arms bind slots
-    // only, so the scope a call shares is never changed.
+    // A body that copies its scope is covered only when a match or a
+    // closure is what copies it (do and for are not covered): the arms bind
+    // slots only, and a closure copies the scope without freezing it in
+    // place, so the scope a call shares is never changed.
     if (!body || !layout || !layout->distinct_params) return nullptr;
     auto& entry = table_of(in)[{body.get(), layout.get()}];
     if (entry.body) return entry.code.get();

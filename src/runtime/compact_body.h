@@ -64,6 +64,7 @@ enum Code : std::uint8_t {
     kJumpGeK,
     kLoop,        // a loop's next round: stops as kCancelled does, else jumps to c
     kListFitsOp,  // kListCheck and kListOp in one, where no operation works out an operand
+    kClosure,     // a <- the closure closures[b] made in this frame
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -112,6 +113,13 @@ struct Call {
 };
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
+
+// A resolved closure the body makes, and whether it reads the frame in its
+// capture slots only (closure_reads_frame_in_slots_only, worked out once).
+struct Closure {
+    const lang::ClosureExpr* expr;  // into the body's nodes
+    bool slots_only;
+};
 
 // One arm of a match. The arm runs on a copy of the frame, as in the tree
 // walker: the slots it binds (`arm->writes`) are saved in temporaries when
@@ -243,6 +251,7 @@ struct CompactFn {
     std::vector<compact::Index> indexes;
     std::vector<compact::ListStmt> list_stmts;
     std::vector<compact::Method> methods;
+    std::vector<compact::Closure> closures;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 

@@ -17,9 +17,11 @@
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/families.h"
+#include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
+#include "runtime/resolve.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
 
@@ -909,7 +911,51 @@ TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
     return run_block(in, d.body, sub);
 }
 
+// A resolved closure made in a frame of slots. It sees the frame as it is
+// now: the scope with the bound slots on top, which it reads in its capture
+// slots; the frame's own capture slots hold what its scope already binds
+// under those names. The bound slots are bound again by name in its scope
+// only where it may read them so. The value comes from the thread's
+// recycled ones, so a closure made and dropped in every round of a loop
+// allocates nothing. `captured` is the snapshot of the frame's scope;
+// `slots_only`, closure_reads_frame_in_slots_only of the two layouts.
+[[gnu::always_inline]] inline EvalResult made_from_slots(const ClosureExpr& c, Frame& f, Scope captured,
+                                                         bool slots_only) {
+    std::shared_ptr<FnValue> fv = recycled_fn_value();
+    if (fv->body != c.block) {
+        fv->params = c.params;
+        fv->body = c.block;
+        fv->layout = c.layout;
+    }
+    if (!c.layout->captures.empty()) {
+        fv->capture_values.reserve(c.layout->captures.size());
+        for (const auto& [from, to] : c.layout->captures) fv->capture_values.push_back(f.slots[from]);
+    }
+    if (!slots_only) [[unlikely]] {
+        const std::size_t bound = f.layout->names.size() - f.layout->captures.size();
+        captured.reserve(bound);
+        for (std::size_t i = 0; i < bound; ++i)
+            if (!f.slots[i].is_absent()) captured.set(f.layout->names[i], f.slots[i]);
+    }
+    if (fv->captures) const_cast<Scope&>(*fv->captures) = std::move(captured);
+    else fv->captures = std::make_shared<const Scope>(std::move(captured));
+    return Value::fn(std::move(fv));
+}
+
+// The compact form's closure: out of line, so that the machine's loop keeps
+// its registers. The scope may be one a call shares (a closure's captures):
+// it is copied, not frozen in place, when it binds names of its own.
+TOVU_NOINLINE void compact_closure(const CompactFn& fn, Value* base, Scope* scope, const compact::Op& op) {
+    Frame here{scope, base, fn.layout};
+    const compact::Closure& made = fn.closures[static_cast<std::size_t>(op.b)];
+    EvalResult r = made_from_slots(*made.expr, here, scope->own_size() ? scope->snapshot_const() : scope->snapshot(),
+                                   made.slots_only);
+    base[op.a] = std::move(r.value());
+}
+
 TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Frame& f) {
+    if (c.block && f.slots) [[likely]]
+        return made_from_slots(c, f, f.scope->snapshot(), closure_reads_frame_in_slots_only(*c.layout, *f.layout));
     auto fv = std::make_shared<FnValue>();
     fv->params = c.params;
     if (c.block) {
@@ -1744,7 +1790,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
-        &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op,
+        &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2307,6 +2353,11 @@ op_method:
         }
         base[pc->a] = std::move(r.value());
     }
+    TOVU_NEXT();
+
+op_closure:
+    // Cannot fail, and reads nothing of the trace or the depth.
+    compact_closure(*fn, base, scope, *pc);
     TOVU_NEXT();
 
 op_cancelled:

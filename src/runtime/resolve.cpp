@@ -378,4 +378,12 @@ std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e) {
     return r.run_expr(e);
 }
 
+bool closure_reads_frame_in_slots_only(const lang::FrameLayout& closure, const lang::FrameLayout& frame) {
+    if (!closure.scope_read_only) return false;
+    const std::size_t own = closure.names.size() - closure.captures.size();
+    for (std::size_t i = 0; i < own; ++i)
+        if (std::find(frame.names.begin(), frame.names.end(), closure.names[i]) != frame.names.end()) return false;
+    return true;
+}
+
 }  // namespace tovu::runtime

@@ -20,4 +20,15 @@ std::shared_ptr<const lang::FrameLayout> resolve_body(lang::Block& body, const s
 // The same for a lone expression run in a frame of its own (the entry).
 std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e);
 
+// Whether a closure of layout `closure` made in a frame of layout `frame`
+// reads nothing of that frame's slots by name. Every name its body reads
+// from the frames around it is one of its capture slots (a frame's names
+// are all known before the closures inside are resolved), except a name of
+// its own (a parameter given no argument, a name read before the body binds
+// it), which is then read by name and may find the frame's binding; and a
+// closure made inside it reads by name through its scope. Neither can
+// happen when no name of its own is a name of the frame and its body makes
+// no closure (nor a do, for or match: the read-only mark).
+bool closure_reads_frame_in_slots_only(const lang::FrameLayout& closure, const lang::FrameLayout& frame);
+
 }  // namespace tovu::runtime

@@ -1,0 +1,92 @@
+#include "runtime/fn_recycle.h"
+
+#include <cstddef>
+#include <new>
+
+#include "runtime/scope.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+// Emptied values and control blocks kept per thread: a few are enough for
+// the closures a loop makes and drops in turn. Plain thread-local words, so
+// that reaching them costs no initialisation test; the first value kept
+// registers the cleanup that frees them when the thread ends.
+constexpr std::size_t kKept = 32;
+// Room for a control block of the shared pointers made below (a counted
+// deleter with an empty deleter and allocator is three words and the counts).
+constexpr std::size_t kBlockBytes = 64;
+
+thread_local FnValue* t_values[kKept];
+thread_local std::size_t t_value_count = 0;
+thread_local void* t_blocks[kKept];
+thread_local std::size_t t_block_count = 0;
+// 0: nothing kept yet; 1: the cleanup is registered; 2: the thread's
+// storage is being torn down (values dropped then are freed at once).
+thread_local unsigned char t_state = 0;
+
+struct PoolCleanup {
+    ~PoolCleanup() {
+        t_state = 2;
+        while (t_value_count) delete t_values[--t_value_count];
+        while (t_block_count) ::operator delete(t_blocks[--t_block_count]);
+    }
+};
+
+// Whether this thread may keep one more emptied value or block.
+bool may_keep() {
+    if (t_state == 1) [[likely]] return true;
+    if (t_state == 2) return false;
+    thread_local PoolCleanup cleanup;
+    t_state = 1;
+    return true;
+}
+
+// Drops what the value holds, then keeps the emptied value. Dropping may
+// release further function values (a closure capturing another), which come
+// back through here first. The body and layout stay: they belong to the
+// program, and the next closure made from the same expression keeps them
+// and its parameter names as they are.
+struct RecycleFn {
+    void operator()(FnValue* p) const noexcept {
+        p->capture_values.clear();
+        if (p->captures && p->captures.use_count() == 1) const_cast<Scope&>(*p->captures) = Scope();
+        else p->captures.reset();
+        if (t_value_count < kKept && may_keep()) {
+            t_values[t_value_count++] = p;
+            return;
+        }
+        delete p;
+    }
+};
+
+template <class T>
+struct BlockAlloc {
+    using value_type = T;
+    BlockAlloc() = default;
+    template <class U>
+    BlockAlloc(const BlockAlloc<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (sizeof(T) * n <= kBlockBytes && t_block_count) return static_cast<T*>(t_blocks[--t_block_count]);
+        return static_cast<T*>(::operator new(sizeof(T) * n <= kBlockBytes ? kBlockBytes : sizeof(T) * n));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (sizeof(T) * n <= kBlockBytes && t_block_count < kKept && may_keep()) {
+            t_blocks[t_block_count++] = p;
+            return;
+        }
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const BlockAlloc<U>&) const noexcept { return true; }
+};
+
+}  // namespace
+
+std::shared_ptr<FnValue> recycled_fn_value() {
+    FnValue* v = t_value_count ? t_values[--t_value_count] : new FnValue();
+    return std::shared_ptr<FnValue>(v, RecycleFn{}, BlockAlloc<FnValue>{});
+}
+
+}  // namespace tovu::runtime
