@@ -35,13 +35,27 @@ namespace {
 
 constexpr std::string_view kTmpMark = ".tmp-";
 
+// The longest name of one folder entry (NAME_MAX on Linux file systems).
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kRandomDigits = 16;
+
 // "<path>.tmp-<16 hex digits>": random, so two writers of one path never
-// share a temporary file.
+// share a temporary file. A file name too long to take the 21 bytes more
+// lends the temporary file only its beginning (cut at a character's start),
+// so every name the file system takes can be written.
 std::string temporary_name(const std::string& path, RandomFill fill) {
     std::uint8_t r[8];
     fill(r, sizeof r);
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string tmp = path + std::string(kTmpMark);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    constexpr std::size_t kRoom = kNameMax - kTmpMark.size() - kRandomDigits;
+    std::size_t end = path.size();
+    if (end - name_at > kRoom) {
+        end = name_at + kRoom;
+        while (end > name_at && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    }
+    std::string tmp = path.substr(0, end) + std::string(kTmpMark);
     for (std::uint8_t b : r) {
         tmp += kHex[b >> 4];
         tmp += kHex[b & 15];
