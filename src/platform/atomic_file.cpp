@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/write_open.h"
+
 namespace tovu::platform {
 
 void os_random_fill(std::uint8_t* buf, std::size_t n) {
@@ -168,12 +170,11 @@ int AtomicFileWriter::open_node(std::uint32_t mode) {
     if (!S_ISCHR(mode) && !S_ISFIFO(mode)) return EOPNOTSUPP;
     // A pipe nobody reads would block the open for ever: without a reader
     // the open fails at once (ENXIO); with one, writes block as usual.
-    const int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
-    fd_ = ::open(path_.c_str(), flags | (S_ISFIFO(mode) ? O_NONBLOCK : 0));
-    if (fd_ < 0) return errno;
-    if (S_ISFIFO(mode) && ::fcntl(fd_, F_SETFL, O_WRONLY) != 0) return errno;
+    const WritableFile node = open_for_writing(path_, WriteOpen::truncate);
+    if (node.fd < 0) return node.errnum;
+    fd_ = node.fd;
     into_node_ = true;
-    into_pipe_ = S_ISFIFO(mode);
+    into_pipe_ = node.pipe;
     done_ = false;
     return 0;
 }
