@@ -1,10 +1,10 @@
 #include "app/language_pack.h"
 
 #include <array>
-#include <fstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace tovu::app {
 
@@ -75,10 +75,9 @@ bool same_content(const fs::path& target, const std::string& bytes) {
     std::uintmax_t size = fs::file_size(target, ec);
     if (ec || size != bytes.size()) return false;
     if (size > kLargeFile) return true;
-    std::ifstream in(target, std::ios::binary);
-    std::string have(bytes.size(), '\0');
-    in.read(have.data(), static_cast<std::streamsize>(have.size()));
-    return in.gcount() == static_cast<std::streamsize>(have.size()) && have == bytes;
+    // Read as a regular file only: one swapped for a pipe is not waited on.
+    const platform::FileReadResult have = platform::read_file(target, bytes.size());
+    return have.ok() && have.bytes == bytes;
 }
 
 }  // namespace

@@ -1,20 +1,19 @@
 #include "audioan/decoded_song.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "daw/audio_io/audio_decoder.h"
+#include "platform/file_read.h"
 
 namespace tovu::audioan {
 
 std::variant<DecodedSong, std::string> decode_song(const std::string& path, const std::string& shown) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-    } else {
-        return shown + ": " + std::strerror(errno);
-    }
+    // A pipe or device is refused at once with the system's reason for a
+    // file that cannot be opened, under the name the program gave.
+    if (platform::RegularFile f = platform::open_regular_file(path); f.fd >= 0) ::close(f.fd);
+    else return shown + ": " + *f.error;
     auto got = daw::decode_audio_file(path);
     if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
     auto& audio = std::get<daw::DecodedAudio>(got);

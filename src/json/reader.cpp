@@ -576,8 +576,12 @@ void Reader::finish() {
 }
 
 void Reader::skip_value() {
-    // Open containers of the skipped value; no recursion, no budget.
+    // Open containers of the skipped value; no recursion, but each takes
+    // a level of the budget as enter() would.
     std::string open;
+    auto enter_skipped = [&] {
+        if (depth_ - static_cast<int>(open.size()) <= 1) fail_at_last("recursion limit exceeded");
+    };
     for (;;) {
         int c = peek_token();
         switch (c) {
@@ -588,6 +592,7 @@ void Reader::skip_value() {
             case 'f': ++pos_; expect_ident("alse"); break;
             case '[':
                 ++pos_;
+                enter_skipped();
                 if (peek_token() == ']') {
                     ++pos_;
                     break;
@@ -596,6 +601,7 @@ void Reader::skip_value() {
                 continue;
             case '{': {
                 ++pos_;
+                enter_skipped();
                 int d = peek_token();
                 if (d == '}') {
                     ++pos_;

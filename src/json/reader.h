@@ -2,10 +2,11 @@
 // bytes, with no intermediate tree. Every failure throws ParseError with an
 // exact message and the line and column where reading stopped.
 //
-// Containers that the caller interprets take one level of a nesting budget
-// (128 by default, the outermost one included); opening one with the last
-// level used up fails with "recursion limit exceeded". skip_value() scans
-// any well-formed value without recursion and without that budget.
+// Every container takes one level of a nesting budget (kMaxNesting by
+// default, the outermost one included); opening one with the last level
+// used up fails with "recursion limit exceeded". skip_value() scans a value
+// without recursion but within the same budget, so a text reads or fails
+// alike whether its values are skipped, read typed or built as a tree.
 #pragma once
 
 #include "json/error.h"
@@ -32,9 +33,13 @@ struct NumberToken {
     bool had_fraction = false;  // a '.' or an exponent was written
 };
 
+// The nesting budget of every JSON reader: a text of 128 nested
+// containers is refused, one of 127 is read.
+inline constexpr int kMaxNesting = 128;
+
 class Reader {
 public:
-    explicit Reader(std::string_view text, int depth_budget = 128);
+    explicit Reader(std::string_view text, int depth_budget = kMaxNesting);
 
     // Skips whitespace and answers the next byte without taking it, or -1 at
     // the end of the text.

@@ -73,7 +73,7 @@ private:
 
 // Parses a whole text holding one value; throws ParseError. Nesting takes
 // the reader's budget; the parse itself does not recurse.
-Value parse(std::string_view text, int depth_budget = 128);
+Value parse(std::string_view text, int depth_budget = kMaxNesting);
 
 // Writes v; object members in the order they are held.
 void write(const Value& v, Writer& w);

@@ -62,7 +62,9 @@ std::optional<std::string> chop_source_file(std::string_view vocal, const std::s
         if (ec) break;
         std::string ext = text::ascii_lower(it->path().extension().string());
         if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-        if (ext == "wav" || ext == "mp3" || ext == "ogg" || ext == "m4a" || ext == "flac" || ext == "aiff")
+        std::error_code kind_ec;
+        if ((ext == "wav" || ext == "mp3" || ext == "ogg" || ext == "m4a" || ext == "flac" || ext == "aiff") &&
+            it->is_regular_file(kind_ec))
             found.push_back(it->path().string());
     }
     if (found.empty()) return std::nullopt;

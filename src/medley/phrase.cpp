@@ -178,9 +178,11 @@ GuidePhrases load_guide_midi(const std::string& folder, double phrase_bars) {
     std::vector<fs::path> files;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
+        std::error_code kind_ec;
         const fs::path& p = it->path();
         const std::string ext = text::ascii_lower(p.extension().string());
-        if (ext == ".mid" || ext == ".midi" || ext == ".mod" || ext == ".xm" || ext == ".it" || ext == ".s3m")
+        if ((ext == ".mid" || ext == ".midi" || ext == ".mod" || ext == ".xm" || ext == ".it" || ext == ".s3m") &&
+            it->is_regular_file(kind_ec))
             files.push_back(p);
     }
     std::sort(files.begin(), files.end());

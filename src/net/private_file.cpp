@@ -1,6 +1,5 @@
 #include "net/private_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace tovu::net {
 
@@ -24,26 +24,22 @@ void make_private_parent(const std::string& path) {
 }
 
 int read_private_file(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return EINVAL;
-    }
+    // Never waits on a pipe or reads a device: only a regular file is read.
+    platform::RegularFile f = platform::open_regular_file(path);
+    if (f.fd < 0) return f.errnum;
     char buf[8192];
     for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
+        ssize_t r = ::read(f.fd, buf, sizeof buf);
         if (r < 0) {
             if (errno == EINTR) continue;
             int e = errno;
-            ::close(fd);
+            ::close(f.fd);
             return e;
         }
         if (r == 0) break;
         out.append(buf, static_cast<std::size_t>(r));
     }
-    ::close(fd);
+    ::close(f.fd);
     return 0;
 }
 

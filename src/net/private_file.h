@@ -12,7 +12,8 @@ namespace tovu::net {
 // Failures are left for the write that follows to report.
 void make_private_parent(const std::string& path);
 // 0 with the whole regular file in `out`, ENOENT when absent, else the
-// errno (EINVAL for a folder or device).
+// errno (EISDIR for a folder, EINVAL for a device, pipe or socket; never
+// waiting on a pipe).
 int read_private_file(const std::string& path, std::string& out);
 // Writes the bytes as a new 0600 file in place of `path` (parent folders
 // made 0700); 0 or the errno of the step that failed.

@@ -1,6 +1,7 @@
 #include "net/ssh_host_key.h"
 
 #include <cerrno>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "codec/wipe.h"
 #include "crypto/random.h"
 #include "net/private_file.h"
+#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace tovu::net {
@@ -67,22 +69,35 @@ std::string ssh_host_key_text(const crypto::Ed25519Key& key, std::uint32_t check
     return out;
 }
 
-std::optional<std::string> ssh_load_or_create_host_key(const std::string& path, SshKeyCheck check) {
+std::optional<std::string> ssh_load_or_create_host_key(const std::string& path, SshKeyCheck check,
+                                                       std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
     std::string text;
     int err = read_private_file(path, text);
     if (err == 0) {
         if (text::utf8_valid(text) && check(text)) return text;
         codec::wipe_bytes(text.data(), text.size());
-        return std::nullopt;
+        return fail("host key file " + path + " does not hold an unencrypted OpenSSH private key");
     }
-    if (err != ENOENT) return std::nullopt;
+    if (err != ENOENT) {
+        // EINVAL is read_private_file's answer for a device, pipe or socket.
+        const std::string why = err == EINVAL ? platform::kNotRegularFile : std::strerror(err);
+        return fail("cannot read host key file " + path + ": " + why);
+    }
     crypto::Ed25519Key key = crypto::ed25519_keygen();
     text = ssh_host_key_text(key, crypto::random_u32());
-    if (!check(text) ||
-        write_private_file(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                               text.size())) != 0) {
+    if (!check(text)) {
         codec::wipe_bytes(text.data(), text.size());
-        return std::nullopt;
+        return fail("the SSH library cannot serve with a new host key for " + path);
+    }
+    err = write_private_file(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                                  text.size()));
+    if (err != 0) {
+        codec::wipe_bytes(text.data(), text.size());
+        return fail("cannot write host key file " + path + ": " + std::strerror(err));
     }
     return text;
 }

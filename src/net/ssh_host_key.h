@@ -23,7 +23,11 @@ using SshKeyCheck = bool (*)(const std::string& text);
 // The key text at `path`. A missing file gets a new key; a file that
 // exists but cannot be read or does not parse is left as it is and gives
 // nothing (a replaced host key would lock out every client that trusts
-// it), as does a key that cannot be written.
-std::optional<std::string> ssh_load_or_create_host_key(const std::string& path, SshKeyCheck check);
+// it), as does a key that cannot be written. Without a key, `error` (when
+// given) names the file and why: "cannot read host key file P: Is a
+// directory", "host key file P does not hold an unencrypted OpenSSH
+// private key", "cannot write host key file P: Permission denied".
+std::optional<std::string> ssh_load_or_create_host_key(const std::string& path, SshKeyCheck check,
+                                                       std::string* error = nullptr);
 
 }  // namespace tovu::net

@@ -1,15 +1,12 @@
 #include "net/ssh_known_hosts.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "codec/base64.h"
 #include "codec/bytes.h"
+#include "net/private_file.h"
 
 namespace tovu::net {
 
@@ -99,22 +96,8 @@ SshHostDecision ssh_known_hosts_decide(std::string_view text, std::string_view n
 bool ssh_known_hosts_accept(const std::string& path, std::string_view name, std::string_view key_type,
                             std::string_view key_b64, const Sha1Hmac& hmac) {
     std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) return false;
-    if (fd >= 0) {
-        char buf[8192];
-        for (;;) {
-            ssize_t r = ::read(fd, buf, sizeof buf);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                ::close(fd);
-                return false;
-            }
-            if (r == 0) break;
-            text.append(buf, static_cast<std::size_t>(r));
-        }
-        ::close(fd);
-    }
+    const int err = read_private_file(path, text);
+    if (err != 0 && err != ENOENT) return false;
     // A key the file does not hold is refused like a changed one: nothing
     // vouches for it, and trusting it silently would let whoever answers
     // first stand in for the host from then on.

@@ -44,6 +44,7 @@ struct SshShutdown {
 
 std::mutex g_config_lock;
 std::optional<SshServeConfig> g_config;
+std::string g_serve_error;  // under g_config_lock
 std::mutex g_server_lock;
 std::shared_ptr<SshServerHandle> g_server;
 // Every running serve task: a stop ends them all, also the servers an
@@ -163,11 +164,18 @@ bool ssh_server_serve(const SshServeOptions& options) {
         config = *g_config;
     }
     if (config.password.empty()) return false;
-    std::optional<std::string> key = ssh_load_or_create_host_key(config.host_key_path, ssh_key_usable);
-    if (!key) return false;
+    std::string why;
+    std::optional<std::string> key = ssh_load_or_create_host_key(config.host_key_path, ssh_key_usable, &why);
     auto settings = std::make_shared<SshServerSettingsRef>();
-    settings->settings = ssh_ops().server_new(key->c_str());
-    codec::wipe_bytes(key->data(), key->size());
+    if (key) {
+        settings->settings = ssh_ops().server_new(key->c_str());
+        codec::wipe_bytes(key->data(), key->size());
+        if (!settings->settings) why = "the SSH library refused host key file " + config.host_key_path;
+    }
+    {
+        std::lock_guard<std::mutex> g(g_config_lock);
+        g_serve_error = why;
+    }
     if (!settings->settings) return false;
 
     auto server = std::make_shared<SshServerHandle>();
@@ -187,6 +195,11 @@ bool ssh_server_serve(const SshServeOptions& options) {
         return false;
     }
     return true;
+}
+
+std::string ssh_server_serve_error() {
+    std::lock_guard<std::mutex> g(g_config_lock);
+    return g_serve_error;
 }
 
 void ssh_server_send(std::uint64_t client, const std::string& text) {

@@ -27,6 +27,9 @@ void ssh_server_config(SshServeConfig config);
 // empty password or without a usable host key. Binding happens in the
 // task: a port in use shows as status 0.
 bool ssh_server_serve(const SshServeOptions& options = {});
+// Why the last ssh_server_serve found no usable host key: the file and the
+// reason (see ssh_load_or_create_host_key); empty when that serve got one.
+std::string ssh_server_serve_error();
 // The text and a line feed to the client's session channel; waits at most
 // about 30 s for room in that connection's queue.
 void ssh_server_send(std::uint64_t client, const std::string& text);

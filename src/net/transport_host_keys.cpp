@@ -1,7 +1,5 @@
 #include "net/transport_host_keys.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include "crypto/mldsa.h"
 #include "crypto/random.h"
 #include "net/private_file.h"
+#include "platform/write_open.h"
 #include "text/utf8.h"
 
 namespace tovu::net {
@@ -100,11 +99,11 @@ void known_hosts_append(const std::string& path, std::string_view name, std::str
     std::string line;
     line.reserve(name.size() + key_hex.size() + 2);
     line.append(name).append(" ").append(key_hex).append("\n");
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    const platform::WritableFile file = platform::open_for_writing(path, platform::WriteOpen::append, 0600);
+    if (file.fd < 0) return;
     // One write per entry: O_APPEND places it whole at the end.
-    [[maybe_unused]] ssize_t r = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    [[maybe_unused]] ssize_t r = ::write(file.fd, line.data(), line.size());
+    ::close(file.fd);
 }
 
 }  // namespace tovu::net

@@ -1,12 +1,15 @@
 #include "p2p/peer_db.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "p2p/random_draw.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -19,12 +22,20 @@ namespace fs = std::filesystem;
 std::string peerdb_path(const PeerDb& db, const char* name) { return (fs::path(db.data_dir) / name).string(); }
 
 // At most the first 4 MiB, with ill-formed UTF-8 repaired.
+// Only a regular file is read: a pipe in its place is never waited on.
 std::string peerdb_read_capped(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    platform::RegularFile f = platform::open_regular_file(path);
+    if (f.fd < 0) return {};
     std::string raw(kPeerDbReadCap, '\0');
-    in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-    raw.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::size_t got = 0;
+    while (got < raw.size()) {
+        const ssize_t n = ::read(f.fd, raw.data() + got, raw.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(f.fd);
+    raw.resize(got);
     return text::utf8_lossy(raw);
 }
 

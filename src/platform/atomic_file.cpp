@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/write_open.h"
+
 namespace tovu::platform {
 
 void os_random_fill(std::uint8_t* buf, std::size_t n) {
@@ -35,13 +37,27 @@ namespace {
 
 constexpr std::string_view kTmpMark = ".tmp-";
 
+// The longest name of one folder entry (NAME_MAX on Linux file systems).
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kRandomDigits = 16;
+
 // "<path>.tmp-<16 hex digits>": random, so two writers of one path never
-// share a temporary file.
+// share a temporary file. A file name too long to take the 21 bytes more
+// lends the temporary file only its beginning (cut at a character's start),
+// so every name the file system takes can be written.
 std::string temporary_name(const std::string& path, RandomFill fill) {
     std::uint8_t r[8];
     fill(r, sizeof r);
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string tmp = path + std::string(kTmpMark);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    constexpr std::size_t kRoom = kNameMax - kTmpMark.size() - kRandomDigits;
+    std::size_t end = path.size();
+    if (end - name_at > kRoom) {
+        end = name_at + kRoom;
+        while (end > name_at && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    }
+    std::string tmp = path.substr(0, end) + std::string(kTmpMark);
     for (std::uint8_t b : r) {
         tmp += kHex[b >> 4];
         tmp += kHex[b & 15];
@@ -154,12 +170,11 @@ int AtomicFileWriter::open_node(std::uint32_t mode) {
     if (!S_ISCHR(mode) && !S_ISFIFO(mode)) return EOPNOTSUPP;
     // A pipe nobody reads would block the open for ever: without a reader
     // the open fails at once (ENXIO); with one, writes block as usual.
-    const int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
-    fd_ = ::open(path_.c_str(), flags | (S_ISFIFO(mode) ? O_NONBLOCK : 0));
-    if (fd_ < 0) return errno;
-    if (S_ISFIFO(mode) && ::fcntl(fd_, F_SETFL, O_WRONLY) != 0) return errno;
+    const WritableFile node = open_for_writing(path_, WriteOpen::truncate);
+    if (node.fd < 0) return node.errnum;
+    fd_ = node.fd;
     into_node_ = true;
-    into_pipe_ = S_ISFIFO(mode);
+    into_pipe_ = node.pipe;
     done_ = false;
     return 0;
 }

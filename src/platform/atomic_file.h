@@ -25,7 +25,9 @@ void os_random_fill(std::uint8_t* buf, std::size_t n);
 
 // Writes bytes to a temporary file beside path, flushes it to the device,
 // names it "<path>.tmp-<16 hex digits from 8 random bytes>" (which must
-// not exist yet) and renames it over path. Where the file system can, the
+// not exist yet; of a file name longer than 234 bytes only the first 234,
+// cut back to a character's start, come before ".tmp-", so the name fits
+// the 255 bytes a folder entry may hold) and renames it over path. Where the file system can, the
 // file has no name until it is complete, so a process killed while writing
 // leaves nothing. Other files in the folder are never touched.
 // Answers 0, or the errno of the first step that failed; after a failure

@@ -13,6 +13,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
+#include "platform/write_open.h"
 
 namespace tovu::platform {
 
@@ -200,8 +201,9 @@ int write_bytes(const std::string& path, std::span<const std::uint8_t> bytes, bo
     // Replacing goes through the atomic write, so a full disk keeps the old file.
     if (!append) return write_file_atomic(path, bytes);
 
-    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666));
-    if (out.fd < 0) return errno;
+    const WritableFile target = open_for_writing(path, WriteOpen::append);
+    if (target.fd < 0) return target.errnum;
+    Fd out(target.fd);
     if (!write_all(out.fd, bytes.data(), bytes.size())) return errno;
     int fd = out.fd;
     out.fd = -1;
@@ -214,8 +216,9 @@ std::optional<std::uint64_t> append_file(const std::string& dst, const std::stri
     RegularFile from = open_regular_file(src);
     if (from.error) return std::nullopt;
     Fd in(from.fd);
-    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-    if (out.fd < 0) return std::nullopt;
+    const WritableFile target = open_for_writing(dst, WriteOpen::append);
+    if (target.fd < 0) return std::nullopt;
+    Fd out(target.fd);
     // Reading a file while appending to it would never reach its end: copy
     // only the length it had at the start.
     std::uint64_t limit = UINT64_MAX;

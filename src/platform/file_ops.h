@@ -54,12 +54,14 @@ std::optional<std::vector<std::string>> dir_entries(const std::string& folder);
 
 // Writes the bytes, appending or replacing (creating the file either way;
 // replacing through write_file_atomic, so a failure keeps the old file);
-// 0, or the errno of the step that failed.
+// 0, or the errno of the step that failed. An append opens as
+// open_for_writing says: a FIFO without a reader fails at once (ENXIO).
 int write_bytes(const std::string& path, std::span<const std::uint8_t> bytes, bool append);
 
 // Copies the regular file `src` to the end of `dst` (created when
-// missing); the number of bytes copied, or nothing on failure. A file appended to itself gains one
-// copy of what it held when the call started.
+// missing, opened as open_for_writing says); the number of bytes copied,
+// or nothing on failure. A file appended to itself gains one copy of what
+// it held when the call started.
 std::optional<std::uint64_t> append_file(const std::string& dst, const std::string& src);
 
 // Up to `max` bytes from one read of the start of a regular file; nothing

@@ -89,7 +89,7 @@ FileReadResult read_file(const std::filesystem::path& path, std::size_t max_byte
 }
 
 FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
-    return read_bounded(path, max_bytes, "file too large");
+    return read_bounded(path, max_bytes, kFileTooLarge.data());
 }
 
 namespace {

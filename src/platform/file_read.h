@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovu::platform {
@@ -19,6 +20,8 @@ struct FileReadResult {
 
 // The text every reader here gives for a device, pipe or socket.
 inline constexpr const char* kNotRegularFile = "not a regular file";
+// read_regular_file's text for a file past the caller's bound.
+inline constexpr std::string_view kFileTooLarge = "file too large";
 
 // Opens a named file for reading only when it is a regular file (a link to
 // one counts), without ever waiting: a pipe with no writer or a device is
@@ -39,7 +42,7 @@ RegularFile open_regular_file(const std::filesystem::path& path);
 // open_regular_file says.
 FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
-// The same read with "file too large" for a longer file.
+// The same read with kFileTooLarge for a longer file.
 FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Reads every byte of a regular file of at most max_bytes into `out` for

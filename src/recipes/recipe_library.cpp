@@ -3,6 +3,7 @@
 #include "json/error.h"
 #include "json/value.h"
 #include "platform/environment.h"
+#include "platform/file_read.h"
 #include "recipes/recipe_check.h"
 #include "recipes/recipe_reader.h"
 #include "text/text_case.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A recipe file is a small hand-written text; anything far larger is not one.
-constexpr std::uintmax_t kMaxRecipeFileBytes = 16u << 20;
+constexpr std::size_t kMaxRecipeFileBytes = 16u << 20;
 
 bool is_dir(const char* path) {
     std::error_code ec;
@@ -45,36 +46,19 @@ bool has_json_extension(const std::string& name) {
     return true;
 }
 
-// The whole file as text, or the system's reason it cannot be read.
+// The whole file as text, or the system's reason it cannot be read (a
+// pipe or device is refused at once, never waited on).
 bool read_text_file(const fs::path& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
+    platform::FileReadResult read = platform::read_regular_file(path, kMaxRecipeFileBytes);
+    if (!read.ok()) {
+        error = *read.error == platform::kFileTooLarge ? "file is too large for a recipe file" : *read.error;
         return false;
     }
-    text.clear();
-    char buf[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        text.append(buf, n);
-        if (text.size() > kMaxRecipeFileBytes) {
-            std::fclose(f);
-            error = "file is too large for a recipe file";
-            return false;
-        }
-        if (n < sizeof buf) break;
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        error = std::strerror(err);
-        return false;
-    }
-    if (!text::utf8_valid(text)) {
+    if (!text::utf8_valid(read.bytes)) {
         error = "stream did not contain valid UTF-8";
         return false;
     }
+    text = std::move(read.bytes);
     return true;
 }
 
@@ -164,8 +148,13 @@ RecipeLibraryData build_recipe_library(const std::vector<std::string>& folders) 
         std::vector<fs::path> files;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec) break;
+            // A pipe, device or socket (or a link to one) is no recipe file
+            // and is passed over unread; a folder or a dangling link of
+            // that name is still told.
+            std::error_code kind_ec;
+            const fs::file_status kind = it->status(kind_ec);
             const std::string name = it->path().filename().string();
-            if (has_json_extension(name)) files.push_back(it->path());
+            if (has_json_extension(name) && !fs::is_other(kind)) files.push_back(it->path());
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& path : files) {

@@ -5,15 +5,15 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/preset_instrument.h"
+#include "daw/patch/patch_file.h"
 #include "music/genre_tables.h"
+#include "platform/file_read.h"
 #include "text/text_case.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace tovu::recipes {
 
@@ -55,13 +55,11 @@ double capped(double wanted, double cap) {
     return std::max(std::min(wanted, cap), 0.0);
 }
 
+// A pipe or device named as the patch is refused at once, never waited on.
 std::optional<std::string> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    platform::FileReadResult read = platform::read_file(p, daw::kMaxPatchFileBytes);
+    if (!read.ok()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 }  // namespace

@@ -97,8 +97,9 @@ std::optional<std::string> gm_preset_for_program(unsigned program, std::string_v
     if (ec) return std::nullopt;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return std::nullopt;
+        std::error_code kind_ec;
         const std::string name = text::utf8_lossy(it->path().filename().string());
-        if (name.starts_with(prefix)) return text::utf8_lossy(it->path().string());
+        if (name.starts_with(prefix) && it->is_regular_file(kind_ec)) return text::utf8_lossy(it->path().string());
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "platform/file_read.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -143,6 +144,9 @@ TEST_F(VoiceTools, LogLinesTailAndProgress) {
     EXPECT_LE(end.size(), kLogTailBytes);
     EXPECT_EQ(log_progress(end).second, "last");
     EXPECT_EQ(log_tail((dir_ / "big.log").string(), 1), "final error");
+    // A pipe in the log's place has no tail and is not waited on.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.log").c_str(), 0600), 0);
+    EXPECT_EQ(log_tail((dir_ / "pipe.log").string(), 3), "");
 }
 
 TEST_F(VoiceTools, ListsVoiceModels) {

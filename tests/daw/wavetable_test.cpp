@@ -4,6 +4,7 @@
 // numpy is present, the transform and the band-limited copies are also
 // checked against numpy.fft.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -307,6 +308,10 @@ TEST(WavetableFile, FrameSizesAndErrors) {
     const auto text = dir / "text.wav";
     std::ofstream(text) << "hello";
     EXPECT_EQ(std::get<std::string>(load_wavetable_file(text.string())), text.string() + ": not a WAV file");
+    // A pipe named as the table is refused at once, never waited on.
+    const auto pipe = dir / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(std::get<std::string>(load_wavetable_file(pipe.string())), pipe.string() + ": cannot open the file");
 }
 
 TEST(WavetableFile, HeaderSizeIsCheckedBeforeTheSamplesAreRead) {

@@ -202,14 +202,38 @@ TEST(JsonReaderMessages, NestingBudget) {
     } catch (const ParseError& e) {
         EXPECT_STREQ(e.what(), "recursion limit exceeded at line 1 column 128");
     }
-    // Skipped values take no budget and no stack, however deep.
-    std::string deep = nested(200000);
-    EXPECT_EQ(read_error("{\"name\":\"a\",\"tempo\":1,\"deep\":" + deep + "}"), "ok");
+    // A skipped value takes the same budget, counted from where it stands
+    // (the record is the first level), and no stack however deep it is: a
+    // text reads or fails alike skipped, typed or as a tree.
+    const std::string head = "{\"name\":\"a\",\"tempo\":1,\"deep\":";
+    EXPECT_EQ(read_error(head + nested(126) + "}"), "ok");
+    EXPECT_EQ(read_error(head + nested(126, "[]") + "}"), "recursion limit exceeded at line 1 column 156");
+    EXPECT_EQ(read_error(head + nested(200000) + "}"), "recursion limit exceeded at line 1 column 156");
     std::string objects;
     for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
     objects += "1";
     objects.append(100000, '}');
-    EXPECT_EQ(read_error("{\"deep\":" + objects + ",\"name\":\"a\",\"tempo\":1}"), "ok");
+    EXPECT_EQ(read_error("{\"deep\":" + objects + ",\"name\":\"a\",\"tempo\":1}"),
+              "recursion limit exceeded at line 1 column 639");
+    for (std::size_t levels : {127u, 128u}) {
+        SCOPED_TRACE(levels);
+        const std::string empty_lists = std::string(levels, '[') + std::string(levels, ']');
+        bool tree = true, skipped = true;
+        try {
+            parse(empty_lists);
+        } catch (const ParseError&) {
+            tree = false;
+        }
+        try {
+            Reader r(empty_lists);
+            r.skip_value();
+            r.finish();
+        } catch (const ParseError&) {
+            skipped = false;
+        }
+        EXPECT_EQ(tree, levels < 128);
+        EXPECT_EQ(skipped, tree);
+    }
     // A deep value that is interpreted fails cleanly instead of overflowing.
     EXPECT_THROW(parse(nested(1000000)), ParseError);
 }

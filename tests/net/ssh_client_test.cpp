@@ -245,6 +245,9 @@ TEST(SshKnownHosts, UnknownKeysAreRefusedAndNeverRecorded) {
     EXPECT_EQ(ssh_read_file(path), "# no line end");
     std::ofstream(path, std::ios::binary | std::ios::app) << "\n[h]:2 ssh-ed25519 " << key << "\n";
     EXPECT_TRUE(ssh_known_hosts_accept(path, "[h]:2", "ssh-ed25519", key, no_hmac));
+    // A pipe in the file's place vouches for nothing and is not waited on.
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(ssh_known_hosts_accept(dir.file("pipe"), "[h]:2", "ssh-ed25519", key, no_hmac));
 }
 
 // OpenSSH's server, run as an unprivileged user: it cannot check any

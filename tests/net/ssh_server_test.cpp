@@ -139,6 +139,45 @@ TEST(SshHostKey, ExistingFilesAreNeverReplaced) {
     ::chmod(dir.file("ro").c_str(), 0700);
 }
 
+// A key file that does not read is named with the reason, at once (a pipe
+// used to hold the open for ever), and left as it was; so is a key that
+// cannot be written. The server's serve answers false with the same text.
+TEST(SshHostKey, AKeyThatDoesNotReadIsNamedWithTheReason) {
+    NetTestDir dir;
+    std::ofstream(dir.file("garbage")) << "arbitrary text";
+    std::filesystem::create_directories(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir.file("ro"));
+    ::chmod(dir.file("ro").c_str(), 0500);
+    const bool read_only = ::access(dir.file("ro").c_str(), W_OK) != 0;
+    const struct {
+        std::string path, error;
+    } cases[] = {
+        {dir.file("garbage"), "host key file " + dir.file("garbage") + " does not hold an unencrypted OpenSSH private key"},
+        {dir.file("folder"), "cannot read host key file " + dir.file("folder") + ": Is a directory"},
+        {dir.file("pipe"), "cannot read host key file " + dir.file("pipe") + ": not a regular file"},
+        {dir.file("ro/key"), read_only ? "cannot write host key file " + dir.file("ro/key") + ": Permission denied" : ""},
+    };
+    for (const auto& k : cases) {
+        if (k.error.empty()) continue;  // run as root: every folder can be written
+        std::string error;
+        EXPECT_FALSE(ssh_load_or_create_host_key(k.path, srv_key_usable, &error).has_value()) << k.path;
+        EXPECT_EQ(error, k.error);
+        ssh_server_config({"u", "pw", k.path, 0});
+        EXPECT_FALSE(ssh_server_serve({true, {}})) << k.path;
+        EXPECT_EQ(ssh_server_serve_error(), k.error);
+    }
+    EXPECT_EQ(srv_read_file(dir.file("garbage")), "arbitrary text");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ro/key")));
+    ::chmod(dir.file("ro").c_str(), 0700);
+    // A key that reads clears the text.
+    ssh_server_config({"u", "pw", dir.file("made"), 0});
+    ASSERT_TRUE(ssh_server_serve({true, {}}));
+    EXPECT_EQ(ssh_server_serve_error(), "");
+    ssh_server_stop();
+}
+
 TEST(SshServerText, LoginLinesAndEvents) {
     SshServerHandle h;
     h.user = "tovu";

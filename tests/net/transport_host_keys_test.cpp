@@ -74,6 +74,18 @@ TEST(TransportHostKeys, UnparsableSeedFileFailsAndIsLeftAlone) {
     }
 }
 
+// Pipes in the places of the key and known-hosts files are neither waited
+// on nor replaced: the load fails, the check finds them unreadable, and an
+// entry for a pipe nobody reads is dropped at once.
+TEST(TransportHostKeys, PipesAreNeverWaitedOn) {
+    NetTestDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(transport_load_host_key(dir.file("pipe")).error, "cannot read host key file " + dir.file("pipe"));
+    EXPECT_EQ(known_hosts_check(dir.file("pipe"), "h", "00"), KnownHost::Unreadable);
+    known_hosts_append(dir.file("pipe"), "h", "00");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+}
+
 TEST(TransportHostKeys, UnwritableFolderFailsTheLoad) {
     NetTestDir dir;
     // The folder cannot be made where a plain file stands.

@@ -223,6 +223,45 @@ TEST_F(AtomicFile, KilledWriterLeavesNothing) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// Every name a folder entry may hold (up to 255 bytes) can be written,
+// new or replaced: a name too long to take ".tmp-" and the 16 digits lends
+// the temporary file its first 234 bytes, cut back to a character's start.
+TEST_F(AtomicFile, LongestNamesAreWritten) {
+    const std::string e_acute = "\xC3\xA9";
+    struct Case {
+        std::string name;
+        std::string temporary_stem;  // what precedes ".tmp-" with fixed_fill
+    };
+    std::string accents = "a";
+    for (int i = 0; i < 120; ++i) accents += e_acute;  // 241 bytes
+    const Case cases[] = {
+        {std::string(234, 'n'), std::string(234, 'n')},
+        {std::string(240, 'n'), std::string(234, 'n')},
+        {std::string(255, 'n'), std::string(234, 'n')},
+        {accents, accents.substr(0, 233)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        const std::string path = (dir_ / c.name).string();
+        EXPECT_EQ(write_file_atomic(path, std::vector<std::uint8_t>{1}), 0);
+        EXPECT_EQ(write_file_atomic(path, std::vector<std::uint8_t>{2, 3}), 0);
+        tovu::platform::AtomicFileWriter w(path);
+        ASSERT_EQ(w.write(std::vector<std::uint8_t>{4, 5, 6}), 0);
+        EXPECT_EQ(w.commit(), 0);
+        EXPECT_EQ(read(path), (std::vector<std::uint8_t>{4, 5, 6}));
+        EXPECT_EQ(entries(), 1u);
+        // The temporary name is the one said: another writer's file there
+        // is neither used nor removed.
+        const fs::path other = dir_ / (c.temporary_stem + ".tmp-a0a1a2a3a4a5a6a7");
+        std::ofstream(other) << "another writer";
+        EXPECT_EQ(write_file_atomic(path, std::vector<std::uint8_t>{7}, fixed_fill), EEXIST);
+        EXPECT_EQ(read(path), (std::vector<std::uint8_t>{4, 5, 6}));
+        EXPECT_TRUE(fs::exists(other));
+        fs::remove(other);
+        fs::remove(path);
+    }
+}
+
 // A write touches only its own temporary file: files of the temporary form
 // in the folder (another writer's, running or not) stay.
 TEST_F(AtomicFile, OtherTemporaryFilesInTheFolderStay) {

@@ -148,6 +148,35 @@ TEST_F(FileOps, SpecialTargetsAreNeverReplaced) {
     EXPECT_TRUE(fs::is_regular_file(p("moved.txt")));
 }
 
+// An append opens as the replacing writer opens a device or pipe: a FIFO
+// nobody reads fails at once (it used to hold the open for ever), one with
+// a reader takes the bytes and stays a FIFO, a character device is written
+// into, and appends to regular files (new or not) go on as before.
+TEST_F(FileOps, AppendsNeverWaitForAReader) {
+    std::ofstream(p("src")) << "src";
+    ASSERT_EQ(::mkfifo(p("pipe").c_str(), 0600), 0);
+    const std::vector<std::uint8_t> bang{'!'};
+    EXPECT_EQ(write_bytes(p("pipe"), bang, true), ENXIO);
+    EXPECT_FALSE(append_file(p("pipe"), p("src")));
+    const int reader = ::open(p("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(write_bytes(p("pipe"), bang, true), 0);
+    EXPECT_EQ(append_file(p("pipe"), p("src")), 3u);
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 4);
+    EXPECT_EQ(std::string(got, 4), "!src");
+    ::close(reader);
+    struct stat st {};
+    ASSERT_EQ(::lstat(p("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(write_bytes("/dev/null", bang, true), 0);
+    EXPECT_EQ(append_file("/dev/null", p("src")), 3u);
+    EXPECT_EQ(write_bytes(p("new"), bang, true), 0);
+    EXPECT_EQ(append_file(p("new"), p("src")), 3u);
+    EXPECT_EQ(read_file(p("new"), 8).bytes, "!src");
+    EXPECT_EQ(write_bytes(dir.string(), bang, true), EISDIR);
+}
+
 TEST(ProcessArgs, ProgramPathFirst) {
     auto args = process_arguments();
     ASSERT_FALSE(args.empty());

@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,24 @@ TEST_F(RecipeFolder, FileSelectionAndOrder) {
     ASSERT_EQ(lib.messages.size(), 2u);
     EXPECT_EQ(lib.messages[0], "b.json: recipe 'x' is defined twice (the first one is kept)");
     EXPECT_TRUE(lib.messages[1].starts_with("sub.json: ")) << lib.messages[1];
+}
+
+// What is no regular file is no recipe file: a pipe named x.json (which
+// nobody writes to) used to hold the scan in its open for ever; it is
+// passed over unread, and a link to a recipe file still counts.
+TEST_F(RecipeFolder, PipesAreNoRecipeFiles) {
+    const std::string rx = dir("rx");
+    ASSERT_EQ(::mkfifo((fs::path(rx) / "x.json").c_str(), 0600), 0);
+    write(rx, "y.json", recipe("y", "pad"));
+    fs::create_symlink("y.json", fs::path(rx) / "z.json");
+    write(dir("other"), "w.json", recipe("w", "lead"));
+    fs::create_symlink(root_ / "other" / "w.json", fs::path(rx) / "w.json");
+    RecipeLibraryData lib = build_recipe_library({rx});
+    ASSERT_EQ(lib.recipes.size(), 2u);
+    EXPECT_EQ(lib.recipes[0].id, "w");
+    EXPECT_EQ(lib.recipes[1].id, "y");
+    const std::vector<std::string> msgs{"z.json: recipe 'y' is defined twice (the first one is kept)"};
+    EXPECT_EQ(lib.messages, msgs);
 }
 
 TEST_F(RecipeFolder, MissingFoldersAndSwitchingSets) {

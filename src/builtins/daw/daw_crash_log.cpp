@@ -2,11 +2,15 @@
 
 #include <execinfo.h>
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <mutex>
+
+#include "platform/write_open.h"
 
 namespace tovu::runtime {
 
@@ -30,10 +34,15 @@ std::string current_thread_name() {
 void append_crash_record(std::string_view what, std::string_view stack) {
     const std::time_t now = std::time(nullptr);
     const std::string rec = crash_record(now < 0 ? 0 : static_cast<long long>(now), current_thread_name(), what, stack);
-    if (std::FILE* f = std::fopen(kCrashLogName, "ab")) {
-        std::fwrite(rec.data(), 1, rec.size(), f);
-        std::fclose(f);
+    const platform::WritableFile log = platform::open_for_writing(kCrashLogName, platform::WriteOpen::append);
+    if (log.fd < 0) return;
+    for (std::size_t at = 0; at < rec.size();) {
+        const ssize_t n = ::write(log.fd, rec.data() + at, rec.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
     }
+    ::close(log.fd);
 }
 
 namespace {

@@ -432,7 +432,7 @@ void scan_song_files(const std::string& folder, std::vector<std::string>& out, u
             continue;
         }
         const std::string ext = text::utf8_to_lower(text::utf8_lossy(e.path().extension().string()));
-        if (ext == ".mid" || ext == ".midi" || ext == ".flp") out.push_back(e.path().string());
+        if ((ext == ".mid" || ext == ".midi" || ext == ".flp") && e.is_regular_file(kind_ec)) out.push_back(e.path().string());
     }
 }
 

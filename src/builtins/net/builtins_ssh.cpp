@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "builtins/core/std_output.h"
 #include "net/ssh_client.h"
 #include "net/ssh_known_hosts.h"
 #include "net/ssh_server.h"
@@ -50,7 +51,15 @@ BuiltinResult builtin_ssh_config(Interpreter&, Args& args) {
     return Value::unit();
 }
 
-BuiltinResult builtin_ssh_serve(Interpreter&, Args&) { return Value::boolean(net::ssh_server_serve()); }
+// A host key that cannot be used is told on standard error with its file
+// and the reason; the file itself is never replaced.
+BuiltinResult builtin_ssh_serve(Interpreter&, Args&) {
+    const bool started = net::ssh_server_serve();
+    if (!started) {
+        if (std::string why = net::ssh_server_serve_error(); !why.empty()) stderr_write("ssh_serve failed: " + why + "\n");
+    }
+    return Value::boolean(started);
+}
 
 BuiltinResult builtin_ssh_serve_send(Interpreter&, Args& args) {
     auto client = arg_number(args, 0, 0);

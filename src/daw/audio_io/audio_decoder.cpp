@@ -14,26 +14,41 @@ namespace tovu::daw {
 
 namespace {
 
-// The libraries open the path themselves, so the file is opened here first:
-// a pipe or a device named by a project would block them or never end, and
-// a file that cannot be opened at all is named with the system's reason
-// ("gone.wav: No such file or directory") rather than as an unknown format.
-std::optional<std::string> refuse_unopenable_file(const std::string& path) {
-    platform::RegularFile f = platform::open_regular_file(path);
-    if (f.fd >= 0) {
-        ::close(f.fd);
-        if (f.size > kMaxAudioFileBytes) return path + ": file too large";
-        return std::nullopt;
+// The libraries read the file through the descriptor opened here, never
+// by its name: a pipe or a device named by a project would block them or
+// never end (and one put in the file's place after a check would be read
+// all the same), and a file that cannot be opened at all is named with the
+// system's reason ("gone.wav: No such file or directory") rather than as
+// an unknown format.
+class AudioFile {
+public:
+    explicit AudioFile(const std::string& path) {
+        platform::RegularFile f = platform::open_regular_file(path);
+        fd_ = f.fd;
+        if (fd_ < 0) refusal_ = path + ": " + f.error.value_or("cannot be opened");
+        else if (f.size > kMaxAudioFileBytes) refusal_ = path + ": file too large";
     }
-    return path + ": " + f.error.value_or("cannot be opened");
-}
+    ~AudioFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+
+    int fd() const { return fd_; }
+    const std::optional<std::string>& refusal() const { return refusal_; }
+
+private:
+    int fd_ = -1;
+    std::optional<std::string> refusal_;
+};
 
 }  // namespace
 
 std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& path) {
-    if (auto refused = refuse_unopenable_file(path)) return *refused;
+    const AudioFile file(path);
+    if (file.refusal()) return *file.refusal();
     std::string why;
-    if (const AudioCodecs* codecs = audio_codecs(why)) return codecs->decode(path);
+    if (const AudioCodecs* codecs = audio_codecs(why)) return codecs->decode(file.fd(), path);
     // Without the codec libraries a WAV file is still read, by the reader of
     // our own.
     auto wav = decode_wav_file(path);
@@ -42,12 +57,13 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& pat
 }
 
 std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, double max_seconds) {
-    if (auto refused = refuse_unopenable_file(path)) return *refused;
+    const AudioFile file(path);
+    if (file.refusal()) return *file.refusal();
     std::string why;
     AudioHead head;
     std::uint64_t header_frames = 0;
     if (const AudioCodecs* codecs = audio_codecs(why)) {
-        auto got = codecs->decode_head(path, max_seconds, header_frames);
+        auto got = codecs->decode_head(file.fd(), path, max_seconds, header_frames);
         if (auto* err = std::get_if<std::string>(&got)) return *err;
         head.audio = std::move(std::get<DecodedAudio>(got));
     } else {
@@ -65,11 +81,12 @@ std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, 
 }
 
 std::variant<DecodedAudio, std::string> decode_audio_prefix(const std::string& path, double max_seconds) {
-    if (auto refused = refuse_unopenable_file(path)) return *refused;
+    const AudioFile file(path);
+    if (file.refusal()) return *file.refusal();
     std::string why;
     std::variant<DecodedAudio, std::string> got;
     if (const AudioCodecs* codecs = audio_codecs(why)) {
-        got = codecs->decode_prefix(path, max_seconds);
+        got = codecs->decode_prefix(file.fd(), path, max_seconds);
     } else {
         got = decode_wav_file(path);
         if (!std::holds_alternative<DecodedAudio>(got)) return "probe failed: no audio decoder: " + why;

@@ -22,9 +22,13 @@ namespace tovu::daw {
 struct VorbisStream;
 struct FlacStream;
 
+// The decoders read a file through a descriptor the caller opened (a
+// regular file, see platform/file_read.h) and keeps; they read it from its
+// start and never open the path themselves, which names the file only to
+// tell its format.
 struct AudioCodecs {
     // What decode_audio_file gives.
-    std::variant<DecodedAudio, std::string> (*decode)(const std::string& path);
+    std::variant<DecodedAudio, std::string> (*decode)(int fd, const std::string& path);
     // The same for a whole file's bytes held in memory.
     std::variant<DecodedAudio, std::string> (*decode_bytes)(std::span<const std::uint8_t> bytes);
     // A FLAC stream of interleaved stereo codes of `bits` (16 or 24) for
@@ -47,10 +51,10 @@ struct AudioCodecs {
     // At most the first max_seconds of a file (plus one frame), with the
     // frame count its header states in header_frames; no samples when the
     // header already says the file is longer.
-    std::variant<DecodedAudio, std::string> (*decode_head)(const std::string& path, double max_seconds,
+    std::variant<DecodedAudio, std::string> (*decode_head)(int fd, const std::string& path, double max_seconds,
                                                            std::uint64_t& header_frames);
     // At most the first max_seconds of a file however long it is.
-    std::variant<DecodedAudio, std::string> (*decode_prefix)(const std::string& path, double max_seconds);
+    std::variant<DecodedAudio, std::string> (*decode_prefix)(int fd, const std::string& path, double max_seconds);
 };
 
 // The codec module's functions, opened once; null when the module cannot be

@@ -4,18 +4,18 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 #include "daw/bundle/bundle_midi.h"
 #include "daw/bundle/zip_writer.h"
+#include "daw/project/audio_load.h"
 #include "daw/project/doc_lists.h"
 #include "daw/project/save.h"
 #include "json/writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_ops.h"
+#include "platform/file_read.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -310,12 +310,9 @@ BundleOutcome write_stems_bundle(const std::string& folder_text, const Project& 
 
     std::vector<ArchiveEntry> audio;
     for (const StemFile& s : stems) {
-        std::ifstream in(folder / s.path, std::ios::binary);
-        if (!in) return fail(s.path + ": " + errno_text(errno ? errno : ENOENT));
-        std::ostringstream data;
-        data << in.rdbuf();
-        if (in.bad()) return fail(s.path + ": " + errno_text(errno ? errno : EIO));
-        audio.push_back({s.path, std::move(data).str()});
+        platform::FileReadResult data = platform::read_file(folder / s.path, kMaxAudioFileBytes);
+        if (!data.ok()) return fail(s.path + ": " + *data.error);
+        audio.push_back({s.path, std::move(data.bytes)});
     }
     std::string container =
         zip_stored(write_dawproject(p, start_beat, end_beat, tail_seconds, sample_rate, stems, audio));

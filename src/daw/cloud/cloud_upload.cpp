@@ -148,8 +148,13 @@ CloudOutcome cloud_upload(const std::string& site, const std::string& token, con
             // is not followed.
             int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (in < 0) return fail(path.string() + ": " + cloud_upload_errno_text(errno));
+            // A pipe or device put there would give no end (or no bytes).
             struct stat st {};
-            std::uint64_t hint = ::fstat(in, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+            if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(in);
+                return fail(path.string() + ": " + platform::kNotRegularFile);
+            }
+            const std::uint64_t hint = static_cast<std::uint64_t>(st.st_size);
             bool ok = zip.add_from_fd(name, in, hint, ZipMethod::Deflated);
             ::close(in);
             if (!ok) return fail(out.error() ? cloud_upload_errno_text(out.error()) : zip.error());

@@ -65,8 +65,9 @@ std::vector<ChipSampleEntry> chip_scan_samples(const std::filesystem::path& fold
     if (ec) return out;
     for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
         if (ec) break;
+        std::error_code kind_ec;
         const auto& path = it->path();
-        if (!has_wav_extension(path)) continue;
+        if (!has_wav_extension(path) || !it->is_regular_file(kind_ec)) continue;
         out.push_back({stem_name(path), path.string()});
     }
     return out;

@@ -101,8 +101,10 @@ std::vector<PresetFileEntry> instrument_preset_entries(std::string_view kind, st
         std::vector<fs::path> paths;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec) break;
+            // Preset files are regular files; a pipe or device is passed over.
+            std::error_code kind_ec;
             const fs::path& p = it->path();
-            if (p.extension() == ".tovu") paths.push_back(p);
+            if (p.extension() == ".tovu" && it->is_regular_file(kind_ec)) paths.push_back(p);
         }
         std::sort(paths.begin(), paths.end());
         for (const fs::path& p : paths) {

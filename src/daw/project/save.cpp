@@ -1,9 +1,11 @@
 #include "daw/project/save.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -15,6 +17,7 @@
 #include "json/writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_ops.h"
+#include "platform/file_read.h"
 
 namespace tovu::daw {
 
@@ -64,21 +67,34 @@ std::optional<std::string> strip_prefix(const fs::path& path, const fs::path& pr
     return out;
 }
 
-bool same_bytes(const fs::path& a, const fs::path& b) {
-    std::error_code e1, e2;
-    auto sa = fs::file_size(a, e1);
-    auto sb = fs::file_size(b, e2);
-    if (e1 || e2 || sa != sb) return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) return false;
-    char ba[65536], bb[65536];
-    for (;;) {
-        fa.read(ba, sizeof ba);
-        fb.read(bb, sizeof bb);
-        std::streamsize na = fa.gcount(), nb = fb.gcount();
-        if (na != nb || std::memcmp(ba, bb, static_cast<std::size_t>(na)) != 0) return false;
-        if (na == 0 || !fa || !fb) return fa.eof() && fb.eof();
+// Up to n bytes from fd, fewer only at its end; -1 on a read error.
+ssize_t same_bytes_read(int fd, char* p, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
     }
+    return static_cast<ssize_t>(got);
+}
+
+// Both regular files (a pipe or device is never the same bytes, nor waited
+// on) of equal length and contents.
+bool same_bytes(const fs::path& a, const fs::path& b) {
+    platform::RegularFile fa = platform::open_regular_file(a);
+    platform::RegularFile fb = platform::open_regular_file(b);
+    bool same = fa.fd >= 0 && fb.fd >= 0 && fa.size == fb.size;
+    char ba[65536], bb[65536];
+    while (same) {
+        const ssize_t na = same_bytes_read(fa.fd, ba, sizeof ba), nb = same_bytes_read(fb.fd, bb, sizeof bb);
+        same = na >= 0 && na == nb && std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+        if (na <= 0) break;
+    }
+    if (fa.fd >= 0) ::close(fa.fd);
+    if (fb.fd >= 0) ::close(fb.fd);
+    return same;
 }
 
 // Where a gathered copy of `src` goes in `dir`: the file's own name, or

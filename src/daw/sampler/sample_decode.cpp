@@ -260,6 +260,8 @@ std::variant<SamplePtr, std::string> decode_sample_file(const std::string& path)
     if (!ffmpeg) return path + ": format not supported (install ffmpeg to read it)";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    // ffmpeg would wait on a pipe for ever and read a device without end.
+    if (!S_ISREG(st.st_mode)) return path + ": " + platform::kNotRegularFile;
     std::string why;
     const std::optional<std::string> dir = private_cache_folder(why);
     if (!dir) return why;
@@ -273,7 +275,7 @@ std::variant<SamplePtr, std::string> decode_sample_file(const std::string& path)
     if (present && S_ISLNK(cst.st_mode)) return cached + ": the sample cache holds a link";
     if (!present || !S_ISREG(cst.st_mode)) {
         const platform::ProcessResult run = platform::run_process(
-            {*ffmpeg, "-y", "-hide_banner", "-loglevel", "error", "-i", path, "-c:a", "pcm_s16le", cached});
+            {*ffmpeg, "-y", "-hide_banner", "-loglevel", "error", "-i", "file:" + path, "-c:a", "pcm_s16le", cached});
         if (!run.started) return "ffmpeg: " + run.error;
         if (run.exit_code != 0 || !regular_file(cached)) return path + ": ffmpeg could not read it";
     }

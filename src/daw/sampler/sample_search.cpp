@@ -71,7 +71,8 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
                 if (!it->is_symlink(kind_ec)) stack.emplace_back(it->path());
                 continue;
             }
-            if (!audio_extension(it->path().extension().string())) continue;
+            // A pipe or device of a sample's name is no sample.
+            if (!audio_extension(it->path().extension().string()) || !it->is_regular_file(kind_ec)) continue;
             std::string p = text::utf8_lossy(it->path().string());
             std::replace(p.begin(), p.end(), '\\', '/');
             out.push_back({p, text::utf8_to_lower(p)});

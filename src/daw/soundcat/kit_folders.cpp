@@ -58,7 +58,8 @@ std::vector<std::string> find_drum_kit_folders(const std::vector<std::string>& f
                     if (depth < kMaxDepth) stack.emplace_back(it->path(), depth + 1);
                     continue;
                 }
-                if (!kit_folders_audio_extension(it->path())) continue;
+                // A pipe or device of a sample's name marks no kit.
+                if (!kit_folders_audio_extension(it->path()) || !it->is_regular_file(kind_ec)) continue;
                 if (++examined > kMaxExamined) {
                     abandoned = true;
                     break;

@@ -27,10 +27,10 @@ std::string catalogue_lower(std::string_view s) {
     return out;
 }
 
-// The entries of one folder whose extension is one of `exts` (any case), in
-// path order; nothing when the folder cannot be opened.
-std::optional<std::vector<cfs::path>> folder_files(const std::string& folder, std::initializer_list<std::string_view> exts,
-                                                  bool regular_only) {
+// The regular files (or links to them) of one folder whose extension is one
+// of `exts` (any case), in path order; nothing when the folder cannot be
+// opened. A pipe or device of a sound's name is passed over.
+std::optional<std::vector<cfs::path>> folder_files(const std::string& folder, std::initializer_list<std::string_view> exts) {
     std::error_code ec;
     cfs::directory_iterator it(cfs::path(folder), ec);
     if (ec) return std::nullopt;
@@ -38,7 +38,8 @@ std::optional<std::vector<cfs::path>> folder_files(const std::string& folder, st
     for (; it != cfs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const cfs::path& p = it->path();
-        if (regular_only && !it->is_regular_file(ec)) continue;
+        std::error_code kind_ec;
+        if (!it->is_regular_file(kind_ec)) continue;
         std::string ext = p.extension().string();
         if (ext.empty()) continue;
         ext = catalogue_lower(ext.substr(1));
@@ -102,7 +103,7 @@ bool ranked_kind(std::string_view kind) {
 
 std::vector<PresetFile> list_preset_files(const std::string& folder) {
     std::vector<PresetFile> out;
-    const auto files = folder_files(folder, {"tovu"}, true);
+    const auto files = folder_files(folder, {"tovu"});
     if (!files) return out;
     for (const cfs::path& p : *files) {
         PresetFile f;
@@ -266,8 +267,8 @@ std::vector<SoundCatEntry> build_soundcat(std::string_view sample_folders,
         out.push_back({"Drum kit: " + std::string(shown), std::string(shown), "", "smpkit:" + kit, {}, "sampler",
                        "drums", "sample kit"});
     }
-    auto fx = folder_files("samples/FX", {"wav", "flac", "ogg"}, false);
-    if (!fx) fx = folder_files("../samples/FX", {"wav", "flac", "ogg"}, false);
+    auto fx = folder_files("samples/FX", {"wav", "flac", "ogg"});
+    if (!fx) fx = folder_files("../samples/FX", {"wav", "flac", "ogg"});
     if (fx) {
         for (const cfs::path& p : *fx) {
             const std::vector<std::string> pieces = collect_catalog_names(daw_replace_byte(p.stem().string(), '_', ' '));
@@ -281,7 +282,7 @@ std::vector<SoundCatEntry> build_soundcat(std::string_view sample_folders,
         }
     }
     for (std::string_view folder : {"assets/soundfonts", "soundfonts"}) {
-        const auto banks = folder_files(std::string(folder), {"sf2", "sf3"}, false);
+        const auto banks = folder_files(std::string(folder), {"sf2", "sf3"});
         if (!banks) continue;
         for (const cfs::path& p : *banks) {
             const std::string file = p.filename().string();

@@ -2,14 +2,17 @@
 
 #include "json/number_text.h"
 #include "json/writer.h"
+#include "platform/file_read.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 namespace tovu::daw {
 
@@ -113,17 +116,22 @@ std::vector<std::string> log_lines(std::string_view text) {
 }
 
 std::string read_log_end(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    const std::streamoff from = size > static_cast<std::streamoff>(kLogTailBytes)
-                                    ? size - static_cast<std::streamoff>(kLogTailBytes) : 0;
-    in.seekg(from);
+    // Only a regular file is read: a pipe in the log's place is never
+    // waited on.
+    platform::RegularFile log = platform::open_regular_file(path);
+    if (log.fd < 0) return {};
+    const std::uint64_t size = log.size;
+    const std::uint64_t from = size > kLogTailBytes ? size - kLogTailBytes : 0;
     std::string bytes(static_cast<std::size_t>(size - from), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(log.fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(log.fd);
+    bytes.resize(got);
     // A cut through the first line leaves a piece of it; drop that piece.
     if (from > 0) {
         const std::size_t nl = bytes.find('\n');

@@ -1,10 +1,11 @@
 #include "daw/wavetable/wavetable_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <mutex>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "daw/audio_io/sample_convert.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "text/text_case.h"
 #include "seqhelp/pitch_steps.h"
 #include "text/utf8.h"
@@ -139,15 +141,23 @@ std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& p
     const std::string not_table =
         path + ": not a wavetable (its length is not a whole number of 2048-sample frames) - "
                "use Resample to make one from audio";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open the file";
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return path + ": " + ec.message();
-    auto reader = [&in](std::uint64_t off, std::size_t n, char* out) {
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(off));
-        in.read(out, static_cast<std::streamsize>(n));
-        return static_cast<std::size_t>(in.gcount()) == n;
+    // Only a regular file is read: a pipe or device is refused at once.
+    platform::RegularFile file = platform::open_regular_file(path);
+    if (file.fd < 0) return path + ": cannot open the file";
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{file.fd};
+    const std::uint64_t size = file.size;
+    auto reader = [fd = file.fd](std::uint64_t off, std::size_t n, char* out) {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(off + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            got += static_cast<std::size_t>(r);
+        }
+        return true;
     };
     auto samples = read_wav_mono(reader, size, kWavetableMaxSamples);
     if (auto* err = std::get_if<std::string>(&samples))

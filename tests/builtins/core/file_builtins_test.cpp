@@ -264,6 +264,30 @@ TEST_F(FileBuiltins, ReadersRefusePipesAndDevices) {
     EXPECT_EQ(slurp(p("a.txt")), "a");
 }
 
+// A pipe nobody writes to or reads from, named to the appenders and the
+// sound loaders: each answers its failure at once (they used to wait in the
+// open for ever), says why where it speaks, and the pipe stays.
+TEST_F(FileBuiltins, AppendersAndSoundLoadersNeverWaitOnAPipe) {
+    std::string err;
+    set_stderr_capture(&err);
+    ASSERT_EQ(::mkfifo(p("f").c_str(), 0600), 0);
+    put(p("src"), "x\n");
+    EXPECT_EQ(c("file_append_file", {S(p("f")), S(p("src"))}), "-1");
+    EXPECT_EQ(c("file_write_bytes", {S(p("f")), L({N(65)}), B(true)}), "false");
+    EXPECT_EQ(c("music_load", {S(p("f"))}), "-1");
+    EXPECT_EQ(c("audio_sample_load", {S(p("f"))}), "-1");
+    set_stderr_capture(nullptr);
+    for (const char* name : {"music_load", "audio_sample_load"})
+        EXPECT_NE(err.find(std::string(name) + " failed (" + p("f") + "): " + p("f") + ": not a regular file"),
+                  std::string::npos)
+            << err;
+    EXPECT_TRUE(fs::is_fifo(p("f")));
+    // Appending to a regular file goes on as before.
+    EXPECT_EQ(c("file_append_file", {S(p("src")), S(p("src"))}), "2");
+    EXPECT_EQ(c("file_write_bytes", {S(p("src")), L({N(65)}), B(true)}), "true");
+    EXPECT_EQ(slurp(p("src")), "x\nx\nA");
+}
+
 // The writers that replace a file keep the old one whole when writing
 // fails (a file size limit in a child stands in for a full disk), keep its
 // permission bits, and write through a symbolic link to the file it names.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "builtins/core/std_output.h"
 #include "platform/process_runner.h"
 #include "builtins/private_net.h"
 #include "builtins/source_probe.h"
@@ -87,6 +88,31 @@ TEST_F(SshBuiltins, WithoutAServerOrSession) {
     for (const char* call : {"ssh_config(\"x\")", "ssh_config([1])", "ssh_serve_send(\"one\", \"x\")",
                              "ssh_serve_exit(1, \"three\")", "ssh_connect(\"127.0.0.1\", \"port\")"})
         EXPECT_EQ(in.eval(call).substr(0, 6), "error:") << call;
+}
+
+// A host key file that does not read: ssh_serve answers false and says
+// which file and why on standard error (it used to say nothing, and a pipe
+// held it for ever); the file stays as it was.
+TEST_F(SshBuiltins, AHostKeyThatDoesNotReadIsNamed) {
+    std::ofstream("garbage") << "arbitrary text";
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"garbage", "ssh_serve failed: host key file garbage does not hold an unencrypted OpenSSH private key\n"},
+        {"pipe", "ssh_serve failed: cannot read host key file pipe: not a regular file\n"},
+    };
+    SourceProbe in(kSshStart);
+    for (const auto& [key, said] : cases) {
+        std::string err;
+        tovu::runtime::set_stderr_capture(&err);
+        EXPECT_EQ(in.eval("ssh_config(0, \"u\", \"pw\", \"" + std::string(key) + "\")"), "()");
+        EXPECT_EQ(in.eval("ssh_serve()"), "false") << key;
+        EXPECT_EQ(in.eval("ssh_serve_status()"), "0") << key;
+        tovu::runtime::set_stderr_capture(nullptr);
+        EXPECT_EQ(err, said);
+    }
+    std::ifstream kept("garbage");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "arbitrary text");
+    EXPECT_TRUE(fs::is_fifo("pipe"));
 }
 
 TEST_F(SshBuiltins, ServeAndConnectInAPrivateNetwork) {

@@ -2,8 +2,10 @@
 // decoding through libsndfile and FFmpeg, FLAC and Vorbis encoding into memory, block by block. Built
 // into tovu_audio.so only.
 #include <FLAC/stream_encoder.h>
+#include <fcntl.h>
 #include <ogg/ogg.h>
 #include <sndfile.h>
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -89,26 +91,37 @@ bool too_long(const std::variant<DecodedAudio, std::string>& got) {
     return e && *e == kAudioTooLong;
 }
 
+// libsndfile on the caller's file from its start; null with libsndfile's
+// error when it cannot read it. The library gets a copy of the descriptor
+// to close as it likes (a failed open closes even one it was told to
+// keep), so the caller's stays open for FFmpeg.
+SndFile open_sndfile(int fd, SF_INFO& info) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return nullptr;
+    return SndFile(sf_open_fd(own, SFM_READ, &info, SF_TRUE));
+}
+
 // libsndfile reads what it knows; a file it cannot open, or whose stream it
 // cannot read to the end, goes to FFmpeg, which knows more containers and
 // steps over damaged packets. A file too long for a clip goes nowhere else.
-std::variant<DecodedAudio, std::string> decode(const std::string& path) {
+std::variant<DecodedAudio, std::string> decode(int fd, const std::string& path) {
     SF_INFO info{};
-    SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    SndFile f = open_sndfile(fd, info);
     auto got = read_clip(std::move(f), info);
     if (std::holds_alternative<DecodedAudio>(got) || too_long(got)) return got;
     FfmpegLimit clip;
     clip.whole_clip = true;
-    return ffmpeg_decode_file(path, clip);
+    return ffmpeg_decode_file(fd, path, clip);
 }
 
 // At most the first max_seconds (and one frame more, so that a longer
 // stream shows as longer) of a file, with the frame count its header
 // states; a header over the limit answers at once with no samples.
-std::variant<DecodedAudio, std::string> decode_head(const std::string& path, double max_seconds,
+std::variant<DecodedAudio, std::string> decode_head(int fd, const std::string& path, double max_seconds,
                                                    std::uint64_t& header_frames) {
     SF_INFO info{};
-    SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    SndFile f = open_sndfile(fd, info);
     header_frames = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
     if (!f || info.channels <= 0 || info.samplerate <= 0) {
         // FFmpeg's decode is bounded by time: its rate is known only once a
@@ -117,7 +130,7 @@ std::variant<DecodedAudio, std::string> decode_head(const std::string& path, dou
         FfmpegLimit bound;
         bound.max_frames = !(limit >= 0) ? 1 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit) + 1;
         bound.header_frames = &header_frames;
-        return ffmpeg_decode_file(path, bound);
+        return ffmpeg_decode_file(fd, path, bound);
     }
     const double limit = std::floor(max_seconds * info.samplerate);
     const std::uint64_t max_frames = !(limit >= 0) ? 1 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit) + 1;
@@ -130,14 +143,14 @@ std::variant<DecodedAudio, std::string> decode_head(const std::string& path, dou
     return read_all(std::move(f), info, max_frames);
 }
 
-std::variant<DecodedAudio, std::string> decode_prefix(const std::string& path, double max_seconds) {
+std::variant<DecodedAudio, std::string> decode_prefix(int fd, const std::string& path, double max_seconds) {
     SF_INFO info{};
-    SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    SndFile f = open_sndfile(fd, info);
     if (!f || info.channels <= 0 || info.samplerate <= 0) {
         const double limit = std::floor(max_seconds * 192000.0);
         FfmpegLimit bound;
         bound.max_frames = !(limit >= 0) ? 0 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit);
-        return ffmpeg_decode_file(path, bound);
+        return ffmpeg_decode_file(fd, path, bound);
     }
     const double limit = std::floor(max_seconds * info.samplerate);
     const std::uint64_t max_frames =

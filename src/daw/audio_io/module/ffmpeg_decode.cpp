@@ -7,6 +7,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -230,22 +233,37 @@ std::int64_t memory_seek(void* user, std::int64_t offset, int whence) {
     return r->at;
 }
 
-}  // namespace
-
-std::variant<DecodedAudio, std::string> ffmpeg_decode_file(const std::string& path, FfmpegLimit limit) {
-    av_log_set_level(AV_LOG_QUIET);
-    AVFormatContext* fmt = nullptr;
-    if (int e = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr); e < 0) return "probe failed: " + av_text(e);
-    return decode_opened(fmt, limit);
+// An open file read through its descriptor, from its start.
+int fd_read(void* user, std::uint8_t* buf, int size) {
+    const int fd = *static_cast<int*>(user);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, static_cast<std::size_t>(std::max(size, 0)));
+        if (n > 0) return static_cast<int>(n);
+        if (n == 0) return AVERROR_EOF;
+        if (errno != EINTR) return AVERROR(errno);
+    }
 }
 
-std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes, FfmpegLimit limit) {
+std::int64_t fd_seek(void* user, std::int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(user);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+// Probes and decodes what `read` and `seek` give; `name` (or null) only
+// hints at the format. FFmpeg never opens a file itself here.
+std::variant<DecodedAudio, std::string> decode_through(void* user, int (*read)(void*, std::uint8_t*, int),
+                                                       std::int64_t (*seek)(void*, std::int64_t, int),
+                                                       const char* name, FfmpegLimit limit) {
     av_log_set_level(AV_LOG_QUIET);
     constexpr int kBuffer = 65536;
-    MemoryReader reader{bytes, 0};
     auto* buf = static_cast<std::uint8_t*>(av_malloc(kBuffer));
     if (!buf) return "probe failed: " + av_text(AVERROR(ENOMEM));
-    std::unique_ptr<AVIOContext, IoFree> io(avio_alloc_context(buf, kBuffer, 0, &reader, memory_read, nullptr, memory_seek));
+    std::unique_ptr<AVIOContext, IoFree> io(avio_alloc_context(buf, kBuffer, 0, user, read, nullptr, seek));
     if (!io) {
         av_free(buf);
         return "probe failed: " + av_text(AVERROR(ENOMEM));
@@ -254,8 +272,21 @@ std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std:
     if (!fmt) return "probe failed: " + av_text(AVERROR(ENOMEM));
     fmt->pb = io.get();
     fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (int e = avformat_open_input(&fmt, nullptr, nullptr, nullptr); e < 0) return "probe failed: " + av_text(e);
+    if (int e = avformat_open_input(&fmt, name, nullptr, nullptr); e < 0) return "probe failed: " + av_text(e);
     return decode_opened(fmt, limit);
+}
+
+}  // namespace
+
+std::variant<DecodedAudio, std::string> ffmpeg_decode_file(int fd, const std::string& path, FfmpegLimit limit) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return "probe failed: " + av_text(AVERROR(errno));
+    int user = fd;
+    return decode_through(&user, fd_read, fd_seek, path.c_str(), limit);
+}
+
+std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes, FfmpegLimit limit) {
+    MemoryReader reader{bytes, 0};
+    return decode_through(&reader, memory_read, memory_seek, nullptr, limit);
 }
 
 }  // namespace tovu::daw

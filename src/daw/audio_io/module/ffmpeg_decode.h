@@ -28,7 +28,9 @@ struct FfmpegLimit {
 // track", "decoder: ...", "read: ...", "decoded zero samples" or, for a
 // whole clip, kAudioTooLong. A packet of
 // malformed data is skipped; another decode error ends the stream there.
-std::variant<DecodedAudio, std::string> ffmpeg_decode_file(const std::string& path, FfmpegLimit limit = {});
+// The file is read from the start through `fd` (kept open by the caller);
+// `path` only hints at its format.
+std::variant<DecodedAudio, std::string> ffmpeg_decode_file(int fd, const std::string& path, FfmpegLimit limit = {});
 std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes, FfmpegLimit limit = {});
 
 }  // namespace tovu::daw
