@@ -40,7 +40,6 @@ using DawRvcFamilyClock = std::chrono::steady_clock;
 constexpr std::string_view kDawRvcFamilyNames[] = {"daw_rvc_info",     "daw_rvc_models",   "daw_rvc_start",
                                        "daw_rvc_poll",     "daw_rvc_cancel",   "daw_rvc_original",
                                        "daw_rvc_restore",  "daw_singer_start", "daw_singer_zedidud"};
-constexpr std::size_t kDawRvcFamilyMaxTracks = 256;
 
 enum class Target : std::uint8_t { ReplaceClip, NewTrack };
 
@@ -200,7 +199,7 @@ std::variant<std::string, std::string> apply_result(DawState& st, VoiceJob& job)
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         if (job.target == Target::NewTrack) {
-            if (p.tracks.size() >= kDawRvcFamilyMaxTracks) return R(std::in_place_index<1>, "no room for another track");
+            if (p.tracks.size() >= daw::kMaxProjectTracks) return R(std::in_place_index<1>, "no room for another track");
             const bool source_exists = job.track < p.tracks.size();
             const std::uint32_t color = source_exists ? p.tracks[job.track].color : 0x9a53d6;
             const std::string name = job.original_or_part + " (" + job.model + ")";
