@@ -11,6 +11,7 @@
 #include "daw/voice/part_render.h"
 #include "daw/voice/voice_tools.h"
 #include "platform/environment.h"
+#include "platform/process_gate.h"
 #include "platform/program_end.h"
 #include "lyrics/lyric_fit.h"
 #include "text/text_case.h"
@@ -497,7 +498,8 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
         job.model = name;
         if (!render_thread_starting()) return DawReply::fail("the program is ending");
         try {
-            runner->thread = std::thread([shared, work = std::move(*part)]() mutable {
+            // The conversion starts only where the caller may start programs.
+            runner->thread = std::thread(platform::carry_process_gate([shared, work = std::move(*part)]() mutable {
                 const daw::ConversionRequest rq = work.request;
                 auto result = daw::render_part_and_convert(std::move(work));
                 {
@@ -515,7 +517,7 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
                     }
                 }
                 render_thread_ended();
-            });
+            }));
         } catch (const std::system_error& e) {
             render_thread_ended();
             return DawReply::fail(e.what());
