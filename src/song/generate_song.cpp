@@ -12,6 +12,7 @@
 #include "compose/prompt_words.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
+#include "song/song_bound.h"
 #include "song/song_form.h"
 #include "song/song_flow.h"
 #include "song/song_harmony.h"
@@ -269,6 +270,10 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     }
     if (kind == 2 && !given_guide) notes.push_back("no guide MIDI to fit to: the form's length is used");
     (void)guide_form;
+    // What the request asks past the render bound is cut before any work
+    // is done for it; the song's movements are held to it at the end.
+    std::uint64_t asked_bars = 0;
+    if (auto had = cut_form_to_bound(form, render_bound_bars(T))) asked_bars = *had;
 
     // 7. Length in seconds.
     std::uint32_t target = 0;
@@ -299,6 +304,9 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
             }
         }
     }
+
+    if (kind != 2 && lyrics)
+        if (auto had = cut_form_to_bound(form, render_bound_bars(T))) asked_bars = std::max(asked_bars, *had);
 
     // 9. Length line.
     {
@@ -445,6 +453,8 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
                 break;
             }
     }
+
+    hold_song_to_render_bound(song, asked_bars);
 
     // 23. Intro line.
     if (!song.sections.empty() && song.sections.front().name == "intro") {
