@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "assist/emotion_arc.h"
 #include "assist/genre_words.h"
@@ -283,8 +285,13 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     std::uint32_t added = 0;
     if (lyrics && kind != 2) {
         const std::vector<std::string> blocks = place_lyrics_on_sections(rq.lyrics, form);
+        // Blocks repeat (a chorus, the halves of one stanza): each is
+        // counted once, not once a section.
+        std::unordered_map<std::string_view, std::uint32_t> needs;
         for (std::size_t i = 0; i < form.size(); ++i) {
-            const std::uint32_t need = bars_for_lyrics(blocks[i], T);
+            const auto [at, fresh] = needs.try_emplace(blocks[i], 0);
+            if (fresh) at->second = bars_for_lyrics(blocks[i], T);
+            const std::uint32_t need = at->second;
             if (need == 0) continue;
             if (kind == 3) form[i].bars = need;
             else if (form[i].bars < need) {
