@@ -17,6 +17,7 @@
 
 #include "gfx/image.h"
 #include "platform/loadable_module.h"
+#include "platform/process_gate.h"
 #include "platform/process_runner.h"
 
 namespace tovu::gfx {
@@ -83,6 +84,10 @@ ImageResult run_helper(std::string_view svg, std::vector<std::string> drawing, c
     std::lock_guard<std::mutex> lock(fonts_mutex());
     argv.insert(argv.end(), lent_fonts().begin(), lent_fonts().end());
   }
+  // The helper is this system's own program, found beside it and never on
+  // PATH, and bounded: it is how a picture is drawn safely, not a program
+  // the caller chooses, so a worker not granted "proc" still draws SVG.
+  platform::ProcessGateScope own_helper(true);
   const platform::ProcessResult r =
       platform::run_process_bounded(argv, std::string(svg), most + sizeof(uint64_t), bounds.wall_seconds);
   std::string why;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/audio_thread.h"
+#include "platform/process_gate.h"
 
 extern char** environ;
 
@@ -186,6 +187,7 @@ Spawned launch(const std::string& file, const SpawnPlan& plan, char* const* argv
 
 Spawned spawn_bound(const std::vector<std::string>& argv, const SpawnPlan& plan) {
     if (argv.empty() || argv[0].empty()) return {-1, ENOENT};
+    if (!process_starts_allowed()) return {-1, EPERM};
     const std::optional<std::string> file = program_file(argv[0]);
     if (!file) return {-1, ENOENT};
     std::vector<char*> args;

@@ -21,7 +21,9 @@ struct SpawnPlan {
 
 // The child's process id, or (pid -1) the errno of the failure: ENOENT for
 // a program found neither as given (a name holding "/") nor on PATH, else
-// what starting it met (EACCES, a working folder that is not there, ...).
+// what starting it met (EACCES, a working folder that is not there, ...);
+// EPERM, with nothing started, while this thread's process gate is closed
+// (platform/process_gate.h).
 struct Spawned {
     pid_t pid = -1;
     int error = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/bound_spawn.h"
+#include "platform/process_gate.h"
 
 extern char** environ;
 
@@ -52,6 +53,8 @@ void ChildProcess::kill_and_wait() {
 
 std::variant<ChildProcess, std::string> start_child(const ChildSpec& spec) {
     if (spec.argv.empty() || spec.argv[0].empty()) return std::string("no program");
+    // Refused before the log is made: a refused start writes nothing.
+    if (!process_starts_allowed()) return std::string(kProcessNotGranted);
     // A link planted under the log's name is not followed.
     const int log = ::open(spec.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (log < 0) return "log: " + std::string(std::strerror(errno));

@@ -48,7 +48,9 @@ private:
 };
 
 // The started child, or why it could not be started: "log: <reason>" when
-// the log file cannot be created, else the system's reason.
+// the log file cannot be created, else the system's reason
+// (kProcessNotGranted, with no log made, while this thread's process gate
+// is closed: platform/process_gate.h).
 std::variant<ChildProcess, std::string> start_child(const ChildSpec& spec);
 
 }  // namespace tovu::platform

@@ -13,6 +13,7 @@
 #include <pthread.h>
 
 #include "platform/bound_spawn.h"
+#include "platform/process_gate.h"
 #include "platform/program_end.h"
 
 #include <algorithm>
@@ -158,6 +159,10 @@ ProcessResult run_with(const std::vector<std::string>& argv, const ChildExchange
         r.error = "no program";
         return r;
     }
+    if (!process_starts_allowed()) {
+        r.error = kProcessNotGranted;
+        return r;
+    }
     Pipe in, out;
     if (!in.open() || !out.open()) {
         r.error = std::strerror(errno);
@@ -272,6 +277,10 @@ ProcessResult run_inherited(const std::vector<std::string>& argv) {
         r.error = "no program";
         return r;
     }
+    if (!process_starts_allowed()) {
+        r.error = kProcessNotGranted;
+        return r;
+    }
     SpawnPlan plan;
     plan.in = 0;
     plan.out = 1;
@@ -289,6 +298,7 @@ ProcessResult run_inherited(const std::vector<std::string>& argv) {
 
 std::variant<PipedChild, std::string> start_piped_child(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return std::string("no program");
+    if (!process_starts_allowed()) return std::string(kProcessNotGranted);
     Pipe out, err;
     if (!out.open() || !err.open()) return std::string(std::strerror(errno));
     SpawnPlan plan;
@@ -314,6 +324,10 @@ void kill_process_group(pid_t pid) {
 bool start_detached(const std::vector<std::string>& argv, int* error) {
     if (argv.empty() || argv[0].empty()) {
         if (error) *error = ENOENT;
+        return false;
+    }
+    if (!process_starts_allowed()) {
+        if (error) *error = EPERM;
         return false;
     }
     // A program opened for the user (a score editor, say) stays open when

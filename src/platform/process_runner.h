@@ -1,7 +1,10 @@
 // Starting outside programs: always an argument vector looked up on PATH,
 // never a shell, so no argument is ever read as shell syntax. Every child
 // but a detached one ends when this process ends, however it ends
-// (platform/bound_spawn.h).
+// (platform/bound_spawn.h). While this thread's process gate is closed
+// (platform/process_gate.h) nothing starts: each call fails as a program
+// that could not start, its reason kProcessNotGranted (EPERM for
+// start_detached).
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,7 @@
 #include "recipes/recipe_apply.h"
 
 #include "daw/project/duck_routes.h"
+#include "daw/project/project_caps.h"
 #include "music/chord_read.h"
 #include "music/genre_tables.h"
 #include "music/key_detect.h"
@@ -17,8 +18,6 @@
 namespace tovu::recipes {
 
 namespace {
-
-constexpr std::size_t kMaxTracks = 256;
 
 const std::string* meta_value(const daw::Project& p, std::string_view key) {
     for (const auto& [k, v] : p.meta)
@@ -152,7 +151,7 @@ void rewrite_clip(daw::Project& p, std::size_t ti, const Recipe& r, const Recipe
         auto it = std::find_if(p.tracks.begin(), p.tracks.end(), [&](const daw::Track& t) { return t.name == name; });
         std::size_t layer_index;
         if (it == p.tracks.end()) {
-            if (p.tracks.size() >= kMaxTracks) continue;
+            if (p.tracks.size() >= daw::kMaxProjectTracks) continue;
             daw::Track nt;
             nt.name = name;
             nt.color = colour;

@@ -2,6 +2,7 @@
 // built-in families (through the per-interpreter cache), the core built-ins,
 // then the shape, struct and variant fallbacks.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "runtime/builtin_fns.h"
@@ -11,6 +12,7 @@
 #include "runtime/dispatch.h"
 
 #include "platform/number_cast.h"
+#include "platform/process_gate.h"
 #include "runtime/dispatch_frame.h"
 #include "runtime/eval.h"
 #include "runtime/families.h"
@@ -128,8 +130,14 @@ BuiltinResult call_builtin(Interpreter& interp, std::string_view name, std::vect
         auto def = f->second;  // keeps the definition alive whatever the call does to the map
         return call_user_function(interp, def, name, args);
     }
-    if (interp.granted_caps)
+    // A worker not granted "proc" starts no program, whatever the built-in
+    // does: the process runner refuses while the gate is closed, on this
+    // thread and on the threads the call starts.
+    std::optional<platform::ProcessGateScope> gate;
+    if (interp.granted_caps) {
         if (auto denied = capability_denial(interp, name, call_needs(name, args))) return Flow::runtime(std::move(*denied));
+        gate.emplace(interp.granted_caps->contains("proc"));
+    }
     if (auto refused = nul_path_refusal(name, args)) return Flow::runtime(std::move(*refused));
     if (auto answer = ask_families(interp, name, args)) return std::move(*answer);
     if (auto id = find_core_builtin(name)) return builtin_fn(*id)(interp, args);

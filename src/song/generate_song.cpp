@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "assist/emotion_arc.h"
 #include "assist/genre_words.h"
@@ -12,6 +14,7 @@
 #include "compose/prompt_words.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
+#include "song/song_bound.h"
 #include "song/song_form.h"
 #include "song/song_flow.h"
 #include "song/song_harmony.h"
@@ -269,6 +272,10 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     }
     if (kind == 2 && !given_guide) notes.push_back("no guide MIDI to fit to: the form's length is used");
     (void)guide_form;
+    // What the request asks past the render bound is cut before any work
+    // is done for it; the song's movements are held to it at the end.
+    std::uint64_t asked_bars = 0;
+    if (auto had = cut_form_to_bound(form, render_bound_bars(T))) asked_bars = *had;
 
     // 7. Length in seconds.
     std::uint32_t target = 0;
@@ -278,8 +285,13 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     std::uint32_t added = 0;
     if (lyrics && kind != 2) {
         const std::vector<std::string> blocks = place_lyrics_on_sections(rq.lyrics, form);
+        // Blocks repeat (a chorus, the halves of one stanza): each is
+        // counted once, not once a section.
+        std::unordered_map<std::string_view, std::uint32_t> needs;
         for (std::size_t i = 0; i < form.size(); ++i) {
-            const std::uint32_t need = bars_for_lyrics(blocks[i], T);
+            const auto [at, fresh] = needs.try_emplace(blocks[i], 0);
+            if (fresh) at->second = bars_for_lyrics(blocks[i], T);
+            const std::uint32_t need = at->second;
             if (need == 0) continue;
             if (kind == 3) form[i].bars = need;
             else if (form[i].bars < need) {
@@ -299,6 +311,9 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
             }
         }
     }
+
+    if (kind != 2 && lyrics)
+        if (auto had = cut_form_to_bound(form, render_bound_bars(T))) asked_bars = std::max(asked_bars, *had);
 
     // 9. Length line.
     {
@@ -445,6 +460,8 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
                 break;
             }
     }
+
+    hold_song_to_render_bound(song, asked_bars);
 
     // 23. Intro line.
     if (!song.sections.empty() && song.sections.front().name == "intro") {

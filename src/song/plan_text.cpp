@@ -9,6 +9,7 @@
 #include "compose/part_spec.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
+#include "song/song_bound.h"
 #include "song/song_form.h"
 #include "song/song_story.h"
 #include "song/song_words.h"
@@ -199,6 +200,9 @@ music::GeneratedSong apply_plan_text(const music::GeneratedSong& given, std::str
                 s.sections = std::move(*form);
         }
     }
+    // A structure or a tempo given here may take the song past the render
+    // bound again.
+    hold_song_to_render_bound(s);
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include "assist/word_match.h"
 #include "song/generate_song.h"
 #include "song/plan_text.h"
+#include "song/song_bound.h"
 #include "song/song_rng.h"
 
 namespace tovu::song {
@@ -365,6 +366,9 @@ SongCycle plan_song_cycle(std::string_view prompt, std::string_view lyrics, std:
         song.story = std::string(T.story);
         song.energy_offset = std::clamp((energy - 0.5) * 0.5, -0.3, 0.3);
         song.density_factor = std::clamp(0.25 + 0.6 * energy * (1 - 0.3 * std::max(valence, 0.0f)), 0.1, 0.9);
+        // The cycle's tempo may be slower than the one the song was held to.
+        hold_song_to_render_bound(song);
+        if (const std::string* cut = render_cut_note(song)) cycle.remarks.push_back("song " + std::to_string(n) + " " + *cut);
 
         CycleMovement mv;
         const std::string& block_title = i < blocks.size() ? blocks[i].title : std::string();

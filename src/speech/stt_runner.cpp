@@ -15,6 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
+#include "platform/process_gate.h"
 #include "platform/process_runner.h"
 #include "platform/program_end.h"
 #include "speech/stt_job.h"
@@ -315,10 +316,10 @@ std::string stt_start(const std::string& audio_path, const std::string& model, c
                                      "--words",
                                      words ? "1" : "0"};
     try {
-        std::thread([argv = std::move(argv), job]() mutable {
+        std::thread(platform::carry_process_gate([argv = std::move(argv), job]() mutable {
             run_job(std::move(argv), job);
             worker_ended(job);
-        }).detach();
+        })).detach();
     } catch (const std::system_error& e) {
         {
             std::lock_guard<std::mutex> g(job->lock);

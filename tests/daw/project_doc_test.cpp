@@ -1,4 +1,5 @@
 #include "daw/project/doc.h"
+#include "daw/project/project_caps.h"
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -262,6 +263,44 @@ TEST(ProjectDoc, NullIsRefusedInNumberFields) {
         ParseResult r = parse_project_doc(c.text);
         ASSERT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << c.text << " -> " << r.error;
+    }
+}
+
+// What the commands cap, a file may not hold more of: a list one past the
+// cap is refused as it is read, with a text naming the count; one at the
+// cap reads.
+TEST(ProjectDoc, CountsPastTheCommandsCapsAreRefused) {
+    const auto repeated = [](std::size_t n, const std::string& item) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+        return out;
+    };
+    const std::string track =
+        "{\"name\":\"t\",\"color\":0,\"kind\":\"instrument\",\"level\":1,\"pan\":0,\"muted\":false,\"solo\":false}";
+    const auto project = [](const std::string& fields) {
+        return "{\"name\":\"p\",\"tempo_bpm\":1,\"master_level\":1," + fields + "}";
+    };
+    const auto tracks = [&](std::size_t n) { return project("\"tracks\":[" + repeated(n, track) + "]"); };
+    const auto scenes = [&](std::size_t n) { return project("\"scenes\":[" + repeated(n, "\"s\"") + "],\"tracks\":[]"); };
+    const auto rows = [&](std::size_t n) { return project("\"slots\":[" + repeated(n, "[]") + "],\"tracks\":[]"); };
+    const auto slots = [&](std::size_t n) {
+        return project("\"slots\":[[" + repeated(n, "-1") + "]],\"tracks\":[]");
+    };
+    const struct {
+        std::string at_cap, past_cap;
+        std::string error;
+    } cases[] = {
+        {tracks(kMaxProjectTracks), tracks(kMaxProjectTracks + 1), "more than 256 tracks, the most a project holds"},
+        {scenes(kMaxSceneRows), scenes(kMaxSceneRows + 1), "more than 1024 scenes, the most a project holds"},
+        {rows(kMaxSceneRows), rows(kMaxSceneRows + 1), "more than 1024 scene rows, the most a project holds"},
+        {slots(kMaxSceneEntries), slots(kMaxSceneEntries + 1),
+         "more than 256 launcher slots in a scene, the most a project holds"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(parse_project_doc(c.at_cap).ok) << c.error;
+        ParseResult r = parse_project_doc(c.past_cap);
+        ASSERT_FALSE(r.ok) << c.error;
+        EXPECT_EQ(r.error.rfind(c.error + " at line 1 column", 0), 0u) << r.error;
     }
 }
 

@@ -72,6 +72,24 @@ TEST_F(DawCommands, NullNumberFieldRefusedAndProjectKept) {
     EXPECT_EQ(c("daw_track_count"), "1");
 }
 
+// A project of more tracks than the workstation holds (a few hundred
+// kilobytes of empty tracks used to take gigabytes to open) is refused
+// with a text that says so, and the running project stays.
+TEST_F(DawCommands, ProjectOfMoreTracksThanTheWorkstationHoldsIsRefused) {
+    EXPECT_EQ(num("daw_track_add", {S("synth")}), 0);
+    std::string tracks;
+    for (std::size_t i = 0; i <= daw::kMaxProjectTracks; ++i)
+        tracks += std::string(i ? "," : "") +
+                  "{\"name\":\"t\",\"color\":0,\"kind\":\"instrument\",\"instrument\":\"synth\",\"level\":0.8,"
+                  "\"pan\":0,\"muted\":false,\"solo\":false}";
+    const fs::path p = dir() / "many.tovudaw";
+    std::ofstream(p) << "{\"name\":\"many\",\"tempo_bpm\":100,\"master_level\":0.9,\"tracks\":[" + tracks + "]}";
+    EXPECT_EQ(num("daw_project_load", {S(p.string())}), 0);
+    EXPECT_EQ(state().status.rfind("Open failed: more than 256 tracks, the most a project holds", 0), 0u)
+        << state().status;
+    EXPECT_EQ(c("daw_track_count"), "1");
+}
+
 // A NUL byte would cut the path short and write another file; every file
 // command refuses it with the system's text and writes nothing.
 TEST_F(DawCommands, PathsHoldingNulAreRefused) {

@@ -40,8 +40,6 @@ namespace tovu::runtime {
 
 namespace {
 
-constexpr std::size_t kMaxTracks = 256;
-
 std::span<const std::uint8_t> daw_commands_import_bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -280,7 +278,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     // waits on the disk. The status a fallback sets is replaced by the
     // summary below, as it always was.
     std::vector<std::optional<Sound>> sounds(result.tracks.size());
-    for (std::size_t i = 0, built = 0; i < result.tracks.size() && built < kMaxTracks; ++i) {
+    for (std::size_t i = 0, built = 0; i < result.tracks.size() && built < daw::kMaxProjectTracks; ++i) {
         if (!result.tracks[i].audio_clips.empty()) continue;
         sounds[i] = choose_sound(text_at(choices, i), result.tracks[i], rate, st.status, st.gm_soundfont_path);
         ++built;
@@ -312,7 +310,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
 
     const std::size_t first_new = p.tracks.size();
     std::vector<std::pair<std::size_t, const recipes::Recipe*>> recipe_tracks;
-    for (std::size_t i = 0; i < result.tracks.size() && p.tracks.size() < kMaxTracks; ++i) {
+    for (std::size_t i = 0; i < result.tracks.size() && p.tracks.size() < daw::kMaxProjectTracks; ++i) {
         const daw::ImportedTrack& part = result.tracks[i];
         if (!part.audio_clips.empty()) {
             daw::Track t = daw::track_new(part.name, true, palette_colour(p.tracks.size()), nullptr);

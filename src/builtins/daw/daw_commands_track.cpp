@@ -30,7 +30,6 @@ namespace tovu::runtime {
 
 namespace {
 
-constexpr std::size_t kDawCommandsTrackMaxTracks = 256;
 constexpr std::uint32_t kAsleepFrames = 0x20000;
 
 std::string file_stem(const std::string& path) {
@@ -79,7 +78,7 @@ DawReply track_add(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         n = p.tracks.size();
-        if (n >= kDawCommandsTrackMaxTracks) return DawValue::num(-1);
+        if (n >= daw::kMaxProjectTracks) return DawValue::num(-1);
         if (audio) name = "Audio " + std::to_string(n + 1);
         else if (kind != "sf2") {
             name = !patch.name.empty()            ? patch.name

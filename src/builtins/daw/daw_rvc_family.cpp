@@ -11,6 +11,7 @@
 #include "daw/voice/part_render.h"
 #include "daw/voice/voice_tools.h"
 #include "platform/environment.h"
+#include "platform/process_gate.h"
 #include "platform/program_end.h"
 #include "lyrics/lyric_fit.h"
 #include "text/text_case.h"
@@ -40,7 +41,6 @@ using DawRvcFamilyClock = std::chrono::steady_clock;
 constexpr std::string_view kDawRvcFamilyNames[] = {"daw_rvc_info",     "daw_rvc_models",   "daw_rvc_start",
                                        "daw_rvc_poll",     "daw_rvc_cancel",   "daw_rvc_original",
                                        "daw_rvc_restore",  "daw_singer_start", "daw_singer_zedidud"};
-constexpr std::size_t kDawRvcFamilyMaxTracks = 256;
 
 enum class Target : std::uint8_t { ReplaceClip, NewTrack };
 
@@ -200,7 +200,7 @@ std::variant<std::string, std::string> apply_result(DawState& st, VoiceJob& job)
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         if (job.target == Target::NewTrack) {
-            if (p.tracks.size() >= kDawRvcFamilyMaxTracks) return R(std::in_place_index<1>, "no room for another track");
+            if (p.tracks.size() >= daw::kMaxProjectTracks) return R(std::in_place_index<1>, "no room for another track");
             const bool source_exists = job.track < p.tracks.size();
             const std::uint32_t color = source_exists ? p.tracks[job.track].color : 0x9a53d6;
             const std::string name = job.original_or_part + " (" + job.model + ")";
@@ -498,7 +498,8 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
         job.model = name;
         if (!render_thread_starting()) return DawReply::fail("the program is ending");
         try {
-            runner->thread = std::thread([shared, work = std::move(*part)]() mutable {
+            // The conversion starts only where the caller may start programs.
+            runner->thread = std::thread(platform::carry_process_gate([shared, work = std::move(*part)]() mutable {
                 const daw::ConversionRequest rq = work.request;
                 auto result = daw::render_part_and_convert(std::move(work));
                 {
@@ -516,7 +517,7 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
                     }
                 }
                 render_thread_ended();
-            });
+            }));
         } catch (const std::system_error& e) {
             render_thread_ended();
             return DawReply::fail(e.what());

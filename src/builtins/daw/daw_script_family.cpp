@@ -10,8 +10,6 @@
 namespace tovu::runtime {
 namespace {
 
-constexpr std::size_t kDawScriptFamilyMaxTracks = 256;
-
 DawReply script_check(const DawArgs& a) {
     auto compiled = daw::script_compile(arg_str(a, 0), arg_str(a, 1) == "instrument");
     if (auto* err = std::get_if<std::string>(&compiled)) return DawValue::str(*err);
@@ -38,7 +36,7 @@ DawReply script_inst_add(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         n = p.tracks.size();
-        if (n >= kDawScriptFamilyMaxTracks) return DawValue::num(-1);
+        if (n >= daw::kMaxProjectTracks) return DawValue::num(-1);
         daw::Track t = daw::track_new(name, false, palette_colour(n), std::move(synth));
         t.instrument_kind = "script";
         p.tracks.push_back(std::move(t));

@@ -28,6 +28,7 @@
 #include "music/genre_tables.h"
 #include "music/keys.h"
 #include "song/generate_song.h"
+#include "song/song_bound.h"
 #include "song/part_sounds.h"
 #include "song/part_writer.h"
 #include "song/plan_text.h"
@@ -594,6 +595,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
                           music::format_key_name(music::MusicKey{song.mode, song.tonic}) + ": " +
                           std::to_string(total_bars) + " bars, " + std::to_string(run.added) + " tracks";
     if (vocal >= 0) summary += ", sung by " + song.voice;
+    if (const std::string* cut = song::render_cut_note(song)) summary += " (" + *cut + ")";
     if (!tuning.empty()) summary += ". Tune check: " + song_join(tuning, "; ");
     if (!raised.empty()) summary += ". Bass up an octave: " + song_join(raised, ", ");
     const auto movements = song::plan_movements(song);

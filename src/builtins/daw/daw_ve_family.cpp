@@ -659,7 +659,7 @@ DawReply ve_to_midi(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
-        if (p.tracks.size() >= kVocalMaxTracks) {
+        if (p.tracks.size() >= daw::kMaxProjectTracks) {
             st.status = "Vocal editor: no room for another track";
             return DawValue::num(-1);
         }

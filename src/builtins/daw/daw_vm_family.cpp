@@ -80,7 +80,7 @@ DawReply vm_convert(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
-        if (p.tracks.size() >= kVocalMaxTracks) {
+        if (p.tracks.size() >= daw::kMaxProjectTracks) {
             st.status = "Vocal to MIDI: no room for another track";
             return DawValue::num(-1);
         }
@@ -253,7 +253,7 @@ DawReply vm_render(DawState& st, const DawArgs& a) {
         const std::string voice_name = track_name + " voice";
         std::optional<std::size_t> vi = track_index_by_name(p.tracks, voice_name);
         if (!vi) {
-            if (p.tracks.size() >= kVocalMaxTracks) return daw_fail_list("no room for the tuned voice track");
+            if (p.tracks.size() >= daw::kMaxProjectTracks) return daw_fail_list("no room for the tuned voice track");
             p.tracks.push_back(daw::track_new(voice_name, true, colour, nullptr));
             vi = p.tracks.size() - 1;
         }

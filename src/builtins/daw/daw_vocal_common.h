@@ -11,11 +11,10 @@
 
 #include "builtins/daw/daw_commands.h"
 #include "builtins/daw/daw_state.h"
+#include "daw/project/project_caps.h"
 #include "daw/vocal/vocal_utils.h"
 
 namespace tovu::runtime {
-
-inline constexpr std::size_t kVocalMaxTracks = 256;
 
 // [0, message]
 DawValue daw_fail_list(std::string message);

@@ -21,6 +21,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/process_gate.h"
+
 namespace tovu::daw {
 
 // What the command side reads of a running or finished job.
@@ -174,13 +176,14 @@ bool start_background_job(std::string thread_name, std::shared_ptr<BackgroundJob
         return false;
     }
     try {
-        std::thread([job, body = std::move(body), name = std::move(thread_name),
-                     crash = std::move(crash_text)]() mutable {
+        // The job starts programs only where its caller may.
+        std::thread(platform::carry_process_gate([job, body = std::move(body), name = std::move(thread_name),
+                                                  crash = std::move(crash_text)]() mutable {
             name_job_thread(name);
             run_background_job<T>(*job, body, crash);
             body = nullptr;  // what the work held goes while the job still counts as running
             job_thread_end(&job->ticker);
-        }).detach();
+        })).detach();
         return true;
     } catch (...) {
         job_thread_end(&job->ticker);

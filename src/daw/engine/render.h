@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 
 #include "daw/engine/engine.h"
+#include "daw/engine/render_bound.h"
 
 namespace tovu::daw {
 
@@ -49,7 +50,6 @@ inline constexpr std::size_t kMaxBlockSamples = 128;
 // second at 48 kHz) a ten-minute song is some 900 of them, for 256 KiB of
 // output per track and chunk.
 inline constexpr std::size_t kOfflineChunkSamples = 65536;
-inline constexpr double kMaxOfflineSeconds = 14400.0;
 
 // Renders floor(n / 2) frames into the block (n <= 128 by every caller;
 // longer blocks are rendered in pieces of 128) and advances the transport.

@@ -15,6 +15,7 @@
 #include "platform/child_process.h"
 #include "platform/file_ops.h"
 #include "platform/private_temp_folder.h"
+#include "platform/process_gate.h"
 
 namespace tovu::daw {
 
@@ -151,7 +152,8 @@ bool start_karaoke_video_job(VideoRequest request) {
     }
     request.cancel = &ticker->cancel_flag();
     try {
-        std::thread th([rq = std::move(request), ticker]() mutable {
+        // ffmpeg starts only where the caller may start programs.
+        std::thread th(platform::carry_process_gate([rq = std::move(request), ticker]() mutable {
             std::shared_ptr<RenderStatus> keep = rq.status;
             const std::string job_folder = rq.folder, job_scratch = rq.scratch_name;
             platform::name_current_thread("tovu-karaoke-video");
@@ -162,7 +164,7 @@ bool start_karaoke_video_job(VideoRequest request) {
                 keep->set(RenderState::Failed, "the video job crashed");
             }
             job_thread_end(ticker.get());
-        });
+        }));
         th.detach();
         return true;
     } catch (...) {

@@ -13,8 +13,6 @@
 
 namespace tovu::daw {
 
-inline constexpr std::size_t kMaxProjectTracks = 256;
-
 struct ImportTarget {
     // Where the imported song starts in the project, in beats (negative
     // counts as 0).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "daw/project/project_caps.h"
 #include "json/reader.h"
 #include "json/record.h"
 #include "json/writer.h"
@@ -119,6 +120,22 @@ double f64_field(Reader& r, double /*repaired*/) { return r.read_f64(); }
 float f32_field(Reader& r, float /*repaired*/) { return r.read_f32(); }
 
 using json::read_list;
+
+// A list whose length the commands cap: a file holding more than the
+// workstation holds is refused at the first element past the cap, before
+// the rest is read or anything is built for it.
+template <class T, class ReadOne>
+std::vector<T> read_capped_list(Reader& r, std::size_t most, std::string_view what, ReadOne&& read_one) {
+    std::vector<T> out;
+    r.begin_array();
+    while (r.next_element()) {
+        if (out.size() == most)
+            r.fail_at_last("more than " + std::to_string(most) + " " + std::string(what) +
+                           ", the most a project holds");
+        out.push_back(read_one(r));
+    }
+    return out;
+}
 
 std::vector<NamedValue> read_named_values(Reader& r) {
     return read_list<NamedValue>(r, [](Reader& rr) {
@@ -549,18 +566,19 @@ ProjectDoc read_project_doc(Reader& r) {
                 break;
             case 11: d.routes = read_list<RouteDoc>(r, read_route_doc); break;
             case 12:
-                d.scenes = read_list<std::string>(r, [](Reader& rr) { return rr.read_string(); });
+                d.scenes = read_capped_list<std::string>(r, kMaxSceneRows, "scenes",
+                                                         [](Reader& rr) { return rr.read_string(); });
                 break;
             case 13:
-                d.slots = read_list<std::vector<std::int32_t>>(r, [](Reader& rr) {
-                    return read_list<std::int32_t>(rr, [](Reader& r3) {
+                d.slots = read_capped_list<std::vector<std::int32_t>>(r, kMaxSceneRows, "scene rows", [](Reader& rr) {
+                    return read_capped_list<std::int32_t>(rr, kMaxSceneEntries, "launcher slots in a scene", [](Reader& r3) {
                         return static_cast<std::int32_t>(r3.read_signed(NumType::I32));
                     });
                 });
                 break;
             case 14: d.session_only = r.read_bool(); break;
             case 15: d.performance_launch_quantize_beats = f64_field(r, 4.0); break;
-            case 16: d.tracks = read_list<TrackDoc>(r, read_track_doc); break;
+            case 16: d.tracks = read_capped_list<TrackDoc>(r, kMaxProjectTracks, "tracks", read_track_doc); break;
         }
     });
     return d;

@@ -19,6 +19,7 @@
 #include "daw/inst/instrument.h"
 #include "daw/param.h"
 #include "daw/project/audio_source.h"
+#include "daw/project/project_caps.h"
 #include "music/automation_shape.h"
 
 namespace tovu::daw {
@@ -164,8 +165,6 @@ struct Project {
     std::uint64_t reserved = 0;
 };
 
-inline constexpr std::size_t kMaxSceneRows = 1024;
-inline constexpr std::size_t kMaxSceneEntries = 256;
 
 // The longest song: 100,000 bars of four beats, far past any real song. A
 // song file reaching past it (a few kilobytes of MIDI holding a note for

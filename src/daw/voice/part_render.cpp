@@ -11,7 +11,6 @@ namespace tovu::daw {
 
 namespace {
 constexpr double kTailSeconds = 0.6;
-constexpr double kMaxSeconds = 14400.0;
 }  // namespace
 
 std::variant<platform::ChildProcess, std::string> render_part_and_convert(PartRender job) {
@@ -21,7 +20,7 @@ std::variant<platform::ChildProcess, std::string> render_part_and_convert(PartRe
     }
     DawEngine engine = build_offline_engine(job.rate, job.doc, job.base, job.cache);
     const double seconds = tempo_map_seconds(engine.project, job.start, job.end) + kTailSeconds;
-    if (!(seconds <= kMaxSeconds)) return std::string("the part is too long to render");
+    if (!(seconds <= kMaxOfflineSeconds)) return std::string("the part is too long to render");
     std::optional<std::vector<float>> sound;
     try {
         sound = render_span(engine, job.start, job.end, kTailSeconds, job.progress.get(), job.cancel.get(), 0, 1000);
