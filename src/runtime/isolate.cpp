@@ -1,7 +1,9 @@
 #include "runtime/isolate.h"
 
 #include <pthread.h>
+#include <time.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <system_error>
@@ -81,6 +83,20 @@ void isolate_thread_ended(const std::string& id) {
     } else {
         it->second.ended = true;
     }
+}
+
+// Joins a thread that has ended its function, waiting at most until the
+// deadline; a thread still ending then is detached. True when joined.
+bool join_until(pthread_t th, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + until.tv_nsec;
+    until.tv_sec += static_cast<time_t>(ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    if (pthread_timedjoin_np(th, nullptr, &until) == 0) return true;
+    pthread_detach(th);
+    return false;
 }
 
 struct ThreadStart {
@@ -315,17 +331,18 @@ bool stop_all_isolates(std::chrono::steady_clock::time_point deadline) {
         }
     }
     // Threads are joined in the order they end, so a slow one holds up no
-    // other.
+    // other, and no join waits past the deadline.
+    bool all_joined = true;
     for (;;) {
         std::vector<pthread_t> ended;
         ended.swap(t.finished);
         if (!ended.empty()) {
             g.unlock();
-            for (pthread_t th : ended) pthread_join(th, nullptr);
+            for (pthread_t th : ended) all_joined = join_until(th, deadline) && all_joined;
             g.lock();
             continue;
         }
-        if (t.table.empty()) return true;
+        if (t.table.empty()) return all_joined;
         if (std::chrono::steady_clock::now() >= deadline) break;
         t.changed.wait_until(g, deadline);
     }
