@@ -55,6 +55,10 @@ struct Shared {
     std::array<FreeList, kClasses> lists{};
     std::array<std::atomic<bool>, kClasses> filled{};
     std::vector<char*> slabs;
+    // What threads that ended left of their slabs (each with room for a
+    // block of any size): without it, every thread that builds one node
+    // (every isolate) would leave most of a slab unused for good.
+    std::vector<Slab> spare;
     Slab slab;  // for threads whose own store is gone
 };
 
@@ -63,8 +67,13 @@ Shared& shared() {
     return *s;
 }
 
-// A fresh slab for `slab`; the shared mutex is held.
+// A spare or fresh slab for `slab`; the shared mutex is held.
 void refill(Shared& s, Slab& slab) {
+    if (!s.spare.empty()) {
+        slab = s.spare.back();
+        s.spare.pop_back();
+        return;
+    }
     slab.next = static_cast<char*>(::operator new(kSlabBytes));
     slab.left = kSlabBytes;
     s.slabs.push_back(slab.next);
@@ -95,6 +104,7 @@ Local::~Local() {
         s.lists[c].append(lists[c]);
         s.filled[c].store(true, std::memory_order_relaxed);
     }
+    if (slab.left >= kLargestBlock) s.spare.push_back(slab);
     t_local_gone = true;
 }
 

@@ -5,7 +5,7 @@
 // each thread keeps a free list per size (multiples of 8 bytes up to
 // kLargestBlock) and carves new blocks from 64 KiB slabs, without a header
 // per block. Blocks are reused, never given back to the system; a thread
-// that ends hands its free blocks to the others.
+// that ends hands its free blocks and the rest of its slab to the others.
 #pragma once
 
 #include <cstddef>

@@ -29,6 +29,15 @@ struct IsolateHandleEntry : HandleEntry {
     std::shared_ptr<IsolateRecord> record;
 };
 
+// An isolate's handle once a join has answered: the answer alone, which
+// every later join gives again. The record, with its lock, its cancel flag
+// and its copy of the result, is let go.
+struct JoinedIsolateEntry : HandleEntry {
+    JoinedIsolateEntry(bool ok, Value v) : value(std::move(v)), ok(ok) {}
+    Value value;  // the result, or the reason as a text
+    bool ok;      // Ok(value) or Err(value)
+};
+
 // Enters a channel end under a new handle text and answers the text.
 std::string add_channel_handle(Interpreter& interp, ChannelEnd end);
 

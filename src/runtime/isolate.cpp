@@ -1,13 +1,14 @@
 #include "runtime/isolate.h"
 
 #include <pthread.h>
+#include <time.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <system_error>
 #include <exception>
 #include <filesystem>
-#include <map>
-#include <thread>
 #include <unordered_map>
 
 #include "lang/source_text.h"
@@ -27,6 +28,9 @@ namespace {
 
 std::atomic<std::uint32_t> g_live{0};
 std::atomic<std::uint32_t> g_limit{kMaxLiveIsolates};
+std::atomic<std::size_t> g_records{0};
+// How long a process that ends without the end steps waits for its isolates.
+constexpr std::chrono::seconds kExitAllowance{4};
 
 // Full thread names of the live isolates by id.
 std::mutex g_names_mutex;
@@ -40,9 +44,11 @@ void forget_name(const std::string& id) {
     names().erase(id);
 }
 
-// Every isolate thread not yet joined. A thread is joined by the first
-// completed thread_join, or here once it has ended and its record is gone,
-// or at the end of the program.
+// Every isolate thread not yet joined or detached. The first completed
+// thread_join joins its thread. A thread whose record is gone (nobody holds
+// its handle any more) is detached when it ends, or when its record goes
+// after it has ended, so that the system frees its stack without a join.
+// Once the program ends, the end step joins every thread that ends.
 struct IsolateThread {
     pthread_t handle{};
     std::shared_ptr<std::atomic<bool>> cancel;
@@ -51,8 +57,10 @@ struct IsolateThread {
 };
 struct IsolateThreads {
     std::mutex lock;
-    std::map<std::string, IsolateThread> table;
-    bool closed = false;  // the program is ending
+    std::condition_variable changed;  // after the close: a thread ended, or a joiner took one
+    std::unordered_map<std::string, IsolateThread> table;
+    std::vector<pthread_t> finished;  // ended after the close, for the end step to join
+    bool closed = false;              // the program is ending
 };
 // Never destroyed: threads still ending use it while the process exits.
 IsolateThreads& isolate_threads() {
@@ -60,30 +68,35 @@ IsolateThreads& isolate_threads() {
     return *t;
 }
 
-// Joins the ended threads that nobody else will join (all ended ones with
-// `all`); the joins run outside the lock.
-void reap_isolate_threads(bool all) {
-    std::vector<pthread_t> ended;
-    {
-        IsolateThreads& t = isolate_threads();
-        std::lock_guard<std::mutex> g(t.lock);
-        for (auto it = t.table.begin(); it != t.table.end();) {
-            if (it->second.ended && (all || it->second.orphaned)) {
-                ended.push_back(it->second.handle);
-                it = t.table.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (pthread_t th : ended) pthread_join(th, nullptr);
-}
-
 void isolate_thread_ended(const std::string& id) {
     IsolateThreads& t = isolate_threads();
     std::lock_guard<std::mutex> g(t.lock);
     auto it = t.table.find(id);
-    if (it != t.table.end()) it->second.ended = true;
+    if (it == t.table.end()) return;  // a joiner has taken it
+    if (t.closed) {
+        t.finished.push_back(it->second.handle);
+        t.table.erase(it);
+        t.changed.notify_all();
+    } else if (it->second.orphaned) {
+        pthread_detach(it->second.handle);
+        t.table.erase(it);
+    } else {
+        it->second.ended = true;
+    }
+}
+
+// Joins a thread that has ended its function, waiting at most until the
+// deadline; a thread still ending then is detached. True when joined.
+bool join_until(pthread_t th, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + until.tv_nsec;
+    until.tv_sec += static_cast<time_t>(ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    if (pthread_timedjoin_np(th, nullptr, &until) == 0) return true;
+    pthread_detach(th);
+    return false;
 }
 
 struct ThreadStart {
@@ -96,7 +109,7 @@ void* isolate_thread_main(void* arg) {
     std::unique_ptr<ThreadStart> ts(static_cast<ThreadStart*>(arg));
     // The system keeps 15 bytes of a thread name; the registry keeps it all.
     pthread_setname_np(pthread_self(), ts->name.substr(0, 15).c_str());
-    const std::shared_ptr<IsolateRecord> record = ts->record;
+    std::shared_ptr<IsolateRecord> record = std::move(ts->record);
     std::variant<TransferValue, std::string> result;
     try {
         result = run_isolate_program(std::move(ts->start), record->id(), record->cancel_flag());
@@ -108,6 +121,10 @@ void* isolate_thread_main(void* arg) {
     if (std::holds_alternative<std::string>(result) && record->cancel_flag()->load()) result = std::string("cancelled");
     const std::string id = record->id();
     record->publish(std::move(result));
+    // Without this thread's own references, whether anybody still holds the
+    // record (and so may join the thread) is settled by the time it ends.
+    ts.reset();
+    record.reset();
     forget_name(id);
     g_live.fetch_sub(1);
     isolate_thread_ended(id);
@@ -119,16 +136,22 @@ void* isolate_thread_main(void* arg) {
 // ---- record ----
 
 IsolateRecord::IsolateRecord(std::string id)
-    : id_(std::move(id)), cancel_(std::make_shared<std::atomic<bool>>(false)) {}
+    : id_(std::move(id)), cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    g_records.fetch_add(1, std::memory_order_relaxed);
+}
 
 IsolateRecord::~IsolateRecord() {
-    {
-        IsolateThreads& t = isolate_threads();
-        std::lock_guard<std::mutex> g(t.lock);
-        auto it = t.table.find(id_);
-        if (it != t.table.end()) it->second.orphaned = true;
+    g_records.fetch_sub(1, std::memory_order_relaxed);
+    IsolateThreads& t = isolate_threads();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.table.find(id_);
+    if (it == t.table.end()) return;
+    if (it->second.ended && !t.closed) {
+        pthread_detach(it->second.handle);
+        t.table.erase(it);
+    } else {
+        it->second.orphaned = true;
     }
-    reap_isolate_threads(false);
 }
 
 void IsolateRecord::publish(std::variant<TransferValue, std::string> result) {
@@ -187,6 +210,7 @@ IsolateRecord::JoinOutcome IsolateRecord::join(std::optional<WaitClock::time_poi
         if (it != t.table.end()) {
             th = it->second.handle;
             t.table.erase(it);
+            t.changed.notify_all();  // the end step may be waiting for the table to empty
         }
     }
     if (th) pthread_join(*th, nullptr);
@@ -262,8 +286,8 @@ std::variant<std::shared_ptr<IsolateRecord>, std::string> spawn_isolate(IsolateS
     std::call_once(registered, [] {
         platform::at_program_end(platform::EndStage::program_threads, stop_all_isolates);
         // A process that ends without the steps (a test executable) still
-        // joins the threads that have ended.
-        std::atexit([] { reap_isolate_threads(true); });
+        // stops and joins its isolates.
+        std::atexit([] { stop_all_isolates(std::chrono::steady_clock::now() + kExitAllowance); });
     });
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -293,20 +317,40 @@ std::variant<std::shared_ptr<IsolateRecord>, std::string> spawn_isolate(IsolateS
 
 bool stop_all_isolates(std::chrono::steady_clock::time_point deadline) {
     IsolateThreads& t = isolate_threads();
-    {
-        std::lock_guard<std::mutex> g(t.lock);
+    std::unique_lock<std::mutex> g(t.lock);
+    if (!t.closed) {
         t.closed = true;
-        for (auto& [id, th] : t.table) th.cancel->store(true);
-    }
-    for (;;) {
-        reap_isolate_threads(true);
-        {
-            std::lock_guard<std::mutex> g(t.lock);
-            if (t.table.empty()) return true;
+        for (auto it = t.table.begin(); it != t.table.end();) {
+            it->second.cancel->store(true);
+            if (it->second.ended) {
+                t.finished.push_back(it->second.handle);
+                it = t.table.erase(it);
+            } else {
+                ++it;
+            }
         }
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Threads are joined in the order they end, so a slow one holds up no
+    // other, and no join waits past the deadline.
+    bool all_joined = true;
+    for (;;) {
+        std::vector<pthread_t> ended;
+        ended.swap(t.finished);
+        if (!ended.empty()) {
+            g.unlock();
+            for (pthread_t th : ended) all_joined = join_until(th, deadline) && all_joined;
+            g.lock();
+            continue;
+        }
+        if (t.table.empty()) return all_joined;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        t.changed.wait_until(g, deadline);
+    }
+    // What still runs cannot be waited for: detached, it ends with the
+    // process and no thread is left ended and never joined.
+    for (auto& [id, th] : t.table) pthread_detach(th.handle);
+    t.table.clear();
+    return false;
 }
 
 std::uint32_t live_isolate_count() { return g_live.load(); }
@@ -317,6 +361,14 @@ std::optional<std::string> isolate_thread_name(std::string_view id) {
     if (it == names().end()) return std::nullopt;
     return it->second;
 }
+
+std::size_t isolate_thread_table_size() {
+    IsolateThreads& t = isolate_threads();
+    std::lock_guard<std::mutex> g(t.lock);
+    return t.table.size() + t.finished.size();
+}
+
+std::size_t isolate_record_count() { return g_records.load(std::memory_order_relaxed); }
 
 void set_isolate_limit_for_test(std::uint32_t limit) { g_limit.store(limit ? limit : kMaxLiveIsolates); }
 

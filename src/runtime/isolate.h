@@ -33,8 +33,8 @@ inline constexpr std::string_view kThreadNamePrefix = "tovu-isolate-";
 class IsolateRecord {
 public:
     explicit IsolateRecord(std::string id);
-    // A never-joined thread is left to the process-wide thread table, which
-    // joins it once it has ended (at the latest when the program ends).
+    // Nobody can join the thread any more: it is detached once it has ended
+    // (at once when it already has), so the system frees its stack.
     ~IsolateRecord();
 
     const std::string& id() const { return id_; }
@@ -94,10 +94,17 @@ std::uint32_t live_isolate_count();
 std::optional<std::string> isolate_thread_name(std::string_view id);
 
 // The end of the program: raises every running isolate's cancel flag and
-// joins the threads until the deadline; true when none is left. No isolate
-// starts afterwards. Registered with platform::at_program_end at the first
-// spawn; tests call it directly.
+// joins the threads, in the order they end, until the deadline; true when
+// none is left. Threads still running then are detached. No isolate starts
+// afterwards. Registered with platform::at_program_end at the first spawn
+// (and with atexit, for processes that end without the steps); tests call it
+// directly.
 bool stop_all_isolates(std::chrono::steady_clock::time_point deadline);
+
+// Tests: the threads neither joined nor detached yet, and the isolate
+// records alive (a joined isolate's handle keeps only its answer).
+std::size_t isolate_thread_table_size();
+std::size_t isolate_record_count();
 
 // Tests: lower the live limit (0 restores it).
 void set_isolate_limit_for_test(std::uint32_t limit);

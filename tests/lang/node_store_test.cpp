@@ -62,4 +62,25 @@ TEST(NodeStore, AThreadThatEndsHandsItsFreeBlocksOver) {
     for (void* p : again) store::release(p, kSize);
 }
 
+// Threads that each build a few nodes and end (isolates do) share the rest
+// of a slab instead of leaving it behind.
+TEST(NodeStore, AThreadThatEndsHandsTheRestOfItsSlabOver) {
+    constexpr std::size_t kSize = 248;
+    char* first = nullptr;
+    std::thread([&] { first = static_cast<char*>(store::allocate(kSize)); }).join();
+    bool inside = false;
+    std::thread([&] {
+        // Blocks other threads freed come first; then the slab left over.
+        std::vector<void*> taken;
+        for (int i = 0; i < 100000 && !inside; ++i) {
+            char* p = static_cast<char*>(store::allocate(kSize));
+            taken.push_back(p);
+            inside = p > first && p < first + (std::size_t{64} << 10);
+        }
+        for (void* p : taken) store::release(p, kSize);
+    }).join();
+    EXPECT_TRUE(inside) << "the next thread took a slab of its own";
+    store::release(first, kSize);
+}
+
 }  // namespace

@@ -1,14 +1,22 @@
 // Isolates through the thread built-ins, with module files on disk: joins,
 // errors, cancellation, sleeps, select, channel ends crossing threads, the
-// live limit and the thread-name registry.
+// live limit, the thread-name registry, and what is left of an isolate once
+// it is joined, once it outlives its spawner and once the program ends.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
 
+#include "platform/child_process.h"
+#include "platform/program_end.h"
 #include "runtime/isolate.h"
 #include "test_support.h"
 
@@ -72,7 +80,44 @@ fn self_id() {
 fn depth(n) {
     if n == 0 { 0 } else { 1 + depth(n - 1) }
 }
+fn pair() {
+    [6, "seven", ok(8)]
+}
+fn spawns_waiter(rx) {
+    match thread_spawn("worker", "wait_on", [rx], ["fs"]) { ok(h) => "spawned", bad(e) => e }
+}
+fn spins() {
+    bind i = 0
+    while true { bind i = i + 1 }
+    return i
+}
 )";
+
+// Isolate stacks mapped in this process: a guard mapping with no access
+// right below a read-write one of the isolate stack's size. (Counting every
+// mapping would also count the allocator's per-thread arenas, which come and
+// go as it likes.)
+std::size_t mapped_isolate_stacks() {
+    std::ifstream in("/proc/self/maps");
+    std::size_t n = 0;
+    unsigned long guard_end = 0;
+    for (std::string line; std::getline(in, line);) {
+        unsigned long lo = 0, hi = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &lo, &hi, perms) != 3) continue;
+        if (std::string_view(perms) == "---p") {
+            guard_end = hi;
+            continue;
+        }
+        if (lo == guard_end && std::string_view(perms, 2) == "rw" && hi - lo == kIsolateStackBytes) ++n;
+        guard_end = 0;
+    }
+    return n;
+}
+std::size_t thread_count() {
+    std::error_code ec;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task", ec), fs::directory_iterator()));
+}
 
 class IsolateTest : public ::testing::Test {
 protected:
@@ -352,6 +397,152 @@ TEST_F(IsolateTest, LiveLimitAndCancelledReceiveLatency) {
     c("chan_close", {S(tx)});
     for (std::size_t i = 1; i < live.size(); ++i) EXPECT_EQ(c("thread_join", {S(live[i])}), "Ok(Err(closed))");
     EXPECT_EQ(live_isolate_count(), 0u);
+}
+
+// A joined isolate's handle keeps its answer and nothing else: the record
+// (lock, cancel flag, copy of the result) and the thread are gone, while
+// every later join, timed or not, gives the same answer.
+TEST_F(IsolateTest, JoinedIsolateKeepsOnlyItsAnswer) {
+    struct Case {
+        const char* fn;
+        std::vector<Value> args;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"multiply", {N(6), N(7)}, "Ok(42)"},
+        {"pair", {}, "Ok([6, seven, Ok(8)])"},
+        {"panics", {}, "Err(panic: boom)"},
+    };
+    const std::size_t records = isolate_record_count();
+    std::vector<std::pair<std::string, std::string>> joined;
+    for (const Case& k : cases) {
+        std::string h = spawn(k.fn, k.args);
+        std::string answer = c("thread_join", {S(h)});
+        EXPECT_EQ(answer, k.expect) << k.fn;
+        joined.emplace_back(h, answer);
+    }
+    EXPECT_EQ(isolate_record_count(), records);
+    EXPECT_EQ(isolate_thread_table_size(), 0u);
+    for (const auto& [h, answer] : joined) {
+        EXPECT_EQ(c("thread_join", {S(h)}), answer);
+        EXPECT_EQ(c("thread_join_timeout", {S(h), N(0)}), answer);
+        EXPECT_EQ(c("thread_join_timeout", {S(h), S("0")}), "error: thread_join_timeout: argument 2 must be a number");
+        EXPECT_EQ(c("thread_alive", {S(h)}), "false");
+        EXPECT_EQ(c("thread_cancel", {S(h)}), "false");
+    }
+}
+
+// Isolates whose spawner has ended (its handles gone with it) are reclaimed
+// when they end: no thread, stack or mapping stays behind.
+TEST_F(IsolateTest, IsolatesOutlivingTheirSpawnerAreReclaimed) {
+    constexpr int kOrphans = 16;
+    // As many threads at once first, joined, so that the stack the thread
+    // library keeps cached is counted before.
+    {
+        auto [tx, rx] = chan();
+        std::vector<std::string> waiting;
+        for (int i = 0; i < kOrphans + 1; ++i) waiting.push_back(spawn("wait_on", {S(rx)}));
+        c("chan_close", {S(tx)});
+        for (const std::string& h : waiting) EXPECT_EQ(c("thread_join", {S(h)}), "Ok(Err(closed))");
+    }
+    const std::size_t stacks_before = mapped_isolate_stacks();
+    const std::size_t threads_before = thread_count();
+
+    auto [tx, rx] = chan();
+    for (int i = 0; i < kOrphans; ++i) EXPECT_EQ(c("thread_join", {S(spawn("spawns_waiter", {S(rx)}, {S("fs")}))}), "Ok(spawned)");
+    EXPECT_EQ(isolate_thread_table_size(), static_cast<std::size_t>(kOrphans));  // the waiters
+    EXPECT_GE(mapped_isolate_stacks(), stacks_before + kOrphans - 1);
+    c("chan_close", {S(tx)});
+
+    // The thread library keeps one freed stack for the next thread.
+    std::size_t stacks = 0, threads = 0;
+    for (int i = 0; i < 3000; ++i) {
+        stacks = mapped_isolate_stacks();
+        threads = thread_count();
+        if (isolate_thread_table_size() == 0 && stacks <= stacks_before + 1 && threads <= threads_before) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(isolate_thread_table_size(), 0u);
+    EXPECT_LE(stacks, stacks_before + 1);
+    EXPECT_LE(threads, threads_before);
+}
+
+// The end of a program whose isolates still run (spinning, waiting on a
+// channel, outliving their spawner, ended and never joined), in a process of
+// its own: it stops and joins them and exits with status 0, which under
+// ThreadSanitizer also means no thread was left ended and never joined.
+constexpr const char* kEndChildDir = "TOVU_ISOLATE_END_DIR";
+
+TEST(IsolateProgramEnd, Child) {
+    const char* dir = std::getenv(kEndChildDir);
+    if (!dir) GTEST_SKIP() << "runs only as the child of IsolateTest.ProgramEndStopsAndJoinsRunningIsolates";
+    auto in = interp_new();
+    in->base_dir = dir;
+    auto spawn = [&](const char* fn, std::vector<Value> args) {
+        std::vector<Value> a{S("worker"), S(fn), L(std::move(args)), L({S("fs")})};
+        BuiltinResult r = call_builtin(*in, "thread_spawn", a);
+        if (!r.ok() || r.value().kind() != Value::Ok) std::_Exit(3);
+        return r.value().ok_inner().as_str();
+    };
+    auto channel = [&] {
+        std::vector<Value> a{N(4)};
+        BuiltinResult r = call_builtin(*in, "chan_new", a);
+        const auto& ends = r.value().as_list().items();
+        return std::pair{ends[0].as_str(), ends[1].as_str()};
+    };
+    constexpr int kEach = 4;
+    {
+        // As many threads at once first, so that the stack the thread
+        // library keeps cached is counted before.
+        auto [tx, rx] = channel();
+        std::vector<std::string> warm;
+        for (int i = 0; i < 3 * kEach + 1; ++i) warm.push_back(spawn("wait_on", {S(rx)}));
+        (void)call(*in, "chan_close", {S(tx)});
+        for (const std::string& h : warm) (void)call(*in, "thread_join", {S(h)});
+    }
+    const std::size_t stacks_before = mapped_isolate_stacks();
+    const std::string rx = channel().second;
+    for (int i = 0; i < kEach; ++i) {
+        spawn("spins", {});
+        spawn("wait_on", {S(rx)});
+        if (call(*in, "thread_join", {S(spawn("spawns_waiter", {S(rx)}))}) != "Ok(spawned)") std::_Exit(3);
+    }
+    const std::string ended = spawn("multiply", {N(1), N(2)});
+    while (call(*in, "thread_alive", {S(ended)}) == "true") std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    in.reset();  // as when the program's main function has returned
+    // Once the isolates have stopped, no stack of theirs may stay mapped.
+    platform::at_program_end(platform::EndStage::services, [stacks_before](platform::EndClock::time_point) {
+        const std::size_t stacks = mapped_isolate_stacks();
+        if (stacks > stacks_before + 1) {
+            std::fprintf(stderr, "%zu isolate stacks mapped after the end, %zu before\n", stacks, stacks_before);
+            std::_Exit(4);
+        }
+        return true;
+    });
+    platform::end_program(0);
+}
+
+TEST_F(IsolateTest, ProgramEndStopsAndJoinsRunningIsolates) {
+    platform::ChildSpec spec;
+    spec.argv = {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=IsolateProgramEnd.Child"};
+    // A sharded run must not shard the child's one test away.
+    spec.env = {{kEndChildDir, dir_.string()}, {"GTEST_TOTAL_SHARDS", "1"}, {"GTEST_SHARD_INDEX", "0"}};
+    spec.log_path = (dir_ / "child.log").string();
+    auto started = platform::start_child(spec);
+    ASSERT_TRUE(std::holds_alternative<platform::ChildProcess>(started)) << std::get<std::string>(started);
+    auto child = std::move(std::get<platform::ChildProcess>(started));
+    int status = -2;
+    // Generous: the end itself takes well under a second.
+    for (int i = 0; i < 6000 && status == -2; ++i) {
+        auto w = child.try_wait();
+        if (auto* code = std::get_if<int>(&w)) status = *code;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (status == -2) child.kill_and_wait();
+    std::ostringstream log;
+    log << std::ifstream(spec.log_path).rdbuf();
+    EXPECT_EQ(status, 0) << log.str();
+    EXPECT_EQ(log.str().find("ThreadSanitizer"), std::string::npos) << log.str();
 }
 
 }  // namespace

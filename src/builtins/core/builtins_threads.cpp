@@ -64,13 +64,21 @@ Result<HandleEntry*> held_entry(Interpreter& in, std::string_view name, const Va
     return it->second.get();
 }
 
-Result<IsolateRecord*> thread_arg(Interpreter& in, std::string_view name, const BuiltinsThreadsArgs& args) {
+// An isolate handle: an IsolateHandleEntry, or a JoinedIsolateEntry once a
+// join has answered.
+Result<HandleEntry*> thread_arg(Interpreter& in, std::string_view name, const BuiltinsThreadsArgs& args) {
     static const Value missing;
     auto e = held_entry(in, name, args.empty() ? missing : args[0], 0);
     if (!e) return e.take_flow();
-    auto* iso = dynamic_cast<IsolateHandleEntry*>(e.value());
-    if (!iso) return fail(name, "not a thread handle");
-    return iso->record.get();
+    if (!dynamic_cast<IsolateHandleEntry*>(e.value()) && !dynamic_cast<JoinedIsolateEntry*>(e.value()))
+        return fail(name, "not a thread handle");
+    return e.value();
+}
+
+// The isolate's record while no join has answered yet.
+IsolateRecord* running_record(HandleEntry* e) {
+    auto* iso = dynamic_cast<IsolateHandleEntry*>(e);
+    return iso ? iso->record.get() : nullptr;
 }
 
 // want None: either end.
@@ -181,23 +189,34 @@ BuiltinResult thread_spawn(Interpreter& in, BuiltinsThreadsArgs& args) {
     return ok(Value::str(std::move(id)));
 }
 
+BuiltinResult joined_answer(const JoinedIsolateEntry& j) { return j.ok ? ok(j.value) : Value::err(j.value); }
+
 BuiltinResult thread_join(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args, bool timed) {
-    auto rec = thread_arg(in, name, args);
-    if (!rec) return rec.take_flow();
+    auto h = thread_arg(in, name, args);
+    if (!h) return h.take_flow();
     std::optional<WaitClock::time_point> deadline;
     if (timed) {
         auto ms = num_arg(name, args, 1);
         if (!ms) return ms.take_flow();
         deadline = deadline_after_ms(ms.value());
     }
-    auto out = rec.value()->join(deadline, cancel_of(in));
+    IsolateRecord* record = running_record(h.value());
+    if (!record) return joined_answer(*dynamic_cast<JoinedIsolateEntry*>(h.value()));
+    auto out = record->join(deadline, cancel_of(in));
+    std::shared_ptr<JoinedIsolateEntry> joined;
     switch (out.status) {
-        case IsolateRecord::JoinStatus::value: return ok(from_transfer(in, std::move(out.value)));
-        case IsolateRecord::JoinStatus::error: return err(std::move(out.error));
+        case IsolateRecord::JoinStatus::value:
+            joined = std::make_shared<JoinedIsolateEntry>(true, from_transfer(in, std::move(out.value)));
+            break;
+        case IsolateRecord::JoinStatus::error:
+            joined = std::make_shared<JoinedIsolateEntry>(false, Value::str(std::move(out.error)));
+            break;
         case IsolateRecord::JoinStatus::timeout: return err("timeout");
         case IsolateRecord::JoinStatus::cancelled: return Flow::runtime("cancelled");
     }
-    return Value::unit();
+    BuiltinResult answer = joined_answer(*joined);
+    in.handles[args[0].as_str()] = std::move(joined);  // lets the record go
+    return answer;
 }
 
 BuiltinResult thread_caps(Interpreter& in) {
@@ -369,15 +388,18 @@ BuiltinResult serve(Interpreter& in, std::string_view name, BuiltinsThreadsArgs&
     if (name == "thread_join") return thread_join(in, name, args, false);
     if (name == "thread_join_timeout") return thread_join(in, name, args, true);
     if (name == "thread_alive") {
-        auto rec = thread_arg(in, name, args);
-        if (!rec) return rec.take_flow();
-        return Value::boolean(rec.value()->running());
+        auto h = thread_arg(in, name, args);
+        if (!h) return h.take_flow();
+        IsolateRecord* rec = running_record(h.value());
+        return Value::boolean(rec && rec->running());
     }
     if (name == "thread_cancel") {
-        auto rec = thread_arg(in, name, args);
-        if (!rec) return rec.take_flow();
-        const bool running = rec.value()->running();
-        const bool was_set = rec.value()->cancel_flag()->exchange(true);
+        auto h = thread_arg(in, name, args);
+        if (!h) return h.take_flow();
+        IsolateRecord* rec = running_record(h.value());
+        if (!rec) return Value::boolean(false);  // joined: it has ended
+        const bool running = rec->running();
+        const bool was_set = rec->cancel_flag()->exchange(true);
         return Value::boolean(running && !was_set);
     }
     if (name == "thread_self") {
