@@ -59,7 +59,9 @@ TEST(SongBound, PlansPastTheBoundsAreCutAndSaySo) {
         EXPECT_FALSE(c.song.sections.empty()) << c.what;
         const std::string* note = render_cut_note(c.song);
         EXPECT_EQ(note != nullptr, c.cut) << c.what;
-        if (note) EXPECT_NE(note->find("a song renders at most 4:00:00"), std::string::npos) << *note;
+        if (note) {
+            EXPECT_NE(note->find("a song renders at most 4:00:00"), std::string::npos) << *note;
+        }
     }
 }
 
