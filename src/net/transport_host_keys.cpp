@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "codec/hex.h"
 #include "crypto/mldsa.h"
 #include "crypto/random.h"
 #include "net/private_file.h"
+#include "platform/file_read.h"
 #include "platform/write_open.h"
 #include "text/utf8.h"
 
@@ -49,11 +51,13 @@ HostKey transport_load_host_key(const std::string& path) {
             path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size()));
         codec::wipe_bytes(reinterpret_cast<std::uint8_t*>(hex.data()), hex.size());
         if (e != 0) {
-            out.error = "cannot write host key file " + path;
+            out.error = "cannot write host key file " + path + ": " + std::strerror(e);
             return out;
         }
     } else {
-        out.error = "cannot read host key file " + path;
+        // EINVAL is read_private_file's answer for a device, pipe or socket.
+        out.error = "cannot read host key file " + path + ": " +
+                    (err == EINVAL ? std::string(platform::kNotRegularFile) : std::string(std::strerror(err)));
         return out;
     }
     crypto::MlDsaKeyPair kp = crypto::mldsa_keygen(crypto::kMlDsa87, seed.span());

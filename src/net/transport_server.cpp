@@ -164,6 +164,8 @@ struct TransportConfig {
     bool set = false;
     std::string path;
     std::uint16_t port = kDefaultTransportPort;
+    // Why the last start failed; empty after a start that listens.
+    std::string listen_error;
 };
 TransportConfig& config() {
     static TransportConfig c;
@@ -240,8 +242,13 @@ bool transport_listen() {
         path = config().path;
         port = config().port;
     }
+    auto failed = [](std::string why) {
+        std::lock_guard<std::mutex> g(config().lock);
+        config().listen_error = std::move(why);
+        return false;
+    };
     HostKey key = transport_load_host_key(path);
-    if (!key.error.empty()) return false;
+    if (!key.error.empty()) return failed(key.error);
     auto state = std::make_shared<TransportServerState>();
     state->host_public = std::move(key.public_key);
     state->host_signing = std::move(key.signing_key);
@@ -250,7 +257,9 @@ bool transport_listen() {
     // (the port is taken, also by the running server itself), the running
     // server keeps serving and stays the one the built-ins reach. Only a
     // bound server replaces it, and then the earlier one stops.
-    if (!transport_start_listener_at(state, kTransportBindAddress, port)) return false;
+    if (!transport_start_listener_at(state, kTransportBindAddress, port))
+        return failed("cannot listen on port " + std::to_string(port));
+    failed("");
     std::shared_ptr<TransportServerState> old;
     {
         std::lock_guard<std::mutex> g(slot().lock);
@@ -262,6 +271,11 @@ bool transport_listen() {
         await_listener_closed(*old);
     }
     return true;
+}
+
+std::string transport_listen_error() {
+    std::lock_guard<std::mutex> g(config().lock);
+    return config().listen_error;
 }
 
 void transport_stop() {

@@ -127,6 +127,10 @@ void transport_configure(std::uint16_t port, const std::string& host_key_path);
 // host key cannot be loaded or made, or when the port cannot be bound (an
 // earlier server then stays published and serving).
 bool transport_listen();
+// Why the last transport_listen failed, naming the host key file and the
+// reason or the port; empty after one that listens (and with no
+// configuration, which the caller knows of).
+std::string transport_listen_error();
 void transport_stop();
 std::shared_ptr<TransportServerState> transport_state_lock();
 std::uint8_t tovutp_server_state();

@@ -80,7 +80,8 @@ TEST(TransportHostKeys, UnparsableSeedFileFailsAndIsLeftAlone) {
 TEST(TransportHostKeys, PipesAreNeverWaitedOn) {
     NetTestDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
-    EXPECT_EQ(transport_load_host_key(dir.file("pipe")).error, "cannot read host key file " + dir.file("pipe"));
+    EXPECT_EQ(transport_load_host_key(dir.file("pipe")).error,
+              "cannot read host key file " + dir.file("pipe") + ": not a regular file");
     EXPECT_EQ(known_hosts_check(dir.file("pipe"), "h", "00"), KnownHost::Unreadable);
     known_hosts_append(dir.file("pipe"), "h", "00");
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));

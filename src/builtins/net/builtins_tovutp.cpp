@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "builtins/core/std_output.h"
 #include "net/transport_handshake.h"
 #include "net/transport_server.h"
 #include "runtime/args.h"
@@ -86,7 +87,12 @@ BuiltinResult builtin_tovutp_route(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_tovutp_serve(Interpreter& in, Args&) {
-    if (!net::transport_listen()) return Value::boolean(false);
+    if (!net::transport_listen()) {
+        // The host key file kept as it is, and why it could not be used told.
+        if (std::string why = net::transport_listen_error(); !why.empty())
+            stderr_write("tovutp_serve failed: " + why + "\n");
+        return Value::boolean(false);
+    }
     std::vector<TransportRoute> routes = std::move(tovutp_state_of(in).routes);
     tovutp_state_of(in).routes.clear();
     for (;;) {

@@ -1,6 +1,7 @@
 // The tovutp_ built-ins end to end: a serving interpreter with handler
 // functions and a calling interpreter, both in this process over loopback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "builtins/core/std_output.h"
 #include "net/tcp.h"
 #include "net/transport_server.h"
 #include "builtins/private_net.h"
@@ -53,6 +55,33 @@ protected:
     }
     fs::path old_cwd, dir;
 };
+
+// A host key file that does not read: tovutp_serve answers false and says
+// which file and why on standard error (it used to say nothing); the file
+// stays as it was, and so does the pipe.
+TEST_F(TovutpBuiltins, AHostKeyThatDoesNotReadIsNamed) {
+    std::ofstream("garbage") << "arbitrary text";
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    fs::create_directory("folder");
+    const std::pair<const char*, const char*> cases[] = {
+        {"garbage", "tovutp_serve failed: host key file garbage does not hold a 64-digit hexadecimal seed\n"},
+        {"pipe", "tovutp_serve failed: cannot read host key file pipe: not a regular file\n"},
+        {"folder", "tovutp_serve failed: cannot read host key file folder: Is a directory\n"},
+    };
+    SourceProbe in("bind start = do { 0 }\n");
+    for (const auto& [key, said] : cases) {
+        std::string err;
+        tovu::runtime::set_stderr_capture(&err);
+        EXPECT_EQ(in.eval("tovutp_config(0, \"" + std::string(key) + "\")"), "()");
+        EXPECT_EQ(in.eval("tovutp_serve()"), "false") << key;
+        EXPECT_EQ(in.eval("tovutp_status()"), "0") << key;
+        tovu::runtime::set_stderr_capture(nullptr);
+        EXPECT_EQ(err, said);
+    }
+    std::ifstream kept("garbage");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "arbitrary text");
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+}
 
 TEST_F(TovutpBuiltins, ServeAnswersThroughTheLongestMatchingRoute) {
     const std::uint16_t port = tovutp_free_port();
