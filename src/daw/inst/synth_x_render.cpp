@@ -196,6 +196,140 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
     return true;
 }
 
+void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
+                    float* out_r) {
+    Floats4 ph[4], step[4];
+    for (std::size_t g = 0; g < h.groups; ++g) {
+        __builtin_memcpy(&ph[g], h.phase + 4 * g, sizeof ph[g]);
+        __builtin_memcpy(&step[g], h.inc + 4 * g, sizeof step[g]);
+    }
+    // Each partial's four frames share a vector after the turn, and every
+    // frame's sum still adds the partials in order.
+    const Floats4 first_w = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = from; fr < m4; fr += 4) {
+        Floats4 col[16];
+        for (std::size_t g = 0; g < h.groups; ++g) {
+            Floats4 r[4];
+            for (int j = 0; j < 4; ++j) {
+                if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
+                r[j] = h.unit ? fastsin4_unit(ph[g]) : fastsin4(ph[g]);
+            }
+            transpose4(r);
+            for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
+        }
+        Floats4 sum = col[0];
+        if (h.damped) {
+            Floats4 dfac;
+            for (int j = 0; j < 4; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+            Floats4 dpow = first_w;
+            for (std::size_t p = 1; p < h.count; ++p) {
+                dpow *= dfac;
+                sum += col[p] * h.weight[p] * dpow;
+            }
+        } else {
+            for (std::size_t p = 1; p < h.count; ++p) sum += col[p] * h.weight[p];
+        }
+        const Floats4 a = sum / h.scale * h.gain * 1.4f;
+        Floats4 l, r;
+        __builtin_memcpy(&l, out_l + fr, sizeof l);
+        __builtin_memcpy(&r, out_r + fr, sizeof r);
+        l = l + a;
+        r = r + a;
+        __builtin_memcpy(out_l + fr, &l, sizeof l);
+        __builtin_memcpy(out_r + fr, &r, sizeof r);
+    }
+    for (std::size_t g = 0; g < h.groups; ++g) __builtin_memcpy(h.phase + 4 * g, &ph[g], sizeof ph[g]);
+}
+
+namespace {
+
+// fastsin4_unit's operations, eight lanes.
+[[gnu::target("avx2")]] inline Floats8 fastsin8_unit(Floats8 p) {
+    const Floats8 one = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    const Floats8 x = p - (Floats8)((Ints8)(p + 0.5f >= 1.0f) & (Ints8)one);
+    const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
+    return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
+}
+
+// r[j] holds eight partials at frame j; afterwards r[i] holds partial i's
+// eight frames.
+[[gnu::target("avx2")]] inline void transpose8(Floats8 (&r)[8]) {
+    Floats8 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l,
+                                                   float* out_r) {
+    // Two vectors of eight partials: the phases of 16, of which the first
+    // 4 * groups are kept (the lanes past them step and sound unheard).
+    const std::size_t halves = (h.groups + 1) / 2;
+    Floats8 ph[2], step[2];
+    for (std::size_t g = 0; g < halves; ++g) {
+        __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
+        __builtin_memcpy(&step[g], h.inc + 8 * g, sizeof step[g]);
+    }
+    const Floats8 first_w = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::size_t fr = 0;
+    for (; fr + 8 <= m4; fr += 8) {
+        Floats8 col[16];
+        for (std::size_t g = 0; g < halves; ++g) {
+            Floats8 r[8];
+            for (int j = 0; j < 8; ++j) {
+                if (fr + static_cast<std::size_t>(j) < m) {
+                    const Floats8 q = ph[g] + step[g];
+                    ph[g] = q >= 1.0f ? q - 1.0f : q;
+                }
+                r[j] = fastsin8_unit(ph[g]);
+            }
+            transpose8(r);
+            for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
+        }
+        Floats8 sum = col[0];
+        if (h.damped) {
+            Floats8 dfac;
+            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+            Floats8 dpow = first_w;
+            for (std::size_t p = 1; p < h.count; ++p) {
+                dpow *= dfac;
+                sum += col[p] * h.weight[p] * dpow;
+            }
+        } else {
+            for (std::size_t p = 1; p < h.count; ++p) sum += col[p] * h.weight[p];
+        }
+        const Floats8 a = sum / h.scale * h.gain * 1.4f;
+        Floats8 l, r;
+        __builtin_memcpy(&l, out_l + fr, sizeof l);
+        __builtin_memcpy(&r, out_r + fr, sizeof r);
+        l = l + a;
+        r = r + a;
+        __builtin_memcpy(out_l + fr, &l, sizeof l);
+        __builtin_memcpy(out_r + fr, &r, sizeof r);
+    }
+    // Only the kept phases go back.
+    for (std::size_t g = 0; g < h.groups; ++g) {
+        const Floats8 half = ph[g / 2];
+        const Floats4 part = g % 2 == 0 ? __builtin_shufflevector(half, half, 0, 1, 2, 3)
+                                        : __builtin_shufflevector(half, half, 4, 5, 6, 7);
+        __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
+    }
+    return fr;
+}
+
 }  // namespace synth_x_detail
 
 void SynthX::update_block_constants() {
@@ -341,6 +475,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     const bool click_on = p_[synth_x_detail::kClick] > 0.0f;
     const bool breath_on = p_[synth_x_detail::kBreath] > 0.0f;
     const bool eight_lanes = synth_x_detail::filter_maps_eight_lanes();
+    const bool eight_frames = synth_x_detail::held_partials_eight_lanes();
     const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
     {
         const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
@@ -529,48 +664,14 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     }
                     const float scale = std::max(norm, 1.0f);
                     const std::size_t groups = groups_of_four(count);
-                    v4f ph[4], step[4];
-                    for (std::size_t g = 0; g < groups; ++g) {
-                        ph[g] = load4(v.partial_phase.data() + 4 * g);
-                        step[g] = load4(inc + 4 * g);
-                    }
-                    // Four frames at a time: the partials' sines are turned
-                    // so that each partial's four frames share a vector, and
-                    // every frame's sum still adds the partials in order.
                     // Phases and steps in [0, 1) stay there under the short
                     // wrap, so their sines take the unit form.
                     const bool unit = synth_x_detail::unit_phases(v.partial_phase.data(), 4 * groups) &&
                                       synth_x_detail::unit_phases(inc, 4 * groups);
-                    const v4f first_w = {1.0f, 1.0f, 1.0f, 1.0f};
-                    for (std::size_t fr = 0; fr < m; fr += 4) {
-                        v4f col[16];
-                        for (std::size_t g = 0; g < groups; ++g) {
-                            v4f r[4];
-                            for (int j = 0; j < 4; ++j) {
-                                // Frames past the end leave the phases where they are.
-                                if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
-                                r[j] = unit ? synth_x_detail::fastsin4_unit(ph[g]) : fastsin4(ph[g]);
-                            }
-                            transpose4(r);
-                            for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
-                        }
-                        v4f sum = col[0];
-                        if (damped) {
-                            v4f dfac;
-                            for (int j = 0; j < 4; ++j) dfac[j] = std::exp(-s.age[fr + static_cast<std::size_t>(j)] * k.damp_rate);
-                            v4f dpow = first_w;
-                            for (std::size_t p = 1; p < count; ++p) {
-                                dpow *= dfac;
-                                sum += col[p] * w[p] * dpow;
-                            }
-                        } else {
-                            for (std::size_t p = 1; p < count; ++p) sum += col[p] * w[p];
-                        }
-                        const v4f a = sum / scale * add_gain * 1.4f;
-                        store4(out_l + fr, load4(out_l + fr) + a);
-                        store4(out_r + fr, load4(out_r + fr) + a);
-                    }
-                    for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
+                    const synth_x_detail::HeldPartials held{v.partial_phase.data(), inc, w, s.age, count, groups,
+                                                            unit, damped, k.damp_rate, scale, add_gain};
+                    const std::size_t done = unit && eight_frames ? synth_x_detail::held_partials8(held, m, m4, out_l, out_r) : 0;
+                    synth_x_detail::held_partials4(held, done, m, m4, out_l, out_r);
                 }
             } else {
                 // A moving pitch: each frame's partials step and sound while
