@@ -112,6 +112,31 @@ inline bool held_partials_eight_lanes() {
 // eights up to m4); held_partials4 goes on from there.
 std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l, float* out_r);
 
+// The additive partials of a moving pitch: each frame, partial p (0-based)
+// at pitch kf[p] f (times stretch[p] where inharm) steps its phase by that
+// over sr, wrapped, and sounds while under cap (the first one above ends
+// the frame's list: the frequency rises with the partial); a frame whose
+// first partial is above sounds none. Each frame adds sin0 + sum over its
+// listed 0 < p < count of sin_p weight[p] (d^p where damped), over the norm
+// 1 + those weights (at least 1), times gain * 1.4.
+struct MovingPartials {
+    float* phase;          // 16
+    const float* kf;       // 16: p + 1
+    const float* stretch;  // 16
+    const float* weight;   // partial p's at weight[p]
+    const float* pitch;    // one a frame
+    const float* age;      // one a frame
+    std::size_t count, groups;
+    bool inharm, damped;
+    float sr, cap, damp_rate, gain;
+};
+// Frames [from, m4) four at a time.
+void moving_partials4(const MovingPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
+                      float* out_r);
+// The same eight frames at a time from frame 0 (AVX2, as held_partials8):
+// returns the frames done (whole eights up to m4).
+std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4, float* out_l, float* out_r);
+
 // The powers of two of a positive normal float's binade [bottom, top): its
 // unit in the last place and 1 / unit, exact in doubles.
 struct Binade {
