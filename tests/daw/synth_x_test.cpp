@@ -622,6 +622,115 @@ TEST(SynthX, EightLaneMapsAreTheFourLaneMapsToTheBit) {
         }
 }
 
+TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
+    // The additive partials of a held pitch eight frames at a time
+    // (processors with AVX2) against the four-frame form over the same
+    // chunk, rows and kept phases bit by bit: every partial count (so one
+    // to four groups, a half vector of eight left unkept), damped or not,
+    // chunks of whole eights, of a four past them and ending mid-four (the
+    // frames past the end hold their phases), and phases near the wrap.
+    namespace sx = synth_x_detail;
+    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
+    std::uint32_t seed = 91;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    std::size_t compared = 0;
+    for (std::size_t count = 1; count <= 16; ++count)
+        for (const bool damped : {false, true})
+            for (const std::size_t m : {std::size_t{64}, std::size_t{8}, std::size_t{12}, std::size_t{61},
+                                        std::size_t{3}, std::size_t{37}}) {
+                alignas(16) float phase_want[16], phase_got[16], inc[16] = {}, w[16] = {}, age[64];
+                for (std::size_t p = 0; p < 16; ++p) {
+                    phase_want[p] = phase_got[p] = p % 3 == 0 ? 1.0f - std::ldexp(1.0f, -24) * static_cast<float>(p + 1)
+                                                              : uniform();
+                    if (p < count) inc[p] = 0.002f * static_cast<float>(p + 1) + 0.01f * uniform();
+                    if (p > 0 && p < count) w[p] = uniform();
+                }
+                for (std::size_t fr = 0; fr < 64; ++fr) age[fr] = 0.3f + 2.0e-5f * static_cast<float>(fr);
+                const std::size_t groups = (count + 3) / 4, m4 = (m + 3) / 4 * 4;
+                std::vector<float> want_l(64), want_r(64), got_l(64), got_r(64);
+                for (std::size_t fr = 0; fr < 64; ++fr) want_l[fr] = got_l[fr] = want_r[fr] = got_r[fr] = uniform() - 0.5f;
+                const sx::HeldPartials want{phase_want, inc, w, age, count, groups, true, damped, 1.7f, 2.5f, 0.8f};
+                sx::HeldPartials got = want;
+                got.phase = phase_got;
+                sx::held_partials4(want, 0, m, m4, want_l.data(), want_r.data());
+                const std::size_t done = sx::held_partials8(got, m, m4, got_l.data(), got_r.data());
+                EXPECT_EQ(done, m4 / 8 * 8);
+                sx::held_partials4(got, done, m, m4, got_l.data(), got_r.data());
+                for (std::size_t fr = 0; fr < 64; ++fr) {
+                    ASSERT_EQ(bits(got_l[fr]), bits(want_l[fr])) << count << " " << damped << " " << m << " " << fr;
+                    ASSERT_EQ(bits(got_r[fr]), bits(want_r[fr])) << count << " " << damped << " " << m << " " << fr;
+                }
+                for (std::size_t p = 0; p < 16; ++p)
+                    ASSERT_EQ(bits(phase_got[p]), bits(phase_want[p])) << count << " " << m << " " << p;
+                ++compared;
+            }
+    EXPECT_EQ(compared, 16u * 2u * 6u);
+}
+
+TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {
+    // The additive partials of a moving pitch eight frames at a time
+    // (processors with AVX2) against the four-frame form: rows and kept
+    // phases bit by bit for every partial count, stretched or not, damped
+    // or not, a pitch that sweeps partials across the cap (and the first
+    // one above it for some frames), chunks of whole eights, of a four past
+    // them and ending mid-four.
+    namespace sx = synth_x_detail;
+    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
+    std::uint32_t seed = 23;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    std::size_t compared = 0;
+    for (std::size_t count = 1; count <= 16; ++count)
+        for (const bool inharm : {false, true})
+            for (const bool damped : {false, true})
+                for (const std::size_t m : {std::size_t{64}, std::size_t{12}, std::size_t{61}, std::size_t{37}}) {
+                    alignas(16) float phase_want[16], phase_got[16], kf[16] = {}, stretch[16] = {}, w[17] = {};
+                    float pitch[64], age[64];
+                    const std::size_t groups = (count + 3) / 4, m4 = (m + 3) / 4 * 4;
+                    for (std::size_t p = 0; p < 16; ++p) {
+                        phase_want[p] = phase_got[p] = uniform();
+                        if (p < 4 * groups) {
+                            kf[p] = static_cast<float>(p + 1);
+                            stretch[p] = inharm ? std::sqrt(0.01f * kf[p] * kf[p] + 1.0f) : 1.0f;
+                        }
+                        w[p] = uniform();
+                    }
+                    // From 200 Hz up past the cap of 4,000 Hz for one partial.
+                    for (std::size_t fr = 0; fr < 64; ++fr) {
+                        pitch[fr] = 200.0f * std::exp2(0.08f * static_cast<float>(fr)) + uniform();
+                        age[fr] = 0.1f + 2.0e-5f * static_cast<float>(fr);
+                    }
+                    std::vector<float> want_l(64), want_r(64), got_l(64), got_r(64);
+                    for (std::size_t fr = 0; fr < 64; ++fr)
+                        want_l[fr] = got_l[fr] = want_r[fr] = got_r[fr] = uniform() - 0.5f;
+                    const sx::MovingPartials want{phase_want, kf,      stretch, w,       pitch, age,    count, groups,
+                                                  inharm,     damped,  48000.0f, 4000.0f, 1.3f,  0.7f};
+                    sx::MovingPartials got = want;
+                    got.phase = phase_got;
+                    sx::moving_partials4(want, 0, m, m4, want_l.data(), want_r.data());
+                    const std::size_t done = sx::moving_partials8(got, m, m4, got_l.data(), got_r.data());
+                    EXPECT_EQ(done, m4 / 8 * 8);
+                    sx::moving_partials4(got, done, m, m4, got_l.data(), got_r.data());
+                    for (std::size_t fr = 0; fr < 64; ++fr) {
+                        ASSERT_EQ(bits(got_l[fr]), bits(want_l[fr])) << count << " " << inharm << " " << m << " " << fr;
+                        ASSERT_EQ(bits(got_r[fr]), bits(want_r[fr])) << count << " " << inharm << " " << m << " " << fr;
+                    }
+                    for (std::size_t p = 0; p < 16; ++p)
+                        ASSERT_EQ(bits(phase_got[p]), bits(phase_want[p])) << count << " " << m << " " << p;
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 16u * 2u * 2u * 4u);
+}
+
 TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
     // A voice's age (and below, a wrapped phase) over runs of frames
     // against one rounded sum a frame, every value to the bit: the steps of

@@ -81,6 +81,62 @@ inline bool unit_phases(const float* p, std::size_t n) {
 inline Floats4 wrap_unit4(Floats4 q) { return q >= 1.0f ? q - 1.0f : q; }
 inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
 
+// The additive oscillator's partials at a held pitch: partial p (0-based)
+// steps its phase by inc[p] a frame with the short wrap and sounds
+// fastsin4 of it; each frame adds sin0 + sum over 0 < p < count of
+// sin_p weight[p] (d^p where damped, d = exp(-age damp_rate) of the frame),
+// in partial order, and adds sum / scale * gain * 1.4 to both rows. The
+// first 4 * groups phases step (those past count too); frames from m on
+// leave the phases where they are.
+struct HeldPartials {
+    float* phase;         // 16
+    const float* inc;     // 16
+    const float* weight;  // 16
+    const float* age;     // one a frame
+    std::size_t count, groups;
+    bool unit, damped;    // unit: phases and steps in [0, 1), so fastsin4_unit
+    float damp_rate, scale, gain;
+};
+// Frames [from, m4) four at a time (m4 = m rounded up to whole fours).
+void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
+                    float* out_r);
+// Whether the processor has AVX2, for the eight-frame form below.
+inline bool held_partials_eight_lanes() {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2;
+}
+// The same eight frames at a time from frame 0, for unit phases on
+// processors with AVX2 only: two vectors of eight partials, each lane with
+// the four-frame form's operations in its order (no fused multiply-add),
+// so every row and phase keeps its bits. Returns the frames done (whole
+// eights up to m4); held_partials4 goes on from there.
+std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l, float* out_r);
+
+// The additive partials of a moving pitch: each frame, partial p (0-based)
+// at pitch kf[p] f (times stretch[p] where inharm) steps its phase by that
+// over sr, wrapped, and sounds while under cap (the first one above ends
+// the frame's list: the frequency rises with the partial); a frame whose
+// first partial is above sounds none. Each frame adds sin0 + sum over its
+// listed 0 < p < count of sin_p weight[p] (d^p where damped), over the norm
+// 1 + those weights (at least 1), times gain * 1.4.
+struct MovingPartials {
+    float* phase;          // 16
+    const float* kf;       // 16: p + 1
+    const float* stretch;  // 16
+    const float* weight;   // partial p's at weight[p]
+    const float* pitch;    // one a frame
+    const float* age;      // one a frame
+    std::size_t count, groups;
+    bool inharm, damped;
+    float sr, cap, damp_rate, gain;
+};
+// Frames [from, m4) four at a time.
+void moving_partials4(const MovingPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
+                      float* out_r);
+// The same eight frames at a time from frame 0 (AVX2, as held_partials8):
+// returns the frames done (whole eights up to m4).
+std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4, float* out_l, float* out_r);
+
 // The powers of two of a positive normal float's binade [bottom, top): its
 // unit in the last place and 1 / unit, exact in doubles.
 struct Binade {

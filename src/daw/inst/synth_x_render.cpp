@@ -196,6 +196,297 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
     return true;
 }
 
+void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
+                    float* out_r) {
+    Floats4 ph[4], step[4];
+    for (std::size_t g = 0; g < h.groups; ++g) {
+        __builtin_memcpy(&ph[g], h.phase + 4 * g, sizeof ph[g]);
+        __builtin_memcpy(&step[g], h.inc + 4 * g, sizeof step[g]);
+    }
+    // Each partial's four frames share a vector after the turn, and every
+    // frame's sum still adds the partials in order.
+    const Floats4 first_w = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t fr = from; fr < m4; fr += 4) {
+        Floats4 col[16];
+        for (std::size_t g = 0; g < h.groups; ++g) {
+            Floats4 r[4];
+            for (int j = 0; j < 4; ++j) {
+                if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
+                r[j] = h.unit ? fastsin4_unit(ph[g]) : fastsin4(ph[g]);
+            }
+            transpose4(r);
+            for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
+        }
+        Floats4 sum = col[0];
+        if (h.damped) {
+            Floats4 dfac;
+            for (int j = 0; j < 4; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+            Floats4 dpow = first_w;
+            for (std::size_t p = 1; p < h.count; ++p) {
+                dpow *= dfac;
+                sum += col[p] * h.weight[p] * dpow;
+            }
+        } else {
+            for (std::size_t p = 1; p < h.count; ++p) sum += col[p] * h.weight[p];
+        }
+        const Floats4 a = sum / h.scale * h.gain * 1.4f;
+        Floats4 l, r;
+        __builtin_memcpy(&l, out_l + fr, sizeof l);
+        __builtin_memcpy(&r, out_r + fr, sizeof r);
+        l = l + a;
+        r = r + a;
+        __builtin_memcpy(out_l + fr, &l, sizeof l);
+        __builtin_memcpy(out_r + fr, &r, sizeof r);
+    }
+    for (std::size_t g = 0; g < h.groups; ++g) __builtin_memcpy(h.phase + 4 * g, &ph[g], sizeof ph[g]);
+}
+
+namespace {
+
+// fastsin4_unit's operations, eight lanes.
+[[gnu::target("avx2")]] inline Floats8 fastsin8_unit(Floats8 p) {
+    const Floats8 one = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    const Floats8 x = p - (Floats8)((Ints8)(p + 0.5f >= 1.0f) & (Ints8)one);
+    const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
+    return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
+}
+
+// r[j] holds eight partials at frame j; afterwards r[i] holds partial i's
+// eight frames.
+[[gnu::target("avx2")]] inline void transpose8(Floats8 (&r)[8]) {
+    Floats8 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l,
+                                                   float* out_r) {
+    // Two vectors of eight partials: the phases of 16, of which the first
+    // 4 * groups are kept (the lanes past them step and sound unheard).
+    const std::size_t halves = (h.groups + 1) / 2;
+    Floats8 ph[2], step[2];
+    for (std::size_t g = 0; g < halves; ++g) {
+        __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
+        __builtin_memcpy(&step[g], h.inc + 8 * g, sizeof step[g]);
+    }
+    const Floats8 first_w = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::size_t fr = 0;
+    for (; fr + 8 <= m4; fr += 8) {
+        Floats8 col[16];
+        for (std::size_t g = 0; g < halves; ++g) {
+            Floats8 r[8];
+            for (int j = 0; j < 8; ++j) {
+                if (fr + static_cast<std::size_t>(j) < m) {
+                    const Floats8 q = ph[g] + step[g];
+                    ph[g] = q >= 1.0f ? q - 1.0f : q;
+                }
+                r[j] = fastsin8_unit(ph[g]);
+            }
+            transpose8(r);
+            for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
+        }
+        Floats8 sum = col[0];
+        if (h.damped) {
+            Floats8 dfac;
+            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+            Floats8 dpow = first_w;
+            for (std::size_t p = 1; p < h.count; ++p) {
+                dpow *= dfac;
+                sum += col[p] * h.weight[p] * dpow;
+            }
+        } else {
+            for (std::size_t p = 1; p < h.count; ++p) sum += col[p] * h.weight[p];
+        }
+        const Floats8 a = sum / h.scale * h.gain * 1.4f;
+        Floats8 l, r;
+        __builtin_memcpy(&l, out_l + fr, sizeof l);
+        __builtin_memcpy(&r, out_r + fr, sizeof r);
+        l = l + a;
+        r = r + a;
+        __builtin_memcpy(out_l + fr, &l, sizeof l);
+        __builtin_memcpy(out_r + fr, &r, sizeof r);
+    }
+    // Only the kept phases go back.
+    for (std::size_t g = 0; g < h.groups; ++g) {
+        const Floats8 half = ph[g / 2];
+        const Floats4 part = g % 2 == 0 ? __builtin_shufflevector(half, half, 0, 1, 2, 3)
+                                        : __builtin_shufflevector(half, half, 4, 5, 6, 7);
+        __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
+    }
+    return fr;
+}
+
+void moving_partials4(const MovingPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
+                      float* out_r) {
+    v4f kfs[4], stretch[4], ph[4];
+    for (std::size_t g = 0; g < h.groups; ++g) {
+        kfs[g] = load4(h.kf + 4 * g);
+        stretch[g] = load4(h.stretch + 4 * g);
+        ph[g] = load4(h.phase + 4 * g);
+    }
+    // Partials past the list never sound (their lanes stay off).
+    const std::int32_t count = static_cast<std::int32_t>(h.count);
+    const v4i listed[4] = {v4i{0, 1, 2, 3} < count, v4i{4, 5, 6, 7} < count, v4i{8, 9, 10, 11} < count,
+                           v4i{12, 13, 14, 15} < count};
+    const float cap = h.cap, sr = h.sr;
+    for (std::size_t fr = from; fr < m4; fr += 4) {
+        v4f col[16];
+        v4i on[16];
+        for (std::size_t g = 0; g < h.groups; ++g) {
+            v4f r[4];
+            v4i q[4];
+            for (int j = 0; j < 4; ++j) {
+                const std::size_t at = fr + static_cast<std::size_t>(j);
+                if (at < m) {
+                    const float f = h.pitch[at];
+                    v4f fk = kfs[g] * f;
+                    if (h.inharm) fk = fk * stretch[g];
+                    q[j] = ~(fk > cap) & listed[g];
+                    const v4f next = ph[g] + fk / sr;
+                    const v4f wrapped = next - trunc4(next);
+                    ph[g] = q[j] ? wrapped : ph[g];
+                } else {
+                    q[j] = v4i{0, 0, 0, 0};
+                }
+                r[j] = fastsin4(ph[g]);
+            }
+            v4f qf[4] = {(v4f)q[0], (v4f)q[1], (v4f)q[2], (v4f)q[3]};
+            transpose4(r);
+            transpose4(qf);
+            for (int j = 0; j < 4; ++j) {
+                col[4 * g + static_cast<std::size_t>(j)] = r[j];
+                on[4 * g + static_cast<std::size_t>(j)] = (v4i)qf[j];
+            }
+        }
+        v4f dfac = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (h.damped)
+            for (int j = 0; j < 4; ++j)
+                if (fr + static_cast<std::size_t>(j) < m)
+                    dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+        v4f sum = col[0], norm = {1.0f, 1.0f, 1.0f, 1.0f}, dpow = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (std::size_t p = 1; p < h.count; ++p) {
+            const float w = h.weight[p];
+            const v4f dnext = dpow * dfac;
+            dpow = on[p] ? dnext : dpow;
+            sum = on[p] ? sum + col[p] * w * dpow : sum;
+            norm = on[p] ? norm + w : norm;
+        }
+        const v4f one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const v4f a = sum / (norm < 1.0f ? one : norm) * h.gain * 1.4f;
+        // A frame sounds where its first partial does.
+        const v4i heard = on[0];
+        store4(out_l + fr, heard ? load4(out_l + fr) + a : load4(out_l + fr));
+        store4(out_r + fr, heard ? load4(out_r + fr) + a : load4(out_r + fr));
+    }
+    for (std::size_t g = 0; g < h.groups; ++g) store4(h.phase + 4 * g, ph[g]);
+}
+
+namespace {
+
+// trunc4, floor4 and fastsin4's operations, eight lanes.
+[[gnu::target("avx2")]] inline Floats8 trunc8(Floats8 q) {
+    const Floats8 t = __builtin_convertvector(__builtin_convertvector(q, Ints8), Floats8);
+    return (Floats8)((Ints8)q & 0x7fffffff) < 8388608.0f ? t : q;
+}
+[[gnu::target("avx2")]] inline Floats8 fastsin8(Floats8 p) {
+    const Floats8 q = p + 0.5f;
+    const Floats8 t = trunc8(q);
+    const Floats8 x = p - (t > q ? t - 1.0f : t);
+    const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
+    return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4,
+                                                     float* out_l, float* out_r) {
+    const std::size_t halves = (h.groups + 1) / 2;
+    Floats8 kfs[2], stretch[2], ph[2];
+    Ints8 listed[2];
+    const std::int32_t count = static_cast<std::int32_t>(h.count);
+    for (std::size_t g = 0; g < halves; ++g) {
+        __builtin_memcpy(&kfs[g], h.kf + 8 * g, sizeof kfs[g]);
+        __builtin_memcpy(&stretch[g], h.stretch + 8 * g, sizeof stretch[g]);
+        __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
+        const std::int32_t base = static_cast<std::int32_t>(8 * g);
+        listed[g] = Ints8{base, base + 1, base + 2, base + 3, base + 4, base + 5, base + 6, base + 7} < count;
+    }
+    const Floats8 one = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    const float cap = h.cap, sr = h.sr;
+    std::size_t fr = 0;
+    for (; fr + 8 <= m4; fr += 8) {
+        Floats8 col[16], on[16];
+        for (std::size_t g = 0; g < halves; ++g) {
+            Floats8 r[8], qf[8];
+            for (int j = 0; j < 8; ++j) {
+                const std::size_t at = fr + static_cast<std::size_t>(j);
+                Ints8 q = {0, 0, 0, 0, 0, 0, 0, 0};
+                if (at < m) {
+                    const float f = h.pitch[at];
+                    Floats8 fk = kfs[g] * f;
+                    if (h.inharm) fk = fk * stretch[g];
+                    q = ~(fk > cap) & listed[g];
+                    const Floats8 next = ph[g] + fk / sr;
+                    const Floats8 wrapped = next - trunc8(next);
+                    ph[g] = q ? wrapped : ph[g];
+                }
+                r[j] = fastsin8(ph[g]);
+                qf[j] = (Floats8)q;
+            }
+            transpose8(r);
+            transpose8(qf);
+            for (int j = 0; j < 8; ++j) {
+                col[8 * g + static_cast<std::size_t>(j)] = r[j];
+                on[8 * g + static_cast<std::size_t>(j)] = qf[j];
+            }
+        }
+        Floats8 dfac = one;
+        if (h.damped)
+            for (int j = 0; j < 8; ++j)
+                if (fr + static_cast<std::size_t>(j) < m)
+                    dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+        Floats8 sum = col[0], norm = one, dpow = one;
+        for (std::size_t p = 1; p < h.count; ++p) {
+            const float w = h.weight[p];
+            const Ints8 lit = (Ints8)on[p];
+            const Floats8 dnext = dpow * dfac;
+            dpow = lit ? dnext : dpow;
+            sum = lit ? sum + col[p] * w * dpow : sum;
+            norm = lit ? norm + w : norm;
+        }
+        const Floats8 a = sum / (norm < 1.0f ? one : norm) * h.gain * 1.4f;
+        const Ints8 heard = (Ints8)on[0];
+        Floats8 l, r;
+        __builtin_memcpy(&l, out_l + fr, sizeof l);
+        __builtin_memcpy(&r, out_r + fr, sizeof r);
+        l = heard ? l + a : l;
+        r = heard ? r + a : r;
+        __builtin_memcpy(out_l + fr, &l, sizeof l);
+        __builtin_memcpy(out_r + fr, &r, sizeof r);
+    }
+    for (std::size_t g = 0; g < h.groups; ++g) {
+        const Floats8 half = ph[g / 2];
+        const Floats4 part = g % 2 == 0 ? __builtin_shufflevector(half, half, 0, 1, 2, 3)
+                                        : __builtin_shufflevector(half, half, 4, 5, 6, 7);
+        __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
+    }
+    return fr;
+}
+
 }  // namespace synth_x_detail
 
 void SynthX::update_block_constants() {
@@ -341,6 +632,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     const bool click_on = p_[synth_x_detail::kClick] > 0.0f;
     const bool breath_on = p_[synth_x_detail::kBreath] > 0.0f;
     const bool eight_lanes = synth_x_detail::filter_maps_eight_lanes();
+    const bool eight_frames = synth_x_detail::held_partials_eight_lanes();
     const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
     {
         const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
@@ -529,48 +821,14 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     }
                     const float scale = std::max(norm, 1.0f);
                     const std::size_t groups = groups_of_four(count);
-                    v4f ph[4], step[4];
-                    for (std::size_t g = 0; g < groups; ++g) {
-                        ph[g] = load4(v.partial_phase.data() + 4 * g);
-                        step[g] = load4(inc + 4 * g);
-                    }
-                    // Four frames at a time: the partials' sines are turned
-                    // so that each partial's four frames share a vector, and
-                    // every frame's sum still adds the partials in order.
                     // Phases and steps in [0, 1) stay there under the short
                     // wrap, so their sines take the unit form.
                     const bool unit = synth_x_detail::unit_phases(v.partial_phase.data(), 4 * groups) &&
                                       synth_x_detail::unit_phases(inc, 4 * groups);
-                    const v4f first_w = {1.0f, 1.0f, 1.0f, 1.0f};
-                    for (std::size_t fr = 0; fr < m; fr += 4) {
-                        v4f col[16];
-                        for (std::size_t g = 0; g < groups; ++g) {
-                            v4f r[4];
-                            for (int j = 0; j < 4; ++j) {
-                                // Frames past the end leave the phases where they are.
-                                if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
-                                r[j] = unit ? synth_x_detail::fastsin4_unit(ph[g]) : fastsin4(ph[g]);
-                            }
-                            transpose4(r);
-                            for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
-                        }
-                        v4f sum = col[0];
-                        if (damped) {
-                            v4f dfac;
-                            for (int j = 0; j < 4; ++j) dfac[j] = std::exp(-s.age[fr + static_cast<std::size_t>(j)] * k.damp_rate);
-                            v4f dpow = first_w;
-                            for (std::size_t p = 1; p < count; ++p) {
-                                dpow *= dfac;
-                                sum += col[p] * w[p] * dpow;
-                            }
-                        } else {
-                            for (std::size_t p = 1; p < count; ++p) sum += col[p] * w[p];
-                        }
-                        const v4f a = sum / scale * add_gain * 1.4f;
-                        store4(out_l + fr, load4(out_l + fr) + a);
-                        store4(out_r + fr, load4(out_r + fr) + a);
-                    }
-                    for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
+                    const synth_x_detail::HeldPartials held{v.partial_phase.data(), inc, w, s.age, count, groups,
+                                                            unit, damped, k.damp_rate, scale, add_gain};
+                    const std::size_t done = unit && eight_frames ? synth_x_detail::held_partials8(held, m, m4, out_l, out_r) : 0;
+                    synth_x_detail::held_partials4(held, done, m, m4, out_l, out_r);
                 }
             } else {
                 // A moving pitch: each frame's partials step and sound while
@@ -582,72 +840,19 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 // vector, and every frame's sum adds its partials in order.
                 const std::size_t count = std::min<std::size_t>(k.partials + 1, 16);
                 const std::size_t groups = groups_of_four(count);
-                v4f kfs[4], stretch[4], ph[4];
-                for (std::size_t g = 0; g < groups; ++g)
-                    for (int j = 0; j < 4; ++j) {
-                        const float kf = static_cast<float>(4 * g + static_cast<std::size_t>(j) + 1);
-                        kfs[g][j] = kf;
-                        stretch[g][j] = k.inharm > 0.0f ? (j == 0 && g == 0 ? std::sqrt(k.inharm + 1.0f)
-                                                                           : std::sqrt(k.inharm * kf * kf + 1.0f))
-                                                        : 1.0f;
-                    }
-                for (std::size_t g = 0; g < groups; ++g) ph[g] = load4(v.partial_phase.data() + 4 * g);
-                // Partials past the list never sound (their lanes stay off).
-                const v4i listed[4] = {v4i{0, 1, 2, 3} < static_cast<std::int32_t>(count),
-                                       v4i{4, 5, 6, 7} < static_cast<std::int32_t>(count),
-                                       v4i{8, 9, 10, 11} < static_cast<std::int32_t>(count),
-                                       v4i{12, 13, 14, 15} < static_cast<std::int32_t>(count)};
-                const float cap = k.nyquist_cap;
-                for (std::size_t fr = 0; fr < m; fr += 4) {
-                    v4f col[16];
-                    v4i on[16];
-                    for (std::size_t g = 0; g < groups; ++g) {
-                        v4f r[4];
-                        v4i q[4];
-                        for (int j = 0; j < 4; ++j) {
-                            const std::size_t at = fr + static_cast<std::size_t>(j);
-                            if (at < m) {
-                                const float f = pitch[at];
-                                v4f fk = kfs[g] * f;
-                                if (k.inharm > 0.0f) fk = fk * stretch[g];
-                                q[j] = ~(fk > cap) & listed[g];
-                                const v4f next = ph[g] + fk / sr;
-                                const v4f wrapped = next - synth_x_detail::trunc4(next);
-                                ph[g] = q[j] ? wrapped : ph[g];
-                            } else {
-                                q[j] = v4i{0, 0, 0, 0};
-                            }
-                            r[j] = fastsin4(ph[g]);
-                        }
-                        v4f qf[4] = {(v4f)q[0], (v4f)q[1], (v4f)q[2], (v4f)q[3]};
-                        transpose4(r);
-                        transpose4(qf);
-                        for (int j = 0; j < 4; ++j) {
-                            col[4 * g + static_cast<std::size_t>(j)] = r[j];
-                            on[4 * g + static_cast<std::size_t>(j)] = (v4i)qf[j];
-                        }
-                    }
-                    v4f dfac = {1.0f, 1.0f, 1.0f, 1.0f};
-                    if (damped)
-                        for (int j = 0; j < 4; ++j)
-                            if (fr + static_cast<std::size_t>(j) < m)
-                                dfac[j] = std::exp(-s.age[fr + static_cast<std::size_t>(j)] * k.damp_rate);
-                    v4f sum = col[0], norm = {1.0f, 1.0f, 1.0f, 1.0f}, dpow = {1.0f, 1.0f, 1.0f, 1.0f};
-                    for (std::size_t p = 1; p < count; ++p) {
-                        const float w = k.weight[p + 1];
-                        const v4f dnext = dpow * dfac;
-                        dpow = on[p] ? dnext : dpow;
-                        sum = on[p] ? sum + col[p] * w * dpow : sum;
-                        norm = on[p] ? norm + w : norm;
-                    }
-                    const v4f one = {1.0f, 1.0f, 1.0f, 1.0f};
-                    const v4f a = sum / (norm < 1.0f ? one : norm) * add_gain * 1.4f;
-                    // A frame sounds where its first partial does.
-                    const v4i heard = on[0];
-                    store4(out_l + fr, heard ? load4(out_l + fr) + a : load4(out_l + fr));
-                    store4(out_r + fr, heard ? load4(out_r + fr) + a : load4(out_r + fr));
+                alignas(16) float kfs[16] = {}, stretch[16] = {};
+                for (std::size_t i = 0; i < 4 * groups; ++i) {
+                    const float kf = static_cast<float>(i + 1);
+                    kfs[i] = kf;
+                    stretch[i] = k.inharm > 0.0f ? (i == 0 ? std::sqrt(k.inharm + 1.0f)
+                                                           : std::sqrt(k.inharm * kf * kf + 1.0f))
+                                                 : 1.0f;
                 }
-                for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
+                const synth_x_detail::MovingPartials moving{v.partial_phase.data(), kfs, stretch, k.weight.data() + 1,
+                                                            pitch, s.age, count, groups, k.inharm > 0.0f, damped,
+                                                            sr, k.nyquist_cap, k.damp_rate, add_gain};
+                const std::size_t done = eight_frames ? synth_x_detail::moving_partials8(moving, m, m4, out_l, out_r) : 0;
+                synth_x_detail::moving_partials4(moving, done, m, m4, out_l, out_r);
             }
         }
 
