@@ -152,11 +152,49 @@ void delete_list_records() {
     g_list_record_count = 0;
 }
 
+// Records of dropped form values kept whole, their field values dropped
+// and their names and rooms kept, for the next form made from argument
+// words (chained through `next`): a record made anew at every step of a
+// loop then allocates nothing. Only a form value nothing else shares is
+// kept so.
+Record* g_struct_records = nullptr;
+std::size_t g_struct_record_count = 0;
+constexpr std::size_t kSpareStructs = 256;
+constexpr std::size_t kSpareStructRoom = 32;
+
+runtime::StructValue& struct_in_place(Record* r) {
+    // Made by make_struct, not const: only its pointer's type is.
+    return const_cast<runtime::StructValue&>(r->v.as_struct());
+}
+
+[[gnu::noinline]] bool keep_struct_record(Record* r) {
+    if (g_struct_record_count == kSpareStructs) return false;
+    runtime::StructValue& s = struct_in_place(r);
+    if (s.fields.capacity() > kSpareStructRoom) return false;
+    for (auto& field : s.fields) field.second = Value();
+    r->next = g_struct_records;
+    g_struct_records = r;
+    ++g_struct_record_count;
+    return true;
+}
+
+void delete_struct_records() {
+    while (Record* r = g_struct_records) {
+        g_struct_records = r->next;
+        delete r;
+    }
+    g_struct_record_count = 0;
+}
+
 void delete_record(Record* r) {
     if (r->prev) r->prev->next = r->next;
     else g_records = r->next;
     if (r->next) r->next->prev = r->prev;
     if (r->v.is_list() && !r->constant && keep_list_record(r)) return;
+    // A form value another holder shares (a field read copies it) is let go.
+    if (r->v.kind() == Value::Struct && !r->constant && r->v.struct_ptr().use_count() == 1 &&
+        keep_struct_record(r))
+        return;
     if (r->v.is_list()) keep_spare_list(r->v);
     if (g_spare_count == kSpareRecords) {
         delete r;
@@ -225,6 +263,7 @@ void delete_all_records() {
     while (g_records) delete_record(g_records);
     delete_spare_records();
     delete_list_records();
+    delete_struct_records();
     delete_spare_lists();
     std::fill(std::begin(g_ascii_texts), std::end(g_ascii_texts), JitWord{0});
     std::fill(std::begin(g_two_byte_texts), std::end(g_two_byte_texts), JitWord{0});
@@ -632,6 +671,33 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
     for (std::uint64_t i = 0; i < n; ++i) args.push_back(argument_value(words, i, taken));
 }
 
+// form_in_place's record taken from the kept ones, its names and room
+// used again. Apart, so that the common path stays as compact as it was.
+[[gnu::noinline]] bool form_in_kept_record(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
+                                           std::uint64_t taken, JitWord& out) {
+    const std::vector<std::string>& names = *site.constructor.fields;
+    Record* r = g_struct_records;
+    // Live again before its fields are filled (a failure while they are
+    // leaves it to be freed with the run).
+    g_struct_records = r->next;
+    --g_struct_record_count;
+    r->constant = false;
+    r->holders = 1;
+    r->prev = nullptr;
+    r->next = g_records;
+    if (g_records) g_records->prev = r;
+    g_records = r;
+    runtime::StructValue& s = struct_in_place(r);
+    s.name.assign(site.name);
+    s.fields.resize(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        s.fields[i].first.assign(names[i]);
+        s.fields[i].second = argument_value(words, i, taken);
+    }
+    out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
+    return true;
+}
+
 // A form's record made straight from the argument words, each field's
 // value put in its place as it comes (no argument list between), when
 // they are as many as its fields; false leaves the call (and its error)
@@ -640,6 +706,7 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
                    JitWord& out) {
     const std::vector<std::string>& names = *site.constructor.fields;
     if (n != names.size()) return false;
+    if (g_struct_records) return form_in_kept_record(site, words, n, taken, out);
     std::vector<std::pair<std::string, Value>> fields;
     fields.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) fields.emplace_back(names[i], argument_value(words, i, taken));
