@@ -70,34 +70,58 @@ std::vector<NoteGroup> group_note_onsets(const std::vector<LyricNote>& notes) {
     return groups;
 }
 
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_groups(
-    const std::vector<NoteGroup>& groups, const std::vector<std::size_t>& sung,
-    const std::vector<std::size_t>& counts) {
-    const std::size_t L = counts.size(), P = sung.size();
-    if (L == 0 || L > P) return std::nullopt;
+namespace {
+
+using LineSpans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// A lyric sheet and a melody whose table of lines by sung positions stays
+// within this are aligned whole (every song section and clip of common
+// size); past it, in pieces of kPieceLines lines, so the table and the
+// time grow with the text, not with its square.
+constexpr std::size_t kWholeAlignCells = std::size_t{1} << 18;
+constexpr std::size_t kPieceLines = 32;
+
+struct AlignInput {
+    const std::vector<NoteGroup>& groups;
+    const std::vector<std::size_t>& sung;
+    const std::vector<std::size_t>& counts;
+    std::vector<double> breaks;
+    std::vector<std::size_t> longs_before;  // long groups among the first p sung positions
+};
+
+// Lines [l0, l1) onto sung positions [p0, p1) (at least one position a
+// line), the first line starting at p0 and the last ending at p1. The
+// spans are written into `spans`; false when no split exists.
+bool align_piece(const AlignInput& in, std::size_t l0, std::size_t l1, std::size_t p0, std::size_t p1,
+                 LineSpans& spans, AlignWork* work) {
+    const std::size_t L = l1 - l0, P = p1 - p0;
+    if (L == 0 || L > P) return false;
+    if (work) work->largest_table = std::max(work->largest_table, (L + 1) * (P + 1));
     std::vector<std::vector<double>> cost(L + 1, std::vector<double>(P + 1, kInf));
     std::vector<std::vector<std::size_t>> back(L + 1, std::vector<std::size_t>(P + 1, 0));
     cost[0][0] = 0;
-    const std::vector<double> breaks = onset_break_scores(groups, sung);
     auto line_cost = [&](std::size_t k, std::size_t a, std::size_t b) {
         const double Q = static_cast<double>(b - a);
-        std::size_t longs = 0;
-        for (std::size_t p = a; p < b; ++p) longs += groups[sung[p]].len >= 0.9;
+        const std::size_t longs = in.longs_before[p0 + b] - in.longs_before[p0 + a];
         const double Pc = Q + static_cast<double>(longs);
-        const double R = static_cast<double>(counts[k - 1]);
+        const double R = static_cast<double>(in.counts[l0 + k - 1]);
         double c;
         if (R > Pc) c = (R - Pc) * 25;
         else if (R > Q) c = (R - Q) * 0.4 / Q;
         else c = (Q - R) * 0.6 / Q;
-        if (k > 1) c -= 1.2 * std::clamp(breaks[a], 0.0, 6.0);
-        if (groups[sung[b - 1]].len >= 0.75) c -= 0.5;
+        if (l0 + k > 1) c -= 1.2 * std::clamp(in.breaks[p0 + a], 0.0, 6.0);
+        if (in.groups[in.sung[p0 + b - 1]].len >= 0.75) c -= 0.5;
         return c;
     };
     for (std::size_t k = 1; k <= L; ++k) {
         const std::size_t b_lo = k == L ? P : k, b_hi = k == L ? P : P - L + k;
+        // Line k - 1 ends no later than the lines after it allow.
+        const std::size_t a_top = k == 1 ? 0 : P - L + k - 1;
         for (std::size_t b = b_lo; b <= b_hi; ++b) {
-            for (std::size_t a = k - 1; a < b; ++a) {
+            const std::size_t a_end = std::min(b, a_top + 1);
+            for (std::size_t a = k - 1; a < a_end; ++a) {
                 if (!std::isfinite(cost[k - 1][a])) continue;
+                if (work) ++work->line_costs;
                 const double total = cost[k - 1][a] + line_cost(k, a, b);
                 if (total < cost[k][b]) {
                     cost[k][b] = total;
@@ -106,12 +130,42 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_g
             }
         }
     }
-    if (!std::isfinite(cost[L][P])) return std::nullopt;
-    std::vector<std::pair<std::size_t, std::size_t>> spans(L);
+    if (!std::isfinite(cost[L][P])) return false;
     std::size_t b = P;
     for (std::size_t k = L; k >= 1; --k) {
-        spans[k - 1] = {back[k][b], b};
+        spans[l0 + k - 1] = {p0 + back[k][b], p0 + b};
         b = back[k][b];
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_groups(
+    const std::vector<NoteGroup>& groups, const std::vector<std::size_t>& sung,
+    const std::vector<std::size_t>& counts, AlignWork* work) {
+    const std::size_t L = counts.size(), P = sung.size();
+    if (L == 0 || L > P) return std::nullopt;
+    AlignInput in{groups, sung, counts, onset_break_scores(groups, sung), std::vector<std::size_t>(P + 1, 0)};
+    for (std::size_t p = 0; p < P; ++p) in.longs_before[p + 1] = in.longs_before[p] + (groups[sung[p]].len >= 0.9);
+    LineSpans spans(L);
+    if (L * P <= kWholeAlignCells) {
+        if (!align_piece(in, 0, L, 0, P, spans, work)) return std::nullopt;
+        return spans;
+    }
+    // Each piece of lines takes the positions its share of the syllables
+    // reaches, past one position a line.
+    std::vector<std::uint64_t> syllables_before(L + 1, 0);
+    for (std::size_t k = 0; k < L; ++k) syllables_before[k + 1] = syllables_before[k] + counts[k];
+    const auto boundary = [&](std::size_t l) {
+        const std::uint64_t spare = P - L;
+        const long double share = static_cast<long double>(spare) * static_cast<long double>(syllables_before[l]) /
+                                  static_cast<long double>(syllables_before[L]);
+        return std::min<std::size_t>(l + static_cast<std::size_t>(share), l == L ? P : P - (L - l));
+    };
+    for (std::size_t l0 = 0; l0 < L; l0 += kPieceLines) {
+        const std::size_t l1 = std::min(L, l0 + kPieceLines);
+        if (!align_piece(in, l0, l1, boundary(l0), l1 == L ? P : boundary(l1), spans, work)) return std::nullopt;
     }
     return spans;
 }

@@ -65,11 +65,21 @@ LyricFitResult fit_lyrics(const std::vector<LyricNote>& notes, const std::vector
 
 std::vector<NoteGroup> group_note_onsets(const std::vector<LyricNote>& notes);
 
+// What an alignment cost: the most cells of lines by positions it held at
+// once, and the spans it weighed.
+struct AlignWork {
+    std::size_t largest_table = 0;
+    std::size_t line_costs = 0;
+};
+
 // One span [a, b) of sung positions per line, or nothing when no split
-// exists.
+// exists. Lines and positions of common size are aligned whole; a sheet
+// far past them (a whole book on one section) in pieces of lines, each on
+// the positions its share of the syllables reaches, so the work grows with
+// the text and not with its square.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_groups(
     const std::vector<NoteGroup>& groups, const std::vector<std::size_t>& sung,
-    const std::vector<std::size_t>& counts);
+    const std::vector<std::size_t>& counts, AlignWork* work = nullptr);
 
 // For each listed group: nothing, or a non-empty list of syllable texts.
 std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(

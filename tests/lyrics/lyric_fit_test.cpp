@@ -118,6 +118,30 @@ TEST(LyricFit, LineSplitFallsAtTheRest) {
     EXPECT_FALSE(align_lines_to_groups(g, {0, 1}, {}).has_value());
 }
 
+TEST(LyricFit, LongSheetAlignsInLinearWork) {
+    // 300 lines of three syllables over 1,200 quarter notes: past the size
+    // aligned whole, so the table and the spans weighed stay a constant
+    // times the input, not lines x notes (and its square).
+    const auto g = group_note_onsets(quarter_notes(1200));
+    std::vector<std::size_t> sung(g.size());
+    for (std::size_t i = 0; i < sung.size(); ++i) sung[i] = i;
+    const std::vector<std::size_t> counts(300, 3);
+    AlignWork work;
+    const auto spans = align_lines_to_groups(g, sung, counts, &work);
+    ASSERT_TRUE(spans.has_value());
+    const std::size_t input = counts.size() + sung.size();
+    EXPECT_LE(work.largest_table, 16 * input);
+    EXPECT_LE(work.line_costs, 4096 * input);
+    // Every line gets a span, in order, the spans covering the melody.
+    std::size_t at = 0;
+    for (const auto& [a, b] : *spans) {
+        EXPECT_EQ(a, at);
+        EXPECT_LT(a, b);
+        at = b;
+    }
+    EXPECT_EQ(at, sung.size());
+}
+
 TEST(LyricFit, HoldsAndMelisma) {
     const LyricFitResult hold = fit_lyrics(quarter_notes(3), {{"a"}, {""}, {"b"}}, {});
     EXPECT_EQ(hold.lyrics, (std::vector<std::string>{"a", "~", "b"}));
