@@ -98,6 +98,20 @@ bench_perf_ok() {
   command -v perf >/dev/null 2>&1 && perf stat -x, -e task-clock -o /dev/null true >/dev/null 2>&1
 }
 
+# bench_cpu_ms CMD OUT: the CPU milliseconds of one run of CMD (a command
+# line, split on blanks), run in OUT's folder with its standard output in
+# OUT; perf's task clock where perf may count it, else user + system time.
+bench_cpu_ms() {
+  local cmd="$1" out="$2"
+  if bench_perf_ok; then
+    (cd "$(dirname "$out")" && perf stat -x, -e task-clock -o "$out.stat" $cmd >"$out" 2>/dev/null) || true
+    awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out.stat"
+  else
+    (cd "$(dirname "$out")" && /usr/bin/time -o "$out.time" -f "%U %S" $cmd >"$out" 2>/dev/null) || true
+    awk '{ printf "%.1f\n", ($1 + $2) * 1000 }' "$out.time"
+  fi
+}
+
 # bench_json_rate JSON NAME: seconds of CPU per second of audio of the
 # benchmark NAME in a Google Benchmark JSON report, from its median's
 # realtime counter (audio seconds per second).

@@ -61,24 +61,12 @@ command_of() {  # program runner -> its command line
   esac
 }
 
-# CPU milliseconds of one run; its standard output goes to $2.
-cpu_ms() {
-  local cmd="$1" out="$2"
-  if bench_perf_ok; then
-    (cd "$(dirname "$out")" && perf stat -x, -e task-clock -o "$out.stat" $cmd >"$out" 2>/dev/null) || true
-    awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out.stat"
-  else
-    (cd "$(dirname "$out")" && /usr/bin/time -o "$out.time" -f "%U %S" $cmd >"$out" 2>/dev/null) || true
-    awk '{ printf "%.1f\n", ($1 + $2) * 1000 }' "$out.time"
-  fi
-}
-
 echo "load average before: $(bench_load)"
 for round in $(seq "$runs"); do
   for p in $programs; do
     for r in $runners; do
       out="$work/$p/out.$r"
-      echo "$p $r $(cpu_ms "$(command_of "$p" "$r")" "$out")" >>"$work/times"
+      echo "$p $r $(bench_cpu_ms "$(command_of "$p" "$r")" "$out")" >>"$work/times"
     done
     if [ "$round" = 1 ]; then
       for r in $runners; do

@@ -126,39 +126,50 @@ void delete_spare_lists() {
     g_spare_lists.clear();
 }
 
+// Records of dropped values kept whole for the next values of their kind,
+// chained through `next`.
+struct KeptRecords {
+    Record* head = nullptr;
+    std::size_t count = 0;
+
+    void push(Record* r) {
+        r->next = head;
+        head = r;
+        ++count;
+    }
+    // The last kept record, or null when none is.
+    Record* pop() {
+        Record* r = head;
+        if (r) {
+            head = r->next;
+            --count;
+        }
+        return r;
+    }
+    void delete_all() {
+        while (Record* r = pop()) delete r;
+    }
+};
+
 // Records of dropped lists kept whole, with their list objects emptied,
-// for the next list literals (chained through `next`): a literal then
-// takes a record and its room at once. Only a list object nothing else
-// owns is kept so.
-Record* g_list_records = nullptr;
-std::size_t g_list_record_count = 0;
+// for the next list literals: a literal then takes a record and its room
+// at once. Only a list object nothing else owns is kept so.
+KeptRecords g_list_records;
 
 bool keep_list_record(Record* r) {
     runtime::ListObj* p = r->v.as_list().get();
-    if (!p || p->strong != 1 || p->items.capacity() > kSpareListRoom || g_list_record_count == kSpareLists)
+    if (!p || p->strong != 1 || p->items.capacity() > kSpareListRoom || g_list_records.count == kSpareLists)
         return false;
     p->items.clear();
-    r->next = g_list_records;
-    g_list_records = r;
-    ++g_list_record_count;
+    g_list_records.push(r);
     return true;
-}
-
-void delete_list_records() {
-    while (Record* r = g_list_records) {
-        g_list_records = r->next;
-        delete r;
-    }
-    g_list_record_count = 0;
 }
 
 // Records of dropped form values kept whole, their field values dropped
 // and their names and rooms kept, for the next form made from argument
-// words (chained through `next`): a record made anew at every step of a
-// loop then allocates nothing. Only a form value nothing else shares is
-// kept so.
-Record* g_struct_records = nullptr;
-std::size_t g_struct_record_count = 0;
+// words: a record made anew at every step of a loop then allocates
+// nothing. Only a form value nothing else shares is kept so.
+KeptRecords g_struct_records;
 constexpr std::size_t kSpareStructs = 256;
 constexpr std::size_t kSpareStructRoom = 32;
 
@@ -168,22 +179,12 @@ runtime::StructValue& struct_in_place(Record* r) {
 }
 
 [[gnu::noinline]] bool keep_struct_record(Record* r) {
-    if (g_struct_record_count == kSpareStructs) return false;
+    if (g_struct_records.count == kSpareStructs) return false;
     runtime::StructValue& s = struct_in_place(r);
     if (s.fields.capacity() > kSpareStructRoom) return false;
     for (auto& field : s.fields) field.second = Value();
-    r->next = g_struct_records;
-    g_struct_records = r;
-    ++g_struct_record_count;
+    g_struct_records.push(r);
     return true;
-}
-
-void delete_struct_records() {
-    while (Record* r = g_struct_records) {
-        g_struct_records = r->next;
-        delete r;
-    }
-    g_struct_record_count = 0;
 }
 
 void delete_record(Record* r) {
@@ -262,8 +263,8 @@ void delete_all_records() {
     }
     while (g_records) delete_record(g_records);
     delete_spare_records();
-    delete_list_records();
-    delete_struct_records();
+    g_list_records.delete_all();
+    g_struct_records.delete_all();
     delete_spare_lists();
     std::fill(std::begin(g_ascii_texts), std::end(g_ascii_texts), JitWord{0});
     std::fill(std::begin(g_two_byte_texts), std::end(g_two_byte_texts), JitWord{0});
@@ -676,11 +677,9 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
 [[gnu::noinline]] bool form_in_kept_record(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
                                            std::uint64_t taken, JitWord& out) {
     const std::vector<std::string>& names = *site.constructor.fields;
-    Record* r = g_struct_records;
     // Live again before its fields are filled (a failure while they are
     // leaves it to be freed with the run).
-    g_struct_records = r->next;
-    --g_struct_record_count;
+    Record* r = g_struct_records.pop();
     r->constant = false;
     r->holders = 1;
     r->prev = nullptr;
@@ -706,7 +705,7 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
                    JitWord& out) {
     const std::vector<std::string>& names = *site.constructor.fields;
     if (n != names.size()) return false;
-    if (g_struct_records) return form_in_kept_record(site, words, n, taken, out);
+    if (g_struct_records.head) return form_in_kept_record(site, words, n, taken, out);
     std::vector<std::pair<std::string, Value>> fields;
     fields.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) fields.emplace_back(names[i], argument_value(words, i, taken));
@@ -1088,9 +1087,7 @@ JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
 }
 
 JitWord h_list_room(std::uint64_t n) {
-    if (Record* r = g_list_records) {
-        g_list_records = r->next;
-        --g_list_record_count;
+    if (Record* r = g_list_records.pop()) {
         runtime::ListObj* p = r->v.as_list().get();
         JitWord out = 0;
         bool ok = guarded([&] {

@@ -43,8 +43,8 @@ TEST_F(DawCompose, WordsBeatTheReplyAndBothBeatTheSongSpec) {
 }
 
 // A song key, once set, is the key of every part: over a drum clip (which
-// reads no key) and over a clip that reads in another one, in the spec and
-// in the notes written from it.
+// reads no key) and over a clip that reads in another one, in the part's
+// settings line and in the notes written from it.
 TEST_F(DawCompose, TheSongKeyIsThePartsKey) {
     ASSERT_EQ(num("daw_track_add", {S("drums")}), 1);
     ASSERT_EQ(num("daw_clip_add_midi", {N(1), N(0), N(16)}), 0);
