@@ -1,6 +1,7 @@
 #include "runtime/list_growth.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@ void grow_fourfold(std::vector<Value>& items) {
     std::vector<Value> grown;
     grown.reserve(room);
     platform::advise_huge_pages(grown.data(), room * sizeof(Value));
-    for (Value& item : items) grown.push_back(std::move(item));
+    grown.insert(grown.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     items.swap(grown);
 }
 
