@@ -63,6 +63,13 @@ struct Record {
     std::uint32_t holders = 1;
     Record* prev = nullptr;
     Record* next = nullptr;
+    // A form record filled by form_in_place: its constructor's field names
+    // and the names epoch then. While both hold, its form's name and field
+    // names are still the ones that constructor gives (nothing else changes
+    // a form value in place, and a record taken for any other value
+    // forgets them).
+    const std::vector<std::string>* filled_names = nullptr;
+    std::uint64_t filled_epoch = 0;
 };
 Record* g_records = nullptr;
 constexpr std::uint32_t kStuckHolders = UINT32_MAX;
@@ -82,6 +89,7 @@ Record* new_record(Value&& v, bool constant) {
         r->holders = 1;
         r->prev = nullptr;
         r->next = g_records;
+        r->filled_names = nullptr;
     } else {
         r = new Record{std::move(v), constant, 1, nullptr, g_records};
     }
@@ -687,12 +695,17 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
     if (g_records) g_records->prev = r;
     g_records = r;
     runtime::StructValue& s = struct_in_place(r);
-    s.name.assign(site.name);
-    s.fields.resize(n);
-    for (std::uint64_t i = 0; i < n; ++i) {
-        s.fields[i].first.assign(names[i]);
-        s.fields[i].second = argument_value(words, i, taken);
+    // A record of the same form made last time (the common case: a loop
+    // making records of one form) already holds its names.
+    const std::uint64_t epoch = interp().names_epoch;
+    if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n || s.name != site.name) {
+        s.name.assign(site.name);
+        s.fields.resize(n);
+        for (std::uint64_t i = 0; i < n; ++i) s.fields[i].first.assign(names[i]);
+        r->filled_names = &names;
+        r->filled_epoch = epoch;
     }
+    for (std::uint64_t i = 0; i < n; ++i) s.fields[i].second = argument_value(words, i, taken);
     out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
     return true;
 }
@@ -710,6 +723,9 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
     fields.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) fields.emplace_back(names[i], argument_value(words, i, taken));
     out = record_word(Value::make_struct(std::string(site.name), std::move(fields)), false);
+    Record* r = reinterpret_cast<Record*>(jit::word_payload(out));
+    r->filled_names = &names;
+    r->filled_epoch = interp().names_epoch;
     return true;
 }
 
