@@ -176,9 +176,11 @@ bool keep_list_record(Record* r) {
 // Records of dropped form values kept whole, their field values dropped
 // and their names and rooms kept, for the next form made from argument
 // words: a record made anew at every step of a loop then allocates
-// nothing. Only a form value nothing else shares is kept so.
+// nothing. Only a form value nothing else shares is kept so; so are the
+// form values inside it that nothing else shares (a dropped tree of
+// records gives its nodes for the next tree's).
 KeptRecords g_struct_records;
-constexpr std::size_t kSpareStructs = 256;
+constexpr std::size_t kSpareStructs = 4096;
 constexpr std::size_t kSpareStructRoom = 32;
 
 runtime::StructValue& struct_in_place(Record* r) {
@@ -186,12 +188,54 @@ runtime::StructValue& struct_in_place(Record* r) {
     return const_cast<runtime::StructValue&>(r->v.as_struct());
 }
 
+// Whether a field's form value may be kept with the record holding it.
+bool keepable_struct(const Value& v) {
+    return v.kind() == Value::Struct && v.struct_ptr().use_count() == 1 &&
+           v.as_struct().fields.capacity() <= kSpareStructRoom && g_struct_records.count < kSpareStructs;
+}
+
+// A record for a kept form value, not on the live list.
+Record* record_to_keep(Value&& v) {
+    Record* r = g_spare_records;
+    if (r) {
+        g_spare_records = r->next;
+        --g_spare_count;
+        r->v = std::move(v);
+    } else {
+        r = new Record{std::move(v), false, 1, nullptr, nullptr};
+    }
+    r->filled_names = nullptr;
+    return r;
+}
+
+// Kept records whose fields are still to be dropped.
+std::vector<Record*> g_struct_fields_to_drop;
+
 [[gnu::noinline]] bool keep_struct_record(Record* r) {
     if (g_struct_records.count == kSpareStructs) return false;
-    runtime::StructValue& s = struct_in_place(r);
-    if (s.fields.capacity() > kSpareStructRoom) return false;
-    for (auto& field : s.fields) field.second = Value();
+    if (struct_in_place(r).fields.capacity() > kSpareStructRoom) return false;
     g_struct_records.push(r);
+    // Drops what the fields hold, keeping the form values among them as
+    // records of their own (their fields in turn), without recursion.
+    std::vector<Record*>& todo = g_struct_fields_to_drop;
+    todo.push_back(r);
+    while (!todo.empty()) {
+        Record* k = todo.back();
+        todo.pop_back();
+        for (auto& field : struct_in_place(k).fields) {
+            // Numbers, truth values and unit own nothing: left for the next
+            // record's values to be written over.
+            if (field.second.owns_nothing()) continue;
+            if (keepable_struct(field.second)) {
+                Record* inner = record_to_keep(std::move(field.second));
+                field.second = Value();
+                g_struct_records.push(inner);
+                todo.push_back(inner);
+            } else {
+                field.second = Value();
+            }
+        }
+    }
     return true;
 }
 
@@ -705,7 +749,13 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
         r->filled_names = &names;
         r->filled_epoch = epoch;
     }
-    for (std::uint64_t i = 0; i < n; ++i) s.fields[i].second = argument_value(words, i, taken);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        // The kept record's value owns nothing (keep_struct_record dropped
+        // any other): a number word is written over it as it stands.
+        Value& field = s.fields[i].second;
+        if (jit::is_number_word(words[i])) field.plain_to_number(std::bit_cast<double>(words[i]));
+        else field = argument_value(words, i, taken);
+    }
     out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
     return true;
 }
