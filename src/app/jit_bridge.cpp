@@ -511,6 +511,12 @@ const Record* method_receiver(JitWord w) {
     return r && r->v.kind() != Value::Ok && r->v.kind() != Value::Err ? r : nullptr;
 }
 
+// Two field names compared, most often told apart by their sizes or first
+// bytes without a library call.
+[[gnu::always_inline]] inline bool same_field_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
                      JitWord& out) {
     // `t.contains(c)` of two texts, searched where they are.
@@ -523,7 +529,7 @@ bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* 
     // way, which reports it).
     if (n == 1 && r->v.kind() == Value::Struct)
         for (const auto& [field, v] : r->v.as_struct().fields)
-            if (field == site.method) {
+            if (same_field_name(field, site.method)) {
                 out = encode_copy(v);
                 return true;
             }
@@ -841,11 +847,16 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
         auto plain = [](JitWord w) {
             return !jit::is_number_word(w) && static_cast<std::uint8_t>(jit::word_tag(w)) <= 2;
         };
-        const Record* l = text_record(a);
+        // A record against unit or a truth value (`t == ()`) reads the
+        // record's value where it is and decodes only the plain word.
+        const bool plain_a = plain(a), plain_b = plain(b);
+        const Record* one = plain_a == plain_b ? nullptr : record_of(plain_a ? b : a);
+        const Record* l = one ? nullptr : text_record(a);
         const Record* r = l ? text_record(b) : nullptr;
-        const bool eq = plain(a) && plain(b) ? jit::word_tag(a) == jit::word_tag(b)
-                        : r             ? l->v.as_str() == r->v.as_str()
-                                        : runtime::values_equal(*WordValue(a), *WordValue(b));
+        const bool eq = plain_a && plain_b ? jit::word_tag(a) == jit::word_tag(b)
+                        : one             ? runtime::values_equal(one->v, decode(plain_a ? a : b))
+                        : r               ? l->v.as_str() == r->v.as_str()
+                                          : runtime::values_equal(*WordValue(a), *WordValue(b));
         return jit::bool_word(op == 5 ? eq : !eq);
     }
     JitWord out = 0;
