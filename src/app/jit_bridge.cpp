@@ -211,12 +211,10 @@ Record* record_to_keep(Value&& v) {
 // Kept records whose fields are still to be dropped.
 std::vector<Record*> g_struct_fields_to_drop;
 
-[[gnu::noinline]] bool keep_struct_record(Record* r) {
-    if (g_struct_records.count == kSpareStructs) return false;
-    if (struct_in_place(r).fields.capacity() > kSpareStructRoom) return false;
-    g_struct_records.push(r);
-    // Drops what the fields hold, keeping the form values among them as
-    // records of their own (their fields in turn), without recursion.
+// Drops what the fields of a kept record hold, keeping the form values
+// among them as records of their own (their fields in turn), without
+// recursion.
+void drop_kept_fields(Record* r) {
     std::vector<Record*>& todo = g_struct_fields_to_drop;
     todo.push_back(r);
     while (!todo.empty()) {
@@ -236,13 +234,41 @@ std::vector<Record*> g_struct_fields_to_drop;
             }
         }
     }
+}
+
+[[gnu::noinline]] bool keep_struct_record(Record* r) {
+    if (g_struct_records.count == kSpareStructs) return false;
+    if (struct_in_place(r).fields.capacity() > kSpareStructRoom) return false;
+    g_struct_records.push(r);
+    drop_kept_fields(r);
     return true;
+}
+
+// The form values nothing else shares among the items of a dropped list
+// nothing else owns, kept as records: a list of records replaced by a new
+// one at every step gives them to the next one's. Longer lists, and lists
+// whose first item is no form value (a list of records holds little else),
+// are left to drop as they are.
+[[gnu::noinline]] void keep_forms_of_list(Value& v) {
+    runtime::ListObj* p = v.as_list().get();
+    if (!p || p->strong != 1 || p->items.empty() || p->items.size() > kSpareStructs ||
+        p->items[0].kind() != Value::Struct)
+        return;
+    for (Value& item : p->items) {
+        if (g_struct_records.count == kSpareStructs) return;
+        if (!keepable_struct(item)) continue;
+        Record* k = record_to_keep(std::move(item));
+        item = Value();
+        g_struct_records.push(k);
+        drop_kept_fields(k);
+    }
 }
 
 void delete_record(Record* r) {
     if (r->prev) r->prev->next = r->next;
     else g_records = r->next;
     if (r->next) r->next->prev = r->prev;
+    if (r->v.is_list() && !r->constant && g_struct_records.count < kSpareStructs) keep_forms_of_list(r->v);
     if (r->v.is_list() && !r->constant && keep_list_record(r)) return;
     // A form value another holder shares (a field read copies it) is let go.
     if (r->v.kind() == Value::Struct && !r->constant && r->v.struct_ptr().use_count() == 1 &&

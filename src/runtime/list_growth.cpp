@@ -1,11 +1,8 @@
 #include "runtime/list_growth.h"
 
 #include <cstddef>
-#include <iterator>
 #include <utility>
 #include <vector>
-
-#include "platform/huge_pages.h"
 
 namespace tovu::runtime {
 
@@ -15,25 +12,18 @@ namespace {
 // the evaluator's in-place push uses the same size.
 constexpr std::size_t kPushQuadGrowthFrom = 4096;
 
-// Storage of this size and more is a mapping of its own, fresh at every
-// growth (malloc's largest threshold for taking blocks from the heap,
-// which app/heap_pages.cpp sets): its pages are all new, and a list of
-// millions of items is walked with strides across all of them.
+// Storage of this size and more is a mapping of its own (malloc's largest
+// threshold for taking blocks from the heap, which app/heap_pages.cpp
+// sets), fresh pages at every growth and every new list; below it, the
+// heap gives the room of a dropped list to the next one.
 constexpr std::size_t kOwnMappingBytes = std::size_t{32} << 20;
 
-void grow_fourfold(std::vector<Value>& items) {
-    const std::size_t room = items.size() * 4;
-    if (room * sizeof(Value) < kOwnMappingBytes) {
-        items.reserve(room);
-        return;
-    }
-    // Marked for huge pages before the items are moved in: the move is the
-    // first write of its pages.
-    std::vector<Value> grown;
-    grown.reserve(room);
-    platform::advise_huge_pages(grown.data(), room * sizeof(Value));
-    grown.insert(grown.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    items.swap(grown);
+std::size_t grown_room(std::size_t size) {
+    // Fourfold, unless that would make a mapping of its own where twofold
+    // still fits the heap.
+    if (size * 4 * sizeof(Value) >= kOwnMappingBytes && size * 2 * sizeof(Value) < kOwnMappingBytes)
+        return size * 2;
+    return size * 4;
 }
 
 }  // namespace
@@ -41,7 +31,8 @@ void grow_fourfold(std::vector<Value>& items) {
 void list_push_item(ListRef& list, Value item) {
     const bool in_place = list.unique();
     std::vector<Value>& items = list_make_mut(list);
-    if (in_place && items.size() == items.capacity() && items.size() >= kPushQuadGrowthFrom) grow_fourfold(items);
+    if (in_place && items.size() == items.capacity() && items.size() >= kPushQuadGrowthFrom)
+        items.reserve(grown_room(items.size()));
     items.push_back(std::move(item));
 }
 
