@@ -244,17 +244,10 @@ void drop_kept_fields(Record* r) {
     return true;
 }
 
-// The form values nothing else shares among the items of a dropped list
-// nothing else owns, kept as records: a list of records replaced by a new
-// one at every step gives them to the next one's. Longer lists, and lists
-// whose first item is no form value (a list of records holds little else),
-// are left to drop as they are.
-[[gnu::noinline]] void keep_forms_of_list(Value& v) {
-    runtime::ListObj* p = v.as_list().get();
-    if (!p || p->strong != 1 || p->items.empty() || p->items.size() > kSpareStructs ||
-        p->items[0].kind() != Value::Struct)
-        return;
-    for (Value& item : p->items) {
+// keep_forms_of_list's items, apart so that the drop of other lists stays
+// as compact as it was.
+[[gnu::noinline]] void keep_forms_of_items(std::vector<Value>& items) {
+    for (Value& item : items) {
         if (g_struct_records.count == kSpareStructs) return;
         if (!keepable_struct(item)) continue;
         Record* k = record_to_keep(std::move(item));
@@ -264,12 +257,27 @@ void drop_kept_fields(Record* r) {
     }
 }
 
+// The form values nothing else shares among the items of a dropped list
+// nothing else owns, kept as records: a list of records replaced by a new
+// one at every step gives them to the next one's. Longer lists, and lists
+// whose first item is no form value (a list of records holds little else),
+// are left to drop as they are.
+[[gnu::always_inline]] inline void keep_forms_of_list(Value& v) {
+    runtime::ListObj* p = v.as_list().get();
+    if (!p || p->strong != 1 || p->items.empty() || p->items.size() > kSpareStructs ||
+        p->items[0].kind() != Value::Struct)
+        return;
+    keep_forms_of_items(p->items);
+}
+
 void delete_record(Record* r) {
     if (r->prev) r->prev->next = r->next;
     else g_records = r->next;
     if (r->next) r->next->prev = r->prev;
-    if (r->v.is_list() && !r->constant && g_struct_records.count < kSpareStructs) keep_forms_of_list(r->v);
-    if (r->v.is_list() && !r->constant && keep_list_record(r)) return;
+    if (r->v.is_list() && !r->constant) {
+        if (g_struct_records.count < kSpareStructs) keep_forms_of_list(r->v);
+        if (keep_list_record(r)) return;
+    }
     // A form value another holder shares (a field read copies it) is let go.
     if (r->v.kind() == Value::Struct && !r->constant && r->v.struct_ptr().use_count() == 1 &&
         keep_struct_record(r))
@@ -875,13 +883,13 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
         };
         // A record against unit or a truth value (`t == ()`) reads the
         // record's value where it is and decodes only the plain word.
-        const bool plain_a = plain(a), plain_b = plain(b);
-        const Record* one = plain_a == plain_b ? nullptr : record_of(plain_a ? b : a);
-        const Record* l = one ? nullptr : text_record(a);
+        const Record* l = text_record(a);
         const Record* r = l ? text_record(b) : nullptr;
+        const bool plain_a = plain(a), plain_b = plain(b);
+        const Record* one = r || plain_a == plain_b ? nullptr : record_of(plain_a ? b : a);
         const bool eq = plain_a && plain_b ? jit::word_tag(a) == jit::word_tag(b)
-                        : one             ? runtime::values_equal(one->v, decode(plain_a ? a : b))
                         : r               ? l->v.as_str() == r->v.as_str()
+                        : one             ? runtime::values_equal(one->v, decode(plain_a ? a : b))
                                           : runtime::values_equal(*WordValue(a), *WordValue(b));
         return jit::bool_word(op == 5 ? eq : !eq);
     }
