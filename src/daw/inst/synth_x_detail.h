@@ -740,9 +740,14 @@ struct NoiseJumps {
     }
 };
 
+inline const NoiseJumps& noise_jumps() {
+    static const NoiseJumps jumps;
+    return jumps;
+}
+
 // The generator's state after `steps` draws.
 inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
-    static const NoiseJumps jumps;
+    const NoiseJumps& jumps = noise_jumps();
     for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
         if (steps & 1u) st = jumps.apply(j, st);
     // Beyond the table (never within one chunk): 2^kPowers steps at a time.
@@ -751,6 +756,59 @@ inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
         st = jumps.apply(NoiseJumps::kPowers - 1, st);
     }
     return st;
+}
+
+// The generator's next draws, each the value noise_draw gives, drawn as
+// sixteen runs side by side: one generator is a chain of six dependent
+// operations a draw, sixteen of them in the lanes of vectors overlap. Run r
+// takes the draws from r * 2^shift on, its first state the one before it
+// moved on by the jump table; a draw's value is kept at its step and run.
+struct NoiseRun {
+    static constexpr std::size_t kRuns = 16;
+    static constexpr unsigned kMaxShift = 7;  // up to 2,048 draws
+    static constexpr std::size_t kMax = kRuns << kMaxShift;
+    alignas(64) float value[kMax];  // [step][run]
+    unsigned shift = 0;
+    // The q-th draw (from 0).
+    float at(std::size_t q) const {
+        return value[((q & ((std::size_t{1} << shift) - 1)) * kRuns) | (q >> shift)];
+    }
+};
+
+// Draws `count` values (at most NoiseRun::kMax) into `run` and moves the
+// generator on by as many.
+inline void draw_noise_run(std::uint32_t& state, std::size_t count, NoiseRun& run) {
+    using Bits16 = std::uint32_t __attribute__((vector_size(64)));
+    using Ints16 = std::int32_t __attribute__((vector_size(64)));
+    using Floats16 = float __attribute__((vector_size(64)));
+    unsigned shift = 0;
+    while ((NoiseRun::kRuns << shift) < count) ++shift;
+    run.shift = shift;
+    if (count == 0) return;
+    const std::size_t steps = std::size_t{1} << shift;
+    const std::size_t last = (count - 1) >> shift;  // the run of the last draw
+    const std::size_t last_steps = count - (last << shift);
+    alignas(64) std::uint32_t start[NoiseRun::kRuns];
+    start[0] = state;
+    const NoiseJumps& jumps = noise_jumps();
+    for (std::size_t r = 1; r < NoiseRun::kRuns; ++r) start[r] = r <= last ? jumps.apply(static_cast<int>(shift), start[r - 1]) : 1u;
+    Bits16 x;
+    __builtin_memcpy(&x, start, sizeof x);
+    Bits16 end = x;
+    for (std::size_t t = 0; t < steps; ++t) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        if (t + 1 == last_steps) end = x;
+        // x / 2^32 rounded once to a float, as the draw's exact double
+        // rounds: the high and low halves are exact floats, their sum
+        // rounds once and the power of two scales it exactly.
+        const Floats16 hi = __builtin_convertvector((Ints16)(x >> 16), Floats16);
+        const Floats16 lo = __builtin_convertvector((Ints16)(x & 0xFFFFu), Floats16);
+        const Floats16 v = (hi * 65536.0f + lo) * (1.0f / 4294967296.0f);
+        __builtin_memcpy(run.value + t * NoiseRun::kRuns, &v, sizeof v);
+    }
+    state = end[last];
 }
 
 // The releasing envelopes of `kBlocks` registers of four voices each (the
@@ -872,6 +930,43 @@ struct NoiseUse {
     float click_coeff, click_amount;
 };
 
+// draw_chunk_noise's draws when no click draws: each frame of each of the
+// `count` voices in `active` (in index order) takes a waveform value, a
+// breath value or both, so the chunk's draws are known before and drawn
+// side by side (draw_noise_run), then laid out frame by frame, voice by
+// voice as the generator gives them. Unclicking voices' click rows are 0.
+inline void draw_chunk_noise_unclicked(std::uint32_t& state, SynthXScratch& s, std::size_t n, const NoiseUse& use,
+                                       const int* active, int count, std::size_t frames) {
+    NoiseRun run;
+    const std::size_t per = (use.sub ? 1 : 0) + (use.breath ? 1 : 0);
+    draw_noise_run(state, frames * per, run);
+    if (use.click)
+        for (int j = 0; j < count; ++j) std::fill_n(s.click[active[j]], s.frames[active[j]], 0.0f);
+    if (frames == n * static_cast<std::size_t>(count)) {
+        // Every voice sounds the whole chunk: frame fr of the j-th voice
+        // takes draws per (fr count + j) on.
+        const std::size_t mask = (std::size_t{1} << run.shift) - 1, stride = per * static_cast<std::size_t>(count);
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            for (int row = 0; row < static_cast<int>(per); ++row) {
+                float* out = row == 0 && use.sub ? s.noise_sub[i] : s.noise_breath[i];
+                std::size_t q = per * static_cast<std::size_t>(j) + static_cast<std::size_t>(row);
+                for (std::size_t fr = 0; fr < n; ++fr, q += stride)
+                    out[fr] = run.value[((q & mask) * NoiseRun::kRuns) | (q >> run.shift)];
+            }
+        }
+        return;
+    }
+    std::size_t q = 0;
+    for (std::size_t fr = 0; fr < n; ++fr)
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            if (fr >= s.frames[i]) continue;
+            if (use.sub) s.noise_sub[i][fr] = run.at(q++);
+            if (use.breath) s.noise_breath[i][fr] = run.at(q++);
+        }
+}
+
 // Draws a chunk's noise frame by frame, voice by voice (in index order, each
 // voice for its own frames), into the scratch rows, and steps each voice's
 // click. When no drawn value would be heard (only unheard waveform values,
@@ -898,6 +993,10 @@ std::size_t draw_chunk_noise(std::uint32_t& state, Voices& voices, SynthXScratch
             for (int j = 0; j < count; ++j)
                 for (std::size_t fr = 0; fr < s.frames[active[j]]; ++fr) s.click[active[j]][fr] = 0.0f;
         return use.sub ? frames : 0;
+    }
+    if (!clicking) {
+        draw_chunk_noise_unclicked(state, s, n, use, active, count, frames);
+        return 0;
     }
     for (std::size_t fr = 0; fr < n; ++fr)
         for (int j = 0; j < count; ++j) {
