@@ -319,6 +319,8 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
         {"Sub Bass", {{"string", 0.6f}}},  // unheard waveform noise moves the string's draws
         {"Init Saw", {{"glide", 0.4f}, {"lfo cut", 0.5f}, {"lfo amp", 0.5f}}},
         {"Init Saw", {{"lfo pitch", 0.3f}, {"vib delay", 0.2f}, {"filt mode", 1.0f}}},  // vibrato alone
+        {"Init Saw", {{"noise", 0.6f}, {"breath", 0.3f}, {"sub", 0.2f}, {"release", 0.3f}}},  // heard noise, breath
+        {"Init Saw", {{"noise", 0.6f}, {"breath", 0.3f}, {"string", 0.8f}, {"filt mode", 1.0f}}},
         // breath alone: the main filters of silence are not run
         {"Init Saw", {{"sub", 0.0f}, {"add", 0.0f}, {"fm", 0.0f}, {"breath", 1.0f}, {"release", 0.2f}}},
     };
@@ -1161,6 +1163,12 @@ TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
         {true, true, true, true, {64, 5, 64, 0, 33, 64, 1}, 0.0009f},
         {false, false, true, true, {2}, 0.0f},
         {true, true, false, false, {64, 64, 63}, 1.0f},
+        {true, true, false, true, {64}, 0.0f},
+        {true, true, false, true, {64, 64, 64}, 0.0f},
+        {true, true, true, true, {64, 64, 64, 64, 64}, 0.0f},
+        {true, false, false, true, {64, 64}, 0.0f},
+        {true, true, false, true, {}, 0.0f},  // no voice sounds: nothing drawn
+        {false, false, false, true, {0, 0}, 0.0f},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const Case& k = cases[c];
@@ -1282,6 +1290,24 @@ TEST(SynthX, NoiseRunIsTheDrawsOneByOne) {
             ASSERT_EQ(state, plain) << start << " " << n;
         }
     }
+}
+
+TEST(SynthX, NoiseFramesAreTheDrawsOneByOne) {
+    // A whole chunk's draws as sixteen runs of four frames against the same
+    // draws one by one, for every count of draws a frame can take.
+    namespace sx = synth_x_detail;
+    auto run = std::make_unique<sx::NoiseRun>();
+    for (const std::uint32_t start : {7u, 0xdeadbeefu, 0xffffffffu})
+        for (std::size_t stride = 1; stride <= 32; ++stride) {
+            std::uint32_t state = start, plain = start;
+            sx::draw_noise_frames(state, stride, *run);
+            for (std::size_t fr = 0; fr < 64; ++fr)
+                for (std::size_t d = 0; d < stride; ++d) {
+                    const float got = run->value[16 * ((fr % 4) * stride + d) + fr / 4];
+                    ASSERT_EQ(bits(got), bits(sx::noise_draw(plain))) << start << " " << stride << " " << fr << " " << d;
+                }
+            ASSERT_EQ(state, plain) << start << " " << stride;
+        }
 }
 
 TEST(SynthX, NoiseSkipIsTheDrawsOneByOne) {

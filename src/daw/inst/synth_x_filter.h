@@ -153,7 +153,7 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
     alignas(16) float coeff_rows[4 * G][kRow];
     Floats4 low[G] = {}, band[G] = {}, coeff[G] = {};
     Ints4 len[G] = {};
-    bool moving[G] = {};
+    bool moving[G] = {}, held_lane[4 * G] = {};
     const float* x_rows[4 * G];
     float* out_rows[4 * G];
     std::size_t top = 0;
@@ -175,22 +175,29 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
         if (m == 0) continue;
         // The coefficient of each frame, as the cache takes it; a pitch held
         // to the bit takes the first frame's for all.
-        bool held = true;
         const std::uint32_t first = std::bit_cast<std::uint32_t>(pitch[j][0]);
-        for (std::size_t fr = 1; fr < m; ++fr) held &= std::bit_cast<std::uint32_t>(pitch[j][fr]) == first;
+        std::size_t same = 1;
+        while (same < m && std::bit_cast<std::uint32_t>(pitch[j][same]) == first) ++same;
+        const bool held = same == m;
+        held_lane[j] = held;
         const std::size_t stepped = held ? 1 : m;
-        float c = f.coeff;
+        // The cache stepped in locals: the rows are float arrays, which the
+        // compiler must otherwise assume may alias the filter.
+        bool valid = f.cached_rate == sr;
+        float cached = f.cached_cutoff, c = f.coeff;
         for (std::size_t fr = 0; fr < stepped; ++fr) {
             const float cutoff = std::min(pitch[j][fr] * 2.5f, 0.4f * sr);
-            if (f.cached_rate != sr || cutoff != f.cached_cutoff) {
-                f.cached_rate = sr;
-                f.cached_cutoff = cutoff;
+            if (!valid || cutoff != cached) {
+                valid = true;
+                cached = cutoff;
                 const float clamped = std::clamp(cutoff, 20.0f, 0.45f * sr);
-                f.coeff = std::min(2.0f * std::sin(std::numbers::pi_v<float> * clamped / (4.0f * sr)), 0.6f);
+                c = std::min(2.0f * std::sin(std::numbers::pi_v<float> * clamped / (4.0f * sr)), 0.6f);
             }
-            c = f.coeff;
             coeff_rows[j][fr] = c;
         }
+        f.cached_rate = sr;
+        f.cached_cutoff = cached;
+        f.coeff = c;
         coeff[g][e] = c;
         if (!held) {
             moving[g] = true;
@@ -206,10 +213,7 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
                 std::fill_n(coeff_rows[j], kRow, 0.0f);
                 continue;
             }
-            bool held = true;
-            const std::uint32_t first = std::bit_cast<std::uint32_t>(pitch[j][0]);
-            for (std::size_t fr = 1; fr < frames[j]; ++fr) held &= std::bit_cast<std::uint32_t>(pitch[j][fr]) == first;
-            if (held) std::fill_n(coeff_rows[j], kRow, coeff[g][e]);
+            if (held_lane[j]) std::fill_n(coeff_rows[j], kRow, coeff[g][e]);
         }
     }
     const float damping = 0.8f;
