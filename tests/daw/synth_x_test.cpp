@@ -1304,7 +1304,8 @@ TEST(SynthX, NoiseFramesAreTheDrawsOneByOne) {
             for (std::size_t fr = 0; fr < 64; ++fr)
                 for (std::size_t d = 0; d < stride; ++d) {
                     const float got = run->value[16 * ((fr % 4) * stride + d) + fr / 4];
-                    ASSERT_EQ(bits(got), bits(sx::noise_draw(plain))) << start << " " << stride << " " << fr << " " << d;
+                    ASSERT_EQ(bits(got), bits(sx::noise_draw(plain)))
+                        << start << " " << stride << " " << fr << " " << d;
                 }
             ASSERT_EQ(state, plain) << start << " " << stride;
         }
@@ -1569,7 +1570,8 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(plain[j].band));
                     EXPECT_EQ(side[j].cached_cutoff, plain[j].cached_cutoff);
                     EXPECT_EQ(side[j].cached_rate, plain[j].cached_rate);
-                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff), std::bit_cast<std::uint32_t>(plain[j].coeff));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff),
+                              std::bit_cast<std::uint32_t>(plain[j].coeff));
                 }
             }
 }

@@ -813,7 +813,8 @@ inline void draw_noise_run(std::uint32_t& state, std::size_t count, NoiseRun& ru
     alignas(64) std::uint32_t start[NoiseRun::kRuns];
     start[0] = state;
     const NoiseJumps& jumps = noise_jumps();
-    for (std::size_t r = 1; r < NoiseRun::kRuns; ++r) start[r] = r <= last ? jumps.apply(static_cast<int>(shift), start[r - 1]) : 1u;
+    for (std::size_t r = 1; r < NoiseRun::kRuns; ++r)
+        start[r] = r <= last ? jumps.apply(static_cast<int>(shift), start[r - 1]) : 1u;
     state = noise_runs16(start, std::size_t{1} << shift, run.value, last, count - (last << shift));
 }
 

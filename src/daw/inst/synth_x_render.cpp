@@ -162,7 +162,8 @@ inline bool takes_high_pass(std::uint8_t mode) { return mode != 0 && mode != 2; 
 inline bool main_filters_silent(const float* left, const float* right, std::size_t m, const SynthXVoice& v) {
     if (takes_high_pass(v.filters[0].mode)) return false;
     for (int f = 0; f < 2; ++f)
-        if (std::bit_cast<std::uint32_t>(v.filters[f].low) != 0u || std::bit_cast<std::uint32_t>(v.filters[f].band) != 0u)
+        if (std::bit_cast<std::uint32_t>(v.filters[f].low) != 0u ||
+            std::bit_cast<std::uint32_t>(v.filters[f].band) != 0u)
             return false;
     for (std::size_t fr = 0; fr < m; ++fr)
         if (left[fr] != 0.0f || right[fr] != 0.0f) return false;
