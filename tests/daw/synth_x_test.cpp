@@ -319,6 +319,10 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
         {"Sub Bass", {{"string", 0.6f}}},  // unheard waveform noise moves the string's draws
         {"Init Saw", {{"glide", 0.4f}, {"lfo cut", 0.5f}, {"lfo amp", 0.5f}}},
         {"Init Saw", {{"lfo pitch", 0.3f}, {"vib delay", 0.2f}, {"filt mode", 1.0f}}},  // vibrato alone
+        {"Init Saw", {{"noise", 0.6f}, {"breath", 0.3f}, {"sub", 0.2f}, {"release", 0.3f}}},  // heard noise, breath
+        {"Init Saw", {{"noise", 0.6f}, {"breath", 0.3f}, {"string", 0.8f}, {"filt mode", 1.0f}}},
+        // breath alone: the main filters of silence are not run
+        {"Init Saw", {{"sub", 0.0f}, {"add", 0.0f}, {"fm", 0.0f}, {"breath", 1.0f}, {"release", 0.2f}}},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<float>> outs;
@@ -1153,6 +1157,18 @@ TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
         {true, false, false, true, {1, 64}, 1.0f},
         {true, false, false, false, {64, 12, 64}, 1.0f},    // only unheard waveform values
         {false, false, true, false, {64}, 0.0f},
+        // No click drawn: the chunk's draws known before and drawn side by side.
+        {false, false, false, true, {64, 64, 64, 64, 64, 64, 64, 64}, 0.0f},
+        {true, true, false, true, {64, 64, 64, 64, 64, 64, 64, 64}, 0.0f},
+        {true, true, true, true, {64, 5, 64, 0, 33, 64, 1}, 0.0009f},
+        {false, false, true, true, {2}, 0.0f},
+        {true, true, false, false, {64, 64, 63}, 1.0f},
+        {true, true, false, true, {64}, 0.0f},
+        {true, true, false, true, {64, 64, 64}, 0.0f},
+        {true, true, true, true, {64, 64, 64, 64, 64}, 0.0f},
+        {true, false, false, true, {64, 64}, 0.0f},
+        {true, true, false, true, {}, 0.0f},  // no voice sounds: nothing drawn
+        {false, false, false, true, {0, 0}, 0.0f},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const Case& k = cases[c];
@@ -1208,6 +1224,91 @@ TEST(SynthX, ChunkNoiseIsTheFrameByFrameVoiceByVoiceDraw) {
             }
         }
     }
+}
+
+TEST(SynthX, BreathAloneIsTheSameInEveryMainFilterMode) {
+    // With every sound off but breath (added after the main filter), the
+    // main filters take zeros and give zeros in any mode and at any cutoff:
+    // the low- and band-pass are then not run, the high-pass still is, and
+    // each sounds the same as the high-pass, chords of up to eight voices
+    // released with overlap, some voices held while others end.
+    struct Case {
+        float mode, cutoff, reso;
+    };
+    const Case cases[] = {{1.0f, 0.5f, 0.3f}, {0.0f, 0.5f, 0.3f}, {0.5f, 0.5f, 0.3f},
+                          {0.0f, 0.05f, 0.95f}, {0.5f, 1.0f, 0.0f}};
+    std::vector<std::vector<float>> outs;
+    for (const Case& c : cases) {
+        SynthX s(48000.0f);
+        s.load_preset("Init Saw");
+        for (const auto& [name, value] : std::vector<std::pair<const char*, float>>{
+                 {"sub", 0.0f}, {"add", 0.0f}, {"fm", 0.0f}, {"noise", 0.0f}, {"click", 0.0f}, {"string", 0.0f},
+                 {"formant", 0.0f}, {"breath", 1.0f}, {"release", 0.1f}, {"filt env", 0.6f}, {"lfo cut", 0.4f},
+                 {"filt mode", c.mode}, {"cutoff", c.cutoff}, {"reso", c.reso}})
+            s.set_param(name, value);
+        std::vector<float> out;
+        for (int step = 0; step < 8; ++step) {
+            for (int j = 0; j < 1 + step; ++j)
+                s.note_on_expr(static_cast<std::uint8_t>(40 + step * 2 + j * 5), 0.5f + 0.05f * j, -0.8f + 0.2f * j,
+                               0.5f, 0.5f);
+            auto part = render(s, 2000 + 37 * static_cast<std::size_t>(step), 64);
+            out.insert(out.end(), part.begin(), part.end());
+            for (int j = 0; j < 1 + step; ++j)
+                if ((step + j) % 2 != 0) s.note_off(static_cast<std::uint8_t>(40 + step * 2 + j * 5));
+        }
+        s.all_notes_off();
+        auto tail = render(s, 24000, 64);
+        out.insert(out.end(), tail.begin(), tail.end());
+        outs.push_back(std::move(out));
+    }
+    EXPECT_GT(channel_rms(outs[0]), 0.001);
+    for (std::size_t i = 1; i < outs.size(); ++i) {
+        ASSERT_EQ(outs[i].size(), outs[0].size());
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < outs[0].size(); ++j) differing += outs[i][j] != outs[0][j];
+        EXPECT_EQ(differing, 0u) << "case " << i;
+    }
+}
+
+TEST(SynthX, NoiseRunIsTheDrawsOneByOne) {
+    // The draws taken side by side against the same draws one by one, every
+    // value and the generator afterwards: every count up to 300 and the
+    // counts about each doubling of the runs' length, up to the most a
+    // chunk draws.
+    namespace sx = synth_x_detail;
+    std::vector<std::size_t> counts;
+    for (std::size_t n = 0; n <= 300; ++n) counts.push_back(n);
+    for (std::size_t len = 32; len <= sx::NoiseRun::kMax; len *= 2)
+        for (const std::size_t n : {len - 17, len - 1, len, len + 1}) counts.push_back(std::min(n, sx::NoiseRun::kMax));
+    auto run = std::make_unique<sx::NoiseRun>();
+    for (const std::uint32_t start : {7u, 0x80000000u, 0xdeadbeefu, 0xffffffffu}) {
+        for (const std::size_t n : counts) {
+            std::uint32_t state = start, plain = start;
+            sx::draw_noise_run(state, n, *run);
+            for (std::size_t q = 0; q < n; ++q)
+                ASSERT_EQ(bits(run->at(q)), bits(sx::noise_draw(plain))) << start << " " << n << " " << q;
+            ASSERT_EQ(state, plain) << start << " " << n;
+        }
+    }
+}
+
+TEST(SynthX, NoiseFramesAreTheDrawsOneByOne) {
+    // A whole chunk's draws as sixteen runs of four frames against the same
+    // draws one by one, for every count of draws a frame can take.
+    namespace sx = synth_x_detail;
+    auto run = std::make_unique<sx::NoiseRun>();
+    for (const std::uint32_t start : {7u, 0xdeadbeefu, 0xffffffffu})
+        for (std::size_t stride = 1; stride <= 32; ++stride) {
+            std::uint32_t state = start, plain = start;
+            sx::draw_noise_frames(state, stride, *run);
+            for (std::size_t fr = 0; fr < 64; ++fr)
+                for (std::size_t d = 0; d < stride; ++d) {
+                    const float got = run->value[16 * ((fr % 4) * stride + d) + fr / 4];
+                    ASSERT_EQ(bits(got), bits(sx::noise_draw(plain)))
+                        << start << " " << stride << " " << fr << " " << d;
+                }
+            ASSERT_EQ(state, plain) << start << " " << stride;
+        }
 }
 
 TEST(SynthX, NoiseSkipIsTheDrawsOneByOne) {
@@ -1399,7 +1500,13 @@ TEST(SynthX, UnitPhaseSineIsTheGeneralSine) {
 // that ends early holds its state), a cutoff that moves every frame, holds,
 // or starts with a cache made at another rate; outputs, states and caches.
 TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
+    // One to sixteen lanes (four to a vector, the vectors stepped together)
+    // against synth_x_filter run voice by voice, to the bit: lanes of
+    // different lengths (some ending inside a four of frames), pitches held
+    // and moving, in a vector of held ones or alone, a cache made at another
+    // rate and one already at the held cutoff.
     constexpr std::size_t kFrames = 64;
+    constexpr int kMost = 16;
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
         seed ^= seed << 13;
@@ -1407,49 +1514,66 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
         seed ^= seed << 5;
         return static_cast<float>(seed >> 8) / 16777216.0f;
     };
-    for (int lanes = 1; lanes <= 4; ++lanes)
-        for (const float sr : {48000.0f, 44100.0f}) {
-            SynthXFilter plain[4], side[4];
-            float noise[4][kFrames], pitch[4][kFrames], out[4][kFrames] = {};
-            std::size_t frames[4];
-            for (int j = 0; j < lanes; ++j) {
-                plain[j].mode = 2;
-                plain[j].low = 0.1f * static_cast<float>(j);
-                plain[j].band = -0.05f * static_cast<float>(j);
-                if (j == 2) {  // a cache made at another rate
-                    plain[j].cached_cutoff = 1000.0f;
-                    plain[j].cached_rate = 22050.0f;
-                    plain[j].coeff = 0.3f;
+    for (int lanes = 1; lanes <= kMost; ++lanes)
+        for (const bool all_held : {false, true})
+            for (const float sr : {48000.0f, 44100.0f}) {
+                SynthXFilter plain[kMost], side[kMost];
+                float noise[kMost][kFrames], pitch[kMost][kFrames], out[kMost][kFrames] = {};
+                std::size_t frames[kMost];
+                for (int j = 0; j < lanes; ++j) {
+                    plain[j].mode = 2;
+                    plain[j].low = 0.1f * static_cast<float>(j % 5);
+                    plain[j].band = -0.05f * static_cast<float>(j % 3);
+                    const float base = j % 4 == 3 ? 9000.0f : 220.0f * static_cast<float>(j + 1);
+                    // lanes 2 and 10 hold their pitch; the others (unless
+                    // all hold) move every frame, every fourth past the 0.4
+                    // rate cap
+                    const bool held = all_held || j == 2 || j == 10;
+                    if (j == 6) {  // a cache made at another rate
+                        plain[j].cached_cutoff = 1000.0f;
+                        plain[j].cached_rate = 22050.0f;
+                        plain[j].coeff = 0.3f;
+                    }
+                    if (j == 10) {  // a cache at the held cutoff already
+                        plain[j].cached_cutoff = std::min(base * 2.5f, 0.4f * sr);
+                        plain[j].cached_rate = sr;
+                        plain[j].coeff = 0.125f;
+                    }
+                    side[j] = plain[j];
+                    frames[j] = kFrames - static_cast<std::size_t>(j % 5) * 13 - static_cast<std::size_t>(j % 3);
+                    for (std::size_t fr = 0; fr < kFrames; ++fr) {
+                        noise[j][fr] = next();
+                        pitch[j][fr] = held ? base : base * (1.0f + 0.01f * std::sin(0.3f * static_cast<float>(fr)));
+                    }
                 }
-                side[j] = plain[j];
-                frames[j] = kFrames - static_cast<std::size_t>(j) * 13;
-                for (std::size_t fr = 0; fr < kFrames; ++fr) {
-                    noise[j][fr] = next();
-                    // lane 1 holds its pitch; the others move every frame,
-                    // lane 3 past the 0.4 rate cap
-                    const float base = j == 3 ? 9000.0f : 220.0f * static_cast<float>(j + 1);
-                    pitch[j][fr] = j == 1 ? base : base * (1.0f + 0.01f * std::sin(0.3f * static_cast<float>(fr)));
+                SynthXFilter* filters[kMost];
+                const float* noise_rows[kMost];
+                const float* pitch_rows[kMost];
+                float* out_rows[kMost];
+                for (int j = 0; j < kMost; ++j) {
+                    filters[j] = &side[j];
+                    noise_rows[j] = noise[j];
+                    pitch_rows[j] = pitch[j];
+                    out_rows[j] = out[j];
+                }
+                synth_x_detail::breath_runs(filters, noise_rows, pitch_rows, frames, lanes, sr, out_rows);
+                for (int j = 0; j < lanes; ++j) {
+                    SCOPED_TRACE(testing::Message() << lanes << " lanes, lane " << j << ", held " << all_held);
+                    for (std::size_t fr = 0; fr < frames[j]; ++fr) {
+                        const float want = synth_x_filter(plain[j], 2.0f * noise[j][fr] - 1.0f,
+                                                          std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr, 0.8f);
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(want))
+                            << "frame " << fr;
+                    }
+                    for (std::size_t fr = frames[j]; fr < kFrames; ++fr) ASSERT_EQ(out[j][fr], 0.0f) << "frame " << fr;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(plain[j].low));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(plain[j].band));
+                    EXPECT_EQ(side[j].cached_cutoff, plain[j].cached_cutoff);
+                    EXPECT_EQ(side[j].cached_rate, plain[j].cached_rate);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff),
+                              std::bit_cast<std::uint32_t>(plain[j].coeff));
                 }
             }
-            SynthXFilter* filters[4] = {&side[0], &side[1], &side[2], &side[3]};
-            const float* noise_rows[4] = {noise[0], noise[1], noise[2], noise[3]};
-            const float* pitch_rows[4] = {pitch[0], pitch[1], pitch[2], pitch[3]};
-            float* out_rows[4] = {out[0], out[1], out[2], out[3]};
-            synth_x_detail::breath_run4(filters, noise_rows, pitch_rows, frames, lanes, sr, out_rows);
-            for (int j = 0; j < lanes; ++j) {
-                for (std::size_t fr = 0; fr < frames[j]; ++fr) {
-                    const float want = synth_x_filter(plain[j], 2.0f * noise[j][fr] - 1.0f,
-                                                      std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr, 0.8f);
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(want))
-                        << lanes << " lanes, lane " << j << ", frame " << fr;
-                }
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(plain[j].low)) << j;
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(plain[j].band)) << j;
-                EXPECT_EQ(side[j].cached_cutoff, plain[j].cached_cutoff) << j;
-                EXPECT_EQ(side[j].cached_rate, plain[j].cached_rate) << j;
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff), std::bit_cast<std::uint32_t>(plain[j].coeff)) << j;
-            }
-        }
 }
 
 }  // namespace

@@ -740,9 +740,14 @@ struct NoiseJumps {
     }
 };
 
+inline const NoiseJumps& noise_jumps() {
+    static const NoiseJumps jumps;
+    return jumps;
+}
+
 // The generator's state after `steps` draws.
 inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
-    static const NoiseJumps jumps;
+    const NoiseJumps& jumps = noise_jumps();
     for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
         if (steps & 1u) st = jumps.apply(j, st);
     // Beyond the table (never within one chunk): 2^kPowers steps at a time.
@@ -751,6 +756,105 @@ inline std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
         st = jumps.apply(NoiseJumps::kPowers - 1, st);
     }
     return st;
+}
+
+// The generator's next draws, each the value noise_draw gives, drawn as
+// sixteen runs side by side: one generator is a chain of six dependent
+// operations a draw, sixteen of them in the lanes of vectors overlap. Run r
+// takes the draws from r * 2^shift on, its first state the one before it
+// moved on by the jump table; a draw's value is kept at its step and run.
+struct NoiseRun {
+    static constexpr std::size_t kRuns = 16;
+    static constexpr unsigned kMaxShift = 7;  // up to 2,048 draws
+    static constexpr std::size_t kMax = kRuns << kMaxShift;
+    alignas(64) float value[kMax];  // [step][run]
+    unsigned shift = 0;
+    // The q-th draw (from 0).
+    float at(std::size_t q) const {
+        return value[((q & ((std::size_t{1} << shift) - 1)) * kRuns) | (q >> shift)];
+    }
+};
+
+// Sixteen generators from start[0..15] stepped `steps` times side by side,
+// step t's sixteen draws to value + 16 t, each the value noise_draw gives;
+// returns generator `last`'s state after `last_steps` steps.
+inline std::uint32_t noise_runs16(const std::uint32_t* start, std::size_t steps, float* value, std::size_t last,
+                                  std::size_t last_steps) {
+    using Bits16 = std::uint32_t __attribute__((vector_size(64)));
+    using Ints16 = std::int32_t __attribute__((vector_size(64)));
+    using Floats16 = float __attribute__((vector_size(64)));
+    Bits16 x;
+    __builtin_memcpy(&x, start, sizeof x);
+    Bits16 end = x;
+    for (std::size_t t = 0; t < steps; ++t) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        if (t + 1 == last_steps) end = x;
+        // x / 2^32 rounded once to a float, as the draw's exact double
+        // rounds: the high and low halves are exact floats, their sum
+        // rounds once and the power of two scales it exactly.
+        const Floats16 hi = __builtin_convertvector((Ints16)(x >> 16), Floats16);
+        const Floats16 lo = __builtin_convertvector((Ints16)(x & 0xFFFFu), Floats16);
+        const Floats16 v = (hi * 65536.0f + lo) * (1.0f / 4294967296.0f);
+        __builtin_memcpy(value + t * NoiseRun::kRuns, &v, sizeof v);
+    }
+    return end[last];
+}
+
+// Draws `count` values (at most NoiseRun::kMax) into `run` and moves the
+// generator on by as many.
+inline void draw_noise_run(std::uint32_t& state, std::size_t count, NoiseRun& run) {
+    unsigned shift = 0;
+    while ((NoiseRun::kRuns << shift) < count) ++shift;
+    run.shift = shift;
+    if (count == 0) return;
+    const std::size_t last = (count - 1) >> shift;  // the run of the last draw
+    alignas(64) std::uint32_t start[NoiseRun::kRuns];
+    start[0] = state;
+    const NoiseJumps& jumps = noise_jumps();
+    for (std::size_t r = 1; r < NoiseRun::kRuns; ++r)
+        start[r] = r <= last ? jumps.apply(static_cast<int>(shift), start[r - 1]) : 1u;
+    state = noise_runs16(start, std::size_t{1} << shift, run.value, last, count - (last << shift));
+}
+
+// The generator moved on by 4 s draws at once, for every s up to 32: the
+// length of a run when sixteen runs take the 64 frames of a chunk whose
+// frames each take s draws.
+struct NoiseFrameJumps {
+    static constexpr std::size_t kMaxStride = 32;
+    std::array<std::array<std::array<std::uint32_t, 16>, 8>, kMaxStride + 1> slice{};
+    NoiseFrameJumps() {
+        for (std::size_t stride = 1; stride <= kMaxStride; ++stride) {
+            std::array<std::uint32_t, 32> unit{};
+            for (std::size_t b = 0; b < 32; ++b) unit[b] = noise_skip(1u << b, 4 * stride);
+            for (std::size_t q = 0; q < 8; ++q)
+                for (std::uint32_t v = 0; v < 16; ++v) {
+                    std::uint32_t out = 0;
+                    for (std::size_t i = 0; i < 4; ++i)
+                        if ((v >> i) & 1u) out ^= unit[4 * q + i];
+                    slice[stride][q][v] = out;
+                }
+        }
+    }
+    std::uint32_t apply(std::size_t stride, std::uint32_t st) const {
+        const auto& t = slice[stride];
+        std::uint32_t out = 0;
+        for (std::size_t q = 0; q < 8; ++q) out ^= t[q][(st >> (4 * q)) & 15u];
+        return out;
+    }
+};
+
+// A chunk of 64 frames each taking `stride` draws (1 to 32) in order, drawn
+// as sixteen runs of four frames each: run r takes frames 4 r to 4 r + 3,
+// so the draw d of frame 4 r + f (d < stride) is run.value[16 (f stride + d)
+// + r]. Moves the generator on by 64 stride draws.
+inline void draw_noise_frames(std::uint32_t& state, std::size_t stride, NoiseRun& run) {
+    static const NoiseFrameJumps jumps;
+    alignas(64) std::uint32_t start[NoiseRun::kRuns];
+    start[0] = state;
+    for (std::size_t r = 1; r < NoiseRun::kRuns; ++r) start[r] = jumps.apply(stride, start[r - 1]);
+    state = noise_runs16(start, 4 * stride, run.value, NoiseRun::kRuns - 1, 4 * stride);
 }
 
 // The releasing envelopes of `kBlocks` registers of four voices each (the
@@ -872,6 +976,65 @@ struct NoiseUse {
     float click_coeff, click_amount;
 };
 
+// draw_chunk_noise's draws when no click draws: each frame of each of the
+// `count` voices in `active` (in index order) takes a waveform value, a
+// breath value or both, so the chunk's draws are known before and drawn
+// side by side (draw_noise_run), then laid out frame by frame, voice by
+// voice as the generator gives them. Unclicking voices' click rows are 0.
+inline void draw_chunk_noise_unclicked(std::uint32_t& state, SynthXScratch& s, std::size_t n, const NoiseUse& use,
+                                       const int* active, int count, std::size_t frames) {
+    NoiseRun run;
+    const std::size_t per = (use.sub ? 1 : 0) + (use.breath ? 1 : 0);
+    if (use.click)
+        for (int j = 0; j < count; ++j) std::fill_n(s.click[active[j]], s.frames[active[j]], 0.0f);
+    const std::size_t stride = per * static_cast<std::size_t>(count);
+    if (count > 0 && n == SynthXScratch::kChunk && frames == n * static_cast<std::size_t>(count)) {
+        // A whole chunk that every voice sounds: sixteen runs of four frames,
+        // so that a voice's row of the draws is four vectors of sixteen
+        // runs, turned a four of runs at a time.
+        draw_noise_frames(state, stride, run);
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            for (std::size_t d = 0; d < per; ++d) {
+                float* out = d == 0 && use.sub ? s.noise_sub[i] : s.noise_breath[i];
+                const float* from = run.value + NoiseRun::kRuns * (per * static_cast<std::size_t>(j) + d);
+                for (std::size_t r = 0; r < NoiseRun::kRuns; r += 4) {
+                    Floats4 v[4];
+                    for (std::size_t f = 0; f < 4; ++f)
+                        __builtin_memcpy(&v[f], from + NoiseRun::kRuns * f * stride + r, sizeof v[f]);
+                    transpose4(v);
+                    for (std::size_t k = 0; k < 4; ++k) __builtin_memcpy(out + 4 * (r + k), &v[k], sizeof v[k]);
+                }
+            }
+        }
+        return;
+    }
+    draw_noise_run(state, frames * per, run);
+    if (frames == n * static_cast<std::size_t>(count)) {
+        // Every voice sounds the whole chunk: frame fr of the j-th voice
+        // takes draws per (fr count + j) on.
+        const std::size_t mask = (std::size_t{1} << run.shift) - 1;
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            for (int row = 0; row < static_cast<int>(per); ++row) {
+                float* out = row == 0 && use.sub ? s.noise_sub[i] : s.noise_breath[i];
+                std::size_t q = per * static_cast<std::size_t>(j) + static_cast<std::size_t>(row);
+                for (std::size_t fr = 0; fr < n; ++fr, q += stride)
+                    out[fr] = run.value[((q & mask) * NoiseRun::kRuns) | (q >> run.shift)];
+            }
+        }
+        return;
+    }
+    std::size_t q = 0;
+    for (std::size_t fr = 0; fr < n; ++fr)
+        for (int j = 0; j < count; ++j) {
+            const int i = active[j];
+            if (fr >= s.frames[i]) continue;
+            if (use.sub) s.noise_sub[i][fr] = run.at(q++);
+            if (use.breath) s.noise_breath[i][fr] = run.at(q++);
+        }
+}
+
 // Draws a chunk's noise frame by frame, voice by voice (in index order, each
 // voice for its own frames), into the scratch rows, and steps each voice's
 // click. When no drawn value would be heard (only unheard waveform values,
@@ -898,6 +1061,10 @@ std::size_t draw_chunk_noise(std::uint32_t& state, Voices& voices, SynthXScratch
             for (int j = 0; j < count; ++j)
                 for (std::size_t fr = 0; fr < s.frames[active[j]]; ++fr) s.click[active[j]][fr] = 0.0f;
         return use.sub ? frames : 0;
+    }
+    if (!clicking) {
+        draw_chunk_noise_unclicked(state, s, n, use, active, count, frames);
+        return 0;
     }
     for (std::size_t fr = 0; fr < n; ++fr)
         for (int j = 0; j < count; ++j) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -134,61 +135,143 @@ inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float s
     }
 }
 
-// Up to four voices' breath band-passes side by side, each lane taking
-// synth_x_filter's four steps at damping 0.8 with its operations in its
-// order: lane j filters 2 u - 1 of its noise draws u over its frames[j]
-// frames at the cutoff min(2.5 pitch, 0.4 rate), its coefficient taken again
-// where that cutoff moves, as the filter's cache takes it, and writes the
-// band-pass outputs to out[j]. Each filter is left as synth_x_filter leaves
-// it.
-inline void breath_run4(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
-                        const std::size_t* frames, int lanes, float sr, float* const* out) {
-    Floats4 low = {}, band = {}, coeff = {};
-    float cached[4] = {};
-    bool valid[4] = {};
+// Up to sixteen voices' breath band-passes side by side, four lanes to a
+// vector and the G = ceil(lanes / 4) vectors stepped together so that their
+// chains overlap, each lane taking synth_x_filter's four steps at damping 0.8
+// with its operations in its order: lane j filters 2 u - 1 of its noise
+// draws u over its frames[j] frames (at most 64; its rows readable to its
+// frames rounded up to four) at the cutoff min(2.5 pitch, 0.4 rate), its
+// coefficient taken again where that cutoff moves, as the filter's cache
+// takes it, and writes the band-pass outputs to out[j]. Each filter is left
+// as synth_x_filter leaves it.
+template <int G>
+void breath_groups(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
+                   const std::size_t* frames, int lanes, float sr, float* const* out) {
+    constexpr std::size_t kRow = 64;
+    alignas(16) static const float kSilent[kRow] = {};
+    alignas(16) float spare[kRow];
+    alignas(16) float coeff_rows[4 * G][kRow];
+    Floats4 low[G] = {}, band[G] = {}, coeff[G] = {};
+    Ints4 len[G] = {};
+    bool moving[G] = {}, held_lane[4 * G] = {};
+    const float* x_rows[4 * G];
+    float* out_rows[4 * G];
     std::size_t top = 0;
-    for (int j = 0; j < lanes; ++j) {
-        low[j] = filters[j]->low;
-        band[j] = filters[j]->band;
-        coeff[j] = filters[j]->coeff;
-        cached[j] = filters[j]->cached_cutoff;
-        valid[j] = filters[j]->cached_rate == sr;
-        top = std::max(top, frames[j]);
+    for (int j = 0; j < 4 * G; ++j) {
+        const int g = j / 4, e = j % 4;
+        if (j >= lanes) {
+            x_rows[j] = kSilent;
+            out_rows[j] = spare;
+            continue;
+        }
+        SynthXFilter& f = *filters[j];
+        const std::size_t m = frames[j];
+        low[g][e] = f.low;
+        band[g][e] = f.band;
+        len[g][e] = static_cast<std::int32_t>(m);
+        x_rows[j] = noise[j];
+        out_rows[j] = out[j];
+        top = std::max(top, m);
+        if (m == 0) continue;
+        // The coefficient of each frame, as the cache takes it; a pitch held
+        // to the bit takes the first frame's for all.
+        const std::uint32_t first = std::bit_cast<std::uint32_t>(pitch[j][0]);
+        std::size_t same = 1;
+        while (same < m && std::bit_cast<std::uint32_t>(pitch[j][same]) == first) ++same;
+        const bool held = same == m;
+        held_lane[j] = held;
+        const std::size_t stepped = held ? 1 : m;
+        // The cache stepped in locals: the rows are float arrays, which the
+        // compiler must otherwise assume may alias the filter.
+        bool valid = f.cached_rate == sr;
+        float cached = f.cached_cutoff, c = f.coeff;
+        for (std::size_t fr = 0; fr < stepped; ++fr) {
+            const float cutoff = std::min(pitch[j][fr] * 2.5f, 0.4f * sr);
+            if (!valid || cutoff != cached) {
+                valid = true;
+                cached = cutoff;
+                const float clamped = std::clamp(cutoff, 20.0f, 0.45f * sr);
+                c = std::min(2.0f * std::sin(std::numbers::pi_v<float> * clamped / (4.0f * sr)), 0.6f);
+            }
+            coeff_rows[j][fr] = c;
+        }
+        f.cached_rate = sr;
+        f.cached_cutoff = cached;
+        f.coeff = c;
+        coeff[g][e] = c;
+        if (!held) {
+            moving[g] = true;
+            std::fill(coeff_rows[j] + m, coeff_rows[j] + kRow, c);
+        }
+    }
+    // A vector with a moving lane reads every lane's coefficient by frame.
+    for (int g = 0; g < G; ++g) {
+        if (!moving[g]) continue;
+        for (int e = 0; e < 4; ++e) {
+            const int j = 4 * g + e;
+            if (j >= lanes || frames[j] == 0) {
+                std::fill_n(coeff_rows[j], kRow, 0.0f);
+                continue;
+            }
+            if (held_lane[j]) std::fill_n(coeff_rows[j], kRow, coeff[g][e]);
+        }
     }
     const float damping = 0.8f;
-    for (std::size_t fr = 0; fr < top; ++fr) {
-        Floats4 x = {};
-        Ints4 on = {};
-        for (int j = 0; j < lanes; ++j) {
-            if (fr >= frames[j]) continue;
-            on[j] = -1;
-            x[j] = 2.0f * noise[j][fr] - 1.0f;
-            const float cutoff = std::min(pitch[j][fr] * 2.5f, 0.4f * sr);
-            if (!valid[j] || cutoff != cached[j]) {
-                valid[j] = true;
-                cached[j] = cutoff;
-                const float c = std::clamp(cutoff, 20.0f, 0.45f * sr);
-                coeff[j] = std::min(2.0f * std::sin(std::numbers::pi_v<float> * c / (4.0f * sr)), 0.6f);
+    for (std::size_t fr = 0; fr < top; fr += 4) {
+        Floats4 x[G][4], c[G][4], b_out[G][4];
+        for (int g = 0; g < G; ++g) {
+            for (int e = 0; e < 4; ++e) {
+                __builtin_memcpy(&x[g][e], x_rows[4 * g + e] + fr, sizeof x[g][e]);
+                if (moving[g]) __builtin_memcpy(&c[g][e], coeff_rows[4 * g + e] + fr, sizeof c[g][e]);
+            }
+            transpose4(x[g]);
+            if (moving[g]) transpose4(c[g]);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const Ints4 at = {static_cast<std::int32_t>(fr) + k, static_cast<std::int32_t>(fr) + k,
+                              static_cast<std::int32_t>(fr) + k, static_cast<std::int32_t>(fr) + k};
+            for (int g = 0; g < G; ++g) {
+                const Ints4 on = at < len[g];
+                const Floats4 in = 2.0f * x[g][k] - 1.0f;
+                const Floats4 cf = moving[g] ? c[g][k] : coeff[g];
+                Floats4 l = low[g], b = band[g];
+                for (int i = 0; i < 4; ++i) {
+                    const Floats4 hp = in - l - damping * b;
+                    b += cf * hp;
+                    l += cf * b;
+                }
+                low[g] = (Floats4)(((Ints4)l & on) | ((Ints4)low[g] & ~on));
+                band[g] = (Floats4)(((Ints4)b & on) | ((Ints4)band[g] & ~on));
+                b_out[g][k] = b;
             }
         }
-        Floats4 l = low, b = band;
-        for (int i = 0; i < 4; ++i) {
-            const Floats4 hp = x - l - damping * b;
-            b += coeff * hp;
-            l += coeff * b;
+        for (int g = 0; g < G; ++g) {
+            transpose4(b_out[g]);
+            for (int e = 0; e < 4; ++e) {
+                const int j = 4 * g + e;
+                if (j >= lanes) continue;
+                if (fr + 4 <= frames[j]) {
+                    __builtin_memcpy(out_rows[j] + fr, &b_out[g][e], sizeof b_out[g][e]);
+                } else {
+                    for (std::size_t k = 0; fr + k < frames[j]; ++k) out_rows[j][fr + k] = b_out[g][e][k];
+                }
+            }
         }
-        low = (Floats4)(((Ints4)l & on) | ((Ints4)low & ~on));
-        band = (Floats4)(((Ints4)b & on) | ((Ints4)band & ~on));
-        for (int j = 0; j < lanes; ++j)
-            if (fr < frames[j]) out[j][fr] = b[j];
     }
     for (int j = 0; j < lanes; ++j) {
-        filters[j]->low = low[j];
-        filters[j]->band = band[j];
-        if (!valid[j]) continue;
-        filters[j]->cached_cutoff = cached[j];
-        filters[j]->cached_rate = sr;
-        filters[j]->coeff = coeff[j];
+        filters[j]->low = low[j / 4][j % 4];
+        filters[j]->band = band[j / 4][j % 4];
+    }
+}
+
+inline void breath_runs(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
+                        const std::size_t* frames, int lanes, float sr, float* const* out) {
+    switch ((lanes + 3) / 4) {
+        case 0: return;
+        case 1: breath_groups<1>(filters, noise, pitch, frames, lanes, sr, out); break;
+        case 2: breath_groups<2>(filters, noise, pitch, frames, lanes, sr, out); break;
+        case 3: breath_groups<3>(filters, noise, pitch, frames, lanes, sr, out); break;
+        default: breath_groups<4>(filters, noise, pitch, frames, lanes, sr, out); break;
     }
 }
 

@@ -154,6 +154,22 @@ float main_damping_of(float reso_setting, float voice_reso) {
 // Modes other than low-pass (0) and band-pass (2) take the high-pass output.
 inline bool takes_high_pass(std::uint8_t mode) { return mode != 0 && mode != 2; }
 
+// Whether a voice's main filters give +0 over its m frames whatever their
+// maps: a zero input (either sign) into a low- or band-pass whose states are
+// +0 keeps them +0 (u = in - low is a zero, so are both steps, and +0 less or
+// plus a zero is +0), and those outputs are the states. A voice whose
+// sounds are all off (breath alone is added after the filter) feeds zeros.
+inline bool main_filters_silent(const float* left, const float* right, std::size_t m, const SynthXVoice& v) {
+    if (takes_high_pass(v.filters[0].mode)) return false;
+    for (int f = 0; f < 2; ++f)
+        if (std::bit_cast<std::uint32_t>(v.filters[f].low) != 0u ||
+            std::bit_cast<std::uint32_t>(v.filters[f].band) != 0u)
+            return false;
+    for (std::size_t fr = 0; fr < m; ++fr)
+        if (left[fr] != 0.0f || right[fr] != 0.0f) return false;
+    return true;
+}
+
 }  // namespace
 
 namespace synth_x_detail {
@@ -656,6 +672,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         }
     }
 
+    std::uint32_t quiet = 0;  // voices whose main filters give zeros (main_filters_silent)
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -914,7 +931,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                                         out_r);
 
         // Main filter input and coefficient per frame; the filters run below.
-        {
+        // A voice whose filters give zeros whatever their maps takes its
+        // input rows only (for a sounding partner in its group); its maps
+        // are left as they were, and a group of such voices is not run.
+        if (main_filters_silent(out_l, out_r, m, v)) {
+            quiet |= 1u << i;
+            store_lane_pairs(out_l, out_r, m, &s.x[0][2 * static_cast<std::size_t>(i)], SynthXScratch::kLanes);
+        } else {
             float* cc = s.cc;
             // The terms are added in their written order; the first two and
             // the key and velocity terms hold for the chunk.
@@ -984,6 +1007,12 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const std::size_t na = s.frames[a], nb = s.frames[b];
         if (na == 0 && nb == 0) continue;
         top = std::max({top, na, nb});
+        if ((na == 0 || ((quiet >> a) & 1u)) && (nb == 0 || ((quiet >> b) & 1u))) {
+            // The filters' outputs, +0, as run_filter_maps would write them.
+            for (const int i : {a, b})
+                for (std::size_t fr = 0; fr < s.frames[i]; ++fr) s.y[fr][2 * i] = s.y[fr][2 * i + 1] = 0.0f;
+            continue;
+        }
         synth_x_detail::FilterGroup& fg = groups[active++];
         fg.first_voice = a;
         const SynthXVoice& va = voices_[a];
@@ -1065,7 +1094,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         pan_l[i] = std::numbers::sqrt2_v<float> * std::cos(theta);
         pan_r[i] = std::numbers::sqrt2_v<float> * std::sin(theta);
     }
-    // The breath filters, four sounding voices side by side.
+    // The breath filters, the sounding voices side by side.
     if (breath_on) {
         int count = 0;
         SynthXFilter* filters[kVoices];
@@ -1082,9 +1111,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             rows[count] = s.breath[i];
             ++count;
         }
-        for (int b = 0; b < count; b += 4)
-            synth_x_detail::breath_run4(filters + b, noise + b, pitch + b, frames + b, std::min(4, count - b),
-                                        sample_rate_, rows + b);
+        synth_x_detail::breath_runs(filters, noise, pitch, frames, count, sample_rate_, rows);
     }
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
