@@ -68,7 +68,9 @@ private:
             case lang::BinaryOp::Add: return Code::kAdd;
             case lang::BinaryOp::Sub: return Code::kSub;
             case lang::BinaryOp::Mul: return Code::kMul;
-            default: return Code::kBin;
+            case lang::BinaryOp::And:
+            case lang::BinaryOp::Or: return Code::kLogic;
+            default: return op >= lang::BinaryOp::Eq ? Code::kCmp : Code::kBin;
         }
     }
     static Code compare_code(lang::BinaryOp op) {

@@ -1505,6 +1505,14 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
         v = Value::number(d);
 }
 
+// A truth value written over a slot.
+[[gnu::always_inline]] inline void put_bool(Value& v, bool b) {
+    if (v.owns_nothing()) [[likely]]
+        new (&v) Value(Value::boolean(b));
+    else
+        v = Value::boolean(b);
+}
+
 // Items (about 160 KB) from which a list grown in place grows fourfold.
 constexpr std::size_t kQuadGrowthFrom = 4096;
 
@@ -1818,6 +1826,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
+        &&op_cmp, &&op_logic,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1922,6 +1931,31 @@ op_sub_k: TOVU_ARITH_K(-)
 op_bin: {
     const Value& l = operand_at(base, fn->consts.data(), pc->b);
     const Value& r = operand_at(base, fn->consts.data(), pc->c);
+    if (l.is_number() && r.is_number()) {
+        base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
+        TOVU_NEXT();
+    }
+    goto bin_slow;
+}
+op_cmp: {
+    const Value& l = operand_at(base, fn->consts.data(), pc->b);
+    const Value& r = operand_at(base, fn->consts.data(), pc->c);
+    if (l.is_number() && r.is_number()) [[likely]] {
+        bool holds = false;
+        number_compare(pc->bop, l.as_number(), r.as_number(), holds);
+        put_bool(base[pc->a], holds);
+        TOVU_NEXT();
+    }
+    goto bin_slow;
+}
+op_logic: {
+    const Value& l = operand_at(base, fn->consts.data(), pc->b);
+    const Value& r = operand_at(base, fn->consts.data(), pc->c);
+    if (l.kind() == Value::Bool && r.kind() == Value::Bool) [[likely]] {
+        put_bool(base[pc->a], pc->bop == BinaryOp::And ? l.as_bool() && r.as_bool() : l.as_bool() || r.as_bool());
+        TOVU_NEXT();
+    }
+    // Two numbers, as kBin has them; anything else the slow way.
     if (l.is_number() && r.is_number()) {
         base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
         TOVU_NEXT();
