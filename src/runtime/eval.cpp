@@ -2341,7 +2341,14 @@ op_index: {
                     }
                     TOVU_NEXT();
                 }
-                base[pc->a] = items[i];
+                // A number, truth value or unit over a slot that owns
+                // nothing: its bits, with no drop.
+                const Value& item = items[i];
+                Value& dst = base[pc->a];
+                if (dst.owns_nothing() && plain_item(item)) [[likely]]
+                    lend_value(&dst, item);
+                else
+                    dst = item;
                 TOVU_NEXT();
             }
         }
