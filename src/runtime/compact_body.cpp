@@ -68,7 +68,9 @@ private:
             case lang::BinaryOp::Add: return Code::kAdd;
             case lang::BinaryOp::Sub: return Code::kSub;
             case lang::BinaryOp::Mul: return Code::kMul;
-            default: return Code::kBin;
+            case lang::BinaryOp::And:
+            case lang::BinaryOp::Or: return Code::kLogic;
+            default: return op >= lang::BinaryOp::Eq ? Code::kCmp : Code::kBin;
         }
     }
     static Code compare_code(lang::BinaryOp op) {
@@ -192,7 +194,7 @@ private:
                 next_ = mark;
                 emit(Code::kLoop, 0, 0, top);
                 patch_here(exit);
-                emit(Code::kMove, dst, konst(Value::unit()));
+                if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
                 return;
             }
             case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
@@ -543,8 +545,45 @@ private:
 
     void unit_result(std::int32_t dst, bool tail) {
         if (tail) emit(Code::kRet, konst(Value::unit()));
-        else emit(Code::kMove, dst, konst(Value::unit()));
+        else if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
     }
+
+    // Whether the only value a block or statement leaves in its
+    // destination is Unit (it ends with a bind, a loop, or an `if` whose
+    // every branch does).
+    static bool leaves_unit(const lang::Block& b) {
+        if (b.empty()) return true;
+        const lang::Stmt& st = b[b.size() - 1];
+        if (st.kind() == lang::Stmt::Bind) return true;
+        return st.kind() == lang::Stmt::Expr && leaves_unit(std::get<lang::ExprStmt>(st.node).expr);
+    }
+    static bool leaves_unit(const lang::Expr& e) {
+        if (e.kind() == lang::Expr::While) return true;
+        if (e.kind() != lang::Expr::If) return false;
+        const auto& f = e.known<lang::IfExpr>();
+        if (!leaves_unit(f.then)) return false;
+        for (const auto& ei : f.elseifs)
+            if (!leaves_unit(ei.body)) return false;
+        return !f.else_body || leaves_unit(*f.else_body);
+    }
+
+    // A temporary nothing reads (a dropped statement value) that only ever
+    // receives Unit: those writes are left out, so a loop's round ending
+    // with a bind runs no operation for its value. The one before is put
+    // back when the statement is done.
+    class UnreadDst {
+    public:
+        UnreadDst(BodyCompiler& c, std::int32_t dst, bool unit) : c_(c), saved_(c.unread_dst_) {
+            if (unit) c_.unread_dst_ = dst;
+        }
+        ~UnreadDst() { c_.unread_dst_ = saved_; }
+        UnreadDst(const UnreadDst&) = delete;
+        UnreadDst& operator=(const UnreadDst&) = delete;
+
+    private:
+        BodyCompiler& c_;
+        std::int32_t saved_;
+    };
 
     // The value of the call's body, or of a branch in the last place.
     void tail_expr(const lang::Expr& e) {
@@ -585,6 +624,7 @@ private:
     void statements(const lang::Block& b) {
         if (b.empty()) return;
         const std::int32_t t = temp();
+        const UnreadDst unread(*this, t, leaves_unit(b));
         block(b, t, false);
     }
 
@@ -612,7 +652,9 @@ private:
                     else if (last) into(e, dst);
                     else {
                         const std::int32_t mark = next_;
-                        into(e, temp());
+                        const std::int32_t t = temp();
+                        const UnreadDst unread(*this, t, leaves_unit(e));
+                        into(e, t);
                         next_ = mark;
                     }
                     break;
@@ -838,6 +880,7 @@ private:
     std::vector<Candidate> candidates_;
     std::int32_t next_ = 0;
     std::int32_t max_ = 0;
+    std::int32_t unread_dst_ = INT32_MIN;  // see UnreadDst; none is no slot
     bool ok_ = true;
 };
 

@@ -65,6 +65,10 @@ enum Code : std::uint8_t {
     kLoop,        // a loop's next round: stops as kCancelled does, else jumps to c
     kListFitsOp,  // kListCheck and kListOp in one, where no operation works out an operand
     kClosure,     // a <- the closure closures[b] made in this frame
+    // The same as kBin for a comparison (`q == c`) and for `&&` / `||`,
+    // whose value on two numbers, or two truth values, is a truth value.
+    kCmp,
+    kLogic,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -1505,6 +1505,14 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
         v = Value::number(d);
 }
 
+// A truth value written over a slot.
+[[gnu::always_inline]] inline void put_bool(Value& v, bool b) {
+    if (v.owns_nothing()) [[likely]]
+        new (&v) Value(Value::boolean(b));
+    else
+        v = Value::boolean(b);
+}
+
 // Items (about 160 KB) from which a list grown in place grows fourfold.
 constexpr std::size_t kQuadGrowthFrom = 4096;
 
@@ -1641,6 +1649,23 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
     return value_index(*t, index.value());
 }
 
+// A field read `recv.name` of a named slot holding a record, written over
+// `dst` as the general method reads it (the first field of the name), with
+// no result in between; false, with nothing done, when the slot holds no
+// record or the record no such field (the general method then reads it,
+// with its error).
+TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
+    if (recv.kind() != Value::Struct) return false;
+    for (const auto& [name, v] : recv.as_struct().fields)
+        if (same_text(name, m.name)) {
+            // Read before `dst` is written: it may be the slot that holds the record.
+            if (v.is_number()) put_number(dst, v.as_number());
+            else dst = v;
+            return true;
+        }
+    return false;
+}
+
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
@@ -1743,6 +1768,16 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
     }
     Value& cur = base[ls.slot];
     if (!cur.is_list()) return kArmFails;
+    if (ls.push) {
+        // An item that owns nothing pushed onto a list only the slot
+        // holds, with room left: its bits written at the end.
+        const Value& plain = operand_at(base, consts, ls.item);
+        auto& list = cur.as_list();
+        if (plain_item(plain) && list.unique() && list.items().size() < list.items().capacity()) [[likely]] {
+            lend_value(&list_make_mut(list).emplace_back(), plain);
+            return kArmFits;
+        }
+    }
     Value item = ls.item >= fn.named ? std::move(base[ls.item]) : operand_at(base, consts, ls.item);
     change_list_in_place(cur, ls.push, index, std::move(item));
     return kArmFits;
@@ -1791,6 +1826,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
+        &&op_cmp, &&op_logic,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1895,6 +1931,31 @@ op_sub_k: TOVU_ARITH_K(-)
 op_bin: {
     const Value& l = operand_at(base, fn->consts.data(), pc->b);
     const Value& r = operand_at(base, fn->consts.data(), pc->c);
+    if (l.is_number() && r.is_number()) {
+        base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
+        TOVU_NEXT();
+    }
+    goto bin_slow;
+}
+op_cmp: {
+    const Value& l = operand_at(base, fn->consts.data(), pc->b);
+    const Value& r = operand_at(base, fn->consts.data(), pc->c);
+    if (l.is_number() && r.is_number()) [[likely]] {
+        bool holds = false;
+        number_compare(pc->bop, l.as_number(), r.as_number(), holds);
+        put_bool(base[pc->a], holds);
+        TOVU_NEXT();
+    }
+    goto bin_slow;
+}
+op_logic: {
+    const Value& l = operand_at(base, fn->consts.data(), pc->b);
+    const Value& r = operand_at(base, fn->consts.data(), pc->c);
+    if (l.kind() == Value::Bool && r.kind() == Value::Bool) [[likely]] {
+        put_bool(base[pc->a], pc->bop == BinaryOp::And ? l.as_bool() && r.as_bool() : l.as_bool() || r.as_bool());
+        TOVU_NEXT();
+    }
+    // Two numbers, as kBin has them; anything else the slow way.
     if (l.is_number() && r.is_number()) {
         base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
         TOVU_NEXT();
@@ -2013,6 +2074,9 @@ op_call:
             callee_scope = &g_unused_scope;
             goto call_checked;
         }
+        // No user function has the name while the epoch stays (a built-in,
+        // a form): compact_callee would find no body either.
+        if (cl->epoch == in.names_epoch && !cl->user) goto call_general;
     } else if (base[x].kind() == Value::Fn) {
         const FnValue& fv = base[x].as_fn();
         if (fv.body.get() == cl->closure_body && fv.layout.get() == cl->closure_layout && cl->closure) [[likely]] {
@@ -2277,7 +2341,14 @@ op_index: {
                     }
                     TOVU_NEXT();
                 }
-                base[pc->a] = items[i];
+                // A number, truth value or unit over a slot that owns
+                // nothing: its bits, with no drop.
+                const Value& item = items[i];
+                Value& dst = base[pc->a];
+                if (dst.owns_nothing() && plain_item(item)) [[likely]]
+                    lend_value(&dst, item);
+                else
+                    dst = item;
                 TOVU_NEXT();
             }
         }
@@ -2346,7 +2417,9 @@ op_method:
     // A method reads nothing of the trace or the depth (a failure writes
     // them, on its way out).
     {
-        EvalResult r = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
+        const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
+        if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
+        EvalResult r = compact_method(in, *fn, base, scope, m);
         if (!r) [[unlikely]] {
             stop = std::move(r);
             goto failed;
