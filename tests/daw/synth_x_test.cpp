@@ -672,6 +672,51 @@ TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
     EXPECT_EQ(compared, 16u * 2u * 6u);
 }
 
+TEST(SynthX, EightLaneExponentialIsTheLibrarysToTheBit) {
+    // The damped partials' powers eight lanes at a time against std::exp of
+    // each lane: the edges (zeros, the ends of the worked range and just
+    // past them, the smallest floats, infinities and NaN) and a stride
+    // through every binade of [-110, 90], where the library's value is not
+    // always the nearest float, so a lane taken without its halfway check
+    // shows.
+    namespace sx = synth_x_detail;
+    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
+    std::vector<float> xs = {0.0f,
+                             -0.0f,
+                             std::numeric_limits<float>::denorm_min(),
+                             -std::numeric_limits<float>::denorm_min(),
+                             -std::numeric_limits<float>::min(),
+                             -1e-8f,
+                             -87.0f,
+                             std::nextafter(-87.0f, -100.0f),
+                             -87.5f,
+                             -103.9f,
+                             88.0f,
+                             std::nextafter(88.0f, 100.0f),
+                             88.7f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -0.6931472f,
+                             -1.0f};
+    for (std::uint32_t b = 0x80000000u; std::bit_cast<float>(b) >= -110.0f; b += 3001u) xs.push_back(std::bit_cast<float>(b));
+    for (std::uint32_t b = 0; std::bit_cast<float>(b) <= 90.0f; b += 7919u) xs.push_back(std::bit_cast<float>(b));
+    while (xs.size() % 8 != 0) xs.push_back(-1.5f);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < xs.size(); i += 8) {
+        float got[8];
+        sx::exp8_as_library(xs.data() + i, got);
+        for (std::size_t j = 0; j < 8; ++j) {
+            const float want = std::exp(xs[i + j]);
+            if (bits(got[j]) != bits(want) && !(std::isnan(want) && std::isnan(got[j]))) {
+                ADD_FAILURE() << xs[i + j] << ": " << got[j] << " against " << want;
+                if (++differ == 10) return;
+            }
+        }
+    }
+    EXPECT_GT(xs.size(), 500000u);
+}
+
 TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {
     // The additive partials of a moving pitch eight frames at a time
     // (processors with AVX2) against the four-frame form: rows and kept

@@ -112,6 +112,16 @@ inline bool held_partials_eight_lanes() {
 // eights up to m4); held_partials4 goes on from there.
 std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l, float* out_r);
 
+// e^x of eight floats (x[j] to out[j]), each the value std::exp gives, for
+// processors with AVX2 only (held_partials_eight_lanes): worked in doubles
+// to about 2^-44 and rounded to float, which is the library's value where
+// the double lies more than 2^-30 of itself from any point halfway between
+// two floats (the library's float exponential is within 0.502 of a unit in
+// the last place, 2^-33 before its rounding, so there it rounds to the same
+// float); a lane near such a point, outside [-87, 88], not a number or
+// rounding to a power of two takes the library's call.
+void exp8_as_library(const float* x, float* out);
+
 // The additive partials of a moving pitch: each frame, partial p (0-based)
 // at pitch kf[p] f (times stretch[p] where inharm) steps its phase by that
 // over sr, wrapped, and sounds while under cap (the first one above ends
@@ -452,6 +462,21 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
     }
 }
 
+// The first of n levels at or above `top` (kUp) or at or below `floor`
+// (else), or n: the frame-by-frame scan's answer, four levels a compare.
+template <bool kUp>
+inline std::size_t first_past(const float* row, std::size_t n, float lim) {
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        Floats4 v;
+        __builtin_memcpy(&v, row + j, sizeof v);
+        const Ints4 hit = kUp ? v >= lim : v <= lim;
+        if ((hit[0] | hit[1] | hit[2] | hit[3]) != 0) break;
+    }
+    while (j < n && !(kUp ? row[j] >= lim : row[j] <= lim)) ++j;
+    return j;
+}
+
 // Steps an envelope through up to n frames, storing each frame's level, as
 // env_step does frame by frame but one stage at a time (the linear stages'
 // sums by stretches, to the bit). Stops after the
@@ -476,8 +501,7 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
                 // The rest of the run's sums, then the frame that reaches 1.
                 const std::size_t left = n - fr;
                 level = stepped_run<false>(level, r.attack_step, left, out + fr);
-                std::size_t j = 0;
-                while (j < left && !(out[fr + j] >= 1.0f)) ++j;
+                const std::size_t j = first_past<true>(out + fr, left, 1.0f);
                 if (j < left) {
                     out[fr + j] = level = 1.0f;
                     stage = EnvStage::Decay;
@@ -490,8 +514,7 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
             case EnvStage::Decay: {
                 const std::size_t left = n - fr;
                 level = stepped_down_run(level, r.decay_step, left, out + fr);
-                std::size_t j = 0;
-                while (j < left && !(out[fr + j] <= r.sustain)) ++j;
+                const std::size_t j = first_past<false>(out + fr, left, r.sustain);
                 if (j < left) {
                     out[fr + j] = level = r.sustain;
                     stage = EnvStage::Sustain;
@@ -509,6 +532,25 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
                 break;
             case EnvStage::Release:
                 while (fr < n) {
+                    // Four frames at once while the first and the fourth
+                    // stay above the floor: the coefficient, an
+                    // exponential, is never negative, so the levels move one
+                    // way and the two between stay above it too.
+                    if (fr + 4 <= n) {
+                        const float l1 = level * r.release_coeff, l2 = l1 * r.release_coeff;
+                        const float l3 = l2 * r.release_coeff, l4 = l3 * r.release_coeff;
+                        if (l1 > 0.0005f && l4 > 0.0005f) {
+                            if constexpr (kRows) {
+                                out[fr] = l1;
+                                out[fr + 1] = l2;
+                                out[fr + 2] = l3;
+                                out[fr + 3] = l4;
+                            }
+                            level = l4;
+                            fr += 4;
+                            continue;
+                        }
+                    }
                     level *= r.release_coeff;
                     if (level <= 0.0005f) {
                         level = 0.0f;

@@ -206,7 +206,9 @@ struct FilterGroup {
 // and 2i + 1); map, high_rows: [frame][voice] entries of four values. A
 // voice's frames past its last have a zero map and input, which leave its
 // state as it stood.
-template <int G>
+// kLowOnly: every lane of the G groups takes the low-pass output (and none
+// the high-pass one), which is then stored as it is.
+template <int G, bool kLowOnly = false>
 void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float* y, std::size_t lanes,
                      const float* map, const float* high_rows, std::size_t voices) {
     Floats4 low[G], band[G];
@@ -228,6 +230,12 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
                                __builtin_shufflevector(ma, mb, 1, 1, 5, 5) * band[g];
             const Floats4 db = __builtin_shufflevector(ma, mb, 2, 2, 6, 6) * u +
                                __builtin_shufflevector(ma, mb, 3, 3, 7, 7) * band[g];
+            if constexpr (kLowOnly) {
+                low[g] -= du;
+                band[g] += db;
+                __builtin_memcpy(y + fr * lanes + lane, &low[g], sizeof low[g]);
+                continue;
+            }
             Ints4 out = Ints4{};
             if (fg.high) {
                 Floats4 ha, hb;
@@ -246,6 +254,33 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
     for (int g = 0; g < G; ++g) {
         groups[g].low = low[g];
         groups[g].band = band[g];
+    }
+}
+
+// run_filter_maps over `count` groups (1 to 4), its low-pass-only form
+// where every lane takes that output.
+inline void run_filter_batch(FilterGroup* groups, std::size_t count, std::size_t top, const float* x, float* y,
+                             std::size_t lanes, const float* map, const float* high_rows, std::size_t voices) {
+    Ints4 low = {-1, -1, -1, -1};
+    bool high = false;
+    for (std::size_t g = 0; g < count; ++g) {
+        low &= groups[g].want_low;
+        high |= groups[g].high;
+    }
+    const bool low_only = !high && (low[0] & low[1] & low[2] & low[3]) != 0;
+    if (low_only) {
+        switch (count) {
+            case 4: return run_filter_maps<4, true>(groups, top, x, y, lanes, map, high_rows, voices);
+            case 3: return run_filter_maps<3, true>(groups, top, x, y, lanes, map, high_rows, voices);
+            case 2: return run_filter_maps<2, true>(groups, top, x, y, lanes, map, high_rows, voices);
+            default: return run_filter_maps<1, true>(groups, top, x, y, lanes, map, high_rows, voices);
+        }
+    }
+    switch (count) {
+        case 4: return run_filter_maps<4>(groups, top, x, y, lanes, map, high_rows, voices);
+        case 3: return run_filter_maps<3>(groups, top, x, y, lanes, map, high_rows, voices);
+        case 2: return run_filter_maps<2>(groups, top, x, y, lanes, map, high_rows, voices);
+        default: return run_filter_maps<1>(groups, top, x, y, lanes, map, high_rows, voices);
     }
 }
 

@@ -271,45 +271,125 @@ namespace {
     }
 }
 
+using Doubles4 = double __attribute__((vector_size(32)));
+using Longs4 = std::int64_t __attribute__((vector_size(32)));
+
+// exp8_as_library's work on four lanes: the values, and in `unsure` the
+// lanes that must take the library's call instead.
+[[gnu::target("avx2")]] inline Floats4 exp4_near(Floats4 x, Longs4& unsure) {
+    // e^x = 2^k e^r with k the whole number nearest x / ln 2 (taken by the
+    // sum with 1.5 * 2^52, whose last bits then hold k) and |r| <= ln 2 / 2.
+    const Doubles4 xd = __builtin_convertvector(x, Doubles4);
+    const Doubles4 z = xd * 1.4426950408889634;
+    constexpr double kShift = 6755399441055744.0;
+    const Doubles4 t = z + kShift;
+    const Doubles4 kd = t - kShift;
+    const Longs4 k = (Longs4)t - (Longs4)(Doubles4{} + kShift);
+    const Doubles4 r = (z - kd) * 0.6931471805599453;
+    // e^r by its series to r^12 (the rest is below 2^-52 of it).
+    constexpr double c[13] = {1.0,
+                              1.0,
+                              1.0 / 2,
+                              1.0 / 6,
+                              1.0 / 24,
+                              1.0 / 120,
+                              1.0 / 720,
+                              1.0 / 5040,
+                              1.0 / 40320,
+                              1.0 / 362880,
+                              1.0 / 3628800,
+                              1.0 / 39916800,
+                              1.0 / 479001600};
+    Doubles4 p = Doubles4{} + c[12];
+    for (int i = 11; i >= 0; --i) p = p * r + c[i];
+    const Doubles4 y = p * (Doubles4)((k + 1023) << 52);
+    const Floats4 f = __builtin_convertvector(y, Floats4);
+    // The halfway points nearest y are f's half unit away; a float whose
+    // mantissa is zero has the finer binade below it, so it is left out.
+    const Doubles4 back = __builtin_convertvector(f, Doubles4);
+    const Longs4 bits = (Longs4)back;
+    const Doubles4 half = (Doubles4)((bits & 0x7ff0000000000000) - (Longs4{} + (std::int64_t{24} << 52)));
+    const Doubles4 off = y - back;
+    const Doubles4 apart = half - (Doubles4)((Longs4)off & 0x7fffffffffffffff);
+    const Longs4 xin = (xd >= -87.0) & (xd <= 88.0);
+    const Longs4 mantissa = bits & 0x000fffffe0000000;
+    unsure = ~((apart > y * 0x1p-30) & xin & (mantissa != 0));
+    return f;
+}
+
+[[gnu::target("avx2")]] inline Floats8 exp8_near(Floats8 x) {
+    Longs4 unsure_lo, unsure_hi;
+    const Floats4 lo = exp4_near(__builtin_shufflevector(x, x, 0, 1, 2, 3), unsure_lo);
+    const Floats4 hi = exp4_near(__builtin_shufflevector(x, x, 4, 5, 6, 7), unsure_hi);
+    Floats8 out = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Longs4 any = unsure_lo | unsure_hi;
+    if ((any[0] | any[1] | any[2] | any[3]) != 0)
+        for (int j = 0; j < 8; ++j)
+            if ((j < 4 ? unsure_lo[j] : unsure_hi[j - 4]) != 0) out[j] = std::exp(x[j]);
+    return out;
+}
+
 }  // namespace
 
-[[gnu::target("avx2")]] std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l,
-                                                   float* out_r) {
-    // Two vectors of eight partials: the phases of 16, of which the first
-    // 4 * groups are kept (the lanes past them step and sound unheard).
-    const std::size_t halves = (h.groups + 1) / 2;
-    Floats8 ph[2], step[2];
-    for (std::size_t g = 0; g < halves; ++g) {
+[[gnu::target("avx2")]] void exp8_as_library(const float* x, float* out) {
+    Floats8 v;
+    __builtin_memcpy(&v, x, sizeof v);
+    const Floats8 e = exp8_near(v);
+    __builtin_memcpy(out, &e, sizeof e);
+}
+
+namespace {
+
+// held_partials8's work for one vector of eight partials or two, so that
+// the phases stay in registers; the frames of a whole eight inside the
+// voice's frames step without a check each.
+template <std::size_t kHalves>
+[[gnu::target("avx2")]] std::size_t held_partials8_of(const HeldPartials& h, std::size_t m, std::size_t m4,
+                                                      float* out_l, float* out_r) {
+    Floats8 ph[kHalves], step[kHalves];
+    for (std::size_t g = 0; g < kHalves; ++g) {
         __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
         __builtin_memcpy(&step[g], h.inc + 8 * g, sizeof step[g]);
     }
     const Floats8 first_w = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 col[16];
-        for (std::size_t g = 0; g < halves; ++g) {
+        Floats8 col[8 * kHalves];
+        const std::size_t live = std::min<std::size_t>(8, m - fr);
+        for (std::size_t g = 0; g < kHalves; ++g) {
             Floats8 r[8];
-            for (int j = 0; j < 8; ++j) {
-                if (fr + static_cast<std::size_t>(j) < m) {
+            if (live == 8) {
+                for (int j = 0; j < 8; ++j) {
                     const Floats8 q = ph[g] + step[g];
                     ph[g] = q >= 1.0f ? q - 1.0f : q;
+                    r[j] = fastsin8_unit(ph[g]);
                 }
-                r[j] = fastsin8_unit(ph[g]);
+            } else {
+                for (int j = 0; j < 8; ++j) {
+                    if (static_cast<std::size_t>(j) < live) {
+                        const Floats8 q = ph[g] + step[g];
+                        ph[g] = q >= 1.0f ? q - 1.0f : q;
+                    }
+                    r[j] = fastsin8_unit(ph[g]);
+                }
             }
             transpose8(r);
             for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
         }
+        // count <= 4 * groups <= 8 * kHalves.
+        const std::size_t count = std::min(h.count, 8 * kHalves);
         Floats8 sum = col[0];
         if (h.damped) {
-            Floats8 dfac;
-            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+            Floats8 age;
+            __builtin_memcpy(&age, h.age + fr, sizeof age);
+            const Floats8 dfac = exp8_near(-age * h.damp_rate);
             Floats8 dpow = first_w;
-            for (std::size_t p = 1; p < h.count; ++p) {
+            for (std::size_t p = 1; p < count; ++p) {
                 dpow *= dfac;
                 sum += col[p] * h.weight[p] * dpow;
             }
         } else {
-            for (std::size_t p = 1; p < h.count; ++p) sum += col[p] * h.weight[p];
+            for (std::size_t p = 1; p < count; ++p) sum += col[p] * h.weight[p];
         }
         const Floats8 a = sum / h.scale * h.gain * 1.4f;
         Floats8 l, r;
@@ -328,6 +408,15 @@ namespace {
         __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
     }
     return fr;
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l,
+                                                   float* out_r) {
+    // Two vectors of eight partials: the phases of 16, of which the first
+    // 4 * groups are kept (the lanes past them step and sound unheard).
+    return h.groups <= 2 ? held_partials8_of<1>(h, m, m4, out_l, out_r) : held_partials8_of<2>(h, m, m4, out_l, out_r);
 }
 
 void moving_partials4(const MovingPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
@@ -412,13 +501,17 @@ namespace {
 
 }  // namespace
 
-[[gnu::target("avx2")]] std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4,
-                                                     float* out_l, float* out_r) {
-    const std::size_t halves = (h.groups + 1) / 2;
-    Floats8 kfs[2], stretch[2], ph[2];
-    Ints8 listed[2];
+namespace {
+
+// moving_partials8's work for one vector of eight partials or two, so that
+// the phases stay in registers.
+template <std::size_t kHalves>
+[[gnu::target("avx2")]] std::size_t moving_partials8_of(const MovingPartials& h, std::size_t m, std::size_t m4,
+                                                        float* out_l, float* out_r) {
+    Floats8 kfs[kHalves], stretch[kHalves], ph[kHalves];
+    Ints8 listed[kHalves];
     const std::int32_t count = static_cast<std::int32_t>(h.count);
-    for (std::size_t g = 0; g < halves; ++g) {
+    for (std::size_t g = 0; g < kHalves; ++g) {
         __builtin_memcpy(&kfs[g], h.kf + 8 * g, sizeof kfs[g]);
         __builtin_memcpy(&stretch[g], h.stretch + 8 * g, sizeof stretch[g]);
         __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
@@ -429,8 +522,8 @@ namespace {
     const float cap = h.cap, sr = h.sr;
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 col[16], on[16];
-        for (std::size_t g = 0; g < halves; ++g) {
+        Floats8 col[8 * kHalves], on[8 * kHalves];
+        for (std::size_t g = 0; g < kHalves; ++g) {
             Floats8 r[8], qf[8];
             for (int j = 0; j < 8; ++j) {
                 const std::size_t at = fr + static_cast<std::size_t>(j);
@@ -455,12 +548,17 @@ namespace {
             }
         }
         Floats8 dfac = one;
-        if (h.damped)
-            for (int j = 0; j < 8; ++j)
-                if (fr + static_cast<std::size_t>(j) < m)
-                    dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+        if (h.damped) {
+            Floats8 age;
+            __builtin_memcpy(&age, h.age + fr, sizeof age);
+            const Floats8 e = exp8_near(-age * h.damp_rate);
+            const std::int32_t left = static_cast<std::int32_t>(m - std::min(m, fr));
+            dfac = Ints8{0, 1, 2, 3, 4, 5, 6, 7} < left ? e : one;
+        }
+        // count <= 4 * groups <= 8 * kHalves.
+        const std::size_t listed_count = std::min(h.count, 8 * kHalves);
         Floats8 sum = col[0], norm = one, dpow = one;
-        for (std::size_t p = 1; p < h.count; ++p) {
+        for (std::size_t p = 1; p < listed_count; ++p) {
             const float w = h.weight[p];
             const Ints8 lit = (Ints8)on[p];
             const Floats8 dnext = dpow * dfac;
@@ -485,6 +583,14 @@ namespace {
         __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
     }
     return fr;
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4,
+                                                     float* out_l, float* out_r) {
+    return h.groups <= 2 ? moving_partials8_of<1>(h, m, m4, out_l, out_r)
+                         : moving_partials8_of<2>(h, m, m4, out_l, out_r);
 }
 
 }  // namespace synth_x_detail
@@ -677,7 +783,10 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
             const float pr = synth_x_detail::ramp_value(v.pressure, 0.0f);
             const float tb = synth_x_detail::ramp_value(v.timbre, 0.5f);
-            v.age = synth_x_detail::age_run(v.age, 1.0f / sr, m, s.age);
+            // Only the damped partials read the ages' row here.
+            const bool ages_read = p_[synth_x_detail::kAdd] > 0.0f && p_[synth_x_detail::kDamp] > 0.0f;
+            v.age = ages_read ? synth_x_detail::age_run(v.age, 1.0f / sr, m, s.age)
+                              : synth_x_detail::age_run_last(v.age, 1.0f / sr, m);
             for (std::size_t fr = 0; fr < m4; ++fr) {
                 pitch[fr] = f;
                 pressure[fr] = pr;
@@ -990,7 +1099,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const SynthXVoice& vb = voices_[b];
         // A voice that does not sound here takes silent lanes (each lane
         // steps alone, and its state stays as it was).
-        const std::array<SynthXFilter, 7> silent{};
+        static constexpr std::array<SynthXFilter, 7> silent{};
         const std::array<SynthXFilter, 7>& fa = na > 0 ? va.filters : silent;
         const std::array<SynthXFilter, 7>& fb = nb > 0 ? vb.filters : silent;
         fg.low = v4f{fa[0].low, fa[1].low, fb[0].low, fb[1].low};
@@ -1025,13 +1134,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         float* y = &s.y[0][0];
         const float* map = &s.map[0][0][0];
         const float* high = &s.high[0][0][0];
-        constexpr std::size_t kLanes = SynthXScratch::kLanes;
-        switch (batch) {
-            case 4: synth_x_detail::run_filter_maps<4>(gs, top, x, y, kLanes, map, high, kVoices); break;
-            case 3: synth_x_detail::run_filter_maps<3>(gs, top, x, y, kLanes, map, high, kVoices); break;
-            case 2: synth_x_detail::run_filter_maps<2>(gs, top, x, y, kLanes, map, high, kVoices); break;
-            default: synth_x_detail::run_filter_maps<1>(gs, top, x, y, kLanes, map, high, kVoices); break;
-        }
+        synth_x_detail::run_filter_batch(gs, batch, top, x, y, SynthXScratch::kLanes, map, high, kVoices);
         g += batch;
     }
     for (std::size_t g = 0; g < active; ++g) {
