@@ -377,6 +377,49 @@ inline float vibrato_run(float age, float rate, float base, const float* vib, bo
     return age;
 }
 
+// Two phases moved on by fixed steps over m frames (m <= 64), wrap_unit of
+// each sum a frame, frame fr's to a[fr] and b[fr]: the two sums side by side
+// in one vector, each frame's pair stored at once and the rows parted four
+// frames at a time.
+inline void unit_phase_pair(float& phase_a, float& phase_b, float step_a, float step_b, std::size_t m, float* a,
+                            float* b) {
+    Floats4 p = {phase_a, phase_b, 0.0f, 0.0f};
+    const Floats4 step = {step_a, step_b, 0.0f, 0.0f};
+    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    // A sum below 1 less 0 is itself (a zero keeps its sign).
+    const auto next = [&] {
+        const Floats4 q = p + step;
+        p = q - (Floats4)((Ints4)(q >= 1.0f) & (Ints4)one);
+    };
+    alignas(16) float pairs[2 * 64 + 4];
+    std::size_t fr = 0;
+    for (; fr + 2 <= m; fr += 2) {
+        next();
+        __builtin_memcpy(pairs + 2 * fr, &p, 2 * sizeof(float));
+        next();
+        __builtin_memcpy(pairs + 2 * fr + 2, &p, 2 * sizeof(float));
+    }
+    if (fr < m) {
+        next();
+        __builtin_memcpy(pairs + 2 * fr, &p, 2 * sizeof(float));
+    }
+    fr = 0;
+    for (; fr + 4 <= m; fr += 4) {
+        Floats4 lo, hi;
+        __builtin_memcpy(&lo, pairs + 2 * fr, sizeof lo);
+        __builtin_memcpy(&hi, pairs + 2 * fr + 4, sizeof hi);
+        const Floats4 ra = __builtin_shufflevector(lo, hi, 0, 2, 4, 6), rb = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+        __builtin_memcpy(a + fr, &ra, sizeof ra);
+        __builtin_memcpy(b + fr, &rb, sizeof rb);
+    }
+    for (; fr < m; ++fr) {
+        a[fr] = pairs[2 * fr];
+        b[fr] = pairs[2 * fr + 1];
+    }
+    phase_a = p[0];
+    phase_b = p[1];
+}
+
 // Moves two phases on by a step per frame, storing each frame's phases: the
 // phase plus its step, wrapped. While the phases lie in [0, 1) and every
 // step does too, a sum is below 2, and taking 1 off at 1 and above gives
@@ -471,7 +514,8 @@ inline std::size_t first_past(const float* row, std::size_t n, float lim) {
         Floats4 v;
         __builtin_memcpy(&v, row + j, sizeof v);
         const Ints4 hit = kUp ? v >= lim : v <= lim;
-        if ((hit[0] | hit[1] | hit[2] | hit[3]) != 0) break;
+        const int bits = __builtin_ia32_movmskps((Floats4)hit);
+        if (bits != 0) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
     }
     while (j < n && !(kUp ? row[j] >= lim : row[j] <= lim)) ++j;
     return j;
@@ -681,6 +725,10 @@ struct SynthXScratch {
     // filter state as it stood), so that a voice that is silent chunk after
     // chunk beside a sounding one has its rows cleared once.
     std::array<std::size_t, kVoices> rows_clear_from{};
+    // For each sounding voice, whether its control held still over the
+    // chunk, so that its map (and high-pass factors) of frame 0 hold for its
+    // frames and the later frames' rows are not written.
+    std::array<bool, kVoices> map_held{};
     // Each voice's pan gains, kept with the pan (its bits) they were made for.
     std::array<std::uint32_t, kVoices> pan_of{};
     std::array<bool, kVoices> pan_made{};

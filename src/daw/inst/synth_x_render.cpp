@@ -33,7 +33,6 @@ inline void store4(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
 
 using synth_x_detail::abs4;
 using synth_x_detail::fastsin4;
-using synth_x_detail::wrap_unit;
 using synth_x_detail::wrap_unit4;
 
 inline bool unit_step(float inc) { return inc >= 0.0f && inc < 1.0f; }
@@ -144,6 +143,44 @@ inline void store_lane_pairs(const float* left, const float* right, std::size_t 
 
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
+
+// Sorts a chunk's filter groups (each filter runs alone, so their order
+// does not show) to put first those whose maps hold for all `top` frames
+// they step: each of their voices is silent here (its map rows are
+// cleared) or sounds the chunk's `top` frames at a still control (its map
+// made once, in frame 0), and marks them held. The still voices of the
+// other groups get their first map copied to each of their frames, for
+// the frame-by-frame steps. Returns the count of held groups.
+std::size_t hold_filter_maps(synth_x_detail::FilterGroup* groups, std::size_t count, std::size_t top,
+                             SynthXScratch& s) {
+    std::size_t held = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        synth_x_detail::FilterGroup& fg = groups[g];
+        const auto holds = [&](int i) { return s.frames[i] == 0 || (s.map_held[i] && s.frames[i] == top); };
+        fg.held = holds(fg.first_voice) && holds(fg.first_voice + 1);
+        if (fg.held) {
+            std::swap(groups[held++], fg);
+            continue;
+        }
+        for (const int i : {fg.first_voice, fg.first_voice + 1}) {
+            if (s.frames[i] == 0 || !s.map_held[i]) continue;
+            for (std::size_t fr = 1; fr < s.frames[i]; ++fr) {
+                __builtin_memcpy(s.map[fr][i], s.map[0][i], sizeof s.map[0][i]);
+                __builtin_memcpy(s.high[fr][i], s.high[0][i], sizeof s.high[0][i]);
+            }
+        }
+    }
+    return held;
+}
+
+// One frame's main filter control, the terms added in the frames' loop's
+// order and held to [0, 1] as it holds them, to `cc`; false for a NaN.
+bool held_control(float base, float fenv_term, float cutmod, float key_term, float vel_term, float timbre,
+                  float pressure, float& cc) {
+    const float x = base + fenv_term + cutmod + key_term + vel_term + (timbre - 0.5f) * 0.8f + pressure * 0.25f;
+    cc = x < 0.0f ? 0.0f : (1.0f < x ? 1.0f : x);
+    return cc == cc;
+}
 
 // The main filter's damping for a voice's resonance.
 float main_damping_of(float reso_setting, float voice_reso) {
@@ -352,6 +389,10 @@ template <std::size_t kHalves>
         __builtin_memcpy(&step[g], h.inc + 8 * g, sizeof step[g]);
     }
     const Floats8 first_w = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    // count <= 4 * groups <= 8 * kHalves; the weights in every lane.
+    const std::size_t count = std::min(h.count, 8 * kHalves);
+    Floats8 w[8 * kHalves];
+    for (std::size_t p = 0; p < count; ++p) w[p] = first_w * h.weight[p];
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
         Floats8 col[8 * kHalves];
@@ -376,20 +417,27 @@ template <std::size_t kHalves>
             transpose8(r);
             for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
         }
-        // count <= 4 * groups <= 8 * kHalves.
-        const std::size_t count = std::min(h.count, 8 * kHalves);
+        // The partials in order, four to a step.
         Floats8 sum = col[0];
+        std::size_t p = 1;
         if (h.damped) {
             Floats8 age;
             __builtin_memcpy(&age, h.age + fr, sizeof age);
             const Floats8 dfac = exp8_near(-age * h.damp_rate);
             Floats8 dpow = first_w;
-            for (std::size_t p = 1; p < count; ++p) {
+            for (; p + 4 <= count; p += 4)
+                for (std::size_t q = p; q < p + 4; ++q) {
+                    dpow *= dfac;
+                    sum += col[q] * w[q] * dpow;
+                }
+            for (; p < count; ++p) {
                 dpow *= dfac;
-                sum += col[p] * h.weight[p] * dpow;
+                sum += col[p] * w[p] * dpow;
             }
         } else {
-            for (std::size_t p = 1; p < count; ++p) sum += col[p] * h.weight[p];
+            for (; p + 4 <= count; p += 4)
+                for (std::size_t q = p; q < p + 4; ++q) sum += col[q] * w[q];
+            for (; p < count; ++p) sum += col[p] * w[p];
         }
         const Floats8 a = sum / h.scale * h.gain * 1.4f;
         Floats8 l, r;
@@ -863,13 +911,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         if (sub_on) {
             float pa = v.phase_main, pb = v.phase_detuned;
             if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
-                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = wrap_unit(pa + ia);
-                    pb = wrap_unit(pb + ib);
-                    s.phase_a[fr] = pa;
-                    s.phase_b[fr] = pb;
-                }
+                synth_x_detail::unit_phase_pair(pa, pb, f0 / sr, f0 * k.detune_ratio / sr, m, s.phase_a, s.phase_b);
             } else if (steady) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -903,7 +945,9 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 store4(out_r + fr, b * sub);
             }
         } else {
-            for (std::size_t fr = 0; fr < m4; ++fr) out_l[fr] = out_r[fr] = 0.0f;
+            // The whole rows, a size the compiler clears without a call.
+            std::fill_n(out_l, kChunk, 0.0f);
+            std::fill_n(out_r, kChunk, 0.0f);
         }
 
         // Additive oscillator. Stiffness stretches every partial as a stiff
@@ -969,13 +1013,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         if (p_[synth_x_detail::kFm] > 0.0f) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
             if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
-                const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    pm = wrap_unit(pm + im);
-                    pc = wrap_unit(pc + ic);
-                    s.phase_a[fr] = pm;
-                    s.phase_b[fr] = pc;
-                }
+                synth_x_detail::unit_phase_pair(pm, pc, k.fm_ratio * f0 / sr, f0 / sr, m, s.phase_a, s.phase_b);
             } else if (steady) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -1031,18 +1069,28 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             const float key_term = p_[synth_x_detail::kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
             const float vel_term = p_[synth_x_detail::kVelCut] * (v.velocity - 0.7f) * 0.5f;
             const float fenv_depth = p_[synth_x_detail::kFiltEnv];
-            const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
-            for (std::size_t fr = 0; fr < m4; fr += 4) {
-                const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term + vel_term +
-                              (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
-                store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
+            // A held pitch's expression rows hold, and with no filter
+            // envelope and an LFO that leaves the cutoff alone the other
+            // terms are zeros, which move no sum but a zero's sign (and
+            // compare equal): frame 0's control then holds for the chunk.
+            const bool flat = held_pitch && fenv_depth == 0.0f &&
+                              (s.lfo_rows_idle || p_[synth_x_detail::kLfoCut] == 0.0f);
+            bool still = flat && held_control(base, s.fenv[i][0] * fenv_depth, s.cutmod[0], key_term, vel_term,
+                                              timbre[0], pressure[0], cc[0]);
+            if (!still) {
+                const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+                for (std::size_t fr = 0; fr < m4; fr += 4) {
+                    const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term +
+                                  vel_term + (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
+                    store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
+                }
+                // Frames past the voice's last compare equal here; a moving
+                // control's are set again below.
+                for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[0];
+                v4i same = {-1, -1, -1, -1};
+                for (std::size_t fr = 0; fr < m4; fr += 4) same &= load4(cc + fr) == cc[0];
+                still = (same[0] & same[1] & same[2] & same[3]) != 0;
             }
-            // Frames past the voice's last compare equal here; a moving
-            // control's are set again below.
-            for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[0];
-            v4i same = {-1, -1, -1, -1};
-            for (std::size_t fr = 0; fr < m4; fr += 4) same &= load4(cc + fr) == cc[0];
-            const bool still = (same[0] & same[1] & same[2] & same[3]) != 0;
             const std::size_t lane = 2 * static_cast<std::size_t>(i);
             const float damping = main_damping_of(p_[synth_x_detail::kReso], v.reso);
             const bool high = takes_high_pass(v.filters[0].mode);
@@ -1056,11 +1104,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 Floats4 c;
                 __builtin_memcpy(&c, coeff, sizeof c);
                 synth_x_detail::filter_maps4(c, damping, s.map[0][i], kStride, high ? s.high[0][i] : nullptr);
-                for (std::size_t fr = 1; fr < m; ++fr) {
-                    __builtin_memcpy(s.map[fr][i], s.map[0][i], sizeof s.map[0][i]);
-                    if (high) __builtin_memcpy(s.high[fr][i], s.high[0][i], sizeof s.high[0][i]);
-                }
+                // The first frame's map holds for the voice's frames; below,
+                // it is copied to them only where a group steps by frames.
+                s.map_held[i] = true;
             } else {
+                s.map_held[i] = false;
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
                 float* coeff = s.cutoff;
                 // Eight frames at a time where the processor has AVX: the
@@ -1127,14 +1175,18 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             if (clear <= top) clear = std::min(clear, m);
         }
     }
+    const std::size_t held_groups = hold_filter_maps(groups.data(), active, top, s);
     for (std::size_t g = 0; g < active;) {
-        const std::size_t batch = std::min<std::size_t>(4, active - g);
+        // The groups with held maps first, then the others.
+        const std::size_t end = g < held_groups ? held_groups : active;
+        const std::size_t batch = std::min<std::size_t>(4, end - g);
         synth_x_detail::FilterGroup* gs = groups.data() + g;
         const float* x = &s.x[0][0];
         float* y = &s.y[0][0];
         const float* map = &s.map[0][0][0];
         const float* high = &s.high[0][0][0];
-        synth_x_detail::run_filter_batch(gs, batch, top, x, y, SynthXScratch::kLanes, map, high, kVoices);
+        synth_x_detail::run_filter_batch(gs, batch, top, x, y, SynthXScratch::kLanes, map, high, kVoices,
+                                         g < held_groups);
         g += batch;
     }
     for (std::size_t g = 0; g < active; ++g) {
@@ -1196,8 +1248,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const std::size_t lane = 2 * static_cast<std::size_t>(i);
         // A split run keeps each voice's sound apart: its rows start from
         // zero, and the stage adds the voices in index order.
-        if (take.rows)
-            for (std::size_t z = 0; z < n; ++z) s.sum_l[z] = s.sum_r[z] = 0.0f;
+        if (take.rows) {
+            // The whole rows, a size the compiler clears without a call.
+            std::fill_n(s.sum_l, kChunk, 0.0f);
+            std::fill_n(s.sum_r, kChunk, 0.0f);
+        }
         std::size_t fr = 0;
         const float breath = p_[synth_x_detail::kBreath];
         for (; fr + 4 <= m; fr += 4) {
