@@ -378,40 +378,6 @@ TEST(SynthX, MovingFilterCoefficientsFollowTheCutoffCurve) {
     }
 }
 
-TEST(SynthX, UnitPhasePairIsTheFrameByFrameShortWrap) {
-    // Two phases side by side against wrap_unit of each sum a frame, to the
-    // bit: odd and even frame counts (a last frame alone, a last four
-    // partly filled), steps of zero and just under 1, phases at -0, 0, just
-    // under 1 and past it.
-    struct Case {
-        float a, b, step_a, step_b;
-    };
-    const float under_one = std::nextafter(1.0f, 0.0f);
-    const std::vector<Case> cases = {{0.0f, 0.0f, 0.0113f, 0.0114f},     {-0.0f, 0.5f, 0.0f, 0.25f},
-                                     {under_one, 0.999f, under_one, 0.5f}, {0.3f, 0.7f, 0.0f, -0.0f},
-                                     {1.25f, 0.1f, 0.01f, 0.3f},           {0.999999f, 0.0f, 1e-9f, 0.123456f}};
-    for (std::size_t c = 0; c < cases.size(); ++c)
-        for (const std::size_t m : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{63},
-                                    std::size_t{64}}) {
-            const Case& k = cases[c];
-            float a = k.a, b = k.b, pa = k.a, pb = k.b;
-            std::vector<float> got_a(64, 7.0f), got_b(64, 7.0f);
-            synth_x_detail::unit_phase_pair(a, b, k.step_a, k.step_b, m, got_a.data(), got_b.data());
-            for (std::size_t fr = 0; fr < 64; ++fr) {
-                if (fr >= m) {
-                    ASSERT_EQ(got_a[fr], 7.0f) << c << " " << m << " " << fr;  // rows end at m
-                    continue;
-                }
-                pa = synth_x_detail::wrap_unit(pa + k.step_a);
-                pb = synth_x_detail::wrap_unit(pb + k.step_b);
-                ASSERT_EQ(bits(got_a[fr]), bits(pa)) << c << " " << m << " " << fr;
-                ASSERT_EQ(bits(got_b[fr]), bits(pb)) << c << " " << m << " " << fr;
-            }
-            EXPECT_EQ(bits(a), bits(pa)) << c << " " << m;
-            EXPECT_EQ(bits(b), bits(pb)) << c << " " << m;
-        }
-}
-
 TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -792,51 +758,6 @@ TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
                 ++compared;
             }
     EXPECT_EQ(compared, 16u * 2u * 6u);
-}
-
-TEST(SynthX, EightLaneExponentialIsTheLibrarysToTheBit) {
-    // The damped partials' powers eight lanes at a time against std::exp of
-    // each lane: the edges (zeros, the ends of the worked range and just
-    // past them, the smallest floats, infinities and NaN) and a stride
-    // through every binade of [-110, 90], where the library's value is not
-    // always the nearest float, so a lane taken without its halfway check
-    // shows.
-    namespace sx = synth_x_detail;
-    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
-    std::vector<float> xs = {0.0f,
-                             -0.0f,
-                             std::numeric_limits<float>::denorm_min(),
-                             -std::numeric_limits<float>::denorm_min(),
-                             -std::numeric_limits<float>::min(),
-                             -1e-8f,
-                             -87.0f,
-                             std::nextafter(-87.0f, -100.0f),
-                             -87.5f,
-                             -103.9f,
-                             88.0f,
-                             std::nextafter(88.0f, 100.0f),
-                             88.7f,
-                             std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(),
-                             std::numeric_limits<float>::quiet_NaN(),
-                             -0.6931472f,
-                             -1.0f};
-    for (std::uint32_t b = 0x80000000u; std::bit_cast<float>(b) >= -110.0f; b += 3001u) xs.push_back(std::bit_cast<float>(b));
-    for (std::uint32_t b = 0; std::bit_cast<float>(b) <= 90.0f; b += 7919u) xs.push_back(std::bit_cast<float>(b));
-    while (xs.size() % 8 != 0) xs.push_back(-1.5f);
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < xs.size(); i += 8) {
-        float got[8];
-        sx::exp8_as_library(xs.data() + i, got);
-        for (std::size_t j = 0; j < 8; ++j) {
-            const float want = std::exp(xs[i + j]);
-            if (bits(got[j]) != bits(want) && !(std::isnan(want) && std::isnan(got[j]))) {
-                ADD_FAILURE() << xs[i + j] << ": " << got[j] << " against " << want;
-                if (++differ == 10) return;
-            }
-        }
-    }
-    EXPECT_GT(xs.size(), 500000u);
 }
 
 TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {

@@ -112,16 +112,6 @@ inline bool held_partials_eight_lanes() {
 // eights up to m4); held_partials4 goes on from there.
 std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l, float* out_r);
 
-// e^x of eight floats (x[j] to out[j]), each the value std::exp gives, for
-// processors with AVX2 only (held_partials_eight_lanes): worked in doubles
-// to about 2^-44 and rounded to float, which is the library's value where
-// the double lies more than 2^-30 of itself from any point halfway between
-// two floats (the library's float exponential is within 0.502 of a unit in
-// the last place, 2^-33 before its rounding, so there it rounds to the same
-// float); a lane near such a point, outside [-87, 88], not a number or
-// rounding to a power of two takes the library's call.
-void exp8_as_library(const float* x, float* out);
-
 // The additive partials of a moving pitch: each frame, partial p (0-based)
 // at pitch kf[p] f (times stretch[p] where inharm) steps its phase by that
 // over sr, wrapped, and sounds while under cap (the first one above ends
@@ -375,49 +365,6 @@ inline float vibrato_run(float age, float rate, float base, const float* vib, bo
         __builtin_memcpy(pitch + fr, &f, sizeof f);
     }
     return age;
-}
-
-// Two phases moved on by fixed steps over m frames (m <= 64), wrap_unit of
-// each sum a frame, frame fr's to a[fr] and b[fr]: the two sums side by side
-// in one vector, each frame's pair stored at once and the rows parted four
-// frames at a time.
-inline void unit_phase_pair(float& phase_a, float& phase_b, float step_a, float step_b, std::size_t m, float* a,
-                            float* b) {
-    Floats4 p = {phase_a, phase_b, 0.0f, 0.0f};
-    const Floats4 step = {step_a, step_b, 0.0f, 0.0f};
-    const Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-    // A sum below 1 less 0 is itself (a zero keeps its sign).
-    const auto next = [&] {
-        const Floats4 q = p + step;
-        p = q - (Floats4)((Ints4)(q >= 1.0f) & (Ints4)one);
-    };
-    alignas(16) float pairs[2 * 64 + 4];
-    std::size_t fr = 0;
-    for (; fr + 2 <= m; fr += 2) {
-        next();
-        __builtin_memcpy(pairs + 2 * fr, &p, 2 * sizeof(float));
-        next();
-        __builtin_memcpy(pairs + 2 * fr + 2, &p, 2 * sizeof(float));
-    }
-    if (fr < m) {
-        next();
-        __builtin_memcpy(pairs + 2 * fr, &p, 2 * sizeof(float));
-    }
-    fr = 0;
-    for (; fr + 4 <= m; fr += 4) {
-        Floats4 lo, hi;
-        __builtin_memcpy(&lo, pairs + 2 * fr, sizeof lo);
-        __builtin_memcpy(&hi, pairs + 2 * fr + 4, sizeof hi);
-        const Floats4 ra = __builtin_shufflevector(lo, hi, 0, 2, 4, 6), rb = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
-        __builtin_memcpy(a + fr, &ra, sizeof ra);
-        __builtin_memcpy(b + fr, &rb, sizeof rb);
-    }
-    for (; fr < m; ++fr) {
-        a[fr] = pairs[2 * fr];
-        b[fr] = pairs[2 * fr + 1];
-    }
-    phase_a = p[0];
-    phase_b = p[1];
 }
 
 // Moves two phases on by a step per frame, storing each frame's phases: the

@@ -33,6 +33,7 @@ inline void store4(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
 
 using synth_x_detail::abs4;
 using synth_x_detail::fastsin4;
+using synth_x_detail::wrap_unit;
 using synth_x_detail::wrap_unit4;
 
 inline bool unit_step(float inc) { return inc >= 0.0f && inc < 1.0f; }
@@ -308,72 +309,7 @@ namespace {
     }
 }
 
-using Doubles4 = double __attribute__((vector_size(32)));
-using Longs4 = std::int64_t __attribute__((vector_size(32)));
-
-// exp8_as_library's work on four lanes: the values, and in `unsure` the
-// lanes that must take the library's call instead.
-[[gnu::target("avx2")]] inline Floats4 exp4_near(Floats4 x, Longs4& unsure) {
-    // e^x = 2^k e^r with k the whole number nearest x / ln 2 (taken by the
-    // sum with 1.5 * 2^52, whose last bits then hold k) and |r| <= ln 2 / 2.
-    const Doubles4 xd = __builtin_convertvector(x, Doubles4);
-    const Doubles4 z = xd * 1.4426950408889634;
-    constexpr double kShift = 6755399441055744.0;
-    const Doubles4 t = z + kShift;
-    const Doubles4 kd = t - kShift;
-    const Longs4 k = (Longs4)t - (Longs4)(Doubles4{} + kShift);
-    const Doubles4 r = (z - kd) * 0.6931471805599453;
-    // e^r by its series to r^12 (the rest is below 2^-52 of it).
-    constexpr double c[13] = {1.0,
-                              1.0,
-                              1.0 / 2,
-                              1.0 / 6,
-                              1.0 / 24,
-                              1.0 / 120,
-                              1.0 / 720,
-                              1.0 / 5040,
-                              1.0 / 40320,
-                              1.0 / 362880,
-                              1.0 / 3628800,
-                              1.0 / 39916800,
-                              1.0 / 479001600};
-    Doubles4 p = Doubles4{} + c[12];
-    for (int i = 11; i >= 0; --i) p = p * r + c[i];
-    const Doubles4 y = p * (Doubles4)((k + 1023) << 52);
-    const Floats4 f = __builtin_convertvector(y, Floats4);
-    // The halfway points nearest y are f's half unit away; a float whose
-    // mantissa is zero has the finer binade below it, so it is left out.
-    const Doubles4 back = __builtin_convertvector(f, Doubles4);
-    const Longs4 bits = (Longs4)back;
-    const Doubles4 half = (Doubles4)((bits & 0x7ff0000000000000) - (Longs4{} + (std::int64_t{24} << 52)));
-    const Doubles4 off = y - back;
-    const Doubles4 apart = half - (Doubles4)((Longs4)off & 0x7fffffffffffffff);
-    const Longs4 xin = (xd >= -87.0) & (xd <= 88.0);
-    const Longs4 mantissa = bits & 0x000fffffe0000000;
-    unsure = ~((apart > y * 0x1p-30) & xin & (mantissa != 0));
-    return f;
-}
-
-[[gnu::target("avx2")]] inline Floats8 exp8_near(Floats8 x) {
-    Longs4 unsure_lo, unsure_hi;
-    const Floats4 lo = exp4_near(__builtin_shufflevector(x, x, 0, 1, 2, 3), unsure_lo);
-    const Floats4 hi = exp4_near(__builtin_shufflevector(x, x, 4, 5, 6, 7), unsure_hi);
-    Floats8 out = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-    const Longs4 any = unsure_lo | unsure_hi;
-    if ((any[0] | any[1] | any[2] | any[3]) != 0)
-        for (int j = 0; j < 8; ++j)
-            if ((j < 4 ? unsure_lo[j] : unsure_hi[j - 4]) != 0) out[j] = std::exp(x[j]);
-    return out;
-}
-
 }  // namespace
-
-[[gnu::target("avx2")]] void exp8_as_library(const float* x, float* out) {
-    Floats8 v;
-    __builtin_memcpy(&v, x, sizeof v);
-    const Floats8 e = exp8_near(v);
-    __builtin_memcpy(out, &e, sizeof e);
-}
 
 namespace {
 
@@ -421,9 +357,8 @@ template <std::size_t kHalves>
         Floats8 sum = col[0];
         std::size_t p = 1;
         if (h.damped) {
-            Floats8 age;
-            __builtin_memcpy(&age, h.age + fr, sizeof age);
-            const Floats8 dfac = exp8_near(-age * h.damp_rate);
+            Floats8 dfac;
+            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
             Floats8 dpow = first_w;
             for (; p + 4 <= count; p += 4)
                 for (std::size_t q = p; q < p + 4; ++q) {
@@ -596,13 +531,10 @@ template <std::size_t kHalves>
             }
         }
         Floats8 dfac = one;
-        if (h.damped) {
-            Floats8 age;
-            __builtin_memcpy(&age, h.age + fr, sizeof age);
-            const Floats8 e = exp8_near(-age * h.damp_rate);
-            const std::int32_t left = static_cast<std::int32_t>(m - std::min(m, fr));
-            dfac = Ints8{0, 1, 2, 3, 4, 5, 6, 7} < left ? e : one;
-        }
+        if (h.damped)
+            for (int j = 0; j < 8; ++j)
+                if (fr + static_cast<std::size_t>(j) < m)
+                    dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
         // count <= 4 * groups <= 8 * kHalves.
         const std::size_t listed_count = std::min(h.count, 8 * kHalves);
         Floats8 sum = col[0], norm = one, dpow = one;
@@ -911,7 +843,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         if (sub_on) {
             float pa = v.phase_main, pb = v.phase_detuned;
             if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
-                synth_x_detail::unit_phase_pair(pa, pb, f0 / sr, f0 * k.detune_ratio / sr, m, s.phase_a, s.phase_b);
+                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pa = wrap_unit(pa + ia);
+                    pb = wrap_unit(pb + ib);
+                    s.phase_a[fr] = pa;
+                    s.phase_b[fr] = pb;
+                }
             } else if (steady) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -1013,7 +951,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         if (p_[synth_x_detail::kFm] > 0.0f) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
             if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
-                synth_x_detail::unit_phase_pair(pm, pc, k.fm_ratio * f0 / sr, f0 / sr, m, s.phase_a, s.phase_b);
+                const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm = wrap_unit(pm + im);
+                    pc = wrap_unit(pc + ic);
+                    s.phase_a[fr] = pm;
+                    s.phase_b[fr] = pc;
+                }
             } else if (steady) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
