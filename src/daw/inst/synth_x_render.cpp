@@ -142,6 +142,17 @@ inline void store_lane_pairs(const float* left, const float* right, std::size_t 
     }
 }
 
+// Two rows of a whole chunk cleared by plain stores, unrolled so that no
+// call or string store (slow to start for so few bytes) takes their place.
+inline void clear_chunk_rows(float* a, float* b) {
+    const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+#pragma GCC unroll 16
+    for (std::size_t fr = 0; fr < kChunk; fr += 4) {
+        store4(a + fr, zero);
+        store4(b + fr, zero);
+    }
+}
+
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
 
@@ -883,9 +894,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 store4(out_r + fr, b * sub);
             }
         } else {
-            // The whole rows, a size the compiler clears without a call.
-            std::fill_n(out_l, kChunk, 0.0f);
-            std::fill_n(out_r, kChunk, 0.0f);
+            clear_chunk_rows(out_l, out_r);
         }
 
         // Additive oscillator. Stiffness stretches every partial as a stiff
@@ -1193,9 +1202,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         // A split run keeps each voice's sound apart: its rows start from
         // zero, and the stage adds the voices in index order.
         if (take.rows) {
-            // The whole rows, a size the compiler clears without a call.
-            std::fill_n(s.sum_l, kChunk, 0.0f);
-            std::fill_n(s.sum_r, kChunk, 0.0f);
+            clear_chunk_rows(s.sum_l, s.sum_r);
         }
         std::size_t fr = 0;
         const float breath = p_[synth_x_detail::kBreath];
