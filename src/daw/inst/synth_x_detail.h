@@ -452,8 +452,8 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
     }
 }
 
-// The first of n levels at or above `top` (kUp) or at or below `floor`
-// (else), or n: the frame-by-frame scan's answer, four levels a compare.
+// The first of n levels at or above `lim` (kUp) or at or below it (else),
+// or n: the frame-by-frame scan's answer, four levels a compare.
 template <bool kUp>
 inline std::size_t first_past(const float* row, std::size_t n, float lim) {
     std::size_t j = 0;
