@@ -561,6 +561,94 @@ TEST(SynthX, MainFilterMapsFollowTheFourStepsOfEachLane) {
     }
 }
 
+TEST(SynthX, FilterBatchFormsAreTheGeneralStepsToTheBit) {
+    // run_filter_batch's forms (every lane low-pass, held maps read once
+    // from frame 0, both, neither) against the general frame-by-frame steps
+    // over maps written to every frame: outputs and states bit by bit, for
+    // one to four groups of modes low, band and high, held controls (a
+    // silent voice's map and input zero) and moving ones.
+    namespace sx = synth_x_detail;
+    constexpr std::size_t kChunk = SynthXScratch::kChunk, kLanes = SynthXScratch::kLanes;
+    constexpr std::size_t kVoices = SynthXScratch::kVoices;
+    std::uint32_t seed = 77;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    std::size_t runs = 0;
+    for (std::size_t count = 1; count <= 4; ++count)
+        for (const bool held : {false, true})
+            for (const int modes : {0, 1, 2}) {  // 0: all low; 1: low and band; 2: every mode
+                const std::size_t voices = 2 * count, top = held ? kChunk : 37;
+                std::vector<float> x(kChunk * kLanes, 0.0f), map(kChunk * kVoices * 4, 0.0f),
+                    high(kChunk * kVoices * 4, 0.0f), first_map(map), first_high(high);
+                std::vector<sx::FilterGroup> plain(count), batch;
+                for (std::size_t i = 0; i < voices; ++i) {
+                    // Voice 3 is silent: zero input and map.
+                    if (i == 3) continue;
+                    const float d = 0.1f + 1.8f * uniform();
+                    for (std::size_t fr = 0; fr < kChunk; fr += 4) {
+                        float cc[4];
+                        for (float& c : cc) c = held ? 0.2f + 0.09f * static_cast<float>(i) : uniform();
+                        alignas(16) float coeff[4];
+                        ASSERT_TRUE(sx::moving_filter_coeffs4(cc, coeff, 48000.0f));
+                        Floats4 c;
+                        __builtin_memcpy(&c, coeff, sizeof c);
+                        sx::filter_maps4(c, d, &map[(fr * kVoices + i) * 4], kVoices * 4, &high[(fr * kVoices + i) * 4]);
+                    }
+                    for (std::size_t e = 0; e < 4; ++e) {
+                        first_map[i * 4 + e] = map[i * 4 + e];
+                        first_high[i * 4 + e] = high[i * 4 + e];
+                    }
+                    for (std::size_t fr = 0; fr < top; ++fr) {
+                        x[fr * kLanes + 2 * i] = 2.0f * uniform() - 1.0f;
+                        x[fr * kLanes + 2 * i + 1] = 2.0f * uniform() - 1.0f;
+                    }
+                }
+                for (std::size_t g = 0; g < count; ++g) {
+                    sx::FilterGroup& fg = plain[g];
+                    fg.first_voice = static_cast<int>(2 * g);
+                    fg.low = Floats4{uniform(), uniform(), uniform(), uniform()} - 0.5f;
+                    fg.band = Floats4{uniform(), uniform(), uniform(), uniform()} - 0.5f;
+                    const std::uint8_t ma = modes == 0 ? 0 : static_cast<std::uint8_t>((g + (modes == 2 ? g : 0)) % 3),
+                                       mb = modes == 0 ? 0 : static_cast<std::uint8_t>(2 * ((g + 1) % 2));
+                    const std::int32_t al = ma == 0 ? -1 : 0, bl = mb == 0 ? -1 : 0, ab = ma == 2 ? -1 : 0,
+                                       bb = mb == 2 ? -1 : 0;
+                    fg.want_low = Ints4{al, al, bl, bl};
+                    fg.want_band = Ints4{ab, ab, bb, bb};
+                    fg.want_high = ~(fg.want_low | fg.want_band);
+                    fg.high = ma == 1 || mb == 1;
+                    fg.held = held;
+                }
+                batch = plain;
+                std::vector<float> want(kChunk * kLanes, 0.0f), got(kChunk * kLanes, 0.0f);
+                switch (count) {
+                    case 4: sx::run_filter_maps<4>(plain.data(), top, x.data(), want.data(), kLanes, map.data(), high.data(), kVoices); break;
+                    case 3: sx::run_filter_maps<3>(plain.data(), top, x.data(), want.data(), kLanes, map.data(), high.data(), kVoices); break;
+                    case 2: sx::run_filter_maps<2>(plain.data(), top, x.data(), want.data(), kLanes, map.data(), high.data(), kVoices); break;
+                    default: sx::run_filter_maps<1>(plain.data(), top, x.data(), want.data(), kLanes, map.data(), high.data(), kVoices); break;
+                }
+                // A held batch reads frame 0 alone.
+                const std::vector<float>& m = held ? first_map : map;
+                const std::vector<float>& h = held ? first_high : high;
+                sx::run_filter_batch(batch.data(), count, top, x.data(), got.data(), kLanes, m.data(), h.data(), kVoices,
+                                     held);
+                for (std::size_t fr = 0; fr < top; ++fr)
+                    for (std::size_t lane = 0; lane < 2 * voices; ++lane)
+                        ASSERT_EQ(bits(got[fr * kLanes + lane]), bits(want[fr * kLanes + lane]))
+                            << count << " " << held << " " << modes << " " << fr << " " << lane;
+                for (std::size_t g = 0; g < count; ++g)
+                    for (int j = 0; j < 4; ++j) {
+                        ASSERT_EQ(bits(batch[g].low[j]), bits(plain[g].low[j])) << count << " " << held << " " << modes;
+                        ASSERT_EQ(bits(batch[g].band[j]), bits(plain[g].band[j])) << count << " " << held << " " << modes;
+                    }
+                ++runs;
+            }
+    EXPECT_EQ(runs, 4u * 2u * 3u);
+}
+
 TEST(SynthX, EightLaneMapsAreTheFourLaneMapsToTheBit) {
     // A moving cutoff's maps eight frames at a time (processors with AVX)
     // against the four-lane coefficients and maps, entry by entry and bit

@@ -452,6 +452,22 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
     }
 }
 
+// The first of n levels at or above `lim` (kUp) or at or below it (else),
+// or n: the frame-by-frame scan's answer, four levels a compare.
+template <bool kUp>
+inline std::size_t first_past(const float* row, std::size_t n, float lim) {
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        Floats4 v;
+        __builtin_memcpy(&v, row + j, sizeof v);
+        const Ints4 hit = kUp ? v >= lim : v <= lim;
+        const int bits = __builtin_ia32_movmskps((Floats4)hit);
+        if (bits != 0) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+    }
+    while (j < n && !(kUp ? row[j] >= lim : row[j] <= lim)) ++j;
+    return j;
+}
+
 // Steps an envelope through up to n frames, storing each frame's level, as
 // env_step does frame by frame but one stage at a time (the linear stages'
 // sums by stretches, to the bit). Stops after the
@@ -476,8 +492,7 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
                 // The rest of the run's sums, then the frame that reaches 1.
                 const std::size_t left = n - fr;
                 level = stepped_run<false>(level, r.attack_step, left, out + fr);
-                std::size_t j = 0;
-                while (j < left && !(out[fr + j] >= 1.0f)) ++j;
+                const std::size_t j = first_past<true>(out + fr, left, 1.0f);
                 if (j < left) {
                     out[fr + j] = level = 1.0f;
                     stage = EnvStage::Decay;
@@ -490,8 +505,7 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
             case EnvStage::Decay: {
                 const std::size_t left = n - fr;
                 level = stepped_down_run(level, r.decay_step, left, out + fr);
-                std::size_t j = 0;
-                while (j < left && !(out[fr + j] <= r.sustain)) ++j;
+                const std::size_t j = first_past<false>(out + fr, left, r.sustain);
                 if (j < left) {
                     out[fr + j] = level = r.sustain;
                     stage = EnvStage::Sustain;
@@ -509,6 +523,25 @@ inline std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const E
                 break;
             case EnvStage::Release:
                 while (fr < n) {
+                    // Four frames at once while the first and the fourth
+                    // stay above the floor: the coefficient, an
+                    // exponential, is never negative, so the levels move one
+                    // way and the two between stay above it too.
+                    if (fr + 4 <= n) {
+                        const float l1 = level * r.release_coeff, l2 = l1 * r.release_coeff;
+                        const float l3 = l2 * r.release_coeff, l4 = l3 * r.release_coeff;
+                        if (l1 > 0.0005f && l4 > 0.0005f) {
+                            if constexpr (kRows) {
+                                out[fr] = l1;
+                                out[fr + 1] = l2;
+                                out[fr + 2] = l3;
+                                out[fr + 3] = l4;
+                            }
+                            level = l4;
+                            fr += 4;
+                            continue;
+                        }
+                    }
                     level *= r.release_coeff;
                     if (level <= 0.0005f) {
                         level = 0.0f;
@@ -639,6 +672,10 @@ struct SynthXScratch {
     // filter state as it stood), so that a voice that is silent chunk after
     // chunk beside a sounding one has its rows cleared once.
     std::array<std::size_t, kVoices> rows_clear_from{};
+    // For each sounding voice, whether its control held still over the
+    // chunk, so that its map (and high-pass factors) of frame 0 hold for its
+    // frames and the later frames' rows are not written.
+    std::array<bool, kVoices> map_held{};
     // Each voice's pan gains, kept with the pan (its bits) they were made for.
     std::array<std::uint32_t, kVoices> pan_of{};
     std::array<bool, kVoices> pan_made{};

@@ -282,6 +282,7 @@ struct FilterGroup {
     Ints4 want_low, want_band, want_high;
     int first_voice;
     bool high;  // a voice of the group takes the high-pass output
+    bool held;  // the maps of frame 0 hold for every frame stepped
 };
 
 // Steps G groups over `top` frames, interleaved so that their chains
@@ -289,35 +290,62 @@ struct FilterGroup {
 // and 2i + 1); map, high_rows: [frame][voice] entries of four values. A
 // voice's frames past its last have a zero map and input, which leave its
 // state as it stood.
-template <int G>
+// kLowOnly: every lane of the G groups takes the low-pass output (and none
+// the high-pass one), which is then stored as it is. kHeld: every group is
+// held, its maps and high-pass factors read once, from frame 0.
+template <int G, bool kLowOnly = false, bool kHeld = false>
 void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float* y, std::size_t lanes,
                      const float* map, const float* high_rows, std::size_t voices) {
     Floats4 low[G], band[G];
+    // Each group's E entries and high-pass factors, lane by lane.
+    Floats4 e11[G], e12[G], e21[G], e22[G], h1[G], h2[G];
+    std::size_t lane_of[G], voice_of[G];
+    const auto entries = [&](std::size_t fr, int g, Floats4& a11, Floats4& a12, Floats4& a21, Floats4& a22) {
+        Floats4 ma, mb;
+        __builtin_memcpy(&ma, map + (fr * voices + voice_of[g]) * 4, sizeof ma);
+        __builtin_memcpy(&mb, map + (fr * voices + voice_of[g] + 1) * 4, sizeof mb);
+        a11 = __builtin_shufflevector(ma, mb, 0, 0, 4, 4);
+        a12 = __builtin_shufflevector(ma, mb, 1, 1, 5, 5);
+        a21 = __builtin_shufflevector(ma, mb, 2, 2, 6, 6);
+        a22 = __builtin_shufflevector(ma, mb, 3, 3, 7, 7);
+    };
+    const auto highs = [&](std::size_t fr, int g, Floats4& a1, Floats4& a2) {
+        Floats4 ha, hb;
+        __builtin_memcpy(&ha, high_rows + (fr * voices + voice_of[g]) * 4, sizeof ha);
+        __builtin_memcpy(&hb, high_rows + (fr * voices + voice_of[g] + 1) * 4, sizeof hb);
+        a1 = __builtin_shufflevector(ha, hb, 0, 0, 4, 4);
+        a2 = __builtin_shufflevector(ha, hb, 1, 1, 5, 5);
+    };
     for (int g = 0; g < G; ++g) {
         low[g] = groups[g].low;
         band[g] = groups[g].band;
+        voice_of[g] = static_cast<std::size_t>(groups[g].first_voice);
+        lane_of[g] = 2 * voice_of[g];
+        if constexpr (kHeld) {
+            entries(0, g, e11[g], e12[g], e21[g], e22[g]);
+            if (!kLowOnly && groups[g].high) highs(0, g, h1[g], h2[g]);
+        }
     }
     for (std::size_t fr = 0; fr < top; ++fr) {
         for (int g = 0; g < G; ++g) {
             const FilterGroup& fg = groups[g];
-            const std::size_t voice = static_cast<std::size_t>(fg.first_voice);
-            const std::size_t lane = 2 * voice;
-            Floats4 in, ma, mb;
+            const std::size_t lane = lane_of[g];
+            Floats4 in;
             __builtin_memcpy(&in, x + fr * lanes + lane, sizeof in);
-            __builtin_memcpy(&ma, map + (fr * voices + voice) * 4, sizeof ma);
-            __builtin_memcpy(&mb, map + (fr * voices + voice + 1) * 4, sizeof mb);
+            if constexpr (!kHeld) entries(fr, g, e11[g], e12[g], e21[g], e22[g]);
             const Floats4 u = in - low[g];
-            const Floats4 du = __builtin_shufflevector(ma, mb, 0, 0, 4, 4) * u +
-                               __builtin_shufflevector(ma, mb, 1, 1, 5, 5) * band[g];
-            const Floats4 db = __builtin_shufflevector(ma, mb, 2, 2, 6, 6) * u +
-                               __builtin_shufflevector(ma, mb, 3, 3, 7, 7) * band[g];
+            const Floats4 du = e11[g] * u + e12[g] * band[g];
+            const Floats4 db = e21[g] * u + e22[g] * band[g];
+            if constexpr (kLowOnly) {
+                low[g] -= du;
+                band[g] += db;
+                __builtin_memcpy(y + fr * lanes + lane, &low[g], sizeof low[g]);
+                continue;
+            }
             Ints4 out = Ints4{};
             if (fg.high) {
-                Floats4 ha, hb;
-                __builtin_memcpy(&ha, high_rows + (fr * voices + voice) * 4, sizeof ha);
-                __builtin_memcpy(&hb, high_rows + (fr * voices + voice + 1) * 4, sizeof hb);
-                const Floats4 hp = __builtin_shufflevector(ha, hb, 0, 0, 4, 4) * u +
-                                   __builtin_shufflevector(ha, hb, 1, 1, 5, 5) * band[g];
+                if constexpr (!kHeld) highs(fr, g, h1[g], h2[g]);
+                const Floats4 hp = h1[g] * u + h2[g] * band[g];
                 out = (Ints4)hp & fg.want_high;
             }
             low[g] -= du;
@@ -330,6 +358,36 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
         groups[g].low = low[g];
         groups[g].band = band[g];
     }
+}
+
+// run_filter_maps over `count` groups (1 to 4).
+template <bool kLowOnly, bool kHeld>
+inline void run_filter_count(FilterGroup* groups, std::size_t count, std::size_t top, const float* x, float* y,
+                             std::size_t lanes, const float* map, const float* high_rows, std::size_t voices) {
+    switch (count) {
+        case 4: return run_filter_maps<4, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+        case 3: return run_filter_maps<3, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+        case 2: return run_filter_maps<2, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+        default: return run_filter_maps<1, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+    }
+}
+
+// run_filter_maps over `count` groups (1 to 4), in its low-pass-only form
+// where every lane takes that output; `held`: every group is held.
+inline void run_filter_batch(FilterGroup* groups, std::size_t count, std::size_t top, const float* x, float* y,
+                             std::size_t lanes, const float* map, const float* high_rows, std::size_t voices,
+                             bool held = false) {
+    Ints4 low = {-1, -1, -1, -1};
+    bool high = false;
+    for (std::size_t g = 0; g < count; ++g) {
+        low &= groups[g].want_low;
+        high |= groups[g].high;
+    }
+    const bool low_only = !high && (low[0] & low[1] & low[2] & low[3]) != 0;
+    if (held && low_only) return run_filter_count<true, true>(groups, count, top, x, y, lanes, map, high_rows, voices);
+    if (held) return run_filter_count<false, true>(groups, count, top, x, y, lanes, map, high_rows, voices);
+    if (low_only) return run_filter_count<true, false>(groups, count, top, x, y, lanes, map, high_rows, voices);
+    run_filter_count<false, false>(groups, count, top, x, y, lanes, map, high_rows, voices);
 }
 
 }  // namespace tovu::daw::synth_x_detail

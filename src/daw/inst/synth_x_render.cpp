@@ -142,8 +142,57 @@ inline void store_lane_pairs(const float* left, const float* right, std::size_t 
     }
 }
 
+// Two rows of a whole chunk cleared by plain stores, unrolled so that no
+// call or string store (slow to start for so few bytes) takes their place.
+inline void clear_chunk_rows(float* a, float* b) {
+    const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+#pragma GCC unroll 16
+    for (std::size_t fr = 0; fr < kChunk; fr += 4) {
+        store4(a + fr, zero);
+        store4(b + fr, zero);
+    }
+}
+
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
+
+// Sorts a chunk's filter groups (each filter runs alone, so their order
+// does not show) to put first those whose maps hold for all `top` frames
+// they step: each of their voices is silent here (its map rows are
+// cleared) or sounds the chunk's `top` frames at a still control (its map
+// made once, in frame 0), and marks them held. The still voices of the
+// other groups get their first map copied to each of their frames, for
+// the frame-by-frame steps. Returns the count of held groups.
+std::size_t hold_filter_maps(synth_x_detail::FilterGroup* groups, std::size_t count, std::size_t top,
+                             SynthXScratch& s) {
+    std::size_t held = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        synth_x_detail::FilterGroup& fg = groups[g];
+        const auto holds = [&](int i) { return s.frames[i] == 0 || (s.map_held[i] && s.frames[i] == top); };
+        fg.held = holds(fg.first_voice) && holds(fg.first_voice + 1);
+        if (fg.held) {
+            std::swap(groups[held++], fg);
+            continue;
+        }
+        for (const int i : {fg.first_voice, fg.first_voice + 1}) {
+            if (s.frames[i] == 0 || !s.map_held[i]) continue;
+            for (std::size_t fr = 1; fr < s.frames[i]; ++fr) {
+                __builtin_memcpy(s.map[fr][i], s.map[0][i], sizeof s.map[0][i]);
+                __builtin_memcpy(s.high[fr][i], s.high[0][i], sizeof s.high[0][i]);
+            }
+        }
+    }
+    return held;
+}
+
+// One frame's main filter control, the terms added in the frames' loop's
+// order and held to [0, 1] as it holds them, to `cc`; false for a NaN.
+bool held_control(float base, float fenv_term, float cutmod, float key_term, float vel_term, float timbre,
+                  float pressure, float& cc) {
+    const float x = base + fenv_term + cutmod + key_term + vel_term + (timbre - 0.5f) * 0.8f + pressure * 0.25f;
+    cc = x < 0.0f ? 0.0f : (1.0f < x ? 1.0f : x);
+    return cc == cc;
+}
 
 // The main filter's damping for a voice's resonance.
 float main_damping_of(float reso_setting, float voice_reso) {
@@ -289,43 +338,68 @@ namespace {
 
 }  // namespace
 
-[[gnu::target("avx2")]] std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l,
-                                                   float* out_r) {
-    // Two vectors of eight partials: the phases of 16, of which the first
-    // 4 * groups are kept (the lanes past them step and sound unheard).
-    const std::size_t halves = (h.groups + 1) / 2;
-    Floats8 ph[2], step[2];
-    for (std::size_t g = 0; g < halves; ++g) {
+namespace {
+
+// held_partials8's work for one vector of eight partials or two, so that
+// the phases stay in registers; the frames of a whole eight inside the
+// voice's frames step without a check each.
+template <std::size_t kHalves>
+[[gnu::target("avx2")]] std::size_t held_partials8_of(const HeldPartials& h, std::size_t m, std::size_t m4,
+                                                      float* out_l, float* out_r) {
+    Floats8 ph[kHalves], step[kHalves];
+    for (std::size_t g = 0; g < kHalves; ++g) {
         __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
         __builtin_memcpy(&step[g], h.inc + 8 * g, sizeof step[g]);
     }
     const Floats8 first_w = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    // count <= 4 * groups <= 8 * kHalves; the weights in every lane.
+    const std::size_t count = std::min(h.count, 8 * kHalves);
+    Floats8 w[8 * kHalves];
+    for (std::size_t p = 0; p < count; ++p) w[p] = first_w * h.weight[p];
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 col[16];
-        for (std::size_t g = 0; g < halves; ++g) {
+        Floats8 col[8 * kHalves];
+        const std::size_t live = std::min<std::size_t>(8, m - fr);
+        for (std::size_t g = 0; g < kHalves; ++g) {
             Floats8 r[8];
-            for (int j = 0; j < 8; ++j) {
-                if (fr + static_cast<std::size_t>(j) < m) {
+            if (live == 8) {
+                for (int j = 0; j < 8; ++j) {
                     const Floats8 q = ph[g] + step[g];
                     ph[g] = q >= 1.0f ? q - 1.0f : q;
+                    r[j] = fastsin8_unit(ph[g]);
                 }
-                r[j] = fastsin8_unit(ph[g]);
+            } else {
+                for (int j = 0; j < 8; ++j) {
+                    if (static_cast<std::size_t>(j) < live) {
+                        const Floats8 q = ph[g] + step[g];
+                        ph[g] = q >= 1.0f ? q - 1.0f : q;
+                    }
+                    r[j] = fastsin8_unit(ph[g]);
+                }
             }
             transpose8(r);
             for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
         }
+        // The partials in order, four to a step.
         Floats8 sum = col[0];
+        std::size_t p = 1;
         if (h.damped) {
             Floats8 dfac;
             for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
             Floats8 dpow = first_w;
-            for (std::size_t p = 1; p < h.count; ++p) {
+            for (; p + 4 <= count; p += 4)
+                for (std::size_t q = p; q < p + 4; ++q) {
+                    dpow *= dfac;
+                    sum += col[q] * w[q] * dpow;
+                }
+            for (; p < count; ++p) {
                 dpow *= dfac;
-                sum += col[p] * h.weight[p] * dpow;
+                sum += col[p] * w[p] * dpow;
             }
         } else {
-            for (std::size_t p = 1; p < h.count; ++p) sum += col[p] * h.weight[p];
+            for (; p + 4 <= count; p += 4)
+                for (std::size_t q = p; q < p + 4; ++q) sum += col[q] * w[q];
+            for (; p < count; ++p) sum += col[p] * w[p];
         }
         const Floats8 a = sum / h.scale * h.gain * 1.4f;
         Floats8 l, r;
@@ -344,6 +418,15 @@ namespace {
         __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
     }
     return fr;
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t held_partials8(const HeldPartials& h, std::size_t m, std::size_t m4, float* out_l,
+                                                   float* out_r) {
+    // Two vectors of eight partials: the phases of 16, of which the first
+    // 4 * groups are kept (the lanes past them step and sound unheard).
+    return h.groups <= 2 ? held_partials8_of<1>(h, m, m4, out_l, out_r) : held_partials8_of<2>(h, m, m4, out_l, out_r);
 }
 
 void moving_partials4(const MovingPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
@@ -428,13 +511,17 @@ namespace {
 
 }  // namespace
 
-[[gnu::target("avx2")]] std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4,
-                                                     float* out_l, float* out_r) {
-    const std::size_t halves = (h.groups + 1) / 2;
-    Floats8 kfs[2], stretch[2], ph[2];
-    Ints8 listed[2];
+namespace {
+
+// moving_partials8's work for one vector of eight partials or two, so that
+// the phases stay in registers.
+template <std::size_t kHalves>
+[[gnu::target("avx2")]] std::size_t moving_partials8_of(const MovingPartials& h, std::size_t m, std::size_t m4,
+                                                        float* out_l, float* out_r) {
+    Floats8 kfs[kHalves], stretch[kHalves], ph[kHalves];
+    Ints8 listed[kHalves];
     const std::int32_t count = static_cast<std::int32_t>(h.count);
-    for (std::size_t g = 0; g < halves; ++g) {
+    for (std::size_t g = 0; g < kHalves; ++g) {
         __builtin_memcpy(&kfs[g], h.kf + 8 * g, sizeof kfs[g]);
         __builtin_memcpy(&stretch[g], h.stretch + 8 * g, sizeof stretch[g]);
         __builtin_memcpy(&ph[g], h.phase + 8 * g, sizeof ph[g]);
@@ -445,8 +532,8 @@ namespace {
     const float cap = h.cap, sr = h.sr;
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 col[16], on[16];
-        for (std::size_t g = 0; g < halves; ++g) {
+        Floats8 col[8 * kHalves], on[8 * kHalves];
+        for (std::size_t g = 0; g < kHalves; ++g) {
             Floats8 r[8], qf[8];
             for (int j = 0; j < 8; ++j) {
                 const std::size_t at = fr + static_cast<std::size_t>(j);
@@ -475,8 +562,10 @@ namespace {
             for (int j = 0; j < 8; ++j)
                 if (fr + static_cast<std::size_t>(j) < m)
                     dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+        // count <= 4 * groups <= 8 * kHalves.
+        const std::size_t listed_count = std::min(h.count, 8 * kHalves);
         Floats8 sum = col[0], norm = one, dpow = one;
-        for (std::size_t p = 1; p < h.count; ++p) {
+        for (std::size_t p = 1; p < listed_count; ++p) {
             const float w = h.weight[p];
             const Ints8 lit = (Ints8)on[p];
             const Floats8 dnext = dpow * dfac;
@@ -501,6 +590,14 @@ namespace {
         __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
     }
     return fr;
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t moving_partials8(const MovingPartials& h, std::size_t m, std::size_t m4,
+                                                     float* out_l, float* out_r) {
+    return h.groups <= 2 ? moving_partials8_of<1>(h, m, m4, out_l, out_r)
+                         : moving_partials8_of<2>(h, m, m4, out_l, out_r);
 }
 
 }  // namespace synth_x_detail
@@ -694,7 +791,10 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
             const float pr = synth_x_detail::ramp_value(v.pressure, 0.0f);
             const float tb = synth_x_detail::ramp_value(v.timbre, 0.5f);
-            v.age = synth_x_detail::age_run(v.age, 1.0f / sr, m, s.age);
+            // Only the damped partials read the ages' row here.
+            const bool ages_read = p_[synth_x_detail::kAdd] > 0.0f && p_[synth_x_detail::kDamp] > 0.0f;
+            v.age = ages_read ? synth_x_detail::age_run(v.age, 1.0f / sr, m, s.age)
+                              : synth_x_detail::age_run_last(v.age, 1.0f / sr, m);
             for (std::size_t fr = 0; fr < m4; ++fr) {
                 pitch[fr] = f;
                 pressure[fr] = pr;
@@ -811,7 +911,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 store4(out_r + fr, b * sub);
             }
         } else {
-            for (std::size_t fr = 0; fr < m4; ++fr) out_l[fr] = out_r[fr] = 0.0f;
+            clear_chunk_rows(out_l, out_r);
         }
 
         // Additive oscillator. Stiffness stretches every partial as a stiff
@@ -945,18 +1045,28 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             const float key_term = p_[synth_x_detail::kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
             const float vel_term = p_[synth_x_detail::kVelCut] * (v.velocity - 0.7f) * 0.5f;
             const float fenv_depth = p_[synth_x_detail::kFiltEnv];
-            const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
-            for (std::size_t fr = 0; fr < m4; fr += 4) {
-                const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term + vel_term +
-                              (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
-                store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
+            // A held pitch's expression rows hold, and with no filter
+            // envelope and an LFO that leaves the cutoff alone the other
+            // terms are zeros, which move no sum but a zero's sign (and
+            // compare equal): frame 0's control then holds for the chunk.
+            const bool flat = held_pitch && fenv_depth == 0.0f &&
+                              (s.lfo_rows_idle || p_[synth_x_detail::kLfoCut] == 0.0f);
+            bool still = flat && held_control(base, s.fenv[i][0] * fenv_depth, s.cutmod[0], key_term, vel_term,
+                                              timbre[0], pressure[0], cc[0]);
+            if (!still) {
+                const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+                for (std::size_t fr = 0; fr < m4; fr += 4) {
+                    const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term +
+                                  vel_term + (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
+                    store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
+                }
+                // Frames past the voice's last compare equal here; a moving
+                // control's are set again below.
+                for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[0];
+                v4i same = {-1, -1, -1, -1};
+                for (std::size_t fr = 0; fr < m4; fr += 4) same &= load4(cc + fr) == cc[0];
+                still = (same[0] & same[1] & same[2] & same[3]) != 0;
             }
-            // Frames past the voice's last compare equal here; a moving
-            // control's are set again below.
-            for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[0];
-            v4i same = {-1, -1, -1, -1};
-            for (std::size_t fr = 0; fr < m4; fr += 4) same &= load4(cc + fr) == cc[0];
-            const bool still = (same[0] & same[1] & same[2] & same[3]) != 0;
             const std::size_t lane = 2 * static_cast<std::size_t>(i);
             const float damping = main_damping_of(p_[synth_x_detail::kReso], v.reso);
             const bool high = takes_high_pass(v.filters[0].mode);
@@ -970,11 +1080,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 Floats4 c;
                 __builtin_memcpy(&c, coeff, sizeof c);
                 synth_x_detail::filter_maps4(c, damping, s.map[0][i], kStride, high ? s.high[0][i] : nullptr);
-                for (std::size_t fr = 1; fr < m; ++fr) {
-                    __builtin_memcpy(s.map[fr][i], s.map[0][i], sizeof s.map[0][i]);
-                    if (high) __builtin_memcpy(s.high[fr][i], s.high[0][i], sizeof s.high[0][i]);
-                }
+                // The first frame's map holds for the voice's frames; below,
+                // it is copied to them only where a group steps by frames.
+                s.map_held[i] = true;
             } else {
+                s.map_held[i] = false;
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
                 float* coeff = s.cutoff;
                 // Eight frames at a time where the processor has AVX: the
@@ -1019,7 +1129,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const SynthXVoice& vb = voices_[b];
         // A voice that does not sound here takes silent lanes (each lane
         // steps alone, and its state stays as it was).
-        const std::array<SynthXFilter, 7> silent{};
+        static constexpr std::array<SynthXFilter, 7> silent{};
         const std::array<SynthXFilter, 7>& fa = na > 0 ? va.filters : silent;
         const std::array<SynthXFilter, 7>& fb = nb > 0 ? vb.filters : silent;
         fg.low = v4f{fa[0].low, fa[1].low, fb[0].low, fb[1].low};
@@ -1047,20 +1157,18 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             if (clear <= top) clear = std::min(clear, m);
         }
     }
+    const std::size_t held_groups = hold_filter_maps(groups.data(), active, top, s);
     for (std::size_t g = 0; g < active;) {
-        const std::size_t batch = std::min<std::size_t>(4, active - g);
+        // The groups with held maps first, then the others.
+        const std::size_t end = g < held_groups ? held_groups : active;
+        const std::size_t batch = std::min<std::size_t>(4, end - g);
         synth_x_detail::FilterGroup* gs = groups.data() + g;
         const float* x = &s.x[0][0];
         float* y = &s.y[0][0];
         const float* map = &s.map[0][0][0];
         const float* high = &s.high[0][0][0];
-        constexpr std::size_t kLanes = SynthXScratch::kLanes;
-        switch (batch) {
-            case 4: synth_x_detail::run_filter_maps<4>(gs, top, x, y, kLanes, map, high, kVoices); break;
-            case 3: synth_x_detail::run_filter_maps<3>(gs, top, x, y, kLanes, map, high, kVoices); break;
-            case 2: synth_x_detail::run_filter_maps<2>(gs, top, x, y, kLanes, map, high, kVoices); break;
-            default: synth_x_detail::run_filter_maps<1>(gs, top, x, y, kLanes, map, high, kVoices); break;
-        }
+        synth_x_detail::run_filter_batch(gs, batch, top, x, y, SynthXScratch::kLanes, map, high, kVoices,
+                                         g < held_groups);
         g += batch;
     }
     for (std::size_t g = 0; g < active; ++g) {
@@ -1120,8 +1228,9 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const std::size_t lane = 2 * static_cast<std::size_t>(i);
         // A split run keeps each voice's sound apart: its rows start from
         // zero, and the stage adds the voices in index order.
-        if (take.rows)
-            for (std::size_t z = 0; z < n; ++z) s.sum_l[z] = s.sum_r[z] = 0.0f;
+        if (take.rows) {
+            clear_chunk_rows(s.sum_l, s.sum_r);
+        }
         std::size_t fr = 0;
         const float breath = p_[synth_x_detail::kBreath];
         for (; fr + 4 <= m; fr += 4) {
