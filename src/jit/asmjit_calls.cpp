@@ -413,11 +413,27 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     x86::Gp p = text_address(name, &len);
     x86::Gp r;
     set_callee_depth();
-    if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
+    // A local the call reads for the last time gives its value up too
+    // (`list_set(row, i, v)` changes a row nothing else holds in place):
+    // its record goes after the call unless the result is that record,
+    // and the local is left holding unit.
+    const std::uint64_t handed = taken_argument(s);
+    const std::uint64_t last = in_.runtime.call_named_taking ? last_readings(s) & ~handed : 0;
+    if (const std::uint64_t taken = handed | last; taken && in_.runtime.call_named_taking) {
         r = call_word(in_.runtime.call_named_taking,
                       {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+        for (std::size_t i = 0; i < n && i < 64; ++i) {
+            if (!((last >> i) & 1u)) continue;
+            const x86::Gp& given = words_[s.arg(i).local];
+            a::Label kept = cc_.newLabel();
+            cc_.cmp(given, r);
+            cc_.je(kept);
+            release_word(given);
+            cc_.bind(kept);
+            set_unit(given);
+        }
         release_temps();
-        assign_word(s.dest, r, /*taken=*/true);
+        assign_word(s.dest, r, /*taken=*/handed != 0);
         return;
     }
     r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
