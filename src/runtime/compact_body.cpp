@@ -330,14 +330,24 @@ private:
         return e.kind() == lang::Expr::Ident ? e.known<lang::IdentExpr>().slot : constant_of(e);
     }
 
-    // A named slot's item at an operand or at arithmetic on two operands;
-    // any other indexing is not covered.
+    // A named slot's item, or an item's item (`rows[i][k]`: the inner item
+    // worked out first, into a temporary, as the tree walker works out the
+    // target before the index), at an operand or at arithmetic on two
+    // operands; any other indexing is not covered.
     void index(const lang::IndexExpr& ix, std::int32_t dst) {
-        if (!named_slot(*ix.target)) {
+        const std::int32_t mark = next_;
+        std::int32_t target;
+        if (named_slot(*ix.target)) {
+            target = ix.target->known<lang::IdentExpr>().slot;
+        } else if (ix.target->kind() == lang::Expr::Index) {
+            target = temp();
+            index(ix.target->known<lang::IndexExpr>(), target);
+            if (!ok_) return;
+        } else {
             ok_ = false;
             return;
         }
-        compact::Index d{ix.target->known<lang::IdentExpr>().slot, 0, 0, lang::BinaryOp::Add, false};
+        compact::Index d{target, 0, 0, lang::BinaryOp::Add, false};
         const lang::Expr& i = *ix.index;
         if (deferrable(i)) {
             d.left = deferred(i);
@@ -355,6 +365,7 @@ private:
         d.take = &ix == take_;
         out_.indexes.push_back(d);
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        next_ = mark;
     }
 
     // An argument the tree walker reads without running anything.
