@@ -332,8 +332,8 @@ private:
 
     // A named slot's item, or an item's item (`rows[i][k]`: the inner item
     // worked out first, into a temporary, as the tree walker works out the
-    // target before the index), at an operand or at arithmetic on two
-    // operands; any other indexing is not covered.
+    // target before the index), at an operand, at arithmetic on two
+    // operands or at any other index the compact form covers.
     void index(const lang::IndexExpr& ix, std::int32_t dst) {
         const std::int32_t mark = next_;
         std::int32_t target;
@@ -359,8 +359,22 @@ private:
             d.op = b.op;
             d.arith = true;
         } else {
-            ok_ = false;
-            return;
+            // An index that runs something is worked out after the target,
+            // as the tree walker works them out: a named target is read
+            // first (by name when its slot holds nothing), into a
+            // temporary. The tree walker reads a target in place after a
+            // pure index: those stay uncovered.
+            if (named_slot(*ix.target)) {
+                if (index_is_pure(i)) {
+                    ok_ = false;
+                    return;
+                }
+                d.target = temp();
+                emit(Code::kMove, d.target, target);
+            }
+            d.left = temp();
+            into(i, d.left);
+            if (!ok_) return;
         }
         d.take = &ix == take_;
         out_.indexes.push_back(d);
@@ -911,6 +925,13 @@ const CompactFn* compact_of(Interpreter& in, const FnDef& def) {
 const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
                                     const std::shared_ptr<const lang::FrameLayout>& layout) {
     return compile_once(in, body, layout, nullptr);
+}
+
+bool index_is_pure(const lang::Expr& e, int depth) {
+    if (e.kind() == lang::Expr::Number || e.kind() == lang::Expr::Ident) return true;
+    if (e.kind() != lang::Expr::BinOp || depth > 4) return false;
+    const auto& b = e.known<lang::BinOpExpr>();
+    return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);
 }
 
 bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout) {
