@@ -194,7 +194,8 @@ void FnAsm::find_views() {
 // form), gives a view as above (`bucket[j][0] == w`, `keys[i] == key`).
 // The read and its reader lie in one block; the local the item is read
 // from, and each local a view it is itself read from stands on, keeps its
-// value from the read to the reader and is handed to no callee there.
+// value from the read to the reader, is read by nothing between them and
+// is handed to no callee there.
 void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                                 const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
     const LocalId n = f_.local_count();
@@ -236,6 +237,18 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 for (std::size_t c = 0; ok && c < chain.size(); ++c)
                     ok = parent_stays(chain[c], db, dk, b, k, defs) &&
                          (!view_locals_.count(chain[c]) || view_locals_.at(chain[c]).second < dk);
+                // Nothing between reads those locals: an item read there
+                // may move the very value the view copies out of its list.
+                for (std::size_t j = dk + 1; ok && j < k; ++j) {
+                    const MirStatement& between = sts[j];
+                    for (const LocalId l : chain) {
+                        if ((between.kind == MirStatementKind::Borrow || between.kind == MirStatementKind::BorrowMut) &&
+                            between.local == l)
+                            ok = false;
+                        for (const MirOperand& r : between.operands)
+                            if (r.reads_local() && r.local == l) ok = false;
+                    }
+                }
                 if (!ok) continue;
                 views_.insert({db, dk});
                 if (compares) text_views_.insert({db, dk});
