@@ -511,6 +511,7 @@ private:
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
+    bool changes_list(const std::string& name) const;
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
