@@ -395,8 +395,6 @@ void FnAsm::call(const MirStatement& s) {
     call_value(s);
 }
 
-// A call by name through the runtime (a match arm's pattern helpers
-// straight); a list the call's result overwrites is handed over.
 // Whether `name` means list_set or list_push as the program is compiled
 // (a choice of cost only: any callee may be given a last reading).
 bool FnAsm::changes_list(const std::string& name) const {
@@ -407,6 +405,8 @@ bool FnAsm::changes_list(const std::string& name) const {
     return form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush;
 }
 
+// A call by name through the runtime (a match arm's pattern helpers
+// straight); a list the call's result overwrites is handed over.
 void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     const std::uint64_t n = s.arg_count();
     x86::Gp arr = store_args(s, 1);
