@@ -688,6 +688,15 @@ bool to_number_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `hash_int(t, m)` of a text and a number, hashed where the text lies.
+bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* r = n == 2 && jit::is_number_word(words[1]) ? record_of(words[0]) : nullptr;
+    if (!r || !r->v.is_str()) return false;
+    const std::uint64_t modulus = runtime::number_to_index(std::bit_cast<double>(words[1]));
+    out = encode(Value::number(static_cast<double>(runtime::text_hash_int(r->v.as_str(), modulus))));
+    return true;
+}
+
 // The hottest core built-ins, worked out here without an argument list
 // when nothing lies on the call's way (the names are as the site learned
 // them, no capability granted, no profiler: `direct` is only set then);
@@ -721,6 +730,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
         case runtime::BuiltinId::to_number: return to_number_in_place(words, n, out);
+        case runtime::BuiltinId::hash_int: return hash_int_in_place(words, n, out);
         default: return false;
     }
 }

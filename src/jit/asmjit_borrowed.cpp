@@ -133,6 +133,7 @@ void find_borrowed_parameters(Callees& callees) {
 void FnAsm::find_views() {
     const LocalId n = f_.local_count();
     views_.clear();
+    text_views_.clear();
     view_kept_.clear();
     view_locals_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
@@ -181,6 +182,81 @@ void FnAsm::find_views() {
                 view_locals_[t] = {db, dk};
                 keep_view_parent(parent, db, dk, b, k);
                 if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+            }
+        }
+    }
+    find_compared_views(defs, reads, def_at);
+}
+
+// An item read whose result is read once, by `==` or `!=` (any value, a
+// text too: equality only reads the characters where they lie) or as the
+// list of an item read after it in the same block (a list, variant or
+// form), gives a view as above (`bucket[j][0] == w`, `keys[i] == key`).
+// The read and its reader lie in one block; the local the item is read
+// from, and each local a view it is itself read from stands on, keeps its
+// value from the read to the reader, is read by nothing between them and
+// is handed to no callee there.
+void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                                const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
+    const LocalId n = f_.local_count();
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& use = sts[k];
+            const bool compares = use.kind == MirStatementKind::Binary && (use.op == 5 || use.op == 6);
+            if (!compares && use.kind != MirStatementKind::IndexGet) continue;
+            const std::size_t read_operands = compares ? 2 : 1;
+            for (std::size_t i = 0; i < read_operands && i < use.operands.size(); ++i) {
+                const MirOperand& o = use.operands[i];
+                if (!o.reads_local()) continue;
+                const LocalId t = o.local;
+                if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || aliased_[t] || defs[t] != 1 ||
+                    reads[t] != 1 || view_locals_.count(t))
+                    continue;
+                const auto [db, dk] = def_at[t];
+                if (db != b || dk >= k) continue;
+                const MirStatement& def = sts[dk];
+                if (def.kind != MirStatementKind::IndexGet) continue;
+                // The chain of locals the value lies in: the list read
+                // from, and on through the views it was itself read from.
+                std::vector<LocalId> chain;
+                bool ok = true;
+                for (const MirOperand* from = &def.operands[0]; ok;) {
+                    if (!from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
+                        split_of(from->local)) {
+                        ok = false;
+                        break;
+                    }
+                    chain.push_back(from->local);
+                    auto up = view_locals_.find(from->local);
+                    if (up == view_locals_.end()) break;
+                    const auto [ub, uk] = up->second;
+                    if (ub != b) ok = false;
+                    else from = &sts[uk].operands[0];
+                }
+                for (std::size_t c = 0; ok && c < chain.size(); ++c)
+                    ok = parent_stays(chain[c], db, dk, b, k, defs) &&
+                         (!view_locals_.count(chain[c]) || view_locals_.at(chain[c]).second < dk);
+                // Nothing between reads those locals: an item read there
+                // may move the very value the view copies out of its list.
+                for (std::size_t j = dk + 1; ok && j < k; ++j) {
+                    const MirStatement& between = sts[j];
+                    for (const LocalId l : chain) {
+                        if ((between.kind == MirStatementKind::Borrow || between.kind == MirStatementKind::BorrowMut) &&
+                            between.local == l)
+                            ok = false;
+                        for (const MirOperand& r : between.operands)
+                            if (r.reads_local() && r.local == l) ok = false;
+                    }
+                }
+                if (!ok) continue;
+                views_.insert({db, dk});
+                if (compares) text_views_.insert({db, dk});
+                view_locals_[t] = {db, dk};
+                for (const LocalId parent : chain) {
+                    keep_view_parent(parent, db, dk, b, k);
+                    if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+                }
             }
         }
     }
@@ -261,10 +337,13 @@ std::uint32_t FnAsm::view_record_bytes() const {
     return (size + 7) & ~7u;
 }
 
-// The value at `item` when it is a list, a variant or a form's record:
-// copied as it lies into a constant record of this frame, whose word goes
-// to `result`, then to `done`; anything else jumps to `slow`.
-void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow) {
+// The value at `item` when it is a list, a variant or a form's record (or,
+// with `texts`, a text): copied as it lies into a constant record of this
+// frame, whose word goes to `result`, then to `done`; anything else jumps
+// to `slow`. A text so copied still points at the characters of the one
+// it copies, which is what a comparison reads.
+void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
+                         bool texts) {
     const JitListLayout& lists = in_.runtime.list_layout;
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     a::Label make = cc_.newLabel(), boxed = cc_.newLabel();
@@ -273,6 +352,11 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
     cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
     cc_.je(make);
+    if (texts && layout.texts_known) {
+        cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
+        cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
+        cc_.je(make);
+    }
     cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
     if (layout.forms_known) {
         cc_.je(boxed);

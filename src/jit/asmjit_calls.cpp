@@ -395,6 +395,16 @@ void FnAsm::call(const MirStatement& s) {
     call_value(s);
 }
 
+// Whether `name` means list_set or list_push as the program is compiled
+// (a choice of cost only: any callee may be given a last reading).
+bool FnAsm::changes_list(const std::string& name) const {
+    const JitRuntime& rt = in_.runtime;
+    if (!rt.inline_builtin || code_.callees.index.count(name)) return false;
+    const std::uint64_t* guard = nullptr;
+    const InlineBuiltin form = rt.inline_builtin(name, &guard);
+    return form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush;
+}
+
 // A call by name through the runtime (a match arm's pattern helpers
 // straight); a list the call's result overwrites is handed over.
 void FnAsm::named_call(const MirStatement& s, const std::string& name) {
@@ -413,11 +423,30 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     x86::Gp p = text_address(name, &len);
     x86::Gp r;
     set_callee_depth();
-    if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
+    // A local list_set or list_push reads for the last time gives its
+    // value up too (`list_set(row, i, v)` changes a row nothing else holds
+    // in place, `list_push(out, w)` keeps the text without a copy): its
+    // record goes after the call unless the result is that record, and
+    // the local is left holding unit. Other calls keep their copies, which
+    // cost less than the releases after them.
+    const std::uint64_t handed = taken_argument(s);
+    const std::uint64_t last =
+        in_.runtime.call_named_taking && changes_list(name) ? last_readings(s) & ~handed : 0;
+    if (const std::uint64_t taken = handed | last; taken && in_.runtime.call_named_taking) {
         r = call_word(in_.runtime.call_named_taking,
                       {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+        for (std::size_t i = 0; i < n && i < 64; ++i) {
+            if (!((last >> i) & 1u)) continue;
+            const x86::Gp& given = words_[s.arg(i).local];
+            a::Label kept = cc_.newLabel();
+            cc_.cmp(given, r);
+            cc_.je(kept);
+            release_word(given);
+            cc_.bind(kept);
+            set_unit(given);
+        }
         release_temps();
-        assign_word(s.dest, r, /*taken=*/true);
+        assign_word(s.dest, r, /*taken=*/handed != 0);
         return;
     }
     r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});

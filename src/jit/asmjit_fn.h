@@ -244,7 +244,10 @@ private:
     void find_views();
     bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,
                       const std::vector<std::uint32_t>& defs) const;
-    void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow);
+    void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
+                      bool texts = false);
+    void find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                             const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
                           std::size_t use_k);
     bool view_keeps(LocalId l) const;
@@ -507,6 +510,8 @@ private:
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
+    bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
+    bool changes_list(const std::string& name) const;
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
@@ -650,6 +655,9 @@ private:
     // live, the locals views read from, which it must not hand to a
     // callee.
     std::set<std::pair<BlockId, std::size_t>> views_;
+    // The views of those whose one reader is `==` or `!=`, which may be
+    // texts.
+    std::set<std::pair<BlockId, std::size_t>> text_views_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;

@@ -291,11 +291,17 @@ void FnAsm::index_get(const MirStatement& s) {
     // An item nothing reads again through this local may be moved out of
     // the list (the runtime does so only when no other word or value holds
     // it), so the local it goes to is the only holder of what it held.
-    const bool take = in_.runtime.index_take && item_never_read_again(s);
+    // (A view's list is no one's to move from.) An item put back at the
+    // same index before the list is read again is taken only while the
+    // names of the built-ins on the way mean them.
+    std::vector<const std::uint64_t*> put_back_guards;
+    const bool take = in_.runtime.index_take && !view_locals_.count(base_operand.local) &&
+                      (item_never_read_again(s) || item_put_back(s, put_back_guards));
     a::Label record = cc_.newLabel();
     read_plain(item, 0, result, done, record);
     cc_.bind(record);
-    if (views_.count({block_, statement_k_})) view_of_item(item, result, done, slow);
+    if (views_.count({block_, statement_k_}))
+        view_of_item(item, result, done, slow, text_views_.count({block_, statement_k_}) != 0);
     // Any other item (a number that needs a box of its own too) is
     // copied into a record of its own.
     if (!take && in_.runtime.item_copy) {
@@ -306,8 +312,18 @@ void FnAsm::index_get(const MirStatement& s) {
     cc_.bind(slow);
     text_item(base, index_operand, result, done);
     if (number_index) index = double_to_word(double_of(index_operand));
-    auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
-    invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
+    if (!put_back_guards.empty()) {
+        a::Label copy = cc_.newLabel(), read = cc_.newLabel();
+        for (const std::uint64_t* guard : put_back_guards) guard_test(guard, copy);
+        invoke(in_.runtime.index_take, kWordType, {w(base), w(index)})->setRet(0, result);
+        cc_.jmp(read);
+        cc_.bind(copy);
+        invoke(in_.runtime.index_get, kWordType, {w(base), w(index)})->setRet(0, result);
+        cc_.bind(read);
+    } else {
+        auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
+        invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
+    }
     if (number_index) release_box(index);
     cc_.bind(done);
     assign_word(s.dest, result);
@@ -810,6 +826,89 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
         if (!scan(b, 0)) return false;
     }
     return true;
+}
+
+// `x = xs[i]` with a local `i`, where every path from here reaches
+// `xs = list_set(xs, i, v)` (v not reading `xs`, `i` not assigned on the
+// way) before anything else reads `xs`, or assigns `xs`, or ends the
+// function: the item's place is written again before anyone may see it.
+// The only calls on the way are the built-ins compiled code does itself
+// (list_set, list_push, len, sqrt, abs), which run nothing of the
+// program's while their names mean them; their guards, and the one of
+// the list_set that puts the item back, go to `guards`, for the read to
+// test. Locals left alone as in item_never_read_again.
+bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards) {
+    const JitRuntime& rt = in_.runtime;
+    const MirOperand& base = s.operands[0];
+    const MirOperand& index = s.operands[1];
+    guards.clear();
+    if (!release_ || inlined_ || block_ >= f_.blocks.size() || !base.reads_local() || !index.reads_local() ||
+        !rt.inline_builtin || !rt.live_epoch)
+        return false;
+    const LocalId a = base.local, i = index.local;
+    if (a == 0 || a <= f_.param_count || a == s.dest || i == s.dest || i == a || a >= f_.local_count() ||
+        number_[a] || alias_[a] || aliased_[a])
+        return false;
+    if (const std::optional<LocalId> own = assigned_local(block_, statement_k_); own && (*own == a || *own == i))
+        return false;
+    auto reads_a = [&](const MirStatement& st) {
+        if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) && st.local == a)
+            return true;
+        for (const MirOperand& o : st.operands)
+            if (o.reads_local() && o.local == a) return true;
+        return false;
+    };
+    auto keep_guard = [&](const std::uint64_t* g) {
+        if (std::find(guards.begin(), guards.end(), g) == guards.end()) guards.push_back(g);
+    };
+    enum Seen { kOn, kPutBack, kRead };
+    auto step = [&](BlockId b, std::size_t k) {
+        const MirStatement& st = f_.blocks[b].statements[k];
+        const std::optional<LocalId> dest = assigned_local(b, k);
+        if (st.kind == MirStatementKind::Call) {
+            const MirOperand& callee = st.callee();
+            if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return kRead;
+            const std::uint64_t* guard = nullptr;
+            const InlineBuiltin form = rt.inline_builtin(callee.constant.text, &guard);
+            if (form == InlineBuiltin::None || !guard) return kRead;
+            keep_guard(guard);
+            if (form == InlineBuiltin::ListSet && dest == a && st.arg_count() == 3 && st.arg(0).reads_local() &&
+                st.arg(0).local == a && st.arg(1).reads_local() && st.arg(1).local == i &&
+                !(st.arg(2).reads_local() && st.arg(2).local == a))
+                return kPutBack;
+        }
+        if (reads_a(st) || (dest && (*dest == a || *dest == i))) return kRead;
+        return kOn;
+    };
+    std::vector<bool> entered(f_.blocks.size(), false);
+    std::vector<BlockId> work;
+    auto scan = [&](BlockId b, std::size_t k) {
+        const MirBlock& blk = f_.blocks[b];
+        for (; k < blk.statements.size(); ++k) {
+            const Seen seen = step(b, k);
+            if (seen == kRead) return false;
+            if (seen == kPutBack) return true;
+        }
+        // The function's end: the list goes with the frame.
+        if (!blk.terminator) return true;
+        if (blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            (blk.terminator->discr.local == a))
+            return false;
+        for (BlockId t : successors(blk))
+            if (t < f_.blocks.size() && !entered[t]) {
+                entered[t] = true;
+                work.push_back(t);
+            }
+        return true;
+    };
+    bool ok = scan(block_, statement_k_ + 1);
+    while (ok && !work.empty()) {
+        const BlockId b = work.back();
+        work.pop_back();
+        ok = scan(b, 0);
+    }
+    if (!ok) guards.clear();
+    return ok && !guards.empty();
 }
 
 // Whether a statement of the block after the one being emitted calls

@@ -332,14 +332,24 @@ private:
         return e.kind() == lang::Expr::Ident ? e.known<lang::IdentExpr>().slot : constant_of(e);
     }
 
-    // A named slot's item at an operand or at arithmetic on two operands;
-    // any other indexing is not covered.
+    // A named slot's item, or an item's item (`rows[i][k]`: the inner item
+    // worked out first, into a temporary, as the tree walker works out the
+    // target before the index), at an operand, at arithmetic on two
+    // operands or at any other index the compact form covers.
     void index(const lang::IndexExpr& ix, std::int32_t dst) {
-        if (!named_slot(*ix.target)) {
+        const std::int32_t mark = next_;
+        std::int32_t target;
+        if (named_slot(*ix.target)) {
+            target = ix.target->known<lang::IdentExpr>().slot;
+        } else if (ix.target->kind() == lang::Expr::Index) {
+            target = temp();
+            index(ix.target->known<lang::IndexExpr>(), target);
+            if (!ok_) return;
+        } else {
             ok_ = false;
             return;
         }
-        compact::Index d{ix.target->known<lang::IdentExpr>().slot, 0, 0, lang::BinaryOp::Add, false};
+        compact::Index d{target, 0, 0, lang::BinaryOp::Add, false};
         const lang::Expr& i = *ix.index;
         if (deferrable(i)) {
             d.left = deferred(i);
@@ -351,12 +361,27 @@ private:
             d.op = b.op;
             d.arith = true;
         } else {
-            ok_ = false;
-            return;
+            // An index that runs something is worked out after the target,
+            // as the tree walker works them out: a named target is read
+            // first (by name when its slot holds nothing), into a
+            // temporary. The tree walker reads a target in place after a
+            // pure index: those stay uncovered.
+            if (named_slot(*ix.target)) {
+                if (index_is_pure(i)) {
+                    ok_ = false;
+                    return;
+                }
+                d.target = temp();
+                emit(Code::kMove, d.target, target);
+            }
+            d.left = temp();
+            into(i, d.left);
+            if (!ok_) return;
         }
         d.take = &ix == take_;
         out_.indexes.push_back(d);
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        next_ = mark;
     }
 
     // An argument the tree walker reads without running anything.
@@ -943,6 +968,13 @@ const CompactFn* compact_of(Interpreter& in, const FnDef& def) {
 const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
                                     const std::shared_ptr<const lang::FrameLayout>& layout) {
     return compile_once(in, body, layout, nullptr);
+}
+
+bool index_is_pure(const lang::Expr& e, int depth) {
+    if (e.kind() == lang::Expr::Number || e.kind() == lang::Expr::Ident) return true;
+    if (e.kind() != lang::Expr::BinOp || depth > 4) return false;
+    const auto& b = e.known<lang::BinOpExpr>();
+    return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);
 }
 
 bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout) {

@@ -753,13 +753,6 @@ TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f)
 
 // An index that reads names and numbers only: evaluating it cannot change
 // a binding, so the target may be read after it.
-bool index_is_pure(const Expr& e, int depth = 0) {
-    if (e.kind() == Expr::Number || e.kind() == Expr::Ident) return true;
-    if (e.kind() != Expr::BinOp || depth > 4) return false;
-    const auto& b = e.known<BinOpExpr>();
-    return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);
-}
-
 TOVU_NOINLINE EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Frame& f) {
     // A local text or list is indexed where it is bound, without a copy of
     // it (a text copy costs its length, and only the bound value keeps the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/core/text_ops.h"
 #include "codec/hex.h"
 #include "crypto/blake3.h"
 #include "crypto/sha2.h"
@@ -38,8 +39,7 @@ BuiltinResult builtin_hash_int(Interpreter&, Args& args) {
     const std::string text = arg_text(args, 0);
     auto m = arg_count(args, 1, 100);
     if (!m) return m.take_flow();
-    const std::uint64_t modulus = m.value() == 0 ? 1 : m.value();
-    return Value::number(static_cast<double>(fnv1a64(text) % modulus));
+    return Value::number(static_cast<double>(text_hash_int(text, m.value())));
 }
 
 BuiltinResult builtin_hash_hex(Interpreter&, Args& args) {

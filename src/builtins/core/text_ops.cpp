@@ -1,5 +1,6 @@
 #include "builtins/core/text_ops.h"
 
+#include "codec/hex.h"
 #include "text/text_case.h"
 #include "lang/utf8.h"
 #include "runtime/text_util.h"
@@ -60,6 +61,10 @@ std::string text_substr(std::string_view s, std::uint64_t start, std::optional<s
     std::size_t b = utf8_offset(s, static_cast<std::size_t>(start));
     std::size_t e = utf8_offset(s, static_cast<std::size_t>(end));
     return std::string(s.substr(b, e - b));
+}
+
+std::uint64_t text_hash_int(std::string_view s, std::uint64_t modulus) {
+    return codec::fnv1a64(s) % (modulus == 0 ? 1 : modulus);
 }
 
 std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count) {

@@ -28,6 +28,10 @@ std::string text_substr(std::string_view s, std::uint64_t start, std::optional<s
 // hold.
 std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count);
 
+// The bucket `hash_int` gives a text among `modulus` (0 counts as 1): its
+// bytes' 64-bit FNV-1a hash modulo the count.
+std::uint64_t text_hash_int(std::string_view s, std::uint64_t modulus);
+
 // Full Unicode case mappings (one character may become several).
 std::string text_upper(std::string_view s);
 std::string text_lower(std::string_view s);
