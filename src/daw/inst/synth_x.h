@@ -78,6 +78,9 @@ struct alignas(64) SynthXVoice {
 
 struct SynthXScratch;
 struct SynthXConstants;
+namespace synth_x_detail {
+struct FilterGroup;
+}
 
 // A block's expression ramps set for its frames (every voice, each block,
 // before it renders).
@@ -158,6 +161,11 @@ private:
     void update_block_constants();
     void make_constants(SynthXConstants& k, const float* p, float fenv_release) const;
     void render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t frames);
+    // The chunk's vowel formants and main filters together: each sounding
+    // voice's formants (at `amount`) feed its main filters frame by frame,
+    // the voices' chains side by side (synth_x_formant.cpp).
+    void formants_and_filters(SynthXScratch& s, synth_x_detail::FilterGroup* groups, std::size_t active,
+                              std::size_t top, float amount);
     // `sums`: the chunk's sums are cleared too (a split group's rows start
     // each voice from zero instead; the calling thread's noting reads none).
     static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames,

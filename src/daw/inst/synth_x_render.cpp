@@ -15,6 +15,7 @@
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
 #include "daw/inst/synth_x_filter.h"
+#include "daw/inst/synth_x_pitch_env.h"
 
 namespace tovu::daw {
 namespace {
@@ -665,9 +666,15 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         float* timbre = s.timbre[i];
         const std::size_t m4 = groups_of_four(m) * 4;
 
-        // Pitch, age and the expression ramps.
+        // Pitch, age and the expression ramps. A pitch envelope that moves
+        // no pitch any more only steps its level.
         bool steady = true;
-        const bool held_pitch = v.glide_hz <= 0.0f && p_[synth_x_detail::kLfoPitch] == 0.0f && k.pitch_depth == 0.0f &&
+        const bool pitch_env_on = k.pitch_depth != 0.0f;
+        const bool pitch_env_heard =
+            pitch_env_on && !synth_x_detail::pitch_env_spent(v.pitch_env, k.pitch_coeff, k.pitch_depth);
+        if (pitch_env_on && !pitch_env_heard)
+            v.pitch_env = synth_x_detail::pitch_env_run(v.pitch_env, k.pitch_coeff, m);
+        const bool held_pitch = v.glide_hz <= 0.0f && p_[synth_x_detail::kLfoPitch] == 0.0f && !pitch_env_heard &&
                                 v.bend.step == 0.0f && v.pressure.step == 0.0f && v.timbre.step == 0.0f;
         if (held_pitch) {
             // No glide, vibrato, pitch envelope or moving ramp: one pitch for
@@ -683,7 +690,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 pressure[fr] = pr;
                 timbre[fr] = tb;
             }
-        } else if (v.glide_hz <= 0.0f && k.pitch_depth == 0.0f && v.bend.current == 0.0f && v.bend.target == 0.0f &&
+        } else if (v.glide_hz <= 0.0f && !pitch_env_heard && v.bend.current == 0.0f && v.bend.target == 0.0f &&
                    v.pressure.current == 0.0f && v.pressure.target == 0.0f && v.timbre.current == 0.5f &&
                    v.timbre.target == 0.5f) {
             // Vibrato alone moves the pitch (no glide, pitch envelope or
@@ -707,10 +714,15 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             float age = v.age, glide = v.glide_hz, pitch_env = v.pitch_env;
             ExprRamp bend_ramp = v.bend, pressure_ramp = v.pressure, timbre_ramp = v.timbre;
             const float target = v.target_hz, glide_coeff = k.glide_coeff, bend_factor = k.bend_factor;
-            const float vib_delay = k.vib_delay, pitch_depth = k.pitch_depth, pitch_coeff = k.pitch_coeff;
+            const float vib_delay = k.vib_delay;
             const bool delayed_vibrato = p_[synth_x_detail::kVibDelay] > 0.0f;
             float first = 0.0f;
             age = synth_x_detail::age_run(age, 1.0f / sr, m, s.age);
+            // The pitch envelope's factors, ahead of the frames that take them.
+            alignas(16) float env_args[kChunk], env_factors[kChunk];
+            if (pitch_env_heard)
+                pitch_env = synth_x_detail::pitch_env_factors(pitch_env, k.pitch_coeff, k.pitch_depth, m, env_args,
+                                                              env_factors);
             for (std::size_t fr = 0; fr < m; ++fr) {
                 const float age_now = s.age[fr];
                 if (glide > 0.0f) {
@@ -731,10 +743,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 }
                 pressure[fr] = synth_x_detail::ramp_value(pressure_ramp, 0.0f);
                 timbre[fr] = synth_x_detail::ramp_value(timbre_ramp, 0.5f);
-                if (pitch_depth != 0.0f) {
-                    pitch_env *= pitch_coeff;
-                    f *= std::exp2(pitch_env * pitch_depth / 12.0f);
-                }
+                if (pitch_env_heard) f *= env_factors[fr];
                 pitch[fr] = f;
                 if (fr == 0) first = f;
                 steady = steady && f == first;
@@ -909,9 +918,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 out_r[fr] += s.click[i][fr];
             }
 
-        if (p_[synth_x_detail::kFormant] > 0.0f)
-            synth_x_detail::formant_run(&v.filters[2], k.f1_hz, k.f2_hz, sr, p_[synth_x_detail::kFormant], m, out_l,
-                                        out_r);
+        // The vowel formants step with the main filters below.
 
         // Main filter input and coefficient per frame; the filters run below.
         {
@@ -1018,7 +1025,9 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             if (clear <= top) clear = std::min(clear, m);
         }
     }
-    for (std::size_t g = 0; g < active;) {
+    if (p_[synth_x_detail::kFormant] > 0.0f)
+        formants_and_filters(s, groups.data(), active, top, p_[synth_x_detail::kFormant]);
+    for (std::size_t g = 0; g < active && !(p_[synth_x_detail::kFormant] > 0.0f);) {
         const std::size_t batch = std::min<std::size_t>(4, active - g);
         synth_x_detail::FilterGroup* gs = groups.data() + g;
         const float* x = &s.x[0][0];
