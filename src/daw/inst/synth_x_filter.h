@@ -204,7 +204,8 @@ struct FilterGroup {
 // first goes through its formants, as formant_run would take it, at every
 // frame (the caller keeps a voice's formant state from its last frame), and
 // the pairs' states are left in `formants`. The frames run from `from`.
-template <int G, bool kFormants = false>
+// Without `kPass`, no pair's `pass` is set.
+template <int G, bool kFormants = false, bool kPass = true>
 void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float* y, std::size_t lanes,
                      const float* map, const float* high_rows, std::size_t voices,
                      const FormantMaps* fmaps = nullptr, FormantPair* formants = nullptr, std::size_t from = 0) {
@@ -233,7 +234,7 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
             const std::size_t lane = 2 * voice;
             Floats4 in, ma, mb;
             __builtin_memcpy(&in, x + fr * lanes + lane, sizeof in);
-            if constexpr (kFormants) in = formant_pair_step(maps, f_low[g], f_band[g], in, pass[g], second[g]);
+            if constexpr (kFormants) in = formant_pair_step<kPass>(maps, f_low[g], f_band[g], in, pass[g], second[g]);
             __builtin_memcpy(&ma, map + (fr * voices + voice) * 4, sizeof ma);
             __builtin_memcpy(&mb, map + (fr * voices + voice + 1) * 4, sizeof mb);
             const Floats4 u = in - low[g];

@@ -38,6 +38,7 @@ void formants_and_filter_maps(FilterGroup* groups, std::size_t active, std::size
         std::size_t from = 0;
         while (from < top) {
             std::size_t to = top;
+            bool ended = false;
             for (std::size_t b = 0; b < batch; ++b) {
                 const std::size_t ma = frames[groups[g + b].first_voice], mb = frames[groups[g + b].first_voice + 1];
                 if (ma > from && ma < to) to = ma;
@@ -45,11 +46,23 @@ void formants_and_filter_maps(FilterGroup* groups, std::size_t active, std::size
                 const std::int32_t ended_a = ma <= from ? -1 : 0, ended_b = mb <= from ? -1 : 0;
                 pairs[b].pass = Ints4{ended_a, ended_a, ended_b, ended_b};
                 pairs[b].second = ended_b == 0;
+                // A silent voice's lanes come out of its formants as zero, as
+                // they came; only a voice that ended here needs them passed.
+                ended = ended || (ma > 0 && ma <= from) || (mb > 0 && mb <= from);
             }
-            if (batch == 2)
-                run_filter_maps<2, true>(groups + g, to, x, y, lanes, map, high_rows, voices, &maps, pairs, from);
-            else
-                run_filter_maps<1, true>(groups + g, to, x, y, lanes, map, high_rows, voices, &maps, pairs, from);
+            if (ended) {
+                if (batch == 2)
+                    run_filter_maps<2, true>(groups + g, to, x, y, lanes, map, high_rows, voices, &maps, pairs, from);
+                else
+                    run_filter_maps<1, true>(groups + g, to, x, y, lanes, map, high_rows, voices, &maps, pairs, from);
+            } else {
+                if (batch == 2)
+                    run_filter_maps<2, true, false>(groups + g, to, x, y, lanes, map, high_rows, voices, &maps, pairs,
+                                                    from);
+                else
+                    run_filter_maps<1, true, false>(groups + g, to, x, y, lanes, map, high_rows, voices, &maps, pairs,
+                                                    from);
+            }
             for (std::size_t b = 0; b < batch; ++b)
                 for (int j = 0; j < 2; ++j) {
                     const int i = groups[g + b].first_voice + j;

@@ -68,8 +68,11 @@ struct FormantPair {
 // One frame of a pair's formants at the group's input lanes (l, r of the
 // first voice, then of the second), each lane with formant_step's operations
 // in its order; returns the group's inputs with the formants' outputs, but
-// the lanes of `pass` (a voice past its frames) as they came. Without
-// `second`, the second voice does not step and its lanes must pass.
+// the lanes of `pass` (a voice past its frames) as they came; without
+// kPass, `pass` must be clear. Without `second`, the second voice does not
+// step: its lanes must pass, or be a silent voice's (zero input and state,
+// whose outputs are then zero as they came).
+template <bool kPass = true>
 [[gnu::always_inline]] inline Floats4 formant_pair_step(const FormantMaps& f, Floats4 (&low)[2], Floats4 (&band)[2],
                                                         Floats4 in, Ints4 pass, bool second) {
     const Floats4 x[2] = {__builtin_shufflevector(in, in, 0, 0, 1, 1), __builtin_shufflevector(in, in, 2, 2, 3, 3)};
@@ -84,6 +87,7 @@ struct FormantPair {
     const Floats4 f1 = __builtin_shufflevector(band[0], band[1], 0, 2, 4, 6);
     const Floats4 f2 = __builtin_shufflevector(band[0], band[1], 1, 3, 5, 7);
     const Floats4 out = in * f.keep + f.amount * (1.6f * f1 + f2);
+    if constexpr (!kPass) return out;
     return (Floats4)(((Ints4)in & pass) | ((Ints4)out & ~pass));
 }
 
