@@ -151,6 +151,10 @@ private:
         // A split group's clicks: each voice's values over the chunk, drawn
         // by the calling thread (none: no click in the run).
         const float* const* clicks = nullptr;
+        // A split group's LFO rows (vib, cutmod, tremolo: kChunk values
+        // each), made once by the calling thread (none: the chunk makes its
+        // own, and moves *lfo_phase on).
+        const float* lfo_rows = nullptr;
     };
     void reset_to_init();
     void excite_string(SynthXVoice& v);
@@ -170,6 +174,9 @@ private:
     // each voice from zero instead; the calling thread's noting reads none).
     static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames,
                            bool sums = true);
+    // Whether anything listens to the LFO (otherwise its rows are zero and
+    // one, and lfo_chunk moves its phase alone).
+    static bool lfo_heard(const SynthXConstants& k, const float* p);
     // The LFO's phase after `frames` frames from `phase`, as lfo_chunk moves
     // it, without its rows.
     static float lfo_phase_chunk(const SynthXConstants& k, float phase, std::size_t frames);
@@ -192,7 +199,11 @@ private:
         float lfo_phase = 0.0f;
         std::uint16_t sounding = 0;  // voices sounding as the piece begins
         bool plain = false;          // rendered as it came
+        // Where the piece's LFO rows start in split_lfo_rows_ (3 kChunk
+        // values a chunk), or kNoRows: each group makes its own.
+        std::size_t lfo_rows = ~std::size_t{0};
     };
+    static constexpr std::size_t kNoRows = ~std::size_t{0};
     static constexpr std::size_t kNoBurst = ~std::size_t{0};
     struct SplitEvent {
         enum class Kind : std::uint8_t { On, Off, AllOff, Bend, Pressure, Timbre } kind;
@@ -229,6 +240,8 @@ private:
     std::array<std::vector<float>, kVoices> click_rows_;
     std::vector<SplitBurst> bursts_;
     std::size_t bursts_used_ = 0;
+    // The run's LFO rows where the LFO is heard, made once for every group.
+    std::vector<float> split_lfo_rows_;
     std::vector<float> piece_out_, mix_;
 
     std::array<float, kParamCount> p_{};

@@ -567,11 +567,15 @@ void SynthX::render(std::span<float> block) {
 
 // The shared LFO over a chunk of n frames from `phase` (its rows in s and,
 // with `sums`, the chunk's sums cleared); returns the phase after it.
+bool SynthX::lfo_heard(const SynthXConstants& k, const float* p_) {
+    return !(p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
+             !(p_[synth_x_detail::kLfoAmp] > 0.0f) && unit_step(k.lfo_inc));
+}
+
 float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p_, float lfo_phase_, std::size_t n,
                         bool sums) {
     const bool lfo_unit = unit_step(k.lfo_inc);
-    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
-        !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
+    if (!lfo_heard(k, p_)) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly,
         // rows written once for as long as that lasts.
@@ -607,8 +611,18 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     const float sr = sample_rate_;
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
 
-    // The LFO, shared by all voices.
-    lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
+    // The LFO, shared by all voices; a split group takes the rows the
+    // calling thread made.
+    if (take.lfo_rows) {
+        std::copy_n(take.lfo_rows, kChunk, s.vib);
+        std::copy_n(take.lfo_rows + kChunk, kChunk, s.cutmod);
+        std::copy_n(take.lfo_rows + 2 * kChunk, kChunk, s.tremolo);
+        s.lfo_rows_idle = false;
+        if (!take.rows)
+            for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
+    } else {
+        lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
+    }
 
     // Envelopes first: they decide how many frames each voice renders.
     for (int i = 0; i < kVoices; ++i) {
