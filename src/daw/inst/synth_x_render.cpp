@@ -1039,9 +1039,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             if (clear <= top) clear = std::min(clear, m);
         }
     }
-    if (p_[synth_x_detail::kFormant] > 0.0f)
-        formants_and_filters(s, groups.data(), active, top, p_[synth_x_detail::kFormant]);
-    for (std::size_t g = 0; g < active && !(p_[synth_x_detail::kFormant] > 0.0f);) {
+    // With the vowel formants, each voice's formants feed its filters frame
+    // by frame in one loop (synth_x_formant.cpp).
+    const bool formants = p_[synth_x_detail::kFormant] > 0.0f;
+    if (formants) formants_and_filters(s, groups.data(), active, top, p_[synth_x_detail::kFormant]);
+    for (std::size_t g = 0; g < active && !formants;) {
         const std::size_t batch = std::min<std::size_t>(4, active - g);
         synth_x_detail::FilterGroup* gs = groups.data() + g;
         const float* x = &s.x[0][0];
