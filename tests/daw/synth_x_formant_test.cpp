@@ -88,7 +88,8 @@ TEST(SynthXFormant, BesideTheMainFiltersIsEachVoiceAloneThenTheFiltersToTheBit) 
                 const float damping = 0.3f + 0.2f * static_cast<float>(i % 5);
                 for (std::size_t fr = 0; fr < frames[i]; fr += 4) {
                     float cc[4], c[4];
-                    for (int j = 0; j < 4; ++j) cc[j] = held ? 0.25f + 0.07f * static_cast<float>(i) : 0.2f + 0.6f * uniform();
+                    for (int j = 0; j < 4; ++j)
+                        cc[j] = held ? 0.25f + 0.07f * static_cast<float>(i) : 0.2f + 0.6f * uniform();
                     ASSERT_TRUE(sx::moving_filter_coeffs4(cc, c, k.rate));
                     Floats4 cv;
                     __builtin_memcpy(&cv, c, sizeof cv);
