@@ -78,6 +78,9 @@ struct alignas(64) SynthXVoice {
 
 struct SynthXScratch;
 struct SynthXConstants;
+namespace synth_x_detail {
+struct FilterGroup;
+}
 
 // A block's expression ramps set for its frames (every voice, each block,
 // before it renders).
@@ -148,6 +151,10 @@ private:
         // A split group's clicks: each voice's values over the chunk, drawn
         // by the calling thread (none: no click in the run).
         const float* const* clicks = nullptr;
+        // A split group's LFO rows (vib, cutmod, tremolo: kChunk values
+        // each), made once by the calling thread (none: the chunk makes its
+        // own, and moves *lfo_phase on).
+        const float* lfo_rows = nullptr;
     };
     void reset_to_init();
     void excite_string(SynthXVoice& v);
@@ -158,10 +165,20 @@ private:
     void update_block_constants();
     void make_constants(SynthXConstants& k, const float* p, float fenv_release) const;
     void render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t frames);
+    // The chunk's vowel formants and main filters together: each sounding
+    // voice's formants (at `amount`) feed its main filters frame by frame,
+    // the voices' chains side by side, the first `held` groups held
+    // (synth_x_formant.cpp). `quiet`: the voices whose formants and main
+    // filters give zeros (their groups may be left out of `groups`).
+    void formants_and_filters(SynthXScratch& s, synth_x_detail::FilterGroup* groups, std::size_t active,
+                              std::size_t held, std::size_t top, float amount, std::uint32_t quiet);
     // `sums`: the chunk's sums are cleared too (a split group's rows start
     // each voice from zero instead; the calling thread's noting reads none).
     static float lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p, float phase, std::size_t frames,
                            bool sums = true);
+    // Whether anything listens to the LFO (otherwise its rows are zero and
+    // one, and lfo_chunk moves its phase alone).
+    static bool lfo_heard(const SynthXConstants& k, const float* p);
     // The LFO's phase after `frames` frames from `phase`, as lfo_chunk moves
     // it, without its rows.
     static float lfo_phase_chunk(const SynthXConstants& k, float phase, std::size_t frames);
@@ -184,7 +201,11 @@ private:
         float lfo_phase = 0.0f;
         std::uint16_t sounding = 0;  // voices sounding as the piece begins
         bool plain = false;          // rendered as it came
+        // Where the piece's LFO rows start in split_lfo_rows_ (3 kChunk
+        // values a chunk), or kNoRows: each group makes its own.
+        std::size_t lfo_rows = ~std::size_t{0};
     };
+    static constexpr std::size_t kNoRows = ~std::size_t{0};
     static constexpr std::size_t kNoBurst = ~std::size_t{0};
     struct SplitEvent {
         enum class Kind : std::uint8_t { On, Off, AllOff, Bend, Pressure, Timbre } kind;
@@ -221,6 +242,8 @@ private:
     std::array<std::vector<float>, kVoices> click_rows_;
     std::vector<SplitBurst> bursts_;
     std::size_t bursts_used_ = 0;
+    // The run's LFO rows where the LFO is heard, made once for every group.
+    std::vector<float> split_lfo_rows_;
     std::vector<float> piece_out_, mix_;
 
     std::array<float, kParamCount> p_{};

@@ -25,6 +25,7 @@
 
 #include "daw/dsp/floats4.h"
 #include "daw/inst/synth_x_detail.h"
+#include "daw/inst/synth_x_formant.h"
 
 namespace tovu::daw::synth_x_detail {
 
@@ -97,42 +98,36 @@ inline bool filter_maps_eight_lanes() {
 bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map, std::size_t stride,
                          float* high_rows = nullptr);
 
-// A voice's vowel formants over m frames: band-passes at f1 and f2 (damping
-// 0.28) on each side, the four side by side as lanes (F1 left, F2 left, F1
-// right, F2 right) stepping by their held maps, each row becoming
-// x (1 - amount) + amount (1.6 F1 + F2). `filters` are the voice's F1 left,
-// F2 left, F1 right and F2 right, whose states and cached coefficients are
-// left as synth_x_filter leaves them.
-inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float sr, float amount, std::size_t m,
-                        float* out_l, float* out_r) {
+// The formants' maps at f1 and f2 (synth_x_formant.h), their coefficients
+// taken as synth_x_filter takes them.
+inline FormantMaps formant_maps(float f1_hz, float f2_hz, float sr, float amount) {
     const auto coeff_of = [sr](float hz) {
         const float c = std::clamp(hz, 20.0f, 0.45f * sr);
         return std::min(2.0f * std::sin(std::numbers::pi_v<float> * c / (4.0f * sr)), 0.6f);
     };
-    const float c1 = coeff_of(f1_hz), c2 = coeff_of(f2_hz);
-    Floats4 e[4];
-    filter_map_rows(Floats4{c1, c2, c1, c2}, 0.28f, e);
-    Floats4 low = {filters[0].low, filters[1].low, filters[2].low, filters[3].low};
-    Floats4 band = {filters[0].band, filters[1].band, filters[2].band, filters[3].band};
-    const float keep = 1.0f - amount;
-    for (std::size_t fr = 0; fr < m; ++fr) {
-        const float l = out_l[fr], r = out_r[fr];
-        const Floats4 u = Floats4{l, l, r, r} - low;
-        const Floats4 du = e[0] * u + e[1] * band;
-        const Floats4 db = e[2] * u + e[3] * band;
-        low -= du;
-        band += db;
-        out_l[fr] = l * keep + amount * (1.6f * band[0] + band[1]);
-        out_r[fr] = r * keep + amount * (1.6f * band[2] + band[3]);
-    }
-    const float hz[4] = {f1_hz, f2_hz, f1_hz, f2_hz}, coeff[4] = {c1, c2, c1, c2};
-    for (int j = 0; j < 4; ++j) {
-        filters[j].low = low[j];
-        filters[j].band = band[j];
-        filters[j].cached_cutoff = hz[j];
-        filters[j].cached_rate = sr;
-        filters[j].coeff = coeff[j];
-    }
+    FormantMaps f;
+    f.c1 = coeff_of(f1_hz);
+    f.c2 = coeff_of(f2_hz);
+    filter_map_rows(Floats4{f.c1, f.c2, f.c1, f.c2}, 0.28f, f.e);
+    f.f1_hz = f1_hz;
+    f.f2_hz = f2_hz;
+    f.rate = sr;
+    f.keep = 1.0f - amount;
+    f.amount = amount;
+    return f;
+}
+
+// A voice's vowel formants over m frames, one voice alone, each row
+// becoming x (1 - amount) + amount (1.6 F1 + F2). `filters` are the voice's
+// F1 left, F2 left, F1 right and F2 right, whose states and cached
+// coefficients are left as synth_x_filter leaves them.
+inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float sr, float amount, std::size_t m,
+                        float* out_l, float* out_r) {
+    const FormantMaps f = formant_maps(f1_hz, f2_hz, sr, amount);
+    Floats4 low, band;
+    formant_load(filters, low, band);
+    for (std::size_t fr = 0; fr < m; ++fr) formant_step(f, low, band, out_l[fr], out_r[fr]);
+    formant_store(f, low, band, filters);
 }
 
 // Up to sixteen voices' breath band-passes side by side, four lanes to a
@@ -293,12 +288,18 @@ struct FilterGroup {
 // kLowOnly: every lane of the G groups takes the low-pass output (and none
 // the high-pass one), which is then stored as it is. kHeld: every group is
 // held, its maps and high-pass factors read once, from frame 0.
-template <int G, bool kLowOnly = false, bool kHeld = false>
+// kFormants (`formants`, one pair a group): each voice's input first goes
+// through its formants, as formant_run would take it, at every frame (the
+// caller keeps a voice's formant state from its last frame), and the pairs'
+// states are left in `formants`. The frames run from `from`. Without
+// `kPass`, no pair's `pass` is set.
+template <int G, bool kLowOnly = false, bool kHeld = false, bool kFormants = false, bool kPass = true>
 void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float* y, std::size_t lanes,
-                     const float* map, const float* high_rows, std::size_t voices) {
+                     const float* map, const float* high_rows, std::size_t voices,
+                     const FormantMaps* fmaps = nullptr, FormantPair* formants = nullptr, std::size_t from = 0) {
     Floats4 low[G], band[G];
     // Each group's E entries and high-pass factors, lane by lane.
-    Floats4 e11[G], e12[G], e21[G], e22[G], h1[G], h2[G];
+    Floats4 e11[G], e12[G], e21[G], e22[G], h1[G] = {}, h2[G] = {};
     std::size_t lane_of[G], voice_of[G];
     const auto entries = [&](std::size_t fr, int g, Floats4& a11, Floats4& a12, Floats4& a21, Floats4& a22) {
         Floats4 ma, mb;
@@ -316,6 +317,11 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
         a1 = __builtin_shufflevector(ha, hb, 0, 0, 4, 4);
         a2 = __builtin_shufflevector(ha, hb, 1, 1, 5, 5);
     };
+    Floats4 f_low[G][2] = {}, f_band[G][2] = {};
+    // Locals, which the rows' stores cannot reach.
+    FormantMaps maps = {};
+    Ints4 pass[G] = {};
+    bool second[G] = {};
     for (int g = 0; g < G; ++g) {
         low[g] = groups[g].low;
         band[g] = groups[g].band;
@@ -325,13 +331,22 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
             entries(0, g, e11[g], e12[g], e21[g], e22[g]);
             if (!kLowOnly && groups[g].high) highs(0, g, h1[g], h2[g]);
         }
+        if constexpr (!kFormants) continue;
+        maps = *fmaps;
+        pass[g] = formants[g].pass;
+        second[g] = formants[g].second;
+        for (int j = 0; j < 2; ++j) {
+            f_low[g][j] = formants[g].low[j];
+            f_band[g][j] = formants[g].band[j];
+        }
     }
-    for (std::size_t fr = 0; fr < top; ++fr) {
+    for (std::size_t fr = from; fr < top; ++fr) {
         for (int g = 0; g < G; ++g) {
             const FilterGroup& fg = groups[g];
             const std::size_t lane = lane_of[g];
             Floats4 in;
             __builtin_memcpy(&in, x + fr * lanes + lane, sizeof in);
+            if constexpr (kFormants) in = formant_pair_step<kPass>(maps, f_low[g], f_band[g], in, pass[g], second[g]);
             if constexpr (!kHeld) entries(fr, g, e11[g], e12[g], e21[g], e22[g]);
             const Floats4 u = in - low[g];
             const Floats4 du = e11[g] * u + e12[g] * band[g];
@@ -357,19 +372,47 @@ void run_filter_maps(FilterGroup* groups, std::size_t top, const float* x, float
     for (int g = 0; g < G; ++g) {
         groups[g].low = low[g];
         groups[g].band = band[g];
+        if constexpr (!kFormants) continue;
+        for (int j = 0; j < 2; ++j) {
+            formants[g].low[j] = f_low[g][j];
+            formants[g].band[j] = f_band[g][j];
+        }
     }
 }
 
-// run_filter_maps over `count` groups (1 to 4).
-template <bool kLowOnly, bool kHeld>
+// run_filter_maps over `count` groups (1 to 4; with kFormants, 1 or 2, each
+// with its pair in `formants`).
+template <bool kLowOnly, bool kHeld, bool kFormants = false, bool kPass = true>
 inline void run_filter_count(FilterGroup* groups, std::size_t count, std::size_t top, const float* x, float* y,
-                             std::size_t lanes, const float* map, const float* high_rows, std::size_t voices) {
-    switch (count) {
-        case 4: return run_filter_maps<4, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
-        case 3: return run_filter_maps<3, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
-        case 2: return run_filter_maps<2, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
-        default: return run_filter_maps<1, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+                             std::size_t lanes, const float* map, const float* high_rows, std::size_t voices,
+                             const FormantMaps* fmaps = nullptr, FormantPair* formants = nullptr,
+                             std::size_t from = 0) {
+    if constexpr (kFormants) {
+        if (count == 2)
+            return run_filter_maps<2, kLowOnly, kHeld, true, kPass>(groups, top, x, y, lanes, map, high_rows, voices,
+                                                                     fmaps, formants, from);
+        return run_filter_maps<1, kLowOnly, kHeld, true, kPass>(groups, top, x, y, lanes, map, high_rows, voices,
+                                                                 fmaps, formants, from);
+    } else {
+        switch (count) {
+            case 4: return run_filter_maps<4, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+            case 3: return run_filter_maps<3, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+            case 2: return run_filter_maps<2, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+            default: return run_filter_maps<1, kLowOnly, kHeld>(groups, top, x, y, lanes, map, high_rows, voices);
+        }
     }
+}
+
+// Whether every lane of `count` groups takes the low-pass output (and none
+// the high-pass one): run_filter_maps's kLowOnly form.
+inline bool low_pass_only(const FilterGroup* groups, std::size_t count) {
+    Ints4 low = {-1, -1, -1, -1};
+    bool high = false;
+    for (std::size_t g = 0; g < count; ++g) {
+        low &= groups[g].want_low;
+        high |= groups[g].high;
+    }
+    return !high && (low[0] & low[1] & low[2] & low[3]) != 0;
 }
 
 // run_filter_maps over `count` groups (1 to 4), in its low-pass-only form
@@ -377,17 +420,24 @@ inline void run_filter_count(FilterGroup* groups, std::size_t count, std::size_t
 inline void run_filter_batch(FilterGroup* groups, std::size_t count, std::size_t top, const float* x, float* y,
                              std::size_t lanes, const float* map, const float* high_rows, std::size_t voices,
                              bool held = false) {
-    Ints4 low = {-1, -1, -1, -1};
-    bool high = false;
-    for (std::size_t g = 0; g < count; ++g) {
-        low &= groups[g].want_low;
-        high |= groups[g].high;
-    }
-    const bool low_only = !high && (low[0] & low[1] & low[2] & low[3]) != 0;
+    const bool low_only = low_pass_only(groups, count);
     if (held && low_only) return run_filter_count<true, true>(groups, count, top, x, y, lanes, map, high_rows, voices);
     if (held) return run_filter_count<false, true>(groups, count, top, x, y, lanes, map, high_rows, voices);
     if (low_only) return run_filter_count<true, false>(groups, count, top, x, y, lanes, map, high_rows, voices);
     run_filter_count<false, false>(groups, count, top, x, y, lanes, map, high_rows, voices);
 }
+
+// A chunk's vowel formants and main filters together, as formant_run voice
+// by voice and then run_filter_maps would take them, to the bit: `active`
+// groups over `top` frames, voice i sounding frames[i] frames with its
+// formant filters at formants[i] (F1 left, F2 left, F1 right, F2 right),
+// left as formant_run leaves them (synth_x_formant.cpp). The first `held`
+// groups are held (as hold_filter_maps sorts and marks them), their maps
+// read from frame 0 alone; batches take the low-pass-only form where they
+// can, as run_filter_batch does.
+void formants_and_filter_maps(FilterGroup* groups, std::size_t active, std::size_t held, std::size_t top,
+                              const std::size_t* frames, SynthXFilter* const* formants, const FormantMaps& maps,
+                              const float* x, float* y, std::size_t lanes, const float* map, const float* high_rows,
+                              std::size_t voices);
 
 }  // namespace tovu::daw::synth_x_detail

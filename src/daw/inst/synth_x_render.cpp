@@ -15,6 +15,7 @@
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
 #include "daw/inst/synth_x_filter.h"
+#include "daw/inst/synth_x_pitch_env.h"
 
 namespace tovu::daw {
 namespace {
@@ -208,9 +209,14 @@ inline bool takes_high_pass(std::uint8_t mode) { return mode != 0 && mode != 2; 
 // +0 keeps them +0 (u = in - low is a zero, so are both steps, and +0 less or
 // plus a zero is +0), and those outputs are the states. A voice whose
 // sounds are all off (breath alone is added after the filter) feeds zeros.
-inline bool main_filters_silent(const float* left, const float* right, std::size_t m, const SynthXVoice& v) {
+// With `formants`, the input (left, right) first goes through the voice's
+// vowel formants (filters 2 to 5): from states of +0 a zero input gives them
+// zeros by the same steps, and leaves their states +0 (their outputs are
+// zeros too), so their states must be +0 as well.
+inline bool main_filters_silent(const float* left, const float* right, std::size_t m, const SynthXVoice& v,
+                                bool formants) {
     if (takes_high_pass(v.filters[0].mode)) return false;
-    for (int f = 0; f < 2; ++f)
+    for (int f = 0; f < (formants ? 6 : 2); ++f)
         if (std::bit_cast<std::uint32_t>(v.filters[f].low) != 0u ||
             std::bit_cast<std::uint32_t>(v.filters[f].band) != 0u)
             return false;
@@ -679,11 +685,15 @@ void SynthX::render(std::span<float> block) {
 
 // The shared LFO over a chunk of n frames from `phase` (its rows in s and,
 // with `sums`, the chunk's sums cleared); returns the phase after it.
+bool SynthX::lfo_heard(const SynthXConstants& k, const float* p_) {
+    return !(p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
+             !(p_[synth_x_detail::kLfoAmp] > 0.0f) && unit_step(k.lfo_inc));
+}
+
 float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float* p_, float lfo_phase_, std::size_t n,
                         bool sums) {
     const bool lfo_unit = unit_step(k.lfo_inc);
-    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
-        !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
+    if (!lfo_heard(k, p_)) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly,
         // rows written once for as long as that lasts.
@@ -719,8 +729,18 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     const float sr = sample_rate_;
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
 
-    // The LFO, shared by all voices.
-    lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
+    // The LFO, shared by all voices; a split group takes the rows the
+    // calling thread made.
+    if (take.lfo_rows) {
+        std::copy_n(take.lfo_rows, kChunk, s.vib);
+        std::copy_n(take.lfo_rows + kChunk, kChunk, s.cutmod);
+        std::copy_n(take.lfo_rows + 2 * kChunk, kChunk, s.tremolo);
+        s.lfo_rows_idle = false;
+        if (!take.rows)
+            for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
+    } else {
+        lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
+    }
 
     // Envelopes first: they decide how many frames each voice renders.
     for (int i = 0; i < kVoices; ++i) {
@@ -770,6 +790,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     }
 
     std::uint32_t quiet = 0;  // voices whose main filters give zeros (main_filters_silent)
+    const bool formants_on = p_[synth_x_detail::kFormant] > 0.0f;
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -779,9 +800,15 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         float* timbre = s.timbre[i];
         const std::size_t m4 = groups_of_four(m) * 4;
 
-        // Pitch, age and the expression ramps.
+        // Pitch, age and the expression ramps. A pitch envelope that moves
+        // no pitch any more only steps its level.
         bool steady = true;
-        const bool held_pitch = v.glide_hz <= 0.0f && p_[synth_x_detail::kLfoPitch] == 0.0f && k.pitch_depth == 0.0f &&
+        const bool pitch_env_on = k.pitch_depth != 0.0f;
+        const bool pitch_env_heard =
+            pitch_env_on && !synth_x_detail::pitch_env_spent(v.pitch_env, k.pitch_coeff, k.pitch_depth);
+        if (pitch_env_on && !pitch_env_heard)
+            v.pitch_env = synth_x_detail::pitch_env_run(v.pitch_env, k.pitch_coeff, m);
+        const bool held_pitch = v.glide_hz <= 0.0f && p_[synth_x_detail::kLfoPitch] == 0.0f && !pitch_env_heard &&
                                 v.bend.step == 0.0f && v.pressure.step == 0.0f && v.timbre.step == 0.0f;
         if (held_pitch) {
             // No glide, vibrato, pitch envelope or moving ramp: one pitch for
@@ -800,7 +827,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 pressure[fr] = pr;
                 timbre[fr] = tb;
             }
-        } else if (v.glide_hz <= 0.0f && k.pitch_depth == 0.0f && v.bend.current == 0.0f && v.bend.target == 0.0f &&
+        } else if (v.glide_hz <= 0.0f && !pitch_env_heard && v.bend.current == 0.0f && v.bend.target == 0.0f &&
                    v.pressure.current == 0.0f && v.pressure.target == 0.0f && v.timbre.current == 0.5f &&
                    v.timbre.target == 0.5f) {
             // Vibrato alone moves the pitch (no glide, pitch envelope or
@@ -824,10 +851,15 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             float age = v.age, glide = v.glide_hz, pitch_env = v.pitch_env;
             ExprRamp bend_ramp = v.bend, pressure_ramp = v.pressure, timbre_ramp = v.timbre;
             const float target = v.target_hz, glide_coeff = k.glide_coeff, bend_factor = k.bend_factor;
-            const float vib_delay = k.vib_delay, pitch_depth = k.pitch_depth, pitch_coeff = k.pitch_coeff;
+            const float vib_delay = k.vib_delay;
             const bool delayed_vibrato = p_[synth_x_detail::kVibDelay] > 0.0f;
             float first = 0.0f;
             age = synth_x_detail::age_run(age, 1.0f / sr, m, s.age);
+            // The pitch envelope's factors, ahead of the frames that take them.
+            alignas(16) float env_args[kChunk], env_factors[kChunk];
+            if (pitch_env_heard)
+                pitch_env = synth_x_detail::pitch_env_factors(pitch_env, k.pitch_coeff, k.pitch_depth, m, env_args,
+                                                              env_factors);
             for (std::size_t fr = 0; fr < m; ++fr) {
                 const float age_now = s.age[fr];
                 if (glide > 0.0f) {
@@ -848,10 +880,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 }
                 pressure[fr] = synth_x_detail::ramp_value(pressure_ramp, 0.0f);
                 timbre[fr] = synth_x_detail::ramp_value(timbre_ramp, 0.5f);
-                if (pitch_depth != 0.0f) {
-                    pitch_env *= pitch_coeff;
-                    f *= std::exp2(pitch_env * pitch_depth / 12.0f);
-                }
+                if (pitch_env_heard) f *= env_factors[fr];
                 pitch[fr] = f;
                 if (fr == 0) first = f;
                 steady = steady && f == first;
@@ -1026,15 +1055,13 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 out_r[fr] += s.click[i][fr];
             }
 
-        if (p_[synth_x_detail::kFormant] > 0.0f)
-            synth_x_detail::formant_run(&v.filters[2], k.f1_hz, k.f2_hz, sr, p_[synth_x_detail::kFormant], m, out_l,
-                                        out_r);
+        // The vowel formants step with the main filters below.
 
         // Main filter input and coefficient per frame; the filters run below.
         // A voice whose filters give zeros whatever their maps takes its
         // input rows only (for a sounding partner in its group); its maps
         // are left as they were, and a group of such voices is not run.
-        if (main_filters_silent(out_l, out_r, m, v)) {
+        if (main_filters_silent(out_l, out_r, m, v, formants_on)) {
             quiet |= 1u << i;
             store_lane_pairs(out_l, out_r, m, &s.x[0][2 * static_cast<std::size_t>(i)], SynthXScratch::kLanes);
         } else {
@@ -1158,7 +1185,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         }
     }
     const std::size_t held_groups = hold_filter_maps(groups.data(), active, top, s);
-    for (std::size_t g = 0; g < active;) {
+    // With the vowel formants, each voice's formants feed its filters frame
+    // by frame in one loop (synth_x_formant.cpp).
+    if (formants_on)
+        formants_and_filters(s, groups.data(), active, held_groups, top, p_[synth_x_detail::kFormant], quiet);
+    for (std::size_t g = 0; g < active && !formants_on;) {
         // The groups with held maps first, then the others.
         const std::size_t end = g < held_groups ? held_groups : active;
         const std::size_t batch = std::min<std::size_t>(4, end - g);

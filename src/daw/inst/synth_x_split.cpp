@@ -39,6 +39,7 @@ void SynthX::split_begin(std::size_t run_samples) {
     pieces_.clear();
     events_.clear();
     split_values_.clear();
+    split_lfo_rows_.clear();
     for (std::size_t i = 0; i < voices_.size(); ++i) {
         const SynthXVoice& v = voices_[i];
         shadows_[i] = {v.amp_level, v.amp_stage, v.held, v.key, v.serial, v.click_env, v.velocity};
@@ -69,6 +70,14 @@ void SynthX::split_note_piece(std::size_t samples) {
     piece.lfo_phase = lfo_phase_;
     for (std::size_t i = 0; i < shadows_.size(); ++i)
         if (shadows_[i].amp_stage != EnvStage::Idle) piece.sounding = static_cast<std::uint16_t>(piece.sounding | (1u << i));
+    // An LFO that is heard is made here once, for every group, instead of
+    // by each group again for the same chunk.
+    const std::size_t chunks = (samples / 2 + SynthXScratch::kChunk - 1) / SynthXScratch::kChunk;
+    const bool share_lfo = piece.sounding != 0 && lfo_heard(values.k, values.params.data());
+    if (share_lfo) {
+        piece.lfo_rows = split_lfo_rows_.size();
+        split_lfo_rows_.resize(split_lfo_rows_.size() + 3 * SynthXScratch::kChunk * chunks);
+    }
     pieces_.push_back(piece);
     // The plain render's chunks: the LFO moves on, each sounding voice's
     // envelope runs (the frames it sounds), and the noise generator moves
@@ -86,10 +95,19 @@ void SynthX::split_note_piece(std::size_t samples) {
                 click_rows_[i].resize(std::max((piece.offset + samples) / 2, run_samples_ / 2));
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
-        // The phase alone: the groups take the LFO's rows from each
-        // piece's first phase, and the envelopes' levels from their own
-        // voices, so neither's rows are stored here.
-        lfo_phase_ = lfo_phase_chunk(values.k, lfo_phase_, n);
+        // The LFO's rows for the groups where it is heard, else its phase
+        // alone (the groups then make the rows from each piece's first
+        // phase); the groups take the envelopes' levels from their own
+        // voices, so those rows are not stored here.
+        if (share_lfo) {
+            lfo_phase_ = lfo_chunk(s, values.k, p, lfo_phase_, n, false);
+            float* rows = split_lfo_rows_.data() + piece.lfo_rows + 3 * done;
+            std::copy_n(s.vib, SynthXScratch::kChunk, rows);
+            std::copy_n(s.cutmod, SynthXScratch::kChunk, rows + SynthXScratch::kChunk);
+            std::copy_n(s.tremolo, SynthXScratch::kChunk, rows + 2 * SynthXScratch::kChunk);
+        } else {
+            lfo_phase_ = lfo_phase_chunk(values.k, lfo_phase_, n);
+        }
         // The releasing voices side by side, the others one by one.
         float levels[kVoices];
         std::size_t released[kVoices];
@@ -198,7 +216,10 @@ void SynthX::split_render(std::size_t g) {
                 rows[slot] = voice_out_[slot].data() + piece.offset + 2 * done;
                 if (click_on) clicks[slot] = click_rows_[slot].data() + piece.offset / 2 + done;
             }
-            const ChunkTake take = {values.params.data(), &phase, nullptr, mask, rows, click_on ? clicks : nullptr};
+            const float* lfo_rows =
+                piece.lfo_rows == kNoRows ? nullptr : split_lfo_rows_.data() + piece.lfo_rows + 3 * done;
+            const ChunkTake take = {values.params.data(), &phase,   nullptr, mask, rows, click_on ? clicks : nullptr,
+                                    lfo_rows};
             render_chunk(s, take, nullptr, n);
             done += n;
         }
