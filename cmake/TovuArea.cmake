@@ -17,16 +17,12 @@
 # every area file by file.
 # The clang syntax pass (scripts/check-clang.sh) reads larger batches: it
 # only parses, and parsing the shared headers is most of its work.
-# The release build takes batches of 32: the shared headers are then
-# compiled half as often, about 8% less CPU for a cold build of the run
-# folder. The instrumented builds keep 16, which bounds the compiler's
-# memory per batch on small machines.
-if(TOVU_SANITIZE OR TOVU_TSAN OR TOVU_FUZZ)
-  set(_unity_batch_default 16)
-else()
-  set(_unity_batch_default 32)
-endif()
-set(TOVU_UNITY_BATCH_SIZE ${_unity_batch_default} CACHE STRING "Files per batch of the libraries marked UNITY")
+# Batches of 32: the shared headers are then compiled half as often as in
+# batches of 16, about 8% less CPU for a cold build of the run folder and
+# 7% less for the sanitizer build's largest batches (two of the built-in
+# families': 54.7 s instead of 58.8 s), whose compiler then peaks at 1.4 GB
+# instead of 1.0 GB.
+set(TOVU_UNITY_BATCH_SIZE 32 CACHE STRING "Files per batch of the libraries marked UNITY")
 # MODERATE marks areas whose time at run time goes to calls, texts and
 # tables rather than numeric loops (the built-in families' argument
 # handling, exports, network framing): a release build compiles them at -O2,
