@@ -213,6 +213,31 @@ void FnAsm::binary(const MirStatement& s) {
         cc_.jmp(join);
     }
     cc_.bind(dyn);
+    if (op == 5 || op == 6) {
+        // Two truth values or units (`!xs[i]` compares an item with
+        // false) are equal when their kinds are, as the helper finds:
+        // a word's top 16 bits, 0x7F00 + its kind, are 0x7F00-0x7F02.
+        a::Label helper = cc_.newLabel();
+        x86::Gp ta = word_reg(), tb = word_reg();
+        cc_.mov(ta, wa);
+        cc_.shr(ta, 48);
+        cc_.sub(ta, a::Imm(0x7F00));
+        cc_.cmp(ta, a::Imm(2));
+        cc_.ja(helper);
+        cc_.mov(tb, wb);
+        cc_.shr(tb, 48);
+        cc_.sub(tb, a::Imm(0x7F00));
+        cc_.cmp(tb, a::Imm(2));
+        cc_.ja(helper);
+        x86::Gp equal = word_reg();
+        cc_.xor_(equal.r32(), equal.r32());
+        cc_.cmp(ta, tb);
+        if (op == 5) cc_.sete(equal.r8());
+        else cc_.setne(equal.r8());
+        cc_.mov(result, bool_to_word(equal));
+        cc_.jmp(join);
+        cc_.bind(helper);
+    }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
     cc_.bind(join);
     assign_word(s.dest, result);

@@ -709,6 +709,45 @@ TEST_F(JitEngine, DoubleComparisonsAndTruth) {
     }
 }
 
+// Truth values and unit compared with each other (`!xs[i]` is such a
+// comparison with false) are answered by the compiled code; anything else
+// goes to the helper.
+int g_equality_helper_calls = 0;
+JitWord count_equality(JitWord a, JitWord b, std::uint64_t op) {
+    ++g_equality_helper_calls;
+    return bool_word((a == b) == (op == 5));
+}
+
+TEST_F(JitEngine, TruthValuesAndUnitCompareWithoutTheHelper) {
+    MirProgram p = lower_src(
+        "fn eq(a, b) { a == b }\nfn ne(a, b) { a != b }\nfn flip(a, b) { !a }\n"
+        "bind start = do { print(eq(true, ()), ne(false, ()), flip(true, ())) }");
+    JitRuntime rt = stand_in();
+    rt.binop = count_equality;
+    JitProgram prog = compile_or_fail(p, rt);
+    ASSERT_TRUE(prog.code);
+    using Two = JitWord (*)(JitWord, JitWord);
+    auto eq = reinterpret_cast<Two>(prog.code->address("eq"));
+    auto ne = reinterpret_cast<Two>(prog.code->address("ne"));
+    auto flip = reinterpret_cast<Two>(prog.code->address("flip"));
+    ASSERT_TRUE(eq && ne && flip);
+    const JitWord plain[] = {kUnitWord, kFalseWord, kTrueWord};
+    g_equality_helper_calls = 0;
+    for (JitWord a : plain) {
+        for (JitWord b : plain) {
+            EXPECT_EQ(eq(a, b), bool_word(a == b)) << std::hex << a << " == " << b;
+            EXPECT_EQ(ne(a, b), bool_word(a != b)) << std::hex << a << " != " << b;
+        }
+    }
+    EXPECT_EQ(flip(kTrueWord, kUnitWord), kFalseWord);
+    EXPECT_EQ(flip(kFalseWord, kUnitWord), kTrueWord);
+    EXPECT_EQ(g_equality_helper_calls, 0);
+    // A number against a truth value is the helper's to answer.
+    g_equality_helper_calls = 0;
+    EXPECT_EQ(eq(kTrueWord, std::bit_cast<JitWord>(1.0)), kFalseWord);
+    EXPECT_EQ(g_equality_helper_calls, 1);
+}
+
 // Calls of list_push, by whether the list word was handed over (the
 // built-in may then grow the list in place) or lent (the built-in must copy
 // it, which makes a loop of pushes quadratic).
