@@ -349,6 +349,16 @@ namespace {
 // held_partials8's work for one vector of eight partials or two, so that
 // the phases stay in registers; the frames of a whole eight inside the
 // voice's frames step without a check each.
+// Only the kept phases go back: the first `groups` fours of the halves.
+[[gnu::target("avx2")]] inline void store_kept_phases(const Floats8* ph, std::size_t groups, float* phase) {
+    for (std::size_t g = 0; g < groups; ++g) {
+        const Floats8 half = ph[g / 2];
+        const Floats4 part = g % 2 == 0 ? __builtin_shufflevector(half, half, 0, 1, 2, 3)
+                                        : __builtin_shufflevector(half, half, 4, 5, 6, 7);
+        __builtin_memcpy(phase + 4 * g, &part, sizeof part);
+    }
+}
+
 template <std::size_t kHalves>
 [[gnu::target("avx2")]] std::size_t held_partials8_of(const HeldPartials& h, std::size_t m, std::size_t m4,
                                                       float* out_l, float* out_r) {
@@ -416,13 +426,7 @@ template <std::size_t kHalves>
         __builtin_memcpy(out_l + fr, &l, sizeof l);
         __builtin_memcpy(out_r + fr, &r, sizeof r);
     }
-    // Only the kept phases go back.
-    for (std::size_t g = 0; g < h.groups; ++g) {
-        const Floats8 half = ph[g / 2];
-        const Floats4 part = g % 2 == 0 ? __builtin_shufflevector(half, half, 0, 1, 2, 3)
-                                        : __builtin_shufflevector(half, half, 4, 5, 6, 7);
-        __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
-    }
+    store_kept_phases(ph, h.groups, h.phase);
     return fr;
 }
 
@@ -589,12 +593,7 @@ template <std::size_t kHalves>
         __builtin_memcpy(out_l + fr, &l, sizeof l);
         __builtin_memcpy(out_r + fr, &r, sizeof r);
     }
-    for (std::size_t g = 0; g < h.groups; ++g) {
-        const Floats8 half = ph[g / 2];
-        const Floats4 part = g % 2 == 0 ? __builtin_shufflevector(half, half, 0, 1, 2, 3)
-                                        : __builtin_shufflevector(half, half, 4, 5, 6, 7);
-        __builtin_memcpy(h.phase + 4 * g, &part, sizeof part);
-    }
+    store_kept_phases(ph, h.groups, h.phase);
     return fr;
 }
 
