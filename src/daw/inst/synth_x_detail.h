@@ -407,6 +407,48 @@ inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step
     phase_b = b;
 }
 
+// Four phases in [0, 1) moved on by steps in [0, 1), each held over the
+// m frames: wrap_unit(phase + step) a frame, each phase's value to its row.
+// The four chains are independent, so one loop steps them side by side
+// where two loops of two would wait on one addition a frame each.
+inline void advance_unit_phases4(float (&phase)[4], const float (&step)[4], std::size_t m, float* const (&rows)[4]) {
+    float a = phase[0], b = phase[1], c = phase[2], d = phase[3];
+    const float sa = step[0], sb = step[1], sc = step[2], sd = step[3];
+    float *ra = rows[0], *rb = rows[1], *rc = rows[2], *rd = rows[3];
+    for (std::size_t i = 0; i < m; ++i) {
+        a = wrap_unit(a + sa);
+        b = wrap_unit(b + sb);
+        c = wrap_unit(c + sc);
+        d = wrap_unit(d + sd);
+        ra[i] = a;
+        rb[i] = b;
+        rc[i] = c;
+        rd[i] = d;
+    }
+    phase[0] = a;
+    phase[1] = b;
+    phase[2] = c;
+    phase[3] = d;
+}
+
+// The FM pair's sound over a chunk: frame fr's modulator sine (of
+// mod_phase[fr]; the unit form where `unit_mod`) at index scale (1 - env +
+// env amp[fr]) bends the carrier's phase car_phase[fr] by mod index / 2 pi,
+// and fm times the carrier's sine is added to both rows.
+struct FmPair {
+    const float* mod_phase;
+    const float* car_phase;
+    const float* amp;
+    float scale, env, fm;
+    bool unit_mod;
+};
+// Frames [from, m4) four at a time.
+void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, float* out_r);
+// The same eight frames at a time from frame 0, on processors with AVX2
+// only (held_partials_eight_lanes), each lane with fm_pair4's operations in
+// its order: returns the frames done (whole eights up to m4).
+std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r);
+
 // Advances one expression ramp; `rest` is its value at rest.
 inline float ramp_value(ExprRamp& r, float rest) {
     if (r.current == rest && r.target == rest) return rest;
