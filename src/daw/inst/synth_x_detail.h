@@ -409,26 +409,31 @@ inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step
 
 // Four phases in [0, 1) moved on by steps in [0, 1), each held over the
 // m frames: wrap_unit(phase + step) a frame, each phase's value to its row.
-// The four chains are independent, so one loop steps them side by side
-// where two loops of two would wait on one addition a frame each.
+// The four phases step as the lanes of one vector, so that a frame is one
+// addition on the chain; the wrap, which a lane takes about once a period,
+// is a branch beside it, and four frames' values are turned into the four
+// rows with one store a row.
 inline void advance_unit_phases4(float (&phase)[4], const float (&step)[4], std::size_t m, float* const (&rows)[4]) {
-    float a = phase[0], b = phase[1], c = phase[2], d = phase[3];
-    const float sa = step[0], sb = step[1], sc = step[2], sd = step[3];
-    float *ra = rows[0], *rb = rows[1], *rc = rows[2], *rd = rows[3];
-    for (std::size_t i = 0; i < m; ++i) {
-        a = wrap_unit(a + sa);
-        b = wrap_unit(b + sb);
-        c = wrap_unit(c + sc);
-        d = wrap_unit(d + sd);
-        ra[i] = a;
-        rb[i] = b;
-        rc[i] = c;
-        rd[i] = d;
+    Floats4 x = {phase[0], phase[1], phase[2], phase[3]};
+    const Floats4 s = {step[0], step[1], step[2], step[3]};
+    const auto next = [&s](Floats4 at) {
+        const Floats4 q = at + s;
+        const Ints4 over = q >= 1.0f;
+        if (__builtin_expect(__builtin_ia32_movmskps((Floats4)over) != 0, 0)) return wrap_unit4(q);
+        return q;
+    };
+    std::size_t fr = 0;
+    for (; fr + 4 <= m; fr += 4) {
+        Floats4 f[4];
+        for (int j = 0; j < 4; ++j) f[j] = x = next(x);
+        transpose4(f);
+        for (int p = 0; p < 4; ++p) __builtin_memcpy(rows[p] + fr, &f[p], sizeof f[p]);
     }
-    phase[0] = a;
-    phase[1] = b;
-    phase[2] = c;
-    phase[3] = d;
+    for (; fr < m; ++fr) {
+        x = next(x);
+        for (int p = 0; p < 4; ++p) rows[p][fr] = x[p];
+    }
+    for (int p = 0; p < 4; ++p) phase[p] = x[p];
 }
 
 // The FM pair's sound over a chunk: frame fr's modulator sine (of
