@@ -175,9 +175,11 @@ void SynthX::apply_events_after_pieces() {
 
 void SynthX::split_render(std::size_t g) {
     if (!apart_ || g >= kGroups) return;
-    // Group g renders voices g and g + 8: a note takes the first free
-    // voice, so the few that sound at once fall in different groups.
-    const std::size_t slots[2] = {g, g + kGroups};
+    // Group g renders voices 2g and 2g + 1, the two voices of one main
+    // filter group: a note takes the first free voice, so voices that sound
+    // at once fill a group's filter lanes (and its vowel formants' pair)
+    // where one voice alone would leave the filter's chain waiting on it.
+    const std::size_t slots[2] = {2 * g, 2 * g + 1};
     const std::uint32_t mine = (1u << slots[0]) | (1u << slots[1]);
     std::uint32_t sounds = 0;
     for (const SplitPiece& piece : pieces_) sounds |= piece.sounding & mine;
