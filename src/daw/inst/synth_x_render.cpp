@@ -1335,48 +1335,64 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         // they come, and the stage adds the voices in index order.
         float* const row = take.rows ? take.rows[i] : nullptr;
         const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::size_t fr = 0;
-        const float breath = p_[synth_x_detail::kBreath];
-        for (; fr + 4 <= m; fr += 4) {
-            v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(tremolo + fr);
-            const v4f pressure = load4(s.pressure[i] + fr);
+        // In locals: the rows' stores could otherwise alias them.
+        const float breath = p_[synth_x_detail::kBreath], velocity = v.velocity, gain = p_[synth_x_detail::kGain];
+        const float pl = pan_l[i], pr = pan_r[i];
+        const float* const amp_row = s.amp[i];
+        const float* const pressure_row = s.pressure[i];
+        const float* const breath_row = s.breath[i];
+        const auto level4 = [&](std::size_t fr, v4f& l, v4f& r) {
+            v4f amp = load4(amp_row + fr) * velocity * gain * load4(tremolo + fr);
+            const v4f pressure = load4(pressure_row + fr);
             amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
-            v4f l, r;
             load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
             l *= amp;
             r *= amp;
             if (breath_on) {
-                const v4f b = load4(s.breath[i] + fr) * breath * 2.0f * amp;
+                const v4f b = load4(breath_row + fr) * breath * 2.0f * amp;
                 l += b;
                 r += b;
             }
-            if (row) {
-                store_pairs4(row + 2 * fr, zero + l * pan_l[i], zero + r * pan_r[i]);
-                continue;
+        };
+        const auto level1 = [&](std::size_t fr, float& l, float& r) {
+            float amp = amp_row[fr] * velocity * gain * tremolo[fr];
+            const float pressure = pressure_row[fr];
+            if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
+            l = s.y[fr][lane] * amp;
+            r = s.y[fr][lane + 1] * amp;
+            if (breath_on) {
+                l += breath_row[fr] * breath * 2.0f * amp;
+                r += breath_row[fr] * breath * 2.0f * amp;
             }
-            store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
-            store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+        };
+        std::size_t fr = 0;
+        if (row) {
+            for (; fr + 4 <= m; fr += 4) {
+                v4f l, r;
+                level4(fr, l, r);
+                store_pairs4(row + 2 * fr, zero + l * pl, zero + r * pr);
+            }
+            for (; fr < m; ++fr) {
+                float l, r;
+                level1(fr, l, r);
+                row[2 * fr] = 0.0f + l * pl;
+                row[2 * fr + 1] = 0.0f + r * pr;
+            }
+            for (; fr < n; ++fr) row[2 * fr] = row[2 * fr + 1] = 0.0f;
+            continue;
+        }
+        for (; fr + 4 <= m; fr += 4) {
+            v4f l, r;
+            level4(fr, l, r);
+            store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pl);
+            store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pr);
         }
         for (; fr < m; ++fr) {
-            float amp = s.amp[i][fr] * v.velocity * p_[synth_x_detail::kGain] * tremolo[fr];
-            const float pressure = s.pressure[i][fr];
-            if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
-            float l = s.y[fr][lane] * amp;
-            float r = s.y[fr][lane + 1] * amp;
-            if (breath_on) {
-                l += s.breath[i][fr] * breath * 2.0f * amp;
-                r += s.breath[i][fr] * breath * 2.0f * amp;
-            }
-            if (row) {
-                row[2 * fr] = 0.0f + l * pan_l[i];
-                row[2 * fr + 1] = 0.0f + r * pan_r[i];
-                continue;
-            }
-            s.sum_l[fr] += l * pan_l[i];
-            s.sum_r[fr] += r * pan_r[i];
+            float l, r;
+            level1(fr, l, r);
+            s.sum_l[fr] += l * pl;
+            s.sum_r[fr] += r * pr;
         }
-        if (row)
-            for (; fr < n; ++fr) row[2 * fr] = row[2 * fr + 1] = 0.0f;
     }
     if (take.rows) return;
     for (std::size_t fr = 0; fr < n; ++fr) {
