@@ -823,6 +823,96 @@ TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {
     EXPECT_EQ(compared, 16u * 2u * 2u * 4u);
 }
 
+TEST(SynthX, EightFrameFmPairIsTheFourFrameOneToTheBit) {
+    // The FM pair's sound eight frames at a time (processors with AVX2)
+    // against the four-frame form, rows bit by bit: modulator phases in
+    // [0, 1) (the unit sine) and outside it (the general one), envelope
+    // depths of none, some and all, index scales that bend the carrier's
+    // phase by many turns, chunks of whole eights, of a four past them and
+    // of a four alone; each fails on an operation taken in another order.
+    namespace sx = synth_x_detail;
+    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
+    std::uint32_t seed = 57;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    struct Case {
+        bool unit_mod;
+        float env, scale, fm;
+    };
+    const Case cases[] = {
+        {true, 0.5f, 2.4f, 0.5f}, {true, 0.0f, 8.0f, 1.0f}, {true, 1.0f, 0.8f, 0.25f}, {false, 0.5f, 2.4f, 0.5f},
+        {false, 0.3f, 8.0f, 0.7f},
+    };
+    std::size_t compared = 0;
+    for (const Case& c : cases)
+        for (const std::size_t m4 : {std::size_t{64}, std::size_t{60}, std::size_t{12}, std::size_t{8}, std::size_t{4}}) {
+            alignas(16) float mod[64], car[64], amp[64];
+            for (std::size_t fr = 0; fr < 64; ++fr) {
+                mod[fr] = c.unit_mod ? uniform() : 6.0f * uniform() - 3.0f;
+                car[fr] = fr % 7 == 0 ? 1.0f - std::ldexp(1.0f, -24) : uniform();
+                amp[fr] = uniform();
+            }
+            std::vector<float> want_l(64), want_r(64), got_l(64), got_r(64);
+            for (std::size_t fr = 0; fr < 64; ++fr) want_l[fr] = got_l[fr] = want_r[fr] = got_r[fr] = uniform() - 0.5f;
+            const sx::FmPair pair = {mod, car, amp, c.scale, c.env, c.fm, c.unit_mod};
+            sx::fm_pair4(pair, 0, m4, want_l.data(), want_r.data());
+            const std::size_t done = sx::fm_pair8(pair, m4, got_l.data(), got_r.data());
+            EXPECT_EQ(done, m4 / 8 * 8);
+            sx::fm_pair4(pair, done, m4, got_l.data(), got_r.data());
+            for (std::size_t fr = 0; fr < 64; ++fr) {
+                ASSERT_EQ(bits(got_l[fr]), bits(want_l[fr])) << c.unit_mod << " " << c.env << " " << m4 << " " << fr;
+                ASSERT_EQ(bits(got_r[fr]), bits(want_r[fr])) << c.unit_mod << " " << c.env << " " << m4 << " " << fr;
+            }
+            ++compared;
+        }
+    EXPECT_EQ(compared, 5u * 5u);
+}
+
+TEST(SynthX, FourUnitPhasesSideBySideAreEachPhasesOwnSteps) {
+    // The waveform and FM pairs' four phases stepped in one loop against
+    // each phase stepped alone by the short wrap, to the bit: phases just
+    // under 1 and at 0, steps near 0 and just under 1, chunks of none, one,
+    // a few and 64 frames; each row holds its own phase's values (a swapped
+    // row or a step taken from the wrong lane fails).
+    namespace sx = synth_x_detail;
+    const float below_one = 1.0f - std::ldexp(1.0f, -24);
+    struct Case {
+        float phase[4], step[4];
+    };
+    const Case cases[] = {
+        {{0.0f, 0.25f, 0.5f, below_one}, {0.0091f, 0.0092f, 0.0131f, 0.0091f}},
+        {{below_one, below_one, 0.0f, 0.3f}, {below_one, 0.5f, 1e-7f, 0.0f}},
+        {{0.123f, 0.999f, 0.5f, 0.75f}, {0.3f, 0.29f, 0.7f, 0.01f}},
+    };
+    std::size_t compared = 0;
+    for (const Case& c : cases)
+        for (const std::size_t m : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+            alignas(16) float rows[4][64];
+            for (auto& row : rows) std::fill(std::begin(row), std::end(row), -1.0f);
+            float* const out[4] = {rows[0], rows[1], rows[2], rows[3]};
+            float phase[4], step[4];
+            std::copy(std::begin(c.phase), std::end(c.phase), phase);
+            std::copy(std::begin(c.step), std::end(c.step), step);
+            sx::advance_unit_phases4(phase, step, m, out);
+            for (int j = 0; j < 4; ++j) {
+                float want = c.phase[j];
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    want = sx::wrap_unit(want + c.step[j]);
+                    ASSERT_EQ(bits(rows[j][fr]), bits(want)) << j << " " << m << " " << fr;
+                }
+                for (std::size_t fr = m; fr < 64; ++fr) ASSERT_EQ(rows[j][fr], -1.0f) << j << " " << fr;
+                EXPECT_EQ(bits(phase[j]), bits(want)) << j << " " << m;
+            }
+            ++compared;
+        }
+    EXPECT_EQ(compared, 3u * 4u);
+}
+
+
 TEST(SynthX, AgeAndPhaseRunsAreTheFrameByFrameSums) {
     // A voice's age (and below, a wrapped phase) over runs of frames
     // against one rounded sum a frame, every value to the bit: the steps of

@@ -244,7 +244,7 @@ private:
     std::size_t bursts_used_ = 0;
     // The run's LFO rows where the LFO is heard, made once for every group.
     std::vector<float> split_lfo_rows_;
-    std::vector<float> piece_out_, mix_;
+    std::vector<float> piece_out_;
 
     std::array<float, kParamCount> p_{};
     std::uint8_t filter_mode_ = 0;

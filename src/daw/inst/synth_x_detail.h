@@ -407,6 +407,53 @@ inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step
     phase_b = b;
 }
 
+// Four phases in [0, 1) moved on by steps in [0, 1), each held over the
+// m frames: wrap_unit(phase + step) a frame, each phase's value to its row.
+// The four phases step as the lanes of one vector, so that a frame is one
+// addition on the chain; the wrap, which a lane takes about once a period,
+// is a branch beside it, and four frames' values are turned into the four
+// rows with one store a row.
+inline void advance_unit_phases4(float (&phase)[4], const float (&step)[4], std::size_t m, float* const (&rows)[4]) {
+    Floats4 x = {phase[0], phase[1], phase[2], phase[3]};
+    const Floats4 s = {step[0], step[1], step[2], step[3]};
+    const auto next = [&s](Floats4 at) {
+        const Floats4 q = at + s;
+        const Ints4 over = q >= 1.0f;
+        if (__builtin_expect(__builtin_ia32_movmskps((Floats4)over) != 0, 0)) return wrap_unit4(q);
+        return q;
+    };
+    std::size_t fr = 0;
+    for (; fr + 4 <= m; fr += 4) {
+        Floats4 f[4];
+        for (int j = 0; j < 4; ++j) f[j] = x = next(x);
+        transpose4(f);
+        for (int p = 0; p < 4; ++p) __builtin_memcpy(rows[p] + fr, &f[p], sizeof f[p]);
+    }
+    for (; fr < m; ++fr) {
+        x = next(x);
+        for (int p = 0; p < 4; ++p) rows[p][fr] = x[p];
+    }
+    for (int p = 0; p < 4; ++p) phase[p] = x[p];
+}
+
+// The FM pair's sound over a chunk: frame fr's modulator sine (of
+// mod_phase[fr]; the unit form where `unit_mod`) at index scale (1 - env +
+// env amp[fr]) bends the carrier's phase car_phase[fr] by mod index / 2 pi,
+// and fm times the carrier's sine is added to both rows.
+struct FmPair {
+    const float* mod_phase;
+    const float* car_phase;
+    const float* amp;
+    float scale, env, fm;
+    bool unit_mod;
+};
+// Frames [from, m4) four at a time.
+void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, float* out_r);
+// The same eight frames at a time from frame 0, on processors with AVX2
+// only (held_partials_eight_lanes), each lane with fm_pair4's operations in
+// its order: returns the frames done (whole eights up to m4).
+std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r);
+
 // Advances one expression ramp; `rest` is its value at rest.
 inline float ramp_value(ExprRamp& r, float rest) {
     if (r.current == rest && r.target == rest) return rest;

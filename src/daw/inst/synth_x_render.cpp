@@ -143,6 +143,12 @@ inline void store_lane_pairs(const float* left, const float* right, std::size_t 
     }
 }
 
+// Four frames' left values l and right values r to out, interleaved.
+inline void store_pairs4(float* out, v4f l, v4f r) {
+    store4(out, __builtin_shufflevector(l, r, 0, 4, 1, 5));
+    store4(out + 4, __builtin_shufflevector(l, r, 2, 6, 3, 7));
+}
+
 // Two rows of a whole chunk cleared by plain stores, unrolled so that no
 // call or string store (slow to start for so few bytes) takes their place.
 inline void clear_chunk_rows(float* a, float* b) {
@@ -199,6 +205,27 @@ bool held_control(float base, float fenv_term, float cutmod, float key_term, flo
 float main_damping_of(float reso_setting, float voice_reso) {
     const float r = std::clamp(reso_setting + (voice_reso - 0.5f) * 0.8f, 0.0f, 0.95f);
     return 2.0f * (1.0f - r);
+}
+
+// A held pitch's waveform pair and FM pair stepped together where all four
+// steps are unit ones, as each pair's own loop steps them: the waveform
+// pair's phases to phase_a and phase_b, the FM pair's (modulator, carrier)
+// to fm_rows, each row readable to m4 (frames past m at the last phase).
+// False, with nothing stepped, where a step is not a unit one.
+bool both_pairs_stepped(SynthXVoice& v, float f0, float sr, float fm_ratio, float detune_ratio, std::size_t m,
+                        std::size_t m4, float* phase_a, float* phase_b, float (&fm_rows)[2][kChunk]) {
+    float step[4] = {f0 / sr, f0 * detune_ratio / sr, fm_ratio * f0 / sr, f0 / sr};
+    for (const float x : step)
+        if (!unit_step(x)) return false;
+    float phase[4] = {v.phase_main, v.phase_detuned, v.fm_mod_phase, v.fm_car_phase};
+    float* const rows[4] = {phase_a, phase_b, fm_rows[0], fm_rows[1]};
+    synth_x_detail::advance_unit_phases4(phase, step, m, rows);
+    for (std::size_t fr = m; fr < m4; ++fr) fm_rows[0][fr] = fm_rows[1][fr] = 0.0f;
+    v.phase_main = phase[0];
+    v.phase_detuned = phase[1];
+    v.fm_mod_phase = phase[2];
+    v.fm_car_phase = phase[3];
+    return true;
 }
 
 // Modes other than low-pass (0) and band-pass (2) take the high-pass output.
@@ -605,6 +632,40 @@ template <std::size_t kHalves>
                          : moving_partials8_of<2>(h, m, m4, out_l, out_r);
 }
 
+void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, float* out_r) {
+    const float two_pi = 2.0f * std::numbers::pi_v<float>;
+    for (std::size_t fr = from; fr < m4; fr += 4) {
+        const v4f index = f.scale * (1.0f - f.env + f.env * load4(f.amp + fr));
+        const v4f pm4 = load4(f.mod_phase + fr);
+        const v4f mod = f.unit_mod ? fastsin4_unit(pm4) : fastsin4(pm4);
+        const v4f a = fastsin4(load4(f.car_phase + fr) + mod * index / two_pi) * f.fm;
+        store4(out_l + fr, load4(out_l + fr) + a);
+        store4(out_r + fr, load4(out_r + fr) + a);
+    }
+}
+
+[[gnu::target("avx2")]] std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r) {
+    const float two_pi = 2.0f * std::numbers::pi_v<float>;
+    const float keep = 1.0f - f.env;
+    std::size_t fr = 0;
+    for (; fr + 8 <= m4; fr += 8) {
+        Floats8 amp, pm, pc, l, r;
+        __builtin_memcpy(&amp, f.amp + fr, sizeof amp);
+        __builtin_memcpy(&pm, f.mod_phase + fr, sizeof pm);
+        __builtin_memcpy(&pc, f.car_phase + fr, sizeof pc);
+        const Floats8 index = f.scale * (keep + f.env * amp);
+        const Floats8 mod = f.unit_mod ? fastsin8_unit(pm) : fastsin8(pm);
+        const Floats8 a = fastsin8(pc + mod * index / two_pi) * f.fm;
+        __builtin_memcpy(&l, out_l + fr, sizeof l);
+        __builtin_memcpy(&r, out_r + fr, sizeof r);
+        l = l + a;
+        r = r + a;
+        __builtin_memcpy(out_l + fr, &l, sizeof l);
+        __builtin_memcpy(out_r + fr, &r, sizeof r);
+    }
+    return fr;
+}
+
 }  // namespace synth_x_detail
 
 void SynthX::update_block_constants() {
@@ -726,14 +787,17 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     float& lfo_phase_ = *take.lfo_phase;
     const SynthXScratch::Constants& k = s.k;
     const float sr = sample_rate_;
-    const float two_pi = 2.0f * std::numbers::pi_v<float>;
 
-    // The LFO, shared by all voices; a split group takes the rows the
-    // calling thread made.
+    // The LFO, shared by all voices; a split group reads the rows the
+    // calling thread made where they are (its own rows are then no longer
+    // the idle ones for sure).
+    const float* vib = s.vib;
+    const float* cutmod = s.cutmod;
+    const float* tremolo = s.tremolo;
     if (take.lfo_rows) {
-        std::copy_n(take.lfo_rows, kChunk, s.vib);
-        std::copy_n(take.lfo_rows + kChunk, kChunk, s.cutmod);
-        std::copy_n(take.lfo_rows + 2 * kChunk, kChunk, s.tremolo);
+        vib = take.lfo_rows;
+        cutmod = take.lfo_rows + kChunk;
+        tremolo = take.lfo_rows + 2 * kChunk;
         s.lfo_rows_idle = false;
         if (!take.rows)
             for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
@@ -831,7 +895,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                    v.timbre.target == 0.5f) {
             // Vibrato alone moves the pitch (no glide, pitch envelope or
             // expression away from rest).
-            v.age = synth_x_detail::vibrato_run(v.age, sr, v.target_hz * k.bend_factor, s.vib,
+            v.age = synth_x_detail::vibrato_run(v.age, sr, v.target_hz * k.bend_factor, vib,
                                                 p_[synth_x_detail::kVibDelay] > 0.0f, k.vib_delay, m, s.age, pitch);
             // Frames past the voice's last compare equal.
             for (std::size_t fr = m; fr < m4; ++fr) pitch[fr] = pitch[0];
@@ -868,7 +932,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                 float f = glide > 0.0f ? glide : target;
                 f *= bend_factor;
                 const float fade = delayed_vibrato ? std::min(1.0f, age_now / vib_delay) : 1.0f;
-                f *= 1.0f + s.vib[fr] * fade;
+                f *= 1.0f + vib[fr] * fade;
                 const float bend = synth_x_detail::ramp_value(bend_ramp, 0.0f);
                 if (bend != 0.0f) {
                     if (bend != bend_seen) {
@@ -895,10 +959,20 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         float* out_l = s.out_l;
         float* out_r = s.out_r;
 
+        // With both pairs on at a held pitch of unit steps, their four
+        // phases step in one loop (the FM pair's to rows of its own).
+        const bool fm_on = p_[synth_x_detail::kFm] > 0.0f;
+        alignas(16) float fm_rows[2][kChunk];
+        const bool fm_stepped = sub_on && fm_on && steady &&
+                                both_pairs_stepped(v, f0, sr, k.fm_ratio, k.detune_ratio, m, m4, s.phase_a, s.phase_b,
+                                                   fm_rows);
+
         // Waveform pair.
         if (sub_on) {
             float pa = v.phase_main, pb = v.phase_detuned;
-            if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
+            if (fm_stepped) {
+                // Stepped above.
+            } else if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
                     pa = wrap_unit(pa + ia);
@@ -1002,9 +1076,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         }
 
         // FM pair.
-        if (p_[synth_x_detail::kFm] > 0.0f) {
+        if (fm_on) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
-            if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
+            if (fm_stepped) {
+                // Stepped with the waveform pair.
+            } else if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
                     pm = wrap_unit(pm + im);
@@ -1030,16 +1106,14 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             }
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
-            const float fm = p_[synth_x_detail::kFm], fm_env = p_[synth_x_detail::kFmEnv];
-            const bool unit_mod = synth_x_detail::unit_phases(s.phase_a, m4);
-            for (std::size_t fr = 0; fr < m4; fr += 4) {
-                const v4f index = k.fm_scale * (1.0f - fm_env + fm_env * load4(s.amp[i] + fr));
-                const v4f pm4 = load4(s.phase_a + fr);
-                const v4f mod = unit_mod ? synth_x_detail::fastsin4_unit(pm4) : fastsin4(pm4);
-                const v4f a = fastsin4(load4(s.phase_b + fr) + mod * index / two_pi) * fm;
-                store4(out_l + fr, load4(out_l + fr) + a);
-                store4(out_r + fr, load4(out_r + fr) + a);
-            }
+            const float* mod_row = fm_stepped ? fm_rows[0] : s.phase_a;
+            const float* car_row = fm_stepped ? fm_rows[1] : s.phase_b;
+            const synth_x_detail::FmPair pair = {mod_row, car_row, s.amp[i], k.fm_scale, p_[synth_x_detail::kFmEnv],
+                                                 p_[synth_x_detail::kFm], synth_x_detail::unit_phases(mod_row, m4)};
+            // Eight frames a register where the processor has AVX2: each
+            // lane takes the four-frame form's operations.
+            const std::size_t done = eight_frames ? synth_x_detail::fm_pair8(pair, m4, out_l, out_r) : 0;
+            synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
         }
 
         // Plucked string.
@@ -1077,12 +1151,12 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             // compare equal): frame 0's control then holds for the chunk.
             const bool flat = held_pitch && fenv_depth == 0.0f &&
                               (s.lfo_rows_idle || p_[synth_x_detail::kLfoCut] == 0.0f);
-            bool still = flat && held_control(base, s.fenv[i][0] * fenv_depth, s.cutmod[0], key_term, vel_term,
+            bool still = flat && held_control(base, s.fenv[i][0] * fenv_depth, cutmod[0], key_term, vel_term,
                                               timbre[0], pressure[0], cc[0]);
             if (!still) {
                 const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
                 for (std::size_t fr = 0; fr < m4; fr += 4) {
-                    const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term +
+                    const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(cutmod + fr) + key_term +
                                   vel_term + (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
                     store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
                 }
@@ -1257,47 +1331,67 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         SynthXVoice& v = voices_[i];
         const std::size_t lane = 2 * static_cast<std::size_t>(i);
         // A split run keeps each voice's sound apart: its rows start from
-        // zero, and the stage adds the voices in index order.
-        if (take.rows) {
-            clear_chunk_rows(s.sum_l, s.sum_r);
-        }
-        std::size_t fr = 0;
-        const float breath = p_[synth_x_detail::kBreath];
-        for (; fr + 4 <= m; fr += 4) {
-            v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
-            const v4f pressure = load4(s.pressure[i] + fr);
+        // zero (a sum onto +0, as onto cleared sums), written interleaved as
+        // they come, and the stage adds the voices in index order.
+        float* const row = take.rows ? take.rows[i] : nullptr;
+        const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        // In locals: the rows' stores could otherwise alias them.
+        const float breath = p_[synth_x_detail::kBreath], velocity = v.velocity, gain = p_[synth_x_detail::kGain];
+        const float pl = pan_l[i], pr = pan_r[i];
+        const float* const amp_row = s.amp[i];
+        const float* const pressure_row = s.pressure[i];
+        const float* const breath_row = s.breath[i];
+        const auto level4 = [&](std::size_t fr, v4f& l, v4f& r) {
+            v4f amp = load4(amp_row + fr) * velocity * gain * load4(tremolo + fr);
+            const v4f pressure = load4(pressure_row + fr);
             amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
-            v4f l, r;
             load_lane_pairs(&s.y[fr][lane], SynthXScratch::kLanes, l, r);
             l *= amp;
             r *= amp;
             if (breath_on) {
-                const v4f b = load4(s.breath[i] + fr) * breath * 2.0f * amp;
+                const v4f b = load4(breath_row + fr) * breath * 2.0f * amp;
                 l += b;
                 r += b;
             }
-            store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
-            store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+        };
+        const auto level1 = [&](std::size_t fr, float& l, float& r) {
+            float amp = amp_row[fr] * velocity * gain * tremolo[fr];
+            const float pressure = pressure_row[fr];
+            if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
+            l = s.y[fr][lane] * amp;
+            r = s.y[fr][lane + 1] * amp;
+            if (breath_on) {
+                l += breath_row[fr] * breath * 2.0f * amp;
+                r += breath_row[fr] * breath * 2.0f * amp;
+            }
+        };
+        std::size_t fr = 0;
+        if (row) {
+            for (; fr + 4 <= m; fr += 4) {
+                v4f l, r;
+                level4(fr, l, r);
+                store_pairs4(row + 2 * fr, zero + l * pl, zero + r * pr);
+            }
+            for (; fr < m; ++fr) {
+                float l, r;
+                level1(fr, l, r);
+                row[2 * fr] = 0.0f + l * pl;
+                row[2 * fr + 1] = 0.0f + r * pr;
+            }
+            for (; fr < n; ++fr) row[2 * fr] = row[2 * fr + 1] = 0.0f;
+            continue;
+        }
+        for (; fr + 4 <= m; fr += 4) {
+            v4f l, r;
+            level4(fr, l, r);
+            store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pl);
+            store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pr);
         }
         for (; fr < m; ++fr) {
-            float amp = s.amp[i][fr] * v.velocity * p_[synth_x_detail::kGain] * s.tremolo[fr];
-            const float pressure = s.pressure[i][fr];
-            if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
-            float l = s.y[fr][lane] * amp;
-            float r = s.y[fr][lane + 1] * amp;
-            if (breath_on) {
-                l += s.breath[i][fr] * breath * 2.0f * amp;
-                r += s.breath[i][fr] * breath * 2.0f * amp;
-            }
-            s.sum_l[fr] += l * pan_l[i];
-            s.sum_r[fr] += r * pan_r[i];
-        }
-        if (take.rows) {
-            float* row = take.rows[i];
-            for (std::size_t z = 0; z < n; ++z) {
-                row[2 * z] = s.sum_l[z];
-                row[2 * z + 1] = s.sum_r[z];
-            }
+            float l, r;
+            level1(fr, l, r);
+            s.sum_l[fr] += l * pl;
+            s.sum_r[fr] += r * pr;
         }
     }
     if (take.rows) return;

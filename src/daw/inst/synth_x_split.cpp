@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "daw/dsp/floats4.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
 
@@ -174,9 +175,11 @@ void SynthX::apply_events_after_pieces() {
 
 void SynthX::split_render(std::size_t g) {
     if (!apart_ || g >= kGroups) return;
-    // Group g renders voices g and g + 8: a note takes the first free
-    // voice, so the few that sound at once fall in different groups.
-    const std::size_t slots[2] = {g, g + kGroups};
+    // Group g renders voices 2g and 2g + 1, the two voices of one main
+    // filter group: a note takes the first free voice, so voices that sound
+    // at once fill a group's filter lanes (and its vowel formants' pair)
+    // where one voice alone would leave the filter's chain waiting on it.
+    const std::size_t slots[2] = {2 * g, 2 * g + 1};
     const std::uint32_t mine = (1u << slots[0]) | (1u << slots[1]);
     std::uint32_t sounds = 0;
     for (const SplitPiece& piece : pieces_) sounds |= piece.sounding & mine;
@@ -198,12 +201,10 @@ void SynthX::split_render(std::size_t g) {
             s.k = values.k;
             values_at = piece.values;
         }
-        // A voice's rows are silence past its end.
         for (const std::size_t slot : slots) {
             if (!((mask >> slot) & 1u)) continue;
             std::vector<float>& out = voice_out_[slot];
             if (out.size() < piece.offset + piece.samples) out.resize(piece.offset + piece.samples);
-            std::fill_n(out.data() + piece.offset, 2 * frames, 0.0f);
         }
         float phase = piece.lfo_phase;
         const bool click_on = values.params[synth_x_detail::kClick] > 0.0f;
@@ -215,6 +216,10 @@ void SynthX::split_render(std::size_t g) {
                 if (!((mask >> slot) & 1u)) continue;
                 rows[slot] = voice_out_[slot].data() + piece.offset + 2 * done;
                 if (click_on) clicks[slot] = click_rows_[slot].data() + piece.offset / 2 + done;
+                // A voice's rows are silence past its end: the chunk writes
+                // every frame of a voice that sounds in it, and none of an
+                // idle one's.
+                if (voices_[slot].amp_stage == EnvStage::Idle) std::fill_n(rows[slot], 2 * n, 0.0f);
             }
             const float* lfo_rows =
                 piece.lfo_rows == kNoRows ? nullptr : split_lfo_rows_.data() + piece.lfo_rows + 3 * done;
@@ -239,17 +244,30 @@ void SynthX::split_add(std::size_t piece, std::span<float> out) {
     if (piece >= pieces_.size()) return;
     const SplitPiece& p = pieces_[piece];
     const std::size_t n = std::min(2 * (p.samples / 2), out.size());
-    // The voices of each frame in voice order, as the plain render adds
-    // them, then the sum onto what the track has.
-    mix_.assign(n, 0.0f);
-    float* __restrict mix = mix_.data();
-    for (std::size_t i = 0; i < voices_.size(); ++i) {
-        if (!((p.sounding >> i) & 1u)) continue;
-        const float* __restrict from = voice_out_[i].data() + p.offset;
-        for (std::size_t j = 0; j < n; ++j) mix[j] += from[j];
+    // The voices of each frame in voice order from +0, as the plain render
+    // adds them, then the sum onto what the track has: four samples at a
+    // time, the voices' sum kept in a register.
+    const float* from[kVoices];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < voices_.size(); ++i)
+        if ((p.sounding >> i) & 1u) from[count++] = voice_out_[i].data() + p.offset;
+    float* to = out.data();
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        Floats4 sum = {0.0f, 0.0f, 0.0f, 0.0f}, x;
+        for (std::size_t v = 0; v < count; ++v) {
+            __builtin_memcpy(&x, from[v] + j, sizeof x);
+            sum += x;
+        }
+        __builtin_memcpy(&x, to + j, sizeof x);
+        x += sum;
+        __builtin_memcpy(to + j, &x, sizeof x);
     }
-    float* __restrict to = out.data();
-    for (std::size_t j = 0; j < n; ++j) to[j] += mix[j];
+    for (; j < n; ++j) {
+        float sum = 0.0f;
+        for (std::size_t v = 0; v < count; ++v) sum += from[v][j];
+        to[j] += sum;
+    }
 }
 
 void SynthX::split_end() {
