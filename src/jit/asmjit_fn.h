@@ -476,6 +476,7 @@ private:
     void unless_plain_item(const x86::Gp& item, const a::Label& slow);
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
+    void store_item(const MirStatement& s, std::size_t at, const x86::Gp& item, bool live, const a::Label& slow);
     void index_get(const MirStatement& s);
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
@@ -516,6 +517,8 @@ private:
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
+    static bool number_form(InlineBuiltin form);
+    void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
     bool later_list_set(const x86::Gp& list) const;
     bool number_items_binary(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);

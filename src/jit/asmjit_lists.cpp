@@ -152,7 +152,7 @@ void FnAsm::lists_after(const MirStatement& s) {
             if (code_.callees.index.count(name) || !in_.runtime.inline_builtin) break;
             const std::uint64_t* guard = nullptr;
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
-            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs;
+            own_only = form == InlineBuiltin::Len || number_form(form);
             break;
         }
         default: break;
@@ -338,7 +338,60 @@ void FnAsm::index_get(const MirStatement& s) {
 // error comes where it came before. A temporary taken is
 // assigned by that read alone, read by that operator alone, no number,
 // parameter, view or local held as items.
-// `sqrt(x)` or `abs(x)` of one number operand or word local, called by
+// `r = f(x)` of a number built-in compiled code works out itself: sqrt,
+// abs, floor and ceil, each giving the double the built-in gives (std::sqrt,
+// std::fabs, std::floor, std::ceil: -0 and NaN kept, a magnitude of 2^52
+// and up already whole). Floor truncates towards zero and steps down when
+// that went up; ceil is -floor(-x), which keeps ceil(-0.5) at -0.
+void FnAsm::number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r) {
+    if (form == InlineBuiltin::Sqrt) {
+        cc_.sqrtsd(r, x);
+        return;
+    }
+    const auto sign = [&] { return cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x8000000000000000ull); };
+    const auto magnitude = [&] { return cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull); };
+    if (form == InlineBuiltin::Abs) {
+        cc_.movsd(r, magnitude());
+        cc_.andpd(r, x);
+        return;
+    }
+    const bool ceil = form == InlineBuiltin::Ceil;
+    x86::Xmm v = double_reg(), mag = double_reg(), zero = double_reg();
+    cc_.movsd(v, x);
+    if (ceil) {
+        cc_.movsd(mag, sign());
+        cc_.xorpd(v, mag);
+    }
+    a::Label whole = cc_.newLabel();
+    cc_.movsd(r, v);
+    cc_.movsd(mag, magnitude());
+    cc_.andpd(mag, v);
+    cc_.ucomisd(mag, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, 4503599627370496.0));
+    cc_.jp(whole);
+    cc_.jae(whole);
+    cc_.xorpd(zero, zero);
+    cc_.ucomisd(v, zero);
+    cc_.je(whole);
+    x86::Gp t = word_reg();
+    cc_.cvttsd2si(t, v);
+    cc_.xorpd(r, r);
+    cc_.cvtsi2sd(r, t);
+    cc_.ucomisd(r, v);
+    cc_.jbe(whole);
+    cc_.subsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, 1.0));
+    cc_.bind(whole);
+    if (ceil) {
+        cc_.movsd(mag, sign());
+        cc_.xorpd(r, mag);
+    }
+}
+
+bool FnAsm::number_form(InlineBuiltin form) {
+    return form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs || form == InlineBuiltin::Floor ||
+           form == InlineBuiltin::Ceil;
+}
+
+// `sqrt(x)`, `abs(x)`, `floor(x)` or `ceil(x)` of one number operand or word local, called by
 // the name of the built-in (no function of the program's): the form the
 // operator after it may work out itself, else None.
 InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** guard) const {
@@ -349,7 +402,7 @@ InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** g
     if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return InlineBuiltin::None;
     const std::uint64_t* found = nullptr;
     const InlineBuiltin form = rt.inline_builtin(callee.constant.text, &found);
-    if ((form != InlineBuiltin::Sqrt && form != InlineBuiltin::Abs) || !found) return InlineBuiltin::None;
+    if (!number_form(form) || !found) return InlineBuiltin::None;
     if (!operand_number(st.arg(0)) && !st.arg(0).reads_local()) return InlineBuiltin::None;
     if (guard) *guard = found;
     return form;
@@ -522,12 +575,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
                 double_of_bits(x, p.arg);
             }
             x86::Xmm v = double_reg();
-            if (p.form == InlineBuiltin::Sqrt) {
-                cc_.sqrtsd(v, x);
-            } else {
-                cc_.movsd(v, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
-                cc_.andpd(v, x);
-            }
+            number_builtin(p.form, x, v);
             items.push_back(v);
             continue;
         }
@@ -941,6 +989,40 @@ void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
     cc_.jne(slow);
 }
 
+// The value list_set or list_push stores (argument `at` of `s`) written
+// into `item`: an item of the list that holds a value (`live`) or the room
+// past its last. A number, boolean or unit over a number, boolean or unit
+// is written here; any other value of a word local, or over any other
+// value, is stored by the runtime (item_give), moved when the call reads
+// the local for the last time, which then holds unit as it would after the
+// call by name. Anything else jumps to `slow` with nothing stored.
+void FnAsm::store_item(const MirStatement& s, std::size_t at, const x86::Gp& item, bool live, const a::Label& slow) {
+    const JitRuntime& rt = in_.runtime;
+    const MirOperand& o = s.arg(at);
+    const bool word = o.reads_local() && !operand_number(o) && rt.item_give;
+    if (!word) {
+        if (live) unless_plain_item(item, slow);
+        store_plain(item, o, slow);
+        return;
+    }
+    // The call by name (the slow path) gives the same local up.
+    const bool given = rt.call_named_taking && ((last_readings(s) >> at) & 1u);
+    const x86::Gp& value = words_[o.local];
+    a::Label other = cc_.newLabel(), stored = cc_.newLabel();
+    if (live) unless_plain_item(item, other);
+    store_plain(item, o, other);
+    cc_.jmp(stored);
+    cc_.bind(other);
+    std::uint64_t how = live ? JitRuntime::kItemLive : 0;
+    if (given) how |= JitRuntime::kItemGiven;
+    set_callee_depth();
+    invoke(rt.item_give, a::TypeId::kVoid, {w(item), w(value), w(imm_word(how))});
+    cc_.bind(stored);
+    // Written as it stands: the slow path's call by name, emitted after
+    // this, is what tells the tracking of units the local holds unit.
+    if (given) cc_.mov(value, imm_word(kUnitWord));
+}
+
 // A call by name of list_set, list_push or len in the shape compiled
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
@@ -969,11 +1051,13 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             break;
         case InlineBuiltin::Sqrt:
         case InlineBuiltin::Abs:
+        case InlineBuiltin::Floor:
+        case InlineBuiltin::Ceil:
             if (n != 1 || !(operand_number(s.arg(0)) || s.arg(0).reads_local())) return false;
             break;
         case InlineBuiltin::None: return false;
     }
-    if (form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs) {
+    if (number_form(form)) {
         a::Label slow = cc_.newLabel(), done = cc_.newLabel();
         guard_test(guard, slow);
         x86::Xmm x;
@@ -988,12 +1072,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             double_of_bits(x, words_[s.arg(0).local]);
         }
         x86::Xmm r = double_reg();
-        if (form == InlineBuiltin::Sqrt) {
-            cc_.sqrtsd(r, x);
-        } else {
-            cc_.movsd(r, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
-            cc_.andpd(r, x);
-        }
+        number_builtin(form, x, r);
         assign_double(s.dest, r);
         cc_.jmp(done);
         cc_.bind(slow);
@@ -1049,8 +1128,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
                 cc_.sub(fresh.bytes, fresh.begin);
                 item_in_span(fresh, at, item, slow);
             }
-            unless_plain_item(item, slow);
-            store_plain(item, s.arg(2), slow);
+            store_item(s, 2, item, /*live=*/true, slow);
             if (keeps_owned) cc_.mov(owned->object, object);
             break;
         }
@@ -1060,7 +1138,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             cc_.mov(end, x86::qword_ptr(object, layout.end_at));
             cc_.cmp(end, x86::qword_ptr(object, layout.room_at));
             cc_.jae(slow);
-            store_plain(end, s.arg(1), slow);
+            store_item(s, 1, end, /*live=*/false, slow);
             cc_.add(end, a::Imm(static_cast<std::int64_t>(layout.item_size)));
             cc_.mov(x86::qword_ptr(object, layout.end_at), end);
             ListSpan& kept = list_spans_[list.id()];
