@@ -521,6 +521,7 @@ private:
     void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
     bool later_list_set(const x86::Gp& list) const;
     bool number_items_binary(const MirStatement& s);
+    void slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----

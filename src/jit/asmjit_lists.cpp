@@ -510,6 +510,30 @@ void FnAsm::find_number_items() {
 // statements through their helpers and calls by name in their order and
 // hands the words to the operator's helper, as they would have on their
 // own.
+// An item read of find_number_items on the path where some operand is no
+// number: an item at a whole index within its list is read where it lies,
+// as a plain word or as a view (a text, a list, a variant or a form),
+// since nothing between it and the operator changes the list and the
+// operator's helper only reads it; anything else takes the item read's
+// helper, which fails as the read would have. `index` is the index's word
+// (none when a number local).
+void FnAsm::slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got) {
+    a::Label helper = cc_.newLabel(), read = cc_.newLabel(), record = cc_.newLabel();
+    if (in_.runtime.variant_layout.known) {
+        x86::Gp whole = word_reg(), item = word_reg();
+        whole_index(at, whole, helper);
+        item_in_span(list_spans_[base.id()], whole, item, helper);
+        read_plain(item, 0, got, read, record);
+        cc_.bind(record);
+        view_of_item(item, got, read, helper, /*texts=*/true);
+    }
+    cc_.bind(helper);
+    x86::Gp word = index.isValid() ? index : double_to_word(double_of(at));
+    invoke(in_.runtime.index_get, kWordType, {w(base), w(word)})->setRet(0, got);
+    if (!index.isValid()) release_box(word);
+    cc_.bind(read);
+}
+
 bool FnAsm::number_items_binary(const MirStatement& s) {
     auto found = number_item_reads_.find({block_, statement_k_});
     if (found == number_item_reads_.end()) return false;
@@ -620,10 +644,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
             }
             temps_.resize(before);
         } else {
-            x86::Gp index = p.index;
-            if (!index.isValid()) index = double_to_word(double_of(p.st->operands[1]));
-            invoke(rt.index_get, kWordType, {w(p.base), w(index)})->setRet(0, got);
-            if (!p.index.isValid()) release_box(index);
+            slow_item(p.st->operands[1], p.base, p.index, got);
         }
         owned.push_back(got);
     }
