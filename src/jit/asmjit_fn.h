@@ -531,6 +531,8 @@ private:
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
     bool text_equality(const MirStatement& s);
+    void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
+                        const a::Label& join, const a::Label& other);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
