@@ -524,6 +524,8 @@ private:
     void slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
+    bool variant_layout_texts() const;
+    bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
     void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);
     bool inline_pattern(const MirStatement& s, const std::string& name);

@@ -152,7 +152,7 @@ void FnAsm::lists_after(const MirStatement& s) {
             if (code_.callees.index.count(name) || !in_.runtime.inline_builtin) break;
             const std::uint64_t* guard = nullptr;
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
-            own_only = form == InlineBuiltin::Len || number_form(form);
+            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt || number_form(form);
             break;
         }
         default: break;
@@ -1044,6 +1044,64 @@ void FnAsm::store_item(const MirStatement& s, std::size_t at, const x86::Gp& ite
     if (given) cc_.mov(value, imm_word(kUnitWord));
 }
 
+// Whether compiled code finds a text's bytes in its record.
+bool FnAsm::variant_layout_texts() const {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    return layout.known && layout.texts_known;
+}
+
+// `hash_int(t, m)` of a text local and a whole number m from 1 up below
+// 2^53, while the name means the built-in: the text's FNV-1a hash (64
+// bits) modulo m, worked out on its bytes where they lie, as the built-in
+// works it out; anything else (no text, m no such number, a name rebound)
+// calls it by name.
+bool FnAsm::hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), loop = cc_.newLabel(), hashed = cc_.newLabel();
+    guard_test(guard, slow);
+    const x86::Gp& word = words_[s.arg(0).local];
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(slow);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, slow);
+    x86::Gp m = word_reg();
+    whole_index(s.arg(1), m, slow);
+    // A whole index may be negative or past 2^53; the remainder is exact
+    // as a double only below that.
+    x86::Gp limit = word_reg();
+    cc_.cmp(m, 1);
+    cc_.jl(slow);
+    cc_.mov(limit, a::Imm(std::int64_t{1} << 53));
+    cc_.cmp(m, limit);
+    cc_.jae(slow);
+    x86::Gp p = word_reg(), n = word_reg(), h = word_reg(), b = word_reg(), prime = word_reg(), rem = word_reg();
+    cc_.mov(p, x86::qword_ptr(rec, lists.object_at));
+    cc_.mov(n, x86::qword_ptr(rec, lists.object_at + 8));
+    cc_.mov(h, a::Imm(0xCBF29CE484222325ull));
+    cc_.mov(prime, a::Imm(0x100000001B3ull));
+    cc_.bind(loop);
+    cc_.test(n, n);
+    cc_.jz(hashed);
+    cc_.movzx(b.r32(), x86::byte_ptr(p));
+    cc_.xor_(h, b);
+    cc_.imul(h, prime);
+    cc_.add(p, 1);
+    cc_.sub(n, 1);
+    cc_.jmp(loop);
+    cc_.bind(hashed);
+    cc_.xor_(rem.r32(), rem.r32());
+    cc_.div(rem, h, m);
+    x86::Xmm r = double_reg();
+    cc_.xorpd(r, r);
+    cc_.cvtsi2sd(r, rem);
+    assign_double(s.dest, r);
+    cc_.jmp(done);
+    cc_.bind(slow);
+    named_call(s, name);
+    cc_.bind(done);
+    return true;
+}
+
 // A call by name of list_set, list_push or len in the shape compiled
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
@@ -1076,6 +1134,9 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         case InlineBuiltin::Ceil:
             if (n != 1 || !(operand_number(s.arg(0)) || s.arg(0).reads_local())) return false;
             break;
+        case InlineBuiltin::HashInt:
+            if (n != 2 || !s.arg(0).reads_local() || number_[s.arg(0).local] || !variant_layout_texts()) return false;
+            return hash_in_place(s, name, guard);
         case InlineBuiltin::None: return false;
     }
     if (number_form(form)) {

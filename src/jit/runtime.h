@@ -74,8 +74,9 @@ struct JitVariantLayout {
 // The built-ins whose common case compiled code does itself while the
 // name called still means the built-in: `xs = list_set(xs, i, v)` and
 // `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
-// list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number.
-enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil };
+// list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
+// `hash_int(t, m)` of a text and a whole number from 1 up.
+enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, HashInt };
 
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
