@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -583,24 +584,28 @@ Value* taken_list(const JitWord* words, std::uint64_t taken) {
     return &const_cast<Record*>(r)->v;
 }
 
+Value argument_value(const JitWord* words, std::uint64_t i, std::uint64_t taken);
+
 // `xs = list_push(xs, v)`: pushed in place without the argument list; the
-// list's own word is the result, which the caller keeps.
+// list's own word is the result, which the caller keeps. A value the caller
+// releases after the call (its bit in `taken`) moves into the list.
 bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 2 ? taken_list(words, taken) : nullptr;
     if (!v) return false;
-    runtime::list_push_item(v->as_list(), decode(words[1]));
+    runtime::list_push_item(v->as_list(), argument_value(words, 1, taken));
     out = words[0];
     return true;
 }
 
 // `xs = list_set(xs, i, v)` with a number for `i`: stored in place (an
-// index past the end leaves the list as it was, as the built-in does).
+// index past the end leaves the list as it was, as the built-in does), the
+// value moved as list_push moves it.
 bool set_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 3 && jit::is_number_word(words[1]) ? taken_list(words, taken) : nullptr;
     if (!v) return false;
     runtime::ListRef& list = v->as_list();
     const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[1]));
-    if (i < list.size()) runtime::list_make_mut(list)[static_cast<std::size_t>(i)] = decode(words[2]);
+    if (i < list.size()) runtime::list_make_mut(list)[static_cast<std::size_t>(i)] = argument_value(words, 2, taken);
     out = words[0];
     return true;
 }
@@ -726,6 +731,8 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::len: return len_in_place(words, n, out);
         case runtime::BuiltinId::sqrt: return number_in_place(words, n, out, [](double x) { return std::sqrt(x); });
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
+        case runtime::BuiltinId::floor: return number_in_place(words, n, out, [](double x) { return std::floor(x); });
+        case runtime::BuiltinId::ceil: return number_in_place(words, n, out, [](double x) { return std::ceil(x); });
         case runtime::BuiltinId::format: return format_in_place(words, n, out);
         case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
@@ -904,6 +911,23 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
         return jit::bool_word(op == 5 ? eq : !eq);
     }
     JitWord out = 0;
+    // Two texts joined (`syll[a] + syll[b]`, `w + "s"`): their bytes, one
+    // after the other, as the general join below gives them.
+    if (op == 0)
+        if (const Record* l = text_record(a))
+            if (const Record* r = text_record(b)) {
+                if (!guarded([&] {
+                        const std::string& x = l->v.as_str();
+                        const std::string& y = r->v.as_str();
+                        std::string s;
+                        s.reserve(x.size() + y.size());
+                        s.append(x).append(y);
+                        out = record_word(Value::str(std::move(s)), false);
+                        return true;
+                    }))
+                    jit::jit_raise();
+                return out;
+            }
     // A text joined with another value is built once, both sides read
     // where they are (eval_binary_op's order: the text, then the other
     // value's display).
@@ -1244,6 +1268,31 @@ void h_item_put(void* item, JitWord w) {
     if (!guarded([&] { return (r ? (to = r->v) : (to = decode(w))), true; })) jit::jit_raise();
 }
 
+void h_item_give(void* item, JitWord w, std::uint64_t how) {
+    const bool given = (how & jit::JitRuntime::kItemGiven) != 0, live = (how & jit::JitRuntime::kItemLive) != 0;
+    Record* r = const_cast<Record*>(record_of(w));
+    // A record the caller gives up that no other word holds gives its
+    // value straight to the item (the record, left with what was moved
+    // from, goes below).
+    const bool moves = given && r && !r->constant && r->holders == 1;
+    if (!guarded([&] {
+            Value* to = static_cast<Value*>(item);
+            if (moves) {
+                if (live) *to = std::move(r->v);
+                else new (to) Value(std::move(r->v));
+            } else if (r) {
+                if (live) *to = r->v;
+                else new (to) Value(r->v);
+            } else {
+                if (live) *to = decode(w);
+                else new (to) Value(decode(w));
+            }
+            return true;
+        }))
+        jit::jit_raise();
+    if (given) release_word(w);
+}
+
 JitWord h_retain(JitWord w) {
     if (ClosureRecord* c = closure_of(w)) {
         ++c->holders;
@@ -1328,6 +1377,7 @@ jit::JitRuntime bridge_runtime() {
     rt.list_new = h_list_new;
     rt.list_room = h_list_room;
     rt.item_put = h_item_put;
+    rt.item_give = h_item_give;
     rt.retain = h_retain;
     rt.release = h_release;
     rt.box_number = h_box_number;

@@ -186,6 +186,9 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
         case runtime::BuiltinId::len: return jit::InlineBuiltin::Len;
         case runtime::BuiltinId::sqrt: return jit::InlineBuiltin::Sqrt;
         case runtime::BuiltinId::abs: return jit::InlineBuiltin::Abs;
+        case runtime::BuiltinId::floor: return jit::InlineBuiltin::Floor;
+        case runtime::BuiltinId::ceil: return jit::InlineBuiltin::Ceil;
+        case runtime::BuiltinId::hash_int: return jit::InlineBuiltin::HashInt;
         default: return jit::InlineBuiltin::None;
     }
 }

@@ -476,6 +476,7 @@ private:
     void unless_plain_item(const x86::Gp& item, const a::Label& slow);
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
+    void store_item(const MirStatement& s, std::size_t at, const x86::Gp& item, bool live, const a::Label& slow);
     void index_get(const MirStatement& s);
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
@@ -516,10 +517,15 @@ private:
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
+    static bool number_form(InlineBuiltin form);
+    void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
     bool later_list_set(const x86::Gp& list) const;
     bool number_items_binary(const MirStatement& s);
+    void slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
+    bool variant_layout_texts() const;
+    bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
     void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);
     bool inline_pattern(const MirStatement& s, const std::string& name);
@@ -527,6 +533,8 @@ private:
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
     bool text_equality(const MirStatement& s);
+    void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
+                        const a::Label& join, const a::Label& other);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
 

@@ -152,7 +152,7 @@ void FnAsm::lists_after(const MirStatement& s) {
             if (code_.callees.index.count(name) || !in_.runtime.inline_builtin) break;
             const std::uint64_t* guard = nullptr;
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
-            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs;
+            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt || number_form(form);
             break;
         }
         default: break;
@@ -338,7 +338,60 @@ void FnAsm::index_get(const MirStatement& s) {
 // error comes where it came before. A temporary taken is
 // assigned by that read alone, read by that operator alone, no number,
 // parameter, view or local held as items.
-// `sqrt(x)` or `abs(x)` of one number operand or word local, called by
+// `r = f(x)` of a number built-in compiled code works out itself: sqrt,
+// abs, floor and ceil, each giving the double the built-in gives (std::sqrt,
+// std::fabs, std::floor, std::ceil: -0 and NaN kept, a magnitude of 2^52
+// and up already whole). Floor truncates towards zero and steps down when
+// that went up; ceil is -floor(-x), which keeps ceil(-0.5) at -0.
+void FnAsm::number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r) {
+    if (form == InlineBuiltin::Sqrt) {
+        cc_.sqrtsd(r, x);
+        return;
+    }
+    const auto sign = [&] { return cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x8000000000000000ull); };
+    const auto magnitude = [&] { return cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull); };
+    if (form == InlineBuiltin::Abs) {
+        cc_.movsd(r, magnitude());
+        cc_.andpd(r, x);
+        return;
+    }
+    const bool ceil = form == InlineBuiltin::Ceil;
+    x86::Xmm v = double_reg(), mag = double_reg(), zero = double_reg();
+    cc_.movsd(v, x);
+    if (ceil) {
+        cc_.movsd(mag, sign());
+        cc_.xorpd(v, mag);
+    }
+    a::Label whole = cc_.newLabel();
+    cc_.movsd(r, v);
+    cc_.movsd(mag, magnitude());
+    cc_.andpd(mag, v);
+    cc_.ucomisd(mag, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, 4503599627370496.0));
+    cc_.jp(whole);
+    cc_.jae(whole);
+    cc_.xorpd(zero, zero);
+    cc_.ucomisd(v, zero);
+    cc_.je(whole);
+    x86::Gp t = word_reg();
+    cc_.cvttsd2si(t, v);
+    cc_.xorpd(r, r);
+    cc_.cvtsi2sd(r, t);
+    cc_.ucomisd(r, v);
+    cc_.jbe(whole);
+    cc_.subsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, 1.0));
+    cc_.bind(whole);
+    if (ceil) {
+        cc_.movsd(mag, sign());
+        cc_.xorpd(r, mag);
+    }
+}
+
+bool FnAsm::number_form(InlineBuiltin form) {
+    return form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs || form == InlineBuiltin::Floor ||
+           form == InlineBuiltin::Ceil;
+}
+
+// `sqrt(x)`, `abs(x)`, `floor(x)` or `ceil(x)` of one number operand or word local, called by
 // the name of the built-in (no function of the program's): the form the
 // operator after it may work out itself, else None.
 InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** guard) const {
@@ -349,7 +402,7 @@ InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** g
     if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return InlineBuiltin::None;
     const std::uint64_t* found = nullptr;
     const InlineBuiltin form = rt.inline_builtin(callee.constant.text, &found);
-    if ((form != InlineBuiltin::Sqrt && form != InlineBuiltin::Abs) || !found) return InlineBuiltin::None;
+    if (!number_form(form) || !found) return InlineBuiltin::None;
     if (!operand_number(st.arg(0)) && !st.arg(0).reads_local()) return InlineBuiltin::None;
     if (guard) *guard = found;
     return form;
@@ -457,6 +510,30 @@ void FnAsm::find_number_items() {
 // statements through their helpers and calls by name in their order and
 // hands the words to the operator's helper, as they would have on their
 // own.
+// An item read of find_number_items on the path where some operand is no
+// number: an item at a whole index within its list is read where it lies,
+// as a plain word or as a view (a text, a list, a variant or a form),
+// since nothing between it and the operator changes the list and the
+// operator's helper only reads it; anything else takes the item read's
+// helper, which fails as the read would have. `index` is the index's word
+// (none when a number local).
+void FnAsm::slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got) {
+    a::Label helper = cc_.newLabel(), read = cc_.newLabel(), record = cc_.newLabel();
+    if (in_.runtime.variant_layout.known) {
+        x86::Gp whole = word_reg(), item = word_reg();
+        whole_index(at, whole, helper);
+        item_in_span(list_spans_[base.id()], whole, item, helper);
+        read_plain(item, 0, got, read, record);
+        cc_.bind(record);
+        view_of_item(item, got, read, helper, /*texts=*/true);
+    }
+    cc_.bind(helper);
+    x86::Gp word = index.isValid() ? index : double_to_word(double_of(at));
+    invoke(in_.runtime.index_get, kWordType, {w(base), w(word)})->setRet(0, got);
+    if (!index.isValid()) release_box(word);
+    cc_.bind(read);
+}
+
 bool FnAsm::number_items_binary(const MirStatement& s) {
     auto found = number_item_reads_.find({block_, statement_k_});
     if (found == number_item_reads_.end()) return false;
@@ -522,12 +599,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
                 double_of_bits(x, p.arg);
             }
             x86::Xmm v = double_reg();
-            if (p.form == InlineBuiltin::Sqrt) {
-                cc_.sqrtsd(v, x);
-            } else {
-                cc_.movsd(v, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
-                cc_.andpd(v, x);
-            }
+            number_builtin(p.form, x, v);
             items.push_back(v);
             continue;
         }
@@ -572,10 +644,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
             }
             temps_.resize(before);
         } else {
-            x86::Gp index = p.index;
-            if (!index.isValid()) index = double_to_word(double_of(p.st->operands[1]));
-            invoke(rt.index_get, kWordType, {w(p.base), w(index)})->setRet(0, got);
-            if (!p.index.isValid()) release_box(index);
+            slow_item(p.st->operands[1], p.base, p.index, got);
         }
         owned.push_back(got);
     }
@@ -941,6 +1010,98 @@ void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
     cc_.jne(slow);
 }
 
+// The value list_set or list_push stores (argument `at` of `s`) written
+// into `item`: an item of the list that holds a value (`live`) or the room
+// past its last. A number, boolean or unit over a number, boolean or unit
+// is written here; any other value of a word local, or over any other
+// value, is stored by the runtime (item_give), moved when the call reads
+// the local for the last time, which then holds unit as it would after the
+// call by name. Anything else jumps to `slow` with nothing stored.
+void FnAsm::store_item(const MirStatement& s, std::size_t at, const x86::Gp& item, bool live, const a::Label& slow) {
+    const JitRuntime& rt = in_.runtime;
+    const MirOperand& o = s.arg(at);
+    const bool word = o.reads_local() && !operand_number(o) && rt.item_give;
+    if (!word) {
+        if (live) unless_plain_item(item, slow);
+        store_plain(item, o, slow);
+        return;
+    }
+    // The call by name (the slow path) gives the same local up.
+    const bool given = rt.call_named_taking && ((last_readings(s) >> at) & 1u);
+    const x86::Gp& value = words_[o.local];
+    a::Label other = cc_.newLabel(), stored = cc_.newLabel();
+    if (live) unless_plain_item(item, other);
+    store_plain(item, o, other);
+    cc_.jmp(stored);
+    cc_.bind(other);
+    std::uint64_t how = live ? JitRuntime::kItemLive : 0;
+    if (given) how |= JitRuntime::kItemGiven;
+    set_callee_depth();
+    invoke(rt.item_give, a::TypeId::kVoid, {w(item), w(value), w(imm_word(how))});
+    cc_.bind(stored);
+    // Written as it stands: the slow path's call by name, emitted after
+    // this, is what tells the tracking of units the local holds unit.
+    if (given) cc_.mov(value, imm_word(kUnitWord));
+}
+
+// Whether compiled code finds a text's bytes in its record.
+bool FnAsm::variant_layout_texts() const {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    return layout.known && layout.texts_known;
+}
+
+// `hash_int(t, m)` of a text local and a whole number m from 1 up below
+// 2^53, while the name means the built-in: the text's FNV-1a hash (64
+// bits) modulo m, worked out on its bytes where they lie, as the built-in
+// works it out; anything else (no text, m no such number, a name rebound)
+// calls it by name.
+bool FnAsm::hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), loop = cc_.newLabel(), hashed = cc_.newLabel();
+    guard_test(guard, slow);
+    const x86::Gp& word = words_[s.arg(0).local];
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(slow);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, slow);
+    x86::Gp m = word_reg();
+    whole_index(s.arg(1), m, slow);
+    // A whole index may be negative or past 2^53; the remainder is exact
+    // as a double only below that.
+    x86::Gp limit = word_reg();
+    cc_.cmp(m, 1);
+    cc_.jl(slow);
+    cc_.mov(limit, a::Imm(std::int64_t{1} << 53));
+    cc_.cmp(m, limit);
+    cc_.jae(slow);
+    x86::Gp p = word_reg(), n = word_reg(), h = word_reg(), b = word_reg(), prime = word_reg(), rem = word_reg();
+    cc_.mov(p, x86::qword_ptr(rec, lists.object_at));
+    cc_.mov(n, x86::qword_ptr(rec, lists.object_at + 8));
+    cc_.mov(h, a::Imm(0xCBF29CE484222325ull));
+    cc_.mov(prime, a::Imm(0x100000001B3ull));
+    cc_.bind(loop);
+    cc_.test(n, n);
+    cc_.jz(hashed);
+    cc_.movzx(b.r32(), x86::byte_ptr(p));
+    cc_.xor_(h, b);
+    cc_.imul(h, prime);
+    cc_.add(p, 1);
+    cc_.sub(n, 1);
+    cc_.jmp(loop);
+    cc_.bind(hashed);
+    cc_.xor_(rem.r32(), rem.r32());
+    cc_.div(rem, h, m);
+    x86::Xmm r = double_reg();
+    cc_.xorpd(r, r);
+    cc_.cvtsi2sd(r, rem);
+    assign_double(s.dest, r);
+    cc_.jmp(done);
+    cc_.bind(slow);
+    named_call(s, name);
+    cc_.bind(done);
+    return true;
+}
+
 // A call by name of list_set, list_push or len in the shape compiled
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
@@ -969,11 +1130,16 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             break;
         case InlineBuiltin::Sqrt:
         case InlineBuiltin::Abs:
+        case InlineBuiltin::Floor:
+        case InlineBuiltin::Ceil:
             if (n != 1 || !(operand_number(s.arg(0)) || s.arg(0).reads_local())) return false;
             break;
+        case InlineBuiltin::HashInt:
+            if (n != 2 || !s.arg(0).reads_local() || number_[s.arg(0).local] || !variant_layout_texts()) return false;
+            return hash_in_place(s, name, guard);
         case InlineBuiltin::None: return false;
     }
-    if (form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs) {
+    if (number_form(form)) {
         a::Label slow = cc_.newLabel(), done = cc_.newLabel();
         guard_test(guard, slow);
         x86::Xmm x;
@@ -988,12 +1154,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             double_of_bits(x, words_[s.arg(0).local]);
         }
         x86::Xmm r = double_reg();
-        if (form == InlineBuiltin::Sqrt) {
-            cc_.sqrtsd(r, x);
-        } else {
-            cc_.movsd(r, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
-            cc_.andpd(r, x);
-        }
+        number_builtin(form, x, r);
         assign_double(s.dest, r);
         cc_.jmp(done);
         cc_.bind(slow);
@@ -1049,8 +1210,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
                 cc_.sub(fresh.bytes, fresh.begin);
                 item_in_span(fresh, at, item, slow);
             }
-            unless_plain_item(item, slow);
-            store_plain(item, s.arg(2), slow);
+            store_item(s, 2, item, /*live=*/true, slow);
             if (keeps_owned) cc_.mov(owned->object, object);
             break;
         }
@@ -1060,7 +1220,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             cc_.mov(end, x86::qword_ptr(object, layout.end_at));
             cc_.cmp(end, x86::qword_ptr(object, layout.room_at));
             cc_.jae(slow);
-            store_plain(end, s.arg(1), slow);
+            store_item(s, 1, end, /*live=*/false, slow);
             cc_.add(end, a::Imm(static_cast<std::int64_t>(layout.item_size)));
             cc_.mov(x86::qword_ptr(object, layout.end_at), end);
             ListSpan& kept = list_spans_[list.id()];

@@ -237,6 +237,9 @@ void FnAsm::binary(const MirStatement& s) {
         cc_.mov(result, bool_to_word(equal));
         cc_.jmp(join);
         cc_.bind(helper);
+        a::Label other = cc_.newLabel();
+        texts_compared(wa, wb, op == 5, result, join, other);
+        cc_.bind(other);
     }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
     cc_.bind(join);

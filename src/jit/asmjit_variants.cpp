@@ -190,6 +190,57 @@ void FnAsm::find_text_constants() {
         if (defs[l] != 1 || l <= f_.param_count) text_constants_[l] = nullptr;
 }
 
+// `a == b` or `a != b` (`equal_op` false) of two words that both hold
+// texts: their byte counts, then their bytes, compared where they lie
+// (eight at a time, then one by one), as the helper compares them; the
+// answer's word goes to `result` and the code on to `join`. Any other pair
+// goes to `other`.
+void FnAsm::texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
+                           const a::Label& join, const a::Label& other) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (!layout.texts_known || !layout.known || !lists.known) return;
+    compare_word_tag(wa, WordTag::Text);
+    cc_.jne(other);
+    compare_word_tag(wb, WordTag::Text);
+    cc_.jne(other);
+    x86::Gp ra = record_at_kind(wa, layout.text_kind, other);
+    x86::Gp rb = record_at_kind(wb, layout.text_kind, other);
+    x86::Gp n = word_reg(), pa = word_reg(), pb = word_reg(), bytes = word_reg();
+    a::Label same = cc_.newLabel(), differ = cc_.newLabel(), words = cc_.newLabel(), tail = cc_.newLabel();
+    cc_.mov(n, x86::qword_ptr(ra, lists.object_at + 8));
+    cc_.cmp(n, x86::qword_ptr(rb, lists.object_at + 8));
+    cc_.jne(differ);
+    cc_.mov(pa, x86::qword_ptr(ra, lists.object_at));
+    cc_.mov(pb, x86::qword_ptr(rb, lists.object_at));
+    cc_.bind(words);
+    cc_.cmp(n, 8);
+    cc_.jb(tail);
+    cc_.mov(bytes, x86::qword_ptr(pa));
+    cc_.cmp(bytes, x86::qword_ptr(pb));
+    cc_.jne(differ);
+    cc_.add(pa, 8);
+    cc_.add(pb, 8);
+    cc_.sub(n, 8);
+    cc_.jmp(words);
+    cc_.bind(tail);
+    cc_.test(n, n);
+    cc_.jz(same);
+    cc_.movzx(bytes.r32(), x86::byte_ptr(pa));
+    cc_.cmp(bytes.r8(), x86::byte_ptr(pb));
+    cc_.jne(differ);
+    cc_.add(pa, 1);
+    cc_.add(pb, 1);
+    cc_.sub(n, 1);
+    cc_.jmp(tail);
+    cc_.bind(same);
+    cc_.mov(result, imm_word(equal_op ? kTrueWord : kFalseWord));
+    cc_.jmp(join);
+    cc_.bind(differ);
+    cc_.mov(result, imm_word(equal_op ? kFalseWord : kTrueWord));
+    cc_.jmp(join);
+}
+
 // `t == "a"` and `t != "a"` of a word local and a text constant of up to
 // short_name bytes: a text record compared in place, any number, boolean
 // or unit unequal (values of two kinds never are equal); other records

@@ -74,8 +74,9 @@ struct JitVariantLayout {
 // The built-ins whose common case compiled code does itself while the
 // name called still means the built-in: `xs = list_set(xs, i, v)` and
 // `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
-// list, `sqrt(x)` and `abs(x)` of a number.
-enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs };
+// list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
+// `hash_int(t, m)` of a text and a whole number from 1 up.
+enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, HashInt };
 
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
@@ -126,6 +127,14 @@ struct JitRuntime {
     // Stores a copy of the value of `w` (a borrowed word) into `item`, an
     // item of such a list still holding unit.
     void (*item_put)(void* item, JitWord w) = nullptr;
+    // Stores the value of `w` into `item`, an item of a list only the
+    // caller's local holds: over the value the item holds (kItemLive), or
+    // into the room past the list's last item, which the caller then counts
+    // in (its bytes are no value yet). A word the caller gives up
+    // (kItemGiven) is released here, its value moved when no other word
+    // holds it; any other is copied. Unset: such stores call the built-in.
+    void (*item_give)(void* item, JitWord w, std::uint64_t how) = nullptr;
+    static constexpr std::uint64_t kItemGiven = 1, kItemLive = 2;
     // One more holder of a record word (the word itself is returned, as
     // is any other word).
     JitWord (*retain)(JitWord w) = nullptr;
