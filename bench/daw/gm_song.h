@@ -12,6 +12,7 @@
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/engine.h"
 #include "daw/import/apply_import.h"
+#include "daw/project/default_chains.h"
 #include "songfile/import_file.h"
 #include "daw/sampler/soundfont_player.h"
 #include "platform/file_read.h"
@@ -47,7 +48,14 @@ inline std::optional<DawEngine> gm_song_engine(const std::string& path, bool use
                 return {"", nullptr};
             return {"sf2", std::move(*player)};
         };
-    apply_import(e.project, std::get<ImportResult>(imported), target);
+    // The song's tempo, and the compressors the workstation's import puts on
+    // the master and on each track it adds.
+    const ImportResult& song = std::get<ImportResult>(imported);
+    import_tempo(e.project, song, 0.0);
+    ensure_master_compressor(e.project, 48000.0f);
+    const std::size_t first = e.project.tracks.size();
+    apply_import(e.project, song, target);
+    for (std::size_t i = first; i < e.project.tracks.size(); ++i) add_default_compressor(e.project.tracks[i], 48000.0f);
     return e;
 }
 

@@ -10,7 +10,7 @@
         every beat and a line of eighths above it (10 notes a second), with
         the velocities and lengths of a played part
     python3 bench/midi/gm_song.py --judge NAME OUT.mid
-        a song kept for judging, never for tuning (NAME: mix8, ballad)
+        a song kept for judging, never for tuning (NAME: mix8, ballad, nocturne)
 
 Each song is the same every time (a fixed pseudo-random walk)."""
 import struct
@@ -236,7 +236,42 @@ def judge_ballad():
     return smf(tracks)
 
 
-JUDGED = {"mix8": judge_mix8, "ballad": judge_ballad}
+def judge_nocturne():
+    """60 s at 72 BPM, six channels of programs neither other judging song
+    plays: fretless bass, harp arpeggios, string ensemble 2, oboe, marimba
+    and a warm pad; a sparse song."""
+    q = PPQ
+    beats = 72
+    w = Walk(47)
+    programs = {0: 35, 1: 46, 2: 49, 3: 68, 4: 12, 5: 89}
+    parts = {ch: [(0, bytes([0xC0 | ch, prog]))] for ch, prog in programs.items()}
+    chords = [(50, 53, 57, 60), (46, 50, 53, 57), (43, 46, 50, 53), (45, 49, 52, 55)]
+    for b in range(beats):
+        t = b * q
+        chord = chords[(b // 4) % 4]
+        # fretless bass: a half note on the root every other beat
+        if b % 2 == 0:
+            note(parts[0], 0, t, 2 * q - 30, chord[0] - 12, 80)
+        # harp: eighths up the chord, ringing a beat
+        for s in range(2):
+            note(parts[1], 1, t + s * q // 2, q, chord[(2 * b + s) % 4] + 12, 55 + w.next(30))
+        # strings and the pad: the chord held over each bar
+        if b % 4 == 0:
+            for k in chord:
+                note(parts[2], 2, t, 4 * q - 20, k, 52)
+            for k in chord[1:]:
+                note(parts[5], 5, t, 4 * q - 20, k + 12, 48)
+        # oboe: a line of dotted quarters and quarters every other bar
+        if (b // 4) % 2 == 1:
+            note(parts[3], 3, t, q - 20 if b % 4 != 3 else q + q // 2, 69 + [0, 2, 3, 5, 7, 8, 10, 12][w.next(8)], 78)
+        # marimba: an off-beat note on each second beat
+        if b % 2 == 1:
+            note(parts[4], 4, t + q // 2, q // 2, chord[w.next(4)] + 24, 65)
+    tracks = [tempo_track(72)] + [parts[ch] for ch in range(6)]
+    return smf(tracks)
+
+
+JUDGED = {"mix8": judge_mix8, "ballad": judge_ballad, "nocturne": judge_nocturne}
 
 
 def main():
@@ -254,7 +289,7 @@ def main():
         data = song(float(args[0]))
         out = args[1]
     else:
-        sys.exit("usage: gm_song.py SECONDS OUT.mid | --program N|drums SECONDS OUT.mid | --judge mix8|ballad OUT.mid")
+        sys.exit("usage: gm_song.py SECONDS OUT.mid | --program N|drums SECONDS OUT.mid | --judge mix8|ballad|nocturne OUT.mid")
     with open(out, "wb") as f:
         f.write(data)
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 namespace tovu::daw {
 namespace {
@@ -162,6 +163,45 @@ TEST(ApplyImport, TracksLanesAndLimits) {
     EXPECT_EQ(apply_import(full, ten, target), 6u);
     EXPECT_EQ(full.tracks.size(), 256u);
     EXPECT_DOUBLE_EQ(full.tracks.back().clips[0].start, 8.0);
+}
+
+// The song's tempo goes into a project without clips, its map's changes
+// after the first moved to where the song starts; a project with clips and
+// a song without a tempo keep the project's.
+TEST(ImportHelpers, ImportTempoGoesIntoAProjectWithoutClips) {
+    struct Case {
+        const char* label;
+        std::optional<double> song_bpm;
+        bool project_has_clip;
+        double start_beat;
+        bool taken;
+        double bpm;
+        std::vector<TempoPoint> map;
+    };
+    const std::vector<TempoPoint> song_map = {{0.0, 84.0}, {16.0, 96.0}, {32.0, 500.0}};
+    const std::vector<TempoPoint> kept = {{4.0, 100.0}};
+    const std::vector<Case> cases = {
+        {"empty project", 84.0, false, 0.0, true, 84.0, {{16.0, 96.0}, {32.0, 400.0}}},
+        {"placed at beat 8", 84.0, false, 8.0, true, 84.0, {{24.0, 96.0}, {40.0, 400.0}}},
+        {"held to 300 BPM", 900.0, false, 0.0, true, 300.0, {{16.0, 96.0}, {32.0, 400.0}}},
+        {"held to 20 BPM", 5.0, false, 0.0, true, 20.0, {{16.0, 96.0}, {32.0, 400.0}}},
+        {"project with a clip", 84.0, true, 0.0, false, 110.0, kept},
+        {"song without a tempo", std::nullopt, false, 0.0, false, 110.0, kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ImportResult r;
+        r.tempo_bpm = c.song_bpm;
+        r.tempo_map = song_map;
+        Project p = project_new();
+        p.tempo_bpm = 110.0;
+        p.tempo_map = kept;
+        p.tracks.push_back(track_new("t", false, 0, nullptr));
+        if (c.project_has_clip) p.tracks[0].clips.push_back(clip_new("c", 0.0, 4.0));
+        EXPECT_EQ(import_tempo(p, r, c.start_beat), c.taken);
+        EXPECT_DOUBLE_EQ(p.tempo_bpm, c.bpm);
+        EXPECT_EQ(p.tempo_map, c.map);
+    }
 }
 
 // A SoundFont stand-in: its preset list and the selected entry.

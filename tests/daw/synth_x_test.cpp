@@ -1712,6 +1712,11 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
                         plain[j].cached_rate = 22050.0f;
                         plain[j].coeff = 0.3f;
                     }
+                    if (j == 13) {  // a cache at its first cutoff already
+                        plain[j].cached_cutoff = std::min(base * 2.5f, 0.4f * sr);
+                        plain[j].cached_rate = sr;
+                        plain[j].coeff = 0.25f;
+                    }
                     if (j == 10) {  // a cache at the held cutoff already
                         plain[j].cached_cutoff = std::min(base * 2.5f, 0.4f * sr);
                         plain[j].cached_rate = sr;
@@ -1721,7 +1726,11 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
                     frames[j] = kFrames - static_cast<std::size_t>(j % 5) * 13 - static_cast<std::size_t>(j % 3);
                     for (std::size_t fr = 0; fr < kFrames; ++fr) {
                         noise[j][fr] = next();
-                        pitch[j][fr] = held ? base : base * (1.0f + 0.01f * std::sin(0.3f * static_cast<float>(fr)));
+                        // lanes 5 and 13 move in steps: runs of frames at
+                        // one cutoff between frames where it moves
+                        const float at = j == 5 || j == 13 ? static_cast<float>(fr / (1 + (fr % 7 == 0 ? 0 : 3)))
+                                                           : static_cast<float>(fr);
+                        pitch[j][fr] = held ? base : base * (1.0f + 0.01f * std::sin(0.3f * at));
                     }
                 }
                 SynthXFilter* filters[kMost];

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "builtins/daw/daw_commands.h"
-#include "seqhelp/param_steps.h"
 #include "builtins/daw/daw_jobs.h"
 #include "builtins/daw/daw_state.h"
 #include "builtins/daw/daw_track_state.h"
@@ -298,14 +297,8 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
 
     auto lock = st.lock();
     daw::Project& p = st.engine().project;
-    bool has_clips = std::any_of(p.tracks.begin(), p.tracks.end(), [](const daw::Track& t) { return !t.clips.empty(); });
-    if (!has_clips && result.tempo_bpm) {
-        p.tempo_bpm = std::clamp(*result.tempo_bpm, 20.0, 300.0);
-        p.tempo_map.clear();
-        seqhelp::tempo_map_shifted(std::span(result.tempo_map), 1, at, p.tempo_map);
-        // A song opened into an empty, unnamed project names it.
-        if (!result.title.empty() && p.name == "Untitled") p.name = result.title;
-    }
+    // A song opened into an empty, unnamed project names it.
+    if (daw::import_tempo(p, result, at) && !result.title.empty() && p.name == "Untitled") p.name = result.title;
     daw::ensure_master_compressor(p, rate);
 
     const std::size_t first_new = p.tracks.size();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "daw/inst/instrument_factory.h"
 #include "daw/patch/gm_bank.h"
 #include "daw/project/preset_instrument.h"
 #include "daw/sampler/sampler.h"
+#include "seqhelp/param_steps.h"
 
 namespace tovu::daw {
 
@@ -28,6 +30,15 @@ std::string soundfont_track_name(const Instrument& soundfont, const std::string&
     const std::string& entry = presets[at];
     const std::size_t gap = entry.find("  ");
     return gap == std::string::npos ? entry : entry.substr(gap + 2);
+}
+
+bool import_tempo(Project& p, const ImportResult& r, double start_beat) {
+    const bool has_clips = std::any_of(p.tracks.begin(), p.tracks.end(), [](const Track& t) { return !t.clips.empty(); });
+    if (has_clips || !r.tempo_bpm) return false;
+    p.tempo_bpm = std::clamp(*r.tempo_bpm, 20.0, 300.0);
+    p.tempo_map.clear();
+    seqhelp::tempo_map_shifted(std::span(r.tempo_map), 1, start_beat, p.tempo_map);
+    return true;
 }
 
 std::size_t apply_import(Project& p, const ImportResult& r, const ImportTarget& target) {

@@ -31,6 +31,12 @@ struct ImportTarget {
 // selection lies outside the list.
 std::string soundfont_track_name(const Instrument& soundfont, const std::string& imported);
 
+// A project with no clip yet takes the song's tempo (held to 20..300 BPM)
+// and its tempo map, the map's changes after the first moved to
+// `start_beat`, where the song goes; a project with clips, or a song
+// without a tempo, keeps the project's. Answers whether it took it.
+bool import_tempo(Project& project, const ImportResult& result, double start_beat);
+
 // Appends the tracks while the project holds fewer than 256; answers how
 // many were added.
 std::size_t apply_import(Project& project, const ImportResult& result, const ImportTarget& target);
