@@ -372,6 +372,10 @@ template <std::size_t kHalves>
     const std::size_t count = std::min(h.count, 8 * kHalves);
     Floats8 w[8 * kHalves];
     for (std::size_t p = 0; p < count; ++p) w[p] = first_w * h.weight[p];
+    // The sine works lane by lane, so the phases are turned first and only
+    // the listed partials' eight frames take it: the lanes past the list
+    // (a vibraphone's two partials fill a quarter of a vector) step unheard.
+    const std::size_t sines[2] = {std::min<std::size_t>(count, 8), count > 8 ? count - 8 : 0};
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
         Floats8 col[8 * kHalves];
@@ -382,7 +386,7 @@ template <std::size_t kHalves>
                 for (int j = 0; j < 8; ++j) {
                     const Floats8 q = ph[g] + step[g];
                     ph[g] = q >= 1.0f ? q - 1.0f : q;
-                    r[j] = fastsin8_unit(ph[g]);
+                    r[j] = ph[g];
                 }
             } else {
                 for (int j = 0; j < 8; ++j) {
@@ -390,11 +394,14 @@ template <std::size_t kHalves>
                         const Floats8 q = ph[g] + step[g];
                         ph[g] = q >= 1.0f ? q - 1.0f : q;
                     }
-                    r[j] = fastsin8_unit(ph[g]);
+                    r[j] = ph[g];
                 }
             }
             transpose8(r);
-            for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
+            // Each half holds one listed partial at least (two halves are
+            // taken for nine partials or more).
+            for (std::size_t j = 0; j < 8; ++j)
+                if (j == 0 || j < sines[g]) col[8 * g + j] = fastsin8_unit(r[j]);
         }
         // The partials in order, four to a step.
         Floats8 sum = col[0];
