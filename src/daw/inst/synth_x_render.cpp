@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include <immintrin.h>
+
 #include "daw/dsp/floats4.h"
 #include "daw/fx/sample_count.h"
 #include "daw/inst/synth_x.h"
@@ -314,12 +316,27 @@ void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std:
 
 namespace {
 
+// The floor of p + 0.5 by the processor's rounding: floor4's whole number
+// for every float but -0 (which floor4 makes +0), and p + 0.5 is never -0
+// (a sum that is zero rounds to +0); for p in [0, 1) it is fastsin4_unit's
+// 0 or 1. One operation for the unit form's compare and mask, or the
+// general form's conversions and fix-ups.
+[[gnu::target("avx2")]] inline Floats8 floor_of_half_up8(Floats8 p) {
+    return (Floats8)_mm256_round_ps((__m256)(p + 0.5f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
 // fastsin4_unit's operations, eight lanes.
 [[gnu::target("avx2")]] inline Floats8 fastsin8_unit(Floats8 p) {
-    const Floats8 one = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    const Floats8 x = p - (Floats8)((Ints8)(p + 0.5f >= 1.0f) & (Ints8)one);
+    const Floats8 x = p - floor_of_half_up8(p);
     const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
     return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
+}
+
+// wrap_unit4 of q in [0, 2), eight lanes: q - 1 is negative just where q is
+// below 1 (at 1 it is +0), so its sign picks q or q - 1.
+[[gnu::target("avx2")]] inline Floats8 wrap_unit8(Floats8 q) {
+    const Floats8 down = q - 1.0f;
+    return (Floats8)_mm256_blendv_ps((__m256)down, (__m256)q, (__m256)down);
 }
 
 // r[j] holds eight partials at frame j; afterwards r[i] holds partial i's
@@ -384,16 +401,12 @@ template <std::size_t kHalves>
             Floats8 r[8];
             if (live == 8) {
                 for (int j = 0; j < 8; ++j) {
-                    const Floats8 q = ph[g] + step[g];
-                    ph[g] = q >= 1.0f ? q - 1.0f : q;
+                    ph[g] = wrap_unit8(ph[g] + step[g]);
                     r[j] = ph[g];
                 }
             } else {
                 for (int j = 0; j < 8; ++j) {
-                    if (static_cast<std::size_t>(j) < live) {
-                        const Floats8 q = ph[g] + step[g];
-                        ph[g] = q >= 1.0f ? q - 1.0f : q;
-                    }
+                    if (static_cast<std::size_t>(j) < live) ph[g] = wrap_unit8(ph[g] + step[g]);
                     r[j] = ph[g];
                 }
             }
@@ -519,9 +532,7 @@ namespace {
     return (Floats8)((Ints8)q & 0x7fffffff) < 8388608.0f ? t : q;
 }
 [[gnu::target("avx2")]] inline Floats8 fastsin8(Floats8 p) {
-    const Floats8 q = p + 0.5f;
-    const Floats8 t = trunc8(q);
-    const Floats8 x = p - (t > q ? t - 1.0f : t);
+    const Floats8 x = p - floor_of_half_up8(p);
     const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
     return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
 }
