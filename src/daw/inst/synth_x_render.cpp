@@ -156,6 +156,18 @@ inline void clear_chunk_rows(float* a, float* b) {
     }
 }
 
+// The rows of an LFO that nothing listens to: vibrato and cutoff zero,
+// tremolo one, written once for as long as that lasts.
+void lfo_idle_rows(SynthXScratch& s) {
+    if (!s.lfo_rows_idle)
+        for (std::size_t fr = 0; fr < kChunk; ++fr) {
+            s.vib[fr] = 0.0f;
+            s.cutmod[fr] = 0.0f;
+            s.tremolo[fr] = 1.0f;
+        }
+    s.lfo_rows_idle = true;
+}
+
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
 
@@ -715,13 +727,7 @@ float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float*
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly,
         // rows written once for as long as that lasts.
         lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
-        if (!s.lfo_rows_idle)
-            for (std::size_t fr = 0; fr < kChunk; ++fr) {
-                s.vib[fr] = 0.0f;
-                s.cutmod[fr] = 0.0f;
-                s.tremolo[fr] = 1.0f;
-            }
-        s.lfo_rows_idle = true;
+        lfo_idle_rows(s);
     } else {
         lfo_phase_ = synth_x_detail::lfo_run(lfo_phase_, k.lfo_inc, lfo_unit, p_[synth_x_detail::kLfoPitch],
                                              p_[synth_x_detail::kLfoCut], p_[synth_x_detail::kLfoAmp], n, s.vib,
@@ -755,6 +761,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         s.lfo_rows_idle = false;
         if (!take.rows)
             for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
+    } else if (take.rows && !lfo_heard(k, p_)) {
+        // A split group's LFO phase is its own copy of the piece's first
+        // one, which nothing reads after the group's run, and an unheard
+        // LFO's rows hold still: they alone are needed.
+        lfo_idle_rows(s);
     } else {
         lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
     }
