@@ -371,6 +371,19 @@ namespace {
     }
 }
 
+// transpose8's rows 0 and 1 alone (partials 0 and 1 of the eight frames),
+// by the same steps.
+[[gnu::target("avx2")]] inline void turn_first_two(const Floats8 (&r)[8], Floats8& first, Floats8& second) {
+    Floats8 t[4], u[4];
+    for (int i = 0; i < 4; ++i) t[i] = __builtin_shufflevector(r[2 * i], r[2 * i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    for (int i = 0; i < 4; i += 2) {
+        u[i] = __builtin_shufflevector(t[i], t[i + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 1] = __builtin_shufflevector(t[i], t[i + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    first = __builtin_shufflevector(u[0], u[2], 0, 1, 2, 3, 8, 9, 10, 11);
+    second = __builtin_shufflevector(u[1], u[3], 0, 1, 2, 3, 8, 9, 10, 11);
+}
+
 }  // namespace
 
 namespace {
@@ -422,11 +435,19 @@ template <std::size_t kHalves>
                     r[j] = ph[g];
                 }
             }
-            transpose8(r);
             // Each half holds one listed partial at least (two halves are
-            // taken for nine partials or more).
-            for (std::size_t j = 0; j < 8; ++j)
-                if (j == 0 || j < sines[g]) col[8 * g + j] = fastsin8_unit(r[j]);
+            // taken for nine partials or more). Where it holds two or one,
+            // the turn's other rows are left unmade.
+            if (sines[g] <= 2) {
+                Floats8 first, second;
+                turn_first_two(r, first, second);
+                col[8 * g] = fastsin8_unit(first);
+                if (sines[g] == 2) col[8 * g + 1] = fastsin8_unit(second);
+            } else {
+                transpose8(r);
+                for (std::size_t j = 0; j < 8; ++j)
+                    if (j == 0 || j < sines[g]) col[8 * g + j] = fastsin8_unit(r[j]);
+            }
         }
         // The partials in order, four to a step.
         Floats8 sum = col[0];
