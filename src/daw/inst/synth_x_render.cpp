@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include <immintrin.h>
+
 #include "daw/dsp/floats4.h"
 #include "daw/fx/sample_count.h"
 #include "daw/inst/synth_x.h"
@@ -158,6 +160,18 @@ inline void clear_chunk_rows(float* a, float* b) {
         store4(a + fr, zero);
         store4(b + fr, zero);
     }
+}
+
+// The rows of an LFO that nothing listens to: vibrato and cutoff zero,
+// tremolo one, written once for as long as that lasts.
+void lfo_idle_rows(SynthXScratch& s) {
+    if (!s.lfo_rows_idle)
+        for (std::size_t fr = 0; fr < kChunk; ++fr) {
+            s.vib[fr] = 0.0f;
+            s.cutmod[fr] = 0.0f;
+            s.tremolo[fr] = 1.0f;
+        }
+    s.lfo_rows_idle = true;
 }
 
 // Frame counts rounded up to whole groups of four stay inside the chunk.
@@ -341,12 +355,27 @@ void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std:
 
 namespace {
 
+// The floor of p + 0.5 by the processor's rounding: floor4's whole number
+// for every float but -0 (which floor4 makes +0), and p + 0.5 is never -0
+// (a sum that is zero rounds to +0); for p in [0, 1) it is fastsin4_unit's
+// 0 or 1. One operation for the unit form's compare and mask, or the
+// general form's conversions and fix-ups.
+[[gnu::target("avx2")]] inline Floats8 floor_of_half_up8(Floats8 p) {
+    return (Floats8)_mm256_round_ps((__m256)(p + 0.5f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
 // fastsin4_unit's operations, eight lanes.
 [[gnu::target("avx2")]] inline Floats8 fastsin8_unit(Floats8 p) {
-    const Floats8 one = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    const Floats8 x = p - (Floats8)((Ints8)(p + 0.5f >= 1.0f) & (Ints8)one);
+    const Floats8 x = p - floor_of_half_up8(p);
     const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
     return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
+}
+
+// wrap_unit4 of q in [0, 2), eight lanes: q - 1 is negative just where q is
+// below 1 (at 1 it is +0), so its sign picks q or q - 1.
+[[gnu::target("avx2")]] inline Floats8 wrap_unit8(Floats8 q) {
+    const Floats8 down = q - 1.0f;
+    return (Floats8)_mm256_blendv_ps((__m256)down, (__m256)q, (__m256)down);
 }
 
 // r[j] holds eight partials at frame j; afterwards r[i] holds partial i's
@@ -367,6 +396,19 @@ namespace {
         r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
+}
+
+// transpose8's rows 0 and 1 alone (partials 0 and 1 of the eight frames),
+// by the same steps.
+[[gnu::target("avx2")]] inline void turn_first_two(const Floats8 (&r)[8], Floats8& first, Floats8& second) {
+    Floats8 t[4], u[4];
+    for (int i = 0; i < 4; ++i) t[i] = __builtin_shufflevector(r[2 * i], r[2 * i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    for (int i = 0; i < 4; i += 2) {
+        u[i] = __builtin_shufflevector(t[i], t[i + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 1] = __builtin_shufflevector(t[i], t[i + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    first = __builtin_shufflevector(u[0], u[2], 0, 1, 2, 3, 8, 9, 10, 11);
+    second = __builtin_shufflevector(u[1], u[3], 0, 1, 2, 3, 8, 9, 10, 11);
 }
 
 }  // namespace
@@ -399,6 +441,10 @@ template <std::size_t kHalves>
     const std::size_t count = std::min(h.count, 8 * kHalves);
     Floats8 w[8 * kHalves];
     for (std::size_t p = 0; p < count; ++p) w[p] = first_w * h.weight[p];
+    // The sine works lane by lane, so the phases are turned first and only
+    // the listed partials' eight frames take it: the lanes past the list
+    // (a vibraphone's two partials fill a quarter of a vector) step unheard.
+    const std::size_t sines[2] = {std::min<std::size_t>(count, 8), count > 8 ? count - 8 : 0};
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
         Floats8 col[8 * kHalves];
@@ -407,21 +453,28 @@ template <std::size_t kHalves>
             Floats8 r[8];
             if (live == 8) {
                 for (int j = 0; j < 8; ++j) {
-                    const Floats8 q = ph[g] + step[g];
-                    ph[g] = q >= 1.0f ? q - 1.0f : q;
-                    r[j] = fastsin8_unit(ph[g]);
+                    ph[g] = wrap_unit8(ph[g] + step[g]);
+                    r[j] = ph[g];
                 }
             } else {
                 for (int j = 0; j < 8; ++j) {
-                    if (static_cast<std::size_t>(j) < live) {
-                        const Floats8 q = ph[g] + step[g];
-                        ph[g] = q >= 1.0f ? q - 1.0f : q;
-                    }
-                    r[j] = fastsin8_unit(ph[g]);
+                    if (static_cast<std::size_t>(j) < live) ph[g] = wrap_unit8(ph[g] + step[g]);
+                    r[j] = ph[g];
                 }
             }
-            transpose8(r);
-            for (int j = 0; j < 8; ++j) col[8 * g + static_cast<std::size_t>(j)] = r[j];
+            // Each half holds one listed partial at least (two halves are
+            // taken for nine partials or more). Where it holds two or one,
+            // the turn's other rows are left unmade.
+            if (sines[g] <= 2) {
+                Floats8 first, second;
+                turn_first_two(r, first, second);
+                col[8 * g] = fastsin8_unit(first);
+                if (sines[g] == 2) col[8 * g + 1] = fastsin8_unit(second);
+            } else {
+                transpose8(r);
+                for (std::size_t j = 0; j < 8; ++j)
+                    if (j == 0 || j < sines[g]) col[8 * g + j] = fastsin8_unit(r[j]);
+            }
         }
         // The partials in order, four to a step.
         Floats8 sum = col[0];
@@ -539,9 +592,7 @@ namespace {
     return (Floats8)((Ints8)q & 0x7fffffff) < 8388608.0f ? t : q;
 }
 [[gnu::target("avx2")]] inline Floats8 fastsin8(Floats8 p) {
-    const Floats8 q = p + 0.5f;
-    const Floats8 t = trunc8(q);
-    const Floats8 x = p - (t > q ? t - 1.0f : t);
+    const Floats8 x = p - floor_of_half_up8(p);
     const Floats8 y = 8.0f * x * (1.0f - 2.0f * (Floats8)((Ints8)x & 0x7fffffff));
     return y * (((Floats8)((Ints8)y & 0x7fffffff) - 1.0f) * 0.225f + 1.0f);
 }
@@ -758,13 +809,7 @@ float SynthX::lfo_chunk(SynthXScratch& s, const SynthXConstants& k, const float*
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly,
         // rows written once for as long as that lasts.
         lfo_phase_ = synth_x_detail::unit_phase_run(lfo_phase_, k.lfo_inc, n, s.phase_a);
-        if (!s.lfo_rows_idle)
-            for (std::size_t fr = 0; fr < kChunk; ++fr) {
-                s.vib[fr] = 0.0f;
-                s.cutmod[fr] = 0.0f;
-                s.tremolo[fr] = 1.0f;
-            }
-        s.lfo_rows_idle = true;
+        lfo_idle_rows(s);
     } else {
         lfo_phase_ = synth_x_detail::lfo_run(lfo_phase_, k.lfo_inc, lfo_unit, p_[synth_x_detail::kLfoPitch],
                                              p_[synth_x_detail::kLfoCut], p_[synth_x_detail::kLfoAmp], n, s.vib,
@@ -801,6 +846,11 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         s.lfo_rows_idle = false;
         if (!take.rows)
             for (std::size_t fr = 0; fr < kChunk; ++fr) s.sum_l[fr] = s.sum_r[fr] = 0.0f;
+    } else if (take.rows && !lfo_heard(k, p_)) {
+        // A split group's LFO phase is its own copy of the piece's first
+        // one, which nothing reads after the group's run, and an unheard
+        // LFO's rows hold still: they alone are needed.
+        lfo_idle_rows(s);
     } else {
         lfo_phase_ = lfo_chunk(s, k, p_, lfo_phase_, n, !take.rows);
     }
