@@ -405,8 +405,20 @@ bool FnAsm::changes_list(const std::string& name) const {
     return form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush;
 }
 
+// Whether `name` reads as a form's or variant's constructor (a plain name
+// that starts with a capital letter): a record a constructor is given for
+// the last time is moved into the value it makes instead of copied and
+// released (`Node(make(d - 1), make(d - 1), i)`). A choice of cost only,
+// as changes_list's.
+bool FnAsm::makes_value_of(const std::string& name) const {
+    return !name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.find('.') == std::string::npos &&
+           !code_.callees.index.count(name);
+}
+
 // A call by name through the runtime (a match arm's pattern helpers
-// straight); a list the call's result overwrites is handed over.
+// straight); a list the call's result overwrites is handed over, and so
+// are the records list_set, list_push and constructors read for the last
+// time.
 void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     const std::uint64_t n = s.arg_count();
     x86::Gp arr = store_args(s, 1);
@@ -431,7 +443,8 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     // cost less than the releases after them.
     const std::uint64_t handed = taken_argument(s);
     const std::uint64_t last =
-        in_.runtime.call_named_taking && changes_list(name) ? last_readings(s) & ~handed : 0;
+        in_.runtime.call_named_taking && (changes_list(name) || makes_value_of(name)) ? last_readings(s) & ~handed
+                                                                                       : 0;
     if (const std::uint64_t taken = handed | last; taken && in_.runtime.call_named_taking) {
         r = call_word(in_.runtime.call_named_taking,
                       {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});

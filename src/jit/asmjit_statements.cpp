@@ -148,6 +148,30 @@ void FnAsm::number_from_words(const MirStatement& s) {
     cc_.bind(join);
 }
 
+// `t.left == ()`: a form's record (a view of one too) against a truth
+// value or unit is unequal, as the helper finds (values of two kinds never
+// are equal); sets `result` and jumps to `join`, or falls through for any
+// other two words.
+void FnAsm::form_against_plain(const x86::Gp& wa, const x86::Gp& wb, std::uint8_t op, const x86::Gp& result,
+                               const a::Label& join) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    if (!layout.forms_known || !in_.runtime.list_layout.known) return;
+    const std::pair<const x86::Gp*, const x86::Gp*> sides[] = {{&wa, &wb}, {&wb, &wa}};
+    for (const auto& [plain, form] : sides) {
+        a::Label other = cc_.newLabel();
+        x86::Gp t = word_reg();
+        cc_.mov(t, *plain);
+        cc_.shr(t, 48);
+        cc_.sub(t, a::Imm(0x7F00));
+        cc_.cmp(t, a::Imm(2));
+        cc_.ja(other);
+        record_of_kind(*form, WordTag::Boxed, layout.struct_kind, other);
+        cc_.mov(result, a::Imm(op == 5 ? kFalseWord : kTrueWord));
+        cc_.jmp(join);
+        cc_.bind(other);
+    }
+}
+
 void FnAsm::binary(const MirStatement& s) {
     const std::uint8_t op = s.op;
     const MirOperand& l = s.operands[0];
@@ -237,6 +261,7 @@ void FnAsm::binary(const MirStatement& s) {
         cc_.mov(result, bool_to_word(equal));
         cc_.jmp(join);
         cc_.bind(helper);
+        form_against_plain(wa, wb, op, result, join);
     }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
     cc_.bind(join);

@@ -102,7 +102,7 @@ void FnAsm::read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& resu
 }
 
 // `b.x` of a local: the field of that name of a form, read in place when
-// it is a plain value; false (and nothing emitted) for any other call. The
+// it is a plain value (any other value: a view, or a copy of it); false (and nothing emitted) for any other call. The
 // field is looked for first where this read found it last (a form with
 // the same fields in another order, or other fields, finds another name
 // there), then among the form's fields in turn.
@@ -165,7 +165,22 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     cc_.add(at, a::Imm(layout.field_size));
     cc_.jmp(scan);
     cc_.bind(found);
-    read_plain(at, layout.field_value_at, result, done, slow);
+    a::Label record = cc_.newLabel(), copy = cc_.newLabel();
+    read_plain(at, layout.field_value_at, result, done, record);
+    cc_.bind(record);
+    // A list, variant, form or text read where it lies when a view stands
+    // for it; any other value copied into a record of its own as the
+    // call by name would copy it, without finding the field again.
+    x86::Gp value_at = word_reg();
+    cc_.lea(value_at, x86::ptr(at, layout.field_value_at));
+    if (views_.count({block_, statement_k_}))
+        view_of_item(value_at, result, done, copy, text_views_.count({block_, statement_k_}) != 0);
+    cc_.bind(copy);
+    if (in_.runtime.item_copy) {
+        set_callee_depth();
+        invoke(in_.runtime.item_copy, kWordType, {w(value_at)})->setRet(0, result);
+        cc_.jmp(done);
+    }
     cc_.bind(slow);
     named_call_into(s, name, result);
     cc_.bind(done);
