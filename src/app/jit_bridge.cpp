@@ -238,9 +238,15 @@ void drop_kept_fields(Record* r) {
 
 [[gnu::noinline]] bool keep_struct_record(Record* r) {
     if (g_struct_records.count == kSpareStructs) return false;
-    if (struct_in_place(r).fields.capacity() > kSpareStructRoom) return false;
+    auto& fields = struct_in_place(r).fields;
+    if (fields.capacity() > kSpareStructRoom) return false;
     g_struct_records.push(r);
-    drop_kept_fields(r);
+    // A record of numbers alone (the common case) has nothing to drop.
+    for (const auto& field : fields)
+        if (!field.second.owns_nothing()) {
+            drop_kept_fields(r);
+            break;
+        }
     return true;
 }
 
@@ -793,9 +799,13 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
     // making records of one form) already holds its names.
     const std::uint64_t epoch = interp().names_epoch;
     if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n || s.name != site.name) {
-        s.name.assign(site.name);
+        // A record never filled by a constructor (a copy of a list item
+        // kept when its list let it go) most often holds these very names
+        // already: compared, which costs less than assigning them.
+        if (s.name != site.name) s.name.assign(site.name);
         s.fields.resize(n);
-        for (std::uint64_t i = 0; i < n; ++i) s.fields[i].first.assign(names[i]);
+        for (std::uint64_t i = 0; i < n; ++i)
+            if (!same_field_name(s.fields[i].first, names[i])) s.fields[i].first.assign(names[i]);
         r->filled_names = &names;
         r->filled_epoch = epoch;
     }

@@ -516,6 +516,7 @@ private:
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     bool changes_list(const std::string& name) const;
     bool makes_value_of(const std::string& name) const;
+    std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
