@@ -531,6 +531,8 @@ private:
     void read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
+    std::string field_read(const MirStatement& s, const std::string& name) const;
+    void find_field(const x86::Gp& word, const std::string& field, const x86::Gp& at, const a::Label& slow);
     bool text_equality(const MirStatement& s);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
