@@ -467,8 +467,11 @@ private:
     x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
                       const MirOperand* ro = nullptr);
     void binary(const MirStatement& s);
-    void form_against_plain(const x86::Gp& wa, const x86::Gp& wb, std::uint8_t op, const x86::Gp& result,
-                            const a::Label& join);
+    struct PlainLabels {
+        a::Label a_other, b_other, helper, join;
+    };
+    void form_against_plain(const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& tb, std::uint8_t op,
+                            const x86::Gp& result, const PlainLabels& at, bool with_constant);
     void statement(const MirStatement& s);
     void terminator(const MirTerminator& t);
 
