@@ -599,14 +599,33 @@ bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, J
     return true;
 }
 
+Value argument_value(const JitWord* words, std::uint64_t i, std::uint64_t taken);
+
+// The form value an item list_set replaces, kept as a record for the next
+// form made when nothing else shares it (a list of records replaced one
+// by one at every step gives them to the new ones); apart, so that other
+// items' stores stay as they were.
+[[gnu::noinline]] void keep_replaced_form(Value& item) {
+    Record* k = record_to_keep(std::move(item));
+    item = Value();
+    g_struct_records.push(k);
+    drop_kept_fields(k);
+}
+
 // `xs = list_set(xs, i, v)` with a number for `i`: stored in place (an
 // index past the end leaves the list as it was, as the built-in does).
+// A value handed over (`v` read for the last time) is moved in.
 bool set_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 3 && jit::is_number_word(words[1]) ? taken_list(words, taken) : nullptr;
     if (!v) return false;
     runtime::ListRef& list = v->as_list();
     const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[1]));
-    if (i < list.size()) runtime::list_make_mut(list)[static_cast<std::size_t>(i)] = decode(words[2]);
+    if (i < list.size()) {
+        Value& item = runtime::list_make_mut(list)[static_cast<std::size_t>(i)];
+        Value value = argument_value(words, 2, taken);
+        if (item.kind() == Value::Struct && keepable_struct(item)) keep_replaced_form(item);
+        item = std::move(value);
+    }
     out = words[0];
     return true;
 }
