@@ -557,6 +557,16 @@ const Record* method_receiver(JitWord w) {
     return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
+// Two names compared byte by byte when short (a form's name and its
+// fields' names most often are): fewer instructions than a call to memcmp.
+[[gnu::always_inline]] inline bool same_short_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
                      JitWord& out) {
     // `t.contains(c)` of two texts, searched where they are.
@@ -817,14 +827,15 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
     // A record of the same form made last time (the common case: a loop
     // making records of one form) already holds its names.
     const std::uint64_t epoch = interp().names_epoch;
-    if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n || s.name != site.name) {
+    if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n ||
+        !same_short_name(s.name, site.name)) {
         // A record never filled by a constructor (a copy of a list item
         // kept when its list let it go) most often holds these very names
         // already: compared, which costs less than assigning them.
-        if (s.name != site.name) s.name.assign(site.name);
+        if (!same_short_name(s.name, site.name)) s.name.assign(site.name);
         s.fields.resize(n);
         for (std::uint64_t i = 0; i < n; ++i)
-            if (!same_field_name(s.fields[i].first, names[i])) s.fields[i].first.assign(names[i]);
+            if (!same_short_name(s.fields[i].first, names[i])) s.fields[i].first.assign(names[i]);
         r->filled_names = &names;
         r->filled_epoch = epoch;
     }
