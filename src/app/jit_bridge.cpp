@@ -239,9 +239,15 @@ void drop_kept_fields(Record* r) {
 
 [[gnu::noinline]] bool keep_struct_record(Record* r) {
     if (g_struct_records.count == kSpareStructs) return false;
-    if (struct_in_place(r).fields.capacity() > kSpareStructRoom) return false;
+    auto& fields = struct_in_place(r).fields;
+    if (fields.capacity() > kSpareStructRoom) return false;
     g_struct_records.push(r);
-    drop_kept_fields(r);
+    // A record of numbers alone (the common case) has nothing to drop.
+    for (const auto& field : fields)
+        if (!field.second.owns_nothing()) {
+            drop_kept_fields(r);
+            break;
+        }
     return true;
 }
 
@@ -552,6 +558,16 @@ const Record* method_receiver(JitWord w) {
     return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
+// Two names compared byte by byte when short (a form's name and its
+// fields' names most often are): fewer instructions than a call to memcmp.
+[[gnu::always_inline]] inline bool same_short_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
                      JitWord& out) {
     // `t.contains(c)` of two texts, searched where they are.
@@ -597,15 +613,31 @@ bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, J
     return true;
 }
 
+// The form value an item list_set replaces, kept as a record for the next
+// form made when nothing else shares it (a list of records replaced one
+// by one at every step gives them to the new ones); apart, so that other
+// items' stores stay as they were.
+[[gnu::noinline]] void keep_replaced_form(Value& item) {
+    Record* k = record_to_keep(std::move(item));
+    item = Value();
+    g_struct_records.push(k);
+    drop_kept_fields(k);
+}
+
 // `xs = list_set(xs, i, v)` with a number for `i`: stored in place (an
-// index past the end leaves the list as it was, as the built-in does), the
-// value moved as list_push moves it.
+// index past the end leaves the list as it was, as the built-in does).
+// A value handed over (`v` read for the last time) is moved in.
 bool set_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 3 && jit::is_number_word(words[1]) ? taken_list(words, taken) : nullptr;
     if (!v) return false;
     runtime::ListRef& list = v->as_list();
     const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[1]));
-    if (i < list.size()) runtime::list_make_mut(list)[static_cast<std::size_t>(i)] = argument_value(words, 2, taken);
+    if (i < list.size()) {
+        Value& item = runtime::list_make_mut(list)[static_cast<std::size_t>(i)];
+        Value value = argument_value(words, 2, taken);
+        if (item.kind() == Value::Struct && keepable_struct(item)) keep_replaced_form(item);
+        item = std::move(value);
+    }
     out = words[0];
     return true;
 }
@@ -799,10 +831,15 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
     // A record of the same form made last time (the common case: a loop
     // making records of one form) already holds its names.
     const std::uint64_t epoch = interp().names_epoch;
-    if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n || s.name != site.name) {
-        s.name.assign(site.name);
+    if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n ||
+        !same_short_name(s.name, site.name)) {
+        // A record never filled by a constructor (a copy of a list item
+        // kept when its list let it go) most often holds these very names
+        // already: compared, which costs less than assigning them.
+        if (!same_short_name(s.name, site.name)) s.name.assign(site.name);
         s.fields.resize(n);
-        for (std::uint64_t i = 0; i < n; ++i) s.fields[i].first.assign(names[i]);
+        for (std::uint64_t i = 0; i < n; ++i)
+            if (!same_short_name(s.fields[i].first, names[i])) s.fields[i].first.assign(names[i]);
         r->filled_names = &names;
         r->filled_epoch = epoch;
     }

@@ -120,8 +120,8 @@ void find_borrowed_parameters(Callees& callees) {
 
 
 
-// A match arm's part read (`__tovu_pat_part` of a local) or an item read
-// of a local whose result is read once, as an argument a compiled callee
+// A match arm's part read (`__tovu_pat_part` of a local), an item read or
+// a field read (`t.left`) of a local whose result is read once, as an argument a compiled callee
 // only reads, gives a view when it is a list, a variant or a form: the
 // value copied as it lies into a constant record in this frame, which
 // nothing counts, frees or changes, instead of a record of its own. The value it copies stays where it is
@@ -168,11 +168,7 @@ void FnAsm::find_views() {
                 if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || defs[t] != 1 || reads[t] != 1) continue;
                 const auto [db, dk] = def_at[t];
                 const MirStatement& def = f_.blocks[db].statements[dk];
-                const MirOperand* from = nullptr;
-                if (def.kind == MirStatementKind::IndexGet) from = &def.operands[0];
-                else if (def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef &&
-                         def.callee().constant.text == kPatternPart && def.arg_count() == 4)
-                    from = &def.arg(0);
+                const MirOperand* from = view_source(def, true);
                 if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
                     split_of(from->local))
                     continue;
@@ -188,10 +184,11 @@ void FnAsm::find_views() {
     find_compared_views(defs, reads, def_at);
 }
 
-// An item read whose result is read once, by `==` or `!=` (any value, a
-// text too: equality only reads the characters where they lie) or as the
-// list of an item read after it in the same block (a list, variant or
-// form), gives a view as above (`bucket[j][0] == w`, `keys[i] == key`).
+// An item or field read whose result is read once, by `==` or `!=` (any
+// value, a text too: equality only reads the characters where they lie)
+// or as the list of an item read after it in the same block (a list,
+// variant or form), gives a view as above (`bucket[j][0] == w`,
+// `keys[i] == key`, `t.left == ()`).
 // The read and its reader lie in one block; the local the item is read
 // from, and each local a view it is itself read from stands on, keeps its
 // value from the read to the reader, is read by nothing between them and
@@ -216,13 +213,13 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 const auto [db, dk] = def_at[t];
                 if (db != b || dk >= k) continue;
                 const MirStatement& def = sts[dk];
-                if (def.kind != MirStatementKind::IndexGet) continue;
-                // The chain of locals the value lies in: the list read
-                // from, and on through the views it was itself read from.
+                // The chain of locals the value lies in: the list or form
+                // read from, and on through the views it was itself read
+                // from.
                 std::vector<LocalId> chain;
                 bool ok = true;
-                for (const MirOperand* from = &def.operands[0]; ok;) {
-                    if (!from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
+                for (const MirOperand* from = view_source(def, false); ok;) {
+                    if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
                         split_of(from->local)) {
                         ok = false;
                         break;
@@ -232,7 +229,7 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                     if (up == view_locals_.end()) break;
                     const auto [ub, uk] = up->second;
                     if (ub != b) ok = false;
-                    else from = &sts[uk].operands[0];
+                    else from = view_source(sts[uk], false);
                 }
                 for (std::size_t c = 0; ok && c < chain.size(); ++c)
                     ok = parent_stays(chain[c], db, dk, b, k, defs) &&
@@ -260,6 +257,21 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
             }
         }
     }
+}
+
+// The operand of `def` whose local a view of its result reads from: the
+// list of an item read, the form of a field read (`t.left`, which
+// inline_field reads in place), and with `parts` the value of a match
+// arm's part read; null for any other statement.
+const MirOperand* FnAsm::view_source(const MirStatement& def, bool parts) const {
+    if (def.kind == MirStatementKind::IndexGet) return def.operands.empty() ? nullptr : &def.operands[0];
+    if (def.kind != MirStatementKind::Call || def.callee().tag != MirConstant::FnRef) return nullptr;
+    const std::string& name = def.callee().constant.text;
+    if (name == kPatternPart) return parts && def.arg_count() == 4 ? &def.arg(0) : nullptr;
+    if (def.arg_count() != 1 || name.starts_with("__tovu_") || name.find('.') == std::string::npos ||
+        code_.callees.index.count(name))
+        return nullptr;
+    return &def.arg(0);
 }
 
 // Whether `parent` holds the same value from the read at (def_block,

@@ -405,8 +405,48 @@ bool FnAsm::changes_list(const std::string& name) const {
     return form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush;
 }
 
+// Whether `name` reads as a form's or variant's constructor (a plain name
+// that starts with a capital letter): a record a constructor is given for
+// the last time is moved into the value it makes instead of copied and
+// released (`Node(make(d - 1), make(d - 1), i)`). A choice of cost only,
+// as changes_list's.
+bool FnAsm::makes_value_of(const std::string& name) const {
+    return !name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.find('.') == std::string::npos &&
+           !code_.callees.index.count(name);
+}
+
+// Of the argument bits `bits` of `s`, those whose local this block made
+// just before from a call that most often gives a record (a compiled
+// function's word result, another constructor): a number or a field read
+// given for the last time is left as it is, where handing it over would
+// only add the releases after the call.
+std::uint64_t FnAsm::made_records(const MirStatement& s, std::uint64_t bits) const {
+    if (!bits || block_ >= f_.blocks.size()) return 0;
+    const auto& sts = f_.blocks[block_].statements;
+    std::uint64_t kept = 0;
+    for (std::size_t i = 0; i < s.arg_count() && i < 64; ++i) {
+        if (!((bits >> i) & 1u)) continue;
+        const LocalId l = s.arg(i).local;
+        for (std::size_t k = statement_k_; k-- > 0;) {
+            if (assigned_local(block_, k) != l) continue;
+            const MirStatement& def = sts[k];
+            if (def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef) {
+                const std::string& callee = def.callee().constant.text;
+                auto it = code_.callees.index.find(callee);
+                if ((it != code_.callees.index.end() && !code_.callees.shapes[it->second].number_result) ||
+                    makes_value_of(callee))
+                    kept |= 1ull << i;
+            }
+            break;
+        }
+    }
+    return kept;
+}
+
 // A call by name through the runtime (a match arm's pattern helpers
-// straight); a list the call's result overwrites is handed over.
+// straight); a list the call's result overwrites is handed over, and so
+// are the records list_set, list_push and constructors read for the last
+// time.
 void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     const std::uint64_t n = s.arg_count();
     x86::Gp arr = store_args(s, 1);
@@ -430,8 +470,9 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     // the local is left holding unit. Other calls keep their copies, which
     // cost less than the releases after them.
     const std::uint64_t handed = taken_argument(s);
-    const std::uint64_t last =
-        in_.runtime.call_named_taking && changes_list(name) ? last_readings(s) & ~handed : 0;
+    std::uint64_t last = 0;
+    if (in_.runtime.call_named_taking && changes_list(name)) last = last_readings(s) & ~handed;
+    else if (in_.runtime.call_named_taking && makes_value_of(name)) last = made_records(s, last_readings(s) & ~handed);
     if (const std::uint64_t taken = handed | last; taken && in_.runtime.call_named_taking) {
         r = call_word(in_.runtime.call_named_taking,
                       {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});

@@ -242,6 +242,7 @@ private:
                shape_.borrowed_params[l - 1];
     }
     void find_views();
+    const MirOperand* view_source(const MirStatement& def, bool parts) const;
     bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,
                       const std::vector<std::uint32_t>& defs) const;
     void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
@@ -466,6 +467,11 @@ private:
     x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
                       const MirOperand* ro = nullptr);
     void binary(const MirStatement& s);
+    struct PlainLabels {
+        a::Label a_other, b_other, helper, join;
+    };
+    void form_against_plain(const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& tb, std::uint8_t op,
+                            const x86::Gp& result, const PlainLabels& at, bool with_constant);
     void statement(const MirStatement& s);
     void terminator(const MirTerminator& t);
 
@@ -513,6 +519,8 @@ private:
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     bool changes_list(const std::string& name) const;
+    bool makes_value_of(const std::string& name) const;
+    std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
@@ -532,6 +540,8 @@ private:
     void read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
+    std::string field_read(const MirStatement& s, const std::string& name) const;
+    void find_field(const x86::Gp& word, const std::string& field, const x86::Gp& at, const a::Label& slow);
     bool text_equality(const MirStatement& s);
     void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
                         const a::Label& join, const a::Label& other);
@@ -658,8 +668,8 @@ private:
     std::size_t statement_k_ = 0;
     // Parameters some local shares its register with (alias_).
     std::vector<bool> aliased_;
-    // Part and item reads whose record value a view in this frame stands
-    // for (find_views), and per statement that may run while a view is
+    // Part, item and field reads whose record value a view in this frame
+    // stands for (find_views), and per statement that may run while a view is
     // live, the locals views read from, which it must not hand to a
     // callee.
     std::set<std::pair<BlockId, std::size_t>> views_;

@@ -329,9 +329,10 @@ void FnAsm::index_get(const MirStatement& s) {
     assign_word(s.dest, result);
 }
 
-// Item reads `t = xs[i]` before a `+`, `-`, `*` or `/` that alone reads
-// their temporaries (`b[o] - b[q]`, `b[o + 3] - dx * mj`): the operator
-// reads each item itself and, when every one holds a number, works on the
+// Item reads `t = xs[i]` and field reads `t = a.x` before a `+`, `-`, `*`
+// or `/` that alone reads their temporaries (`b[o] - b[q]`,
+// `b[o + 3] - dx * mj`, `a.x - b.x`): the operator reads each item or
+// field itself and, when every one holds a number, works on the
 // doubles, so no word is made, stored, tested or released for them. The
 // reads run in their own order at the operator's place, with nothing
 // between them and it but arithmetic on numbers, which cannot fail, so an
@@ -479,6 +480,15 @@ void FnAsm::find_number_items() {
                     taken.push_back(j);
                     continue;
                 }
+                if (st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef &&
+                    !code_.callees.index.count(st.callee().constant.text) &&
+                    !field_read(st, st.callee().constant.text).empty()) {
+                    // `a.x - b.x`: a form's number field.
+                    const MirOperand& form = st.arg(0);
+                    if (passed_over(form) || form.local == t) break;
+                    taken.push_back(j);
+                    continue;
+                }
                 if (st.kind != MirStatementKind::IndexGet || st.operands.size() != 2) break;
                 const MirOperand& base = st.operands[0];
                 if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
@@ -503,10 +513,11 @@ void FnAsm::find_number_items() {
 }
 
 // The operator of find_number_items: each item read on the spans of
-// their lists, each `sqrt` or `abs` worked out while its name means the
-// built-in; a number from every one is worked out here; anything else (an
-// item of another kind, an index that is no whole number within the
-// list, no list, a name rebound, an operand that is no number) runs the
+// their lists, each field read on its form, each `sqrt` or `abs` worked
+// out while its name means the built-in; a number from every one is
+// worked out here; anything else (an item or field of another kind, an
+// index that is no whole number within the list, no list, no form or
+// none with that field, a name rebound, an operand that is no number) runs the
 // statements through their helpers and calls by name in their order and
 // hands the words to the operator's helper, as they would have on their
 // own.
@@ -543,10 +554,11 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     const std::vector<std::size_t>& reads = found->second;
     struct Producer {
         const MirStatement* st = nullptr;
-        InlineBuiltin form = InlineBuiltin::None;  // None: an item read
+        InlineBuiltin form = InlineBuiltin::None;  // None: an item read or a field read
         const std::uint64_t* guard = nullptr;
         x86::Gp base, index;  // an item read's list word, its index word (none when a number)
         x86::Gp arg;          // a call's word argument (none when a number)
+        std::string field;    // a field read's field (its form's word in `arg`)
     };
     std::vector<Producer> made;
     // Everything both paths read is made before the first branch: the
@@ -555,7 +567,10 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
         Producer p;
         p.st = &sts[j];
         p.form = number_call(sts[j], &p.guard);
-        if (p.form != InlineBuiltin::None) {
+        if (sts[j].kind == MirStatementKind::Call && p.form == InlineBuiltin::None) {
+            p.field = field_read(sts[j], sts[j].callee().constant.text);
+            p.arg = words_[sts[j].arg(0).local];
+        } else if (p.form != InlineBuiltin::None) {
             if (!operand_number(sts[j].arg(0))) p.arg = words_[sts[j].arg(0).local];
         } else {
             p.base = words_[sts[j].operands[0].local];
@@ -565,7 +580,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
         made.push_back(p);
     }
     for (Producer& p : made) {
-        if (p.form != InlineBuiltin::None) continue;
+        if (p.form != InlineBuiltin::None || !p.field.empty()) continue;
         const MirOperand& at = p.st->operands[1];
         const bool number_index = at.reads_local() && number_[at.local];
         if (!number_index) p.index = word_of(at);
@@ -603,6 +618,17 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
             items.push_back(v);
             continue;
         }
+        if (!p.field.empty()) {
+            x86::Gp at = word_reg();
+            find_field(p.arg, p.field, at, slow);
+            const std::int32_t value_at = in_.runtime.variant_layout.field_value_at;
+            cc_.cmp(x86::byte_ptr(at, value_at), a::Imm(layout.number_kind));
+            cc_.jne(slow);
+            x86::Xmm x = double_reg();
+            cc_.movsd(x, x86::qword_ptr(at, value_at + layout.bits_at));
+            items.push_back(x);
+            continue;
+        }
         x86::Gp at = word_reg(), item = word_reg();
         whole_index(p.st->operands[1], at, slow);
         item_in_span(list_spans_[p.base.id()], at, item, slow);
@@ -632,7 +658,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     std::vector<x86::Gp> owned;
     for (const Producer& p : made) {
         x86::Gp got = word_reg();
-        if (p.form != InlineBuiltin::None) {
+        if (p.form != InlineBuiltin::None || !p.field.empty()) {
             // The call by name boxes a number argument for itself; only
             // what it adds is released here (the operator's own temporaries
             // are released after it on both paths).

@@ -148,6 +148,38 @@ void FnAsm::number_from_words(const MirStatement& s) {
     cc_.bind(join);
 }
 
+// `t.left == ()`: a form's record (a view of one too) against a truth
+// value or unit is unequal, as the helper finds (values of two kinds never
+// are equal). Bound here: `a_other` (the left word is no truth value or
+// unit) and `b_other` (the left one is, the right one is not); any other
+// two words jump to `helper`. `tb` is a register of the caller's. Only a
+// comparison with a constant unit or truth value (`t.left == ()`) looks:
+// others (two texts) take the helper as they did.
+void FnAsm::form_against_plain(const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& tb, std::uint8_t op,
+                               const x86::Gp& result, const PlainLabels& at, bool with_constant) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const bool forms = with_constant && layout.forms_known && in_.runtime.list_layout.known;
+    const JitWord unequal = op == 5 ? kFalseWord : kTrueWord;
+    cc_.bind(at.b_other);
+    if (forms) {
+        record_of_kind(wb, WordTag::Boxed, layout.struct_kind, at.helper);
+        cc_.mov(result, a::Imm(unequal));
+        cc_.jmp(at.join);
+    } else {
+        cc_.jmp(at.helper);
+    }
+    cc_.bind(at.a_other);
+    if (!forms) return;
+    cc_.mov(tb, wb);
+    cc_.shr(tb, 48);
+    cc_.sub(tb, a::Imm(0x7F00));
+    cc_.cmp(tb, a::Imm(2));
+    cc_.ja(at.helper);
+    record_of_kind(wa, WordTag::Boxed, layout.struct_kind, at.helper);
+    cc_.mov(result, a::Imm(unequal));
+    cc_.jmp(at.join);
+}
+
 void FnAsm::binary(const MirStatement& s) {
     const std::uint8_t op = s.op;
     const MirOperand& l = s.operands[0];
@@ -217,18 +249,18 @@ void FnAsm::binary(const MirStatement& s) {
         // Two truth values or units (`!xs[i]` compares an item with
         // false) are equal when their kinds are, as the helper finds:
         // a word's top 16 bits, 0x7F00 + its kind, are 0x7F00-0x7F02.
-        a::Label helper = cc_.newLabel();
+        a::Label helper = cc_.newLabel(), a_other = cc_.newLabel(), b_other = cc_.newLabel();
         x86::Gp ta = word_reg(), tb = word_reg();
         cc_.mov(ta, wa);
         cc_.shr(ta, 48);
         cc_.sub(ta, a::Imm(0x7F00));
         cc_.cmp(ta, a::Imm(2));
-        cc_.ja(helper);
+        cc_.ja(a_other);
         cc_.mov(tb, wb);
         cc_.shr(tb, 48);
         cc_.sub(tb, a::Imm(0x7F00));
         cc_.cmp(tb, a::Imm(2));
-        cc_.ja(helper);
+        cc_.ja(b_other);
         x86::Gp equal = word_reg();
         cc_.xor_(equal.r32(), equal.r32());
         cc_.cmp(ta, tb);
@@ -236,6 +268,11 @@ void FnAsm::binary(const MirStatement& s) {
         else cc_.setne(equal.r8());
         cc_.mov(result, bool_to_word(equal));
         cc_.jmp(join);
+        auto plain_constant = [](const MirOperand& o) {
+            return o.tag == MirConstant::Unit || o.tag == MirConstant::Bool;
+        };
+        form_against_plain(wa, wb, tb, op, result, {a_other, b_other, helper, join},
+                           plain_constant(l) || plain_constant(r));
         cc_.bind(helper);
         a::Label other = cc_.newLabel();
         texts_compared(wa, wb, op == 5, result, join, other);

@@ -101,27 +101,35 @@ void FnAsm::read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& resu
     cc_.jmp(done);
 }
 
-// `b.x` of a local: the field of that name of a form, read in place when
-// it is a plain value; false (and nothing emitted) for any other call. The
+// The field `b.x` reads: its name after the dot when the call is a field
+// read inline_field and the operators of find_number_items may do in
+// place (a local read, a name short enough to compare here), else empty.
+std::string FnAsm::field_read(const MirStatement& s, const std::string& name) const {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    if (!layout.forms_known || !layout.known || !in_.runtime.list_layout.known || s.arg_count() != 1 ||
+        name.starts_with("__tovu_"))
+        return {};
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) return {};
+    const MirOperand& value = s.arg(0);
+    if (!value.reads_local() || value.local >= number_.size() || number_[value.local] ||
+        name.size() - dot - 1 > layout.short_name)
+        return {};
+    return name.substr(dot + 1);
+}
+
+// Sets `at` to the address of the field `field` of the form `word` holds
+// (its value lies at JitVariantLayout::field_value_at from there), or
+// jumps to `slow` for any other value or a form without that field. The
 // field is looked for first where this read found it last (a form with
 // the same fields in another order, or other fields, finds another name
 // there), then among the form's fields in turn.
-bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
+void FnAsm::find_field(const x86::Gp& word, const std::string& field, const x86::Gp& at, const a::Label& slow) {
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     const JitListLayout& lists = in_.runtime.list_layout;
-    if (!layout.forms_known || !layout.known || !lists.known || s.arg_count() != 1 || name.starts_with("__tovu_"))
-        return false;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos) return false;
-    const std::string field = name.substr(dot + 1);
-    const MirOperand& value = s.arg(0);
-    if (!value.reads_local() || number_[value.local] || field.size() > layout.short_name) return false;
-    const x86::Gp& word = words_[value.local];
-    x86::Gp result = word_reg();
-    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), next = cc_.newLabel(), scan = cc_.newLabel(),
-             found = cc_.newLabel();
+    a::Label next = cc_.newLabel(), scan = cc_.newLabel(), found = cc_.newLabel();
     x86::Gp rec = record_of_kind(word, WordTag::Boxed, layout.struct_kind, slow);
-    x86::Gp form = word_reg(), at = word_reg(), end = word_reg();
+    x86::Gp form = word_reg(), end = word_reg();
     cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
     cc_.test(form, form);
     cc_.jz(slow);
@@ -165,7 +173,35 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     cc_.add(at, a::Imm(layout.field_size));
     cc_.jmp(scan);
     cc_.bind(found);
-    read_plain(at, layout.field_value_at, result, done, slow);
+}
+
+// `b.x` of a local: the field of that name of a form, read in place when
+// it is a plain value (any other value: a view, or a copy of it); false
+// (and nothing emitted) for any other call.
+bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const std::string field = field_read(s, name);
+    if (field.empty()) return false;
+    const x86::Gp& word = words_[s.arg(0).local];
+    x86::Gp result = word_reg(), at = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    find_field(word, field, at, slow);
+    a::Label record = cc_.newLabel(), copy = cc_.newLabel();
+    read_plain(at, layout.field_value_at, result, done, record);
+    cc_.bind(record);
+    // A list, variant, form or text read where it lies when a view stands
+    // for it; any other value copied into a record of its own as the
+    // call by name would copy it, without finding the field again.
+    x86::Gp value_at = word_reg();
+    cc_.lea(value_at, x86::ptr(at, layout.field_value_at));
+    if (views_.count({block_, statement_k_}))
+        view_of_item(value_at, result, done, copy, text_views_.count({block_, statement_k_}) != 0);
+    cc_.bind(copy);
+    if (in_.runtime.item_copy) {
+        set_callee_depth();
+        invoke(in_.runtime.item_copy, kWordType, {w(value_at)})->setRet(0, result);
+        cc_.jmp(done);
+    }
     cc_.bind(slow);
     named_call_into(s, name, result);
     cc_.bind(done);
