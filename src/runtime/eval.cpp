@@ -1426,6 +1426,16 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
     return {cl.user, &unused_scope(), nullptr};
 }
 
+// Whether this thread's profiler is on, read where the settings live (a
+// thread's settings stay at one place while it runs, whatever is put in
+// them) without a call to find them each time.
+inline bool profiling_on() {
+    thread_local const ProfileState* settings = nullptr;
+    if (!settings) [[unlikely]]
+        settings = &profile_settings();
+    return settings->enabled;
+}
+
 // `len(xs)` in the compact form, as len_in_place reads it: a call the
 // machine does not run itself, of a named slot or constant that holds a
 // text or a list, while the site says the name reached the core `len` and
@@ -1434,8 +1444,7 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
                                const compact::Call& cl, double& out) {
     const CallSiteCache& site = cl.expr->site;
     if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore ||
-        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch ||
-        profile_settings().enabled)
+        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch || profiling_on())
         return false;
     if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
     if (scope->has_bindings() && scope->find(cl.name)) return false;
