@@ -1748,6 +1748,44 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
     return !ls.user && base[ls.slot].is_list();
 }
 
+// Whether every call on the way from a row taken out of its list to the
+// statement that puts it back means its built-in (compact::PutBackGuard):
+// no local or binding of the scope has the name, and no user function or
+// global function (both change only with the names epoch, which nothing on
+// the way can change). The profiler's wrappers are calls of their own.
+TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, const compact::Index& ix,
+                                        const Value* base, const Scope* scope) {
+    if (profiling_on()) return false;
+    for (std::uint32_t k = 0; k < ix.guards; ++k) {
+        const compact::PutBackGuard& g = fn.put_back_guards[ix.first_guard + k];
+        if (g.callee->slot >= 0 && !base[g.callee->slot].is_absent()) return false;
+        if (scope->has_bindings() && scope->find(g.callee->name)) return false;
+        if (g.epoch != in.names_epoch) {
+            const auto global = in.globals.find(g.callee->name);
+            g.user = user_function_at(in, g.call->site, g.callee->name) != nullptr ||
+                     (global != in.globals.end() && global->second.kind() == Value::Fn);
+            g.epoch = in.names_epoch;
+        }
+        if (g.user) return false;
+    }
+    return true;
+}
+
+// An item read that may leave its list (compact::Index::take), at `i` in
+// bounds: moved out to `dst` when the list is only the slot's, the frame
+// owns it, and any put back's calls mean their built-ins. False, with
+// nothing done, otherwise.
+TOVU_NOINLINE bool take_item(Interpreter& in, const CompactFn& fn, const compact::Index& ix, std::uint64_t i,
+                             Value* base, const Scope* scope, Value& dst) {
+    Value& t = base[ix.target];
+    if (!t.as_list().unique() || ((fn.lent_params | fn.lent_parts) >> ix.target & 1)) return false;
+    if (ix.guards != 0 && !put_back_guards_hold(in, fn, ix, base, scope)) return false;
+    // Held apart first: the list may be the slot written.
+    Value item = std::move(list_make_mut(t.as_list())[i]);
+    dst = std::move(item);
+    return true;
+}
+
 // The change itself, once the operands are worked out: kArmFits when done,
 // kArmFails when the slot holds no list any more (the statement then runs
 // as a call), kArmStopped with the index's error in `stop`.
@@ -2334,15 +2372,8 @@ op_index: {
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
-                if (ix.take && t.as_list().unique() && !((fn->lent_params | fn->lent_parts) >> ix.target & 1)) {
-                    // Nothing reads this item again: it leaves the list.
-                    // (Held apart first: the list may be the slot written.)
-                    {
-                        Value item = std::move(list_make_mut(base[ix.target].as_list())[i]);
-                        base[pc->a] = std::move(item);
-                    }
-                    TOVU_NEXT();
-                }
+                if (ix.take) [[unlikely]]
+                    if (take_item(in, *fn, ix, i, base, scope, base[pc->a])) TOVU_NEXT();
                 // A number, truth value or unit over a slot that owns
                 // nothing: its bits, with no drop.
                 const Value& item = items[i];
