@@ -1331,8 +1331,33 @@ TOVU_NOINLINE EvalResult operand_value(Interpreter& in, const CompactFn& fn, Val
 }
 
 // An operation on two operands that are not both numbers.
+// `a + b` of two texts, joined where they are instead of copied into
+// values first, with the characters of both (as the general path, which
+// shows a text as itself). A left operand that is a temporary (read once)
+// or the slot the result is written to (`w = w + x`; `dst`, or -1) gives
+// its characters up to the result. Null when either is no text.
+std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t dst, std::int32_t a,
+                                  std::int32_t b) {
+    const Value& l = operand_at(base, fn.consts.data(), a);
+    const Value& r = operand_at(base, fn.consts.data(), b);
+    if (!l.is_str() || !r.is_str() || (dst >= 0 && b == dst)) return std::nullopt;
+    std::string joined;
+    if ((dst >= 0 && a == dst) || a >= fn.named) {
+        joined = std::move(base[a].as_str());
+    } else {
+        joined.reserve(l.as_str().size() + r.as_str().size());
+        joined = l.as_str();
+    }
+    joined += r.as_str();
+    return Value::str(std::move(joined));
+}
+
 TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                             const compact::Op& op, std::int32_t a, std::int32_t b) {
+    // Only kAdd writes its value to a slot (op.a); kAddRet's goes to the caller.
+    if (op.bop == BinaryOp::Add)
+        if (std::optional<Value> t = joined_texts(fn, base, op.code == compact::kAdd ? op.a : -1, a, b))
+            return std::move(*t);
     auto l = operand_value(in, fn, base, scope, a);
     if (!l) return l;
     auto r = operand_value(in, fn, base, scope, b);
