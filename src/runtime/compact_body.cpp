@@ -193,7 +193,7 @@ private:
                 statements(w.body);
                 loop_ = nullptr;
                 next_ = mark;
-                emit(Code::kLoop, 0, 0, top);
+                loop_back(top, exit);
                 patch_here(exit);
                 if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
                 return;
@@ -292,6 +292,29 @@ private:
         out_.calls.push_back(cl);
         emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
+    }
+
+    // A loop's jump back to its condition at `top`; where the condition is
+    // one comparison of numbers (`exit` is that op), the round's end tests
+    // it itself and goes straight on to the body.
+    void loop_back(std::int32_t top, std::size_t exit) {
+        const Op cond = out_.ops[exit];
+        Code code = Code::kLoop;
+        if (exit == static_cast<std::size_t>(top)) {
+            switch (cond.code) {
+                case Code::kJumpLt:
+                case Code::kJumpLtK: code = Code::kLoopLt; break;
+                case Code::kJumpLe:
+                case Code::kJumpLeK: code = Code::kLoopLe; break;
+                case Code::kJumpGt:
+                case Code::kJumpGtK: code = Code::kLoopGt; break;
+                case Code::kJumpGe:
+                case Code::kJumpGeK: code = Code::kLoopGe; break;
+                default: break;
+            }
+        }
+        if (code == Code::kLoop) emit(Code::kLoop, 0, 0, top);
+        else emit(code, cond.a, cond.b, top + 1);
     }
 
     // Jumps to the returned op's target (patched later) unless `cond` holds.

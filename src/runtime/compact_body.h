@@ -69,6 +69,15 @@ enum Code : std::uint8_t {
     // whose value on two numbers, or two truth values, is a truth value.
     kCmp,
     kLogic,
+    // A loop's next round whose condition is one comparison of two
+    // operands (the op just before c): stops as kCancelled does, then
+    // jumps to c while operand a < operand b holds (and so on), else goes
+    // on past the loop; any operand but two numbers goes to the condition
+    // itself (c - 1).
+    kLoopLt,
+    kLoopLe,
+    kLoopGt,
+    kLoopGe,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

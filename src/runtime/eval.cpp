@@ -1352,6 +1352,15 @@ std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t
     return Value::str(std::move(joined));
 }
 
+// The same for kAdd (which writes slot op.a), written there; false, with
+// nothing done, when either operand is no text.
+TOVU_NOINLINE bool compact_text_add(const CompactFn& fn, Value* base, const compact::Op& op) {
+    std::optional<Value> t = joined_texts(fn, base, op.a, op.b, op.c);
+    if (!t) return false;
+    base[op.a] = std::move(*t);
+    return true;
+}
+
 TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                             const compact::Op& op, std::int32_t a, std::int32_t b) {
     // Only kAdd writes its value to a slot (op.a); kAddRet's goes to the caller.
@@ -1891,7 +1900,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
-        &&op_cmp, &&op_logic,
+        &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2048,6 +2057,8 @@ bin_slow:
             TOVU_NEXT();
         }
     }
+    // Two texts joined cannot fail: no trace is written for them.
+    if (pc->bop == BinaryOp::Add && compact_text_add(*fn, base, *pc)) TOVU_NEXT();
     TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);
     if (!stop) goto failed;
@@ -2506,6 +2517,27 @@ op_loop:
     }
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
+#define TOVU_LOOP_CMP(OP)                                                                \
+    {                                                                                    \
+        if (in.cancelled()) [[unlikely]] {                                               \
+            TOVU_SYNC();                                                                 \
+            stop = Flow::runtime("cancelled");                                           \
+            goto failed;                                                                 \
+        }                                                                                \
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);                     \
+        const Value& r = operand_at(base, fn->consts.data(), pc->b);                     \
+        if (l.is_number() && r.is_number()) [[likely]] {                                 \
+            pc = l.as_number() OP r.as_number() ? fn->ops.data() + pc->c : pc + 1;       \
+            TOVU_DISPATCH();                                                             \
+        }                                                                                \
+        pc = fn->ops.data() + pc->c - 1;                                                 \
+        TOVU_DISPATCH();                                                                 \
+    }
+op_loop_lt: TOVU_LOOP_CMP(<)
+op_loop_le: TOVU_LOOP_CMP(<=)
+op_loop_gt: TOVU_LOOP_CMP(>)
+op_loop_ge: TOVU_LOOP_CMP(>=)
+#undef TOVU_LOOP_CMP
 
 failed:
     // The frame stops as a tree-walker frame does: an error freezes the
