@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/number_cast.h"
+#include "runtime/builtin_table.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
 #include "runtime/resolve.h"
@@ -192,7 +193,7 @@ private:
                 statements(w.body);
                 loop_ = nullptr;
                 next_ = mark;
-                emit(Code::kLoop, 0, 0, top);
+                loop_back(top, exit);
                 patch_here(exit);
                 if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
                 return;
@@ -293,6 +294,29 @@ private:
         next_ = mark;
     }
 
+    // A loop's jump back to its condition at `top`; where the condition is
+    // one comparison of numbers (`exit` is that op), the round's end tests
+    // it itself and goes straight on to the body.
+    void loop_back(std::int32_t top, std::size_t exit) {
+        const Op cond = out_.ops[exit];
+        Code code = Code::kLoop;
+        if (exit == static_cast<std::size_t>(top)) {
+            switch (cond.code) {
+                case Code::kJumpLt:
+                case Code::kJumpLtK: code = Code::kLoopLt; break;
+                case Code::kJumpLe:
+                case Code::kJumpLeK: code = Code::kLoopLe; break;
+                case Code::kJumpGt:
+                case Code::kJumpGtK: code = Code::kLoopGt; break;
+                case Code::kJumpGe:
+                case Code::kJumpGeK: code = Code::kLoopGe; break;
+                default: break;
+            }
+        }
+        if (code == Code::kLoop) emit(Code::kLoop, 0, 0, top);
+        else emit(code, cond.a, cond.b, top + 1);
+    }
+
     // Jumps to the returned op's target (patched later) unless `cond` holds.
     std::size_t jump_unless(const lang::Expr& cond) {
         const std::int32_t mark = next_;
@@ -379,6 +403,12 @@ private:
             if (!ok_) return;
         }
         d.take = &ix == take_;
+        if (d.take && !take_guards_.empty()) {
+            d.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
+            d.guards = static_cast<std::uint32_t>(take_guards_.size());
+            for (const lang::CallExpr* c : take_guards_)
+                out_.put_back_guards.push_back({c, c->callee->get_if<lang::IdentExpr>()});
+        }
         out_.indexes.push_back(d);
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
         next_ = mark;
@@ -707,8 +737,10 @@ private:
                         list_stmt(bs);
                     } else {
                         take_ = taken_item(bs);
+                        if (!take_) take_ = put_back_item(bs);
                         into(bs.value, bs.slot);
                         take_ = nullptr;
+                        take_guards_.clear();
                     }
                     if (bs.slot < 64) {
                         written_ |= std::uint64_t{1} << bs.slot;
@@ -744,6 +776,183 @@ private:
         }
         return &ix;
     }
+
+    // `x = xs[i]` of two named slots where every path of the call from
+    // here puts an item back at `i` with `xs = list_set(xs, i, v)` before
+    // anything reads `xs`, binds `xs` or `i`, or the loop the read is in
+    // goes round (see PutBackScan); a path may also end the call, which
+    // drops the list. The calls on the way go to take_guards_.
+    const lang::IndexExpr* put_back_item(const lang::BindStmt& bs) {
+        take_guards_.clear();
+        if (!is_call_ || bs.value.kind() != lang::Expr::Index) return nullptr;
+        const auto& ix = bs.value.known<lang::IndexExpr>();
+        if (!named_slot(*ix.target) || !named_slot(*ix.index)) return nullptr;
+        const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
+        const std::int32_t i = ix.index->known<lang::IdentExpr>().slot;
+        if (t == bs.slot || i == bs.slot || t == i || t >= 64) return nullptr;
+        PutBackScan scan{t, i, {}, 0};
+        bool back = false;
+        for (std::size_t k = places_.size(); k-- > 0 && !back;) {
+            const Place& p = places_[k];
+            const PutBackScan::Flow f = scan.seq(*p.block, p.index + 1);
+            if (f == PutBackScan::kFail) return nullptr;
+            if (f == PutBackScan::kBack || k == 0) {
+                // Put back, or the call's end with the item still out.
+                if (f != PutBackScan::kBack && p.loop) return nullptr;
+                back = true;
+                break;
+            }
+            // The end of a loop's round, or of a block other than an
+            // `if`'s branch, with the item still out.
+            if (p.loop || !scan.branch_of((*places_[k - 1].block)[places_[k - 1].index], *p.block)) return nullptr;
+        }
+        if (!back || scan.guards.empty()) return nullptr;
+        for (const lang::CallExpr* c : scan.guards) {
+            const std::int32_t s = c->callee->known<lang::IdentExpr>().slot;
+            if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
+        }
+        take_guards_ = std::move(scan.guards);
+        return &ix;
+    }
+
+    // The way from a row taken out of slot `t` at the index in slot `i` to
+    // the statement that puts it back. What may run on it: constants, names
+    // but `t`, arithmetic and comparisons (which run nothing of the
+    // program), lists, items of other lists, `if`s and loops of such code,
+    // binds of other slots, and calls of the built-ins that run nothing of
+    // the program (len, list_set, list_push, abs, sqrt) while their names
+    // mean them. Anything else counts as a read.
+    struct PutBackScan {
+        std::int32_t t;
+        std::int32_t i;
+        std::vector<const lang::CallExpr*> guards;  // one per name
+        std::uint64_t bound;  // named slots (below 64) bound on the way
+
+        // kOn: on, the item still out; kBack: put back (or the call ended)
+        // on every path; kFail: read, or not covered.
+        enum Flow { kOn, kBack, kFail };
+        Flow seq(const lang::Block& b, std::size_t from) {
+            for (std::size_t k = from; k < b.size(); ++k)
+                if (const Flow f = stmt(b[k]); f != kOn) return f;
+            return kOn;
+        }
+        Flow stmt(const lang::Stmt& st) {
+            switch (st.kind()) {
+                case lang::Stmt::Return: return clear(std::get<lang::ReturnStmt>(st.node).value) ? kBack : kFail;
+                case lang::Stmt::Bind: {
+                    const auto& bs = std::get<lang::BindStmt>(st.node);
+                    if (put_back(bs)) return kBack;
+                    if (bs.slot < 0 || bs.slot == t || bs.slot == i) return kFail;
+                    if (bs.slot < 64) bound |= std::uint64_t{1} << bs.slot;
+                    return clear(bs.value) ? kOn : kFail;
+                }
+                case lang::Stmt::Expr: {
+                    const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
+                    return e.kind() == lang::Expr::If ? branches(e.known<lang::IfExpr>()) : clear(e) ? kOn : kFail;
+                }
+            }
+            return kFail;
+        }
+        // An `if` statement: on past it when some path goes on, put back
+        // when every branch puts back.
+        Flow branches(const lang::IfExpr& f) {
+            if (!clear(*f.cond)) return kFail;
+            bool all_back = f.else_body.has_value();
+            const auto branch = [&](const lang::Block& b) {
+                const Flow r = seq(b, 0);
+                all_back = all_back && r == kBack;
+                return r != kFail;
+            };
+            if (!branch(f.then)) return kFail;
+            for (const auto& ei : f.elseifs)
+                if (!clear(ei.cond) || !branch(ei.body)) return kFail;
+            if (f.else_body && !branch(*f.else_body)) return kFail;
+            return all_back ? kBack : kOn;
+        }
+        // `xs = list_set(xs, i, v)`, `v` not reading `xs`.
+        bool put_back(const lang::BindStmt& bs) {
+            if (bs.list_op != 2 || bs.slot != t) return false;
+            const auto& c = bs.value.known<lang::CallExpr>();
+            const lang::Expr& at = c.args[1];
+            if (!reads(c.args[0], t) || at.kind() != lang::Expr::Ident || at.known<lang::IdentExpr>().slot != i)
+                return false;
+            return clear(c.args[2]) && guard(c);
+        }
+        static bool reads(const lang::Expr& e, std::int32_t s) {
+            return e.kind() == lang::Expr::Ident && e.known<lang::IdentExpr>().slot == s;
+        }
+        // A call of one of the built-ins, noted for the read to test.
+        bool guard(const lang::CallExpr& c) {
+            const auto* id = c.callee->get_if<lang::IdentExpr>();
+            if (!id || id->slot == t) return false;
+            const auto b = find_core_builtin(id->name);
+            if (!b || (*b != BuiltinId::len && *b != BuiltinId::list_set && *b != BuiltinId::list_push &&
+                       *b != BuiltinId::abs && *b != BuiltinId::sqrt))
+                return false;
+            for (const lang::CallExpr* g : guards)
+                if (g->callee->known<lang::IdentExpr>().name == id->name) return true;
+            guards.push_back(&c);
+            return true;
+        }
+        bool clear(const lang::Expr& e) {
+            switch (e.kind()) {
+                case lang::Expr::Number:
+                case lang::Expr::Bool:
+                case lang::Expr::Str:
+                case lang::Expr::Unit: return true;
+                case lang::Expr::Ident: return e.known<lang::IdentExpr>().slot != t;
+                case lang::Expr::BinOp: {
+                    const auto& b = e.known<lang::BinOpExpr>();
+                    return clear(*b.left) && clear(*b.right);
+                }
+                case lang::Expr::Call: {
+                    const auto& c = e.known<lang::CallExpr>();
+                    for (const lang::Expr& a : c.args)
+                        if (!clear(a)) return false;
+                    return guard(c);
+                }
+                case lang::Expr::Array:
+                    for (const lang::Expr& x : e.known<lang::ArrayExpr>().elems)
+                        if (!clear(x)) return false;
+                    return true;
+                case lang::Expr::Index: {
+                    const auto& ix = e.known<lang::IndexExpr>();
+                    return clear(*ix.target) && clear(*ix.index);
+                }
+                case lang::Expr::Ref: return clear(*e.known<lang::RefExpr>().inner);
+                case lang::Expr::While: {
+                    // No put back inside: a loop may run no round.
+                    const auto& w = e.known<lang::WhileExpr>();
+                    return clear(*w.cond) && seq(w.body, 0) == kOn;
+                }
+                case lang::Expr::If: {
+                    const auto& f = e.known<lang::IfExpr>();
+                    if (!clear(*f.cond) || seq(f.then, 0) != kOn) return false;
+                    for (const auto& ei : f.elseifs)
+                        if (!clear(ei.cond) || seq(ei.body, 0) != kOn) return false;
+                    return !f.else_body || seq(*f.else_body, 0) == kOn;
+                }
+                default: return false;
+            }
+        }
+        // Whether `inner` is a branch of the `if` that statement `st` is
+        // (or binds to a slot other than `t` and `i`).
+        bool branch_of(const lang::Stmt& st, const lang::Block& inner) const {
+            const lang::Expr* e = nullptr;
+            if (st.kind() == lang::Stmt::Expr) {
+                e = &std::get<lang::ExprStmt>(st.node).expr;
+            } else if (st.kind() == lang::Stmt::Bind) {
+                const auto& bs = std::get<lang::BindStmt>(st.node);
+                if (!bs.list_op && bs.slot != t && bs.slot != i) e = &bs.value;
+            }
+            if (!e || e->kind() != lang::Expr::If) return false;
+            const auto& f = e->known<lang::IfExpr>();
+            if (&inner == &f.then || (f.else_body && &inner == &*f.else_body)) return true;
+            for (const auto& ei : f.elseifs)
+                if (&inner == &ei.body) return true;
+            return false;
+        }
+    };
 
     // The item a number names, as the list reads convert it.
     static std::uint64_t item_of(double d) { return platform::saturate_u64(d); }
@@ -893,6 +1102,7 @@ private:
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
+    std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     // Named slots (below 64) that hold a value wherever the code being

@@ -69,6 +69,15 @@ enum Code : std::uint8_t {
     // whose value on two numbers, or two truth values, is a truth value.
     kCmp,
     kLogic,
+    // A loop's next round whose condition is one comparison of two
+    // operands (the op just before c): stops as kCancelled does, then
+    // jumps to c while operand a < operand b holds (and so on), else goes
+    // on past the loop; any operand but two numbers goes to the condition
+    // itself (c - 1).
+    kLoopLt,
+    kLoopLe,
+    kLoopGt,
+    kLoopGe,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -170,6 +179,25 @@ struct Index {
     // but for other constant items, before it is bound anew: the item is
     // moved out of a list only this slot holds (and the frame owns).
     bool take = false;
+    // `x = xs[i]` (i a named slot) taken the same way where every path
+    // puts an item back at `i` before `xs` is read (see PutBackGuard):
+    // the calls whose names must mean their built-ins, in
+    // CompactFn::put_back_guards; none for a take at a constant.
+    std::uint32_t first_guard = 0;
+    std::uint32_t guards = 0;
+};
+
+// A call by name on the way from a row taken out of its list to the
+// `xs = list_set(xs, i, v)` that puts it back (that one included): the
+// take is made only while the name means the built-in (no local, no
+// binding of the scope, no user function), which runs nothing of the
+// program, so nothing can see the list with the row out of it.
+struct PutBackGuard {
+    const lang::CallExpr* call;
+    const lang::IdentExpr* callee;
+    // Whether a user function has the name, while the names epoch stays.
+    mutable std::uint64_t epoch = 0;
+    mutable bool user = false;
 };
 
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` of a named slot,
@@ -253,6 +281,7 @@ struct CompactFn {
     std::vector<compact::Arm> arms;
     std::vector<compact::ArmPart> arm_parts;
     std::vector<compact::Index> indexes;
+    std::vector<compact::PutBackGuard> put_back_guards;
     std::vector<compact::ListStmt> list_stmts;
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;

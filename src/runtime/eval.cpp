@@ -1331,8 +1331,42 @@ TOVU_NOINLINE EvalResult operand_value(Interpreter& in, const CompactFn& fn, Val
 }
 
 // An operation on two operands that are not both numbers.
+// `a + b` of two texts, joined where they are instead of copied into
+// values first, with the characters of both (as the general path, which
+// shows a text as itself). A left operand that is a temporary (read once)
+// or the slot the result is written to (`w = w + x`; `dst`, or -1) gives
+// its characters up to the result. Null when either is no text.
+std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t dst, std::int32_t a,
+                                  std::int32_t b) {
+    const Value& l = operand_at(base, fn.consts.data(), a);
+    const Value& r = operand_at(base, fn.consts.data(), b);
+    if (!l.is_str() || !r.is_str() || (dst >= 0 && b == dst)) return std::nullopt;
+    std::string joined;
+    if ((dst >= 0 && a == dst) || a >= fn.named) {
+        joined = std::move(base[a].as_str());
+    } else {
+        joined.reserve(l.as_str().size() + r.as_str().size());
+        joined = l.as_str();
+    }
+    joined += r.as_str();
+    return Value::str(std::move(joined));
+}
+
+// The same for kAdd (which writes slot op.a), written there; false, with
+// nothing done, when either operand is no text.
+TOVU_NOINLINE bool compact_text_add(const CompactFn& fn, Value* base, const compact::Op& op) {
+    std::optional<Value> t = joined_texts(fn, base, op.a, op.b, op.c);
+    if (!t) return false;
+    base[op.a] = std::move(*t);
+    return true;
+}
+
 TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                             const compact::Op& op, std::int32_t a, std::int32_t b) {
+    // Only kAdd writes its value to a slot (op.a); kAddRet's goes to the caller.
+    if (op.bop == BinaryOp::Add)
+        if (std::optional<Value> t = joined_texts(fn, base, op.code == compact::kAdd ? op.a : -1, a, b))
+            return std::move(*t);
     auto l = operand_value(in, fn, base, scope, a);
     if (!l) return l;
     auto r = operand_value(in, fn, base, scope, b);
@@ -1426,6 +1460,16 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
     return {cl.user, &unused_scope(), nullptr};
 }
 
+// Whether this thread's profiler is on, read where the settings live (a
+// thread's settings stay at one place while it runs, whatever is put in
+// them) without a call to find them each time.
+inline bool profiling_on() {
+    thread_local const ProfileState* settings = nullptr;
+    if (!settings) [[unlikely]]
+        settings = &profile_settings();
+    return settings->enabled;
+}
+
 // `len(xs)` in the compact form, as len_in_place reads it: a call the
 // machine does not run itself, of a named slot or constant that holds a
 // text or a list, while the site says the name reached the core `len` and
@@ -1434,8 +1478,7 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
                                const compact::Call& cl, double& out) {
     const CallSiteCache& site = cl.expr->site;
     if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore ||
-        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch ||
-        profile_settings().enabled)
+        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch || profiling_on())
         return false;
     if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
     if (scope->has_bindings() && scope->find(cl.name)) return false;
@@ -1739,6 +1782,44 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
     return !ls.user && base[ls.slot].is_list();
 }
 
+// Whether every call on the way from a row taken out of its list to the
+// statement that puts it back means its built-in (compact::PutBackGuard):
+// no local or binding of the scope has the name, and no user function or
+// global function (both change only with the names epoch, which nothing on
+// the way can change). The profiler's wrappers are calls of their own.
+TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, const compact::Index& ix,
+                                        const Value* base, const Scope* scope) {
+    if (profiling_on()) return false;
+    for (std::uint32_t k = 0; k < ix.guards; ++k) {
+        const compact::PutBackGuard& g = fn.put_back_guards[ix.first_guard + k];
+        if (g.callee->slot >= 0 && !base[g.callee->slot].is_absent()) return false;
+        if (scope->has_bindings() && scope->find(g.callee->name)) return false;
+        if (g.epoch != in.names_epoch) {
+            const auto global = in.globals.find(g.callee->name);
+            g.user = user_function_at(in, g.call->site, g.callee->name) != nullptr ||
+                     (global != in.globals.end() && global->second.kind() == Value::Fn);
+            g.epoch = in.names_epoch;
+        }
+        if (g.user) return false;
+    }
+    return true;
+}
+
+// An item read that may leave its list (compact::Index::take), at `i` in
+// bounds: moved out to `dst` when the list is only the slot's, the frame
+// owns it, and any put back's calls mean their built-ins. False, with
+// nothing done, otherwise.
+TOVU_NOINLINE bool take_item(Interpreter& in, const CompactFn& fn, const compact::Index& ix, std::uint64_t i,
+                             Value* base, const Scope* scope, Value& dst) {
+    Value& t = base[ix.target];
+    if (!t.as_list().unique() || ((fn.lent_params | fn.lent_parts) >> ix.target & 1)) return false;
+    if (ix.guards != 0 && !put_back_guards_hold(in, fn, ix, base, scope)) return false;
+    // Held apart first: the list may be the slot written.
+    Value item = std::move(list_make_mut(t.as_list())[i]);
+    dst = std::move(item);
+    return true;
+}
+
 // The change itself, once the operands are worked out: kArmFits when done,
 // kArmFails when the slot holds no list any more (the statement then runs
 // as a call), kArmStopped with the index's error in `stop`.
@@ -1819,7 +1900,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
-        &&op_cmp, &&op_logic,
+        &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1976,6 +2057,8 @@ bin_slow:
             TOVU_NEXT();
         }
     }
+    // Two texts joined cannot fail: no trace is written for them.
+    if (pc->bop == BinaryOp::Add && compact_text_add(*fn, base, *pc)) TOVU_NEXT();
     TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);
     if (!stop) goto failed;
@@ -2325,15 +2408,8 @@ op_index: {
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
-                if (ix.take && t.as_list().unique() && !((fn->lent_params | fn->lent_parts) >> ix.target & 1)) {
-                    // Nothing reads this item again: it leaves the list.
-                    // (Held apart first: the list may be the slot written.)
-                    {
-                        Value item = std::move(list_make_mut(base[ix.target].as_list())[i]);
-                        base[pc->a] = std::move(item);
-                    }
-                    TOVU_NEXT();
-                }
+                if (ix.take) [[unlikely]]
+                    if (take_item(in, *fn, ix, i, base, scope, base[pc->a])) TOVU_NEXT();
                 // A number, truth value or unit over a slot that owns
                 // nothing: its bits, with no drop.
                 const Value& item = items[i];
@@ -2441,6 +2517,27 @@ op_loop:
     }
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
+#define TOVU_LOOP_CMP(OP)                                                                \
+    {                                                                                    \
+        if (in.cancelled()) [[unlikely]] {                                               \
+            TOVU_SYNC();                                                                 \
+            stop = Flow::runtime("cancelled");                                           \
+            goto failed;                                                                 \
+        }                                                                                \
+        const Value& l = operand_at(base, fn->consts.data(), pc->a);                     \
+        const Value& r = operand_at(base, fn->consts.data(), pc->b);                     \
+        if (l.is_number() && r.is_number()) [[likely]] {                                 \
+            pc = l.as_number() OP r.as_number() ? fn->ops.data() + pc->c : pc + 1;       \
+            TOVU_DISPATCH();                                                             \
+        }                                                                                \
+        pc = fn->ops.data() + pc->c - 1;                                                 \
+        TOVU_DISPATCH();                                                                 \
+    }
+op_loop_lt: TOVU_LOOP_CMP(<)
+op_loop_le: TOVU_LOOP_CMP(<=)
+op_loop_gt: TOVU_LOOP_CMP(>)
+op_loop_ge: TOVU_LOOP_CMP(>=)
+#undef TOVU_LOOP_CMP
 
 failed:
     // The frame stops as a tree-walker frame does: an error freezes the
