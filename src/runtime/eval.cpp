@@ -1449,6 +1449,37 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
     return true;
 }
 
+// Two short texts compared without a library call (a variant's name
+// against a pattern's).
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+// A form's record, filled in from a kept one (recycled_struct_value): the
+// names assigned only where they differ (a loop that
+// remakes records of one form writes none), each field's value written by
+// `put(i, field)` in order over a field that holds unit.
+template <class Put>
+[[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
+                                                        std::uint32_t count, Put&& put) {
+    std::shared_ptr<StructValue> s = recycled_struct_value();
+    if (!same_text(s->name, form)) s->name.assign(form);
+    auto& fields = s->fields;
+    if (fields.size() != count) fields.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto& [name, v] = fields[i];
+        if (!same_text(name, names[i])) name.assign(names[i]);
+        put(i, v);
+    }
+    return Value::make_struct(std::move(s));
+}
+
 // A form's or variant's constructor, as the call by name makes it once the
 // site found it: while the name tables stay as they are, nothing local has
 // the name and the count fits, the record is built from the operands where
@@ -1473,10 +1504,14 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
     if (site.kind == kSiteForm) {
         const auto& fields = *static_cast<const std::vector<std::string>*>(site.target);
         if (fields.size() != cl.argc) return false;
-        std::vector<std::pair<std::string, Value>> pairs;
-        pairs.reserve(fields.size());
-        for (std::uint32_t i = 0; i < cl.argc; ++i) pairs.emplace_back(fields[i], operand(from[i]));
-        out = Value::make_struct(std::string(cl.name), std::move(pairs));
+        // Each operand written straight into its field (a temporary moved).
+        out = compact_form_record(cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+            const std::int32_t x = from[i];
+            const Value& v = x < 0 ? fn.consts[~x] : base[x];
+            if (v.owns_nothing()) std::memcpy(static_cast<void*>(&field), static_cast<const void*>(&v), sizeof(Value));
+            else if (x >= fn.named) field = std::move(base[x]);
+            else field = v;
+        });
         return true;
     }
     const auto& [enum_name, arity] = *static_cast<const std::pair<std::string, std::uint64_t>*>(site.target);
@@ -1547,18 +1582,6 @@ TOVU_NOINLINE bool match_arm_general(const compact::Arm& m, const Value& v, Valu
 }
 
 enum ArmTest { kArmFits, kArmFails, kArmStopped };
-
-// Two short texts compared without a library call (a variant's name
-// against a pattern's).
-[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    for (std::size_t i = 0; i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
 
 // Whether a variant has an arm's variant name and payload size (the arm's
 // variant pattern then fits it: its parts are `_` or names).

@@ -21,6 +21,20 @@ constexpr std::size_t kBlockBytes = 64;
 thread_local FnValue* t_values[kKept];
 thread_local std::size_t t_value_count = 0;
 thread_local void* t_blocks[kKept];
+
+// A record and its shared pointer's control block in one allocation, as a
+// plain record's are: kept whole, with the record's name, its field names
+// and its room, once both are let go.
+struct StructChunk {
+    alignas(std::max_align_t) unsigned char block[kBlockBytes];
+    StructValue value;
+};
+// Records are made in greater numbers than closures (a tree of them is
+// dropped and remade), and one of more fields than kKeptFields is freed.
+constexpr std::size_t kKeptStructs = 256;
+constexpr std::size_t kKeptFields = 32;
+thread_local StructChunk* t_structs[kKeptStructs];
+thread_local std::size_t t_struct_count = 0;
 thread_local std::size_t t_block_count = 0;
 // 0: nothing kept yet; 1: the cleanup is registered; 2: the thread's
 // storage is being torn down (values dropped then are freed at once).
@@ -31,6 +45,7 @@ struct PoolCleanup {
         t_state = 2;
         while (t_value_count) delete t_values[--t_value_count];
         while (t_block_count) ::operator delete(t_blocks[--t_block_count]);
+        while (t_struct_count) delete t_structs[--t_struct_count];
     }
 };
 
@@ -82,7 +97,46 @@ struct BlockAlloc {
     bool operator==(const BlockAlloc<U>&) const noexcept { return true; }
 };
 
+// Drops the record's field values when its last holder lets go (as
+// dropping a plain record would: a value holding further records defers
+// them as usual). The record itself stays in its chunk.
+struct ClearStruct {
+    void operator()(StructValue* p) const noexcept {
+        for (auto& field : p->fields) field.second = Value();
+    }
+};
+
+// Gives the control block its chunk's room; the chunk is kept or freed
+// when the block goes, right after the deleter has run.
+template <class T>
+struct ChunkAlloc {
+    using value_type = T;
+    StructChunk* chunk;
+    explicit ChunkAlloc(StructChunk* c) noexcept : chunk(c) {}
+    template <class U>
+    ChunkAlloc(const ChunkAlloc<U>& o) noexcept : chunk(o.chunk) {}
+    T* allocate(std::size_t n) {
+        static_assert(sizeof(T) <= kBlockBytes && alignof(T) <= alignof(std::max_align_t));
+        if (n != 1) throw std::bad_alloc();
+        return reinterpret_cast<T*>(chunk->block);
+    }
+    void deallocate(T*, std::size_t) noexcept {
+        if (chunk->value.fields.capacity() <= kKeptFields && t_struct_count < kKeptStructs && may_keep()) {
+            t_structs[t_struct_count++] = chunk;
+            return;
+        }
+        delete chunk;
+    }
+    template <class U>
+    bool operator==(const ChunkAlloc<U>& o) const noexcept { return chunk == o.chunk; }
+};
+
 }  // namespace
+
+std::shared_ptr<StructValue> recycled_struct_value() {
+    StructChunk* c = t_struct_count ? t_structs[--t_struct_count] : new StructChunk();
+    return std::shared_ptr<StructValue>(&c->value, ClearStruct{}, ChunkAlloc<StructValue>(c));
+}
 
 std::shared_ptr<FnValue> recycled_fn_value() {
     FnValue* v = t_value_count ? t_values[--t_value_count] : new FnValue();
