@@ -1665,6 +1665,25 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
     return value_index(*t, index.value());
 }
 
+// A field value that owns something, copied over `dst` (out of line: the
+// scan below stays a leaf that saves no registers).
+TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
+
+// Whether a field's name is the read's: the size and the first character
+// settle most names of a form at once (`x`, `y`, `vx`, `vy`), the rest
+// compared in place.
+[[gnu::always_inline]] inline bool field_name_is(const std::string& name, std::string_view want) {
+    const std::size_t n = want.size();
+    if (name.size() != n) return false;
+    if (n == 0) return true;
+    const char* x = name.data();
+    const char* y = want.data();
+    if (x[0] != y[0]) return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // A field read `recv.name` of a named slot holding a record, written over
 // `dst` as the general method reads it (the first field of the name), with
 // no result in between; false, with nothing done, when the slot holds no
@@ -1673,10 +1692,10 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
     for (const auto& [name, v] : recv.as_struct().fields)
-        if (same_text(name, m.name)) {
+        if (field_name_is(name, m.name)) {
             // Read before `dst` is written: it may be the slot that holds the record.
             if (v.is_number()) put_number(dst, v.as_number());
-            else dst = v;
+            else field_copy_into(v, dst);
             return true;
         }
     return false;
@@ -2852,8 +2871,13 @@ ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
     bound_ = size_;
     for (const auto& cap : layout.captures)
         if (static_cast<std::size_t>(cap.second) < bound_) bound_ = static_cast<std::size_t>(cap.second);
+    // The compact form's temporaries come after the named slots, and the
+    // frames of the calls it runs after those.
+    code_ = compact_of_closure(in, fv.body, fv.layout);
+    const std::size_t room = code_ ? static_cast<std::size_t>(code_->slots) : size_;
     mark_ = in.slots.mark();
-    slots_ = in.slots.push(size_);
+    slots_ = in.slots.push(code_ ? room + kCompactFirstSlots : room);
+    size_ = room;
     place_captures(fv, slots_);
 }
 
@@ -2884,6 +2908,15 @@ EvalResult ItemCalls::call(Value& arg) {
             slots_[layout.param_slots[0]] = Value::absent();
             return Value::boolean(holds);
         }
+    }
+    if (code_) {
+        // Each call starts as a new frame would: the slots the body binds
+        // and its temporaries absent again, the captures kept.
+        EvalResult r = run_compact(in_, code_, slots_, &shared_captures(fv), "<closure>",
+                                   slots_ + size_ + kCompactFirstSlots);
+        clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));
+        clear_compact_slots(slots_ + code_->named, code_->slots - code_->named);
+        return r;
     }
     EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
     clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));
