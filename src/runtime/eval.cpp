@@ -1701,6 +1701,28 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     return false;
 }
 
+// Argument lists of the compact form's method calls, kept with their room
+// between calls, one a level (a run may start while another one's method
+// call is being made).
+class MethodArgs {
+public:
+    MethodArgs() : list_(t_depth < kKept ? &t_kept[t_depth] : &own_) { ++t_depth; }
+    ~MethodArgs() {
+        list_->clear();
+        --t_depth;
+    }
+    MethodArgs(const MethodArgs&) = delete;
+    MethodArgs& operator=(const MethodArgs&) = delete;
+    std::vector<Value>& operator*() { return *list_; }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    static thread_local inline std::vector<Value> t_kept[kKept];
+    static thread_local inline std::size_t t_depth = 0;
+    std::vector<Value> own_;
+    std::vector<Value>* list_;
+};
+
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
@@ -1711,8 +1733,8 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
         for (const auto& [name, v] : base[m.receiver].as_struct().fields)
             if (same_text(name, m.name)) return v;
     }
-    std::vector<Value> args;
-    if (m.argc) args.reserve(m.argc);
+    MethodArgs list;
+    std::vector<Value>& args = *list;
     EvalResult stop(Value::unit());
     if (m.in_place && !base[m.receiver].is_absent()) {
         for (std::uint32_t i = 0; i < m.argc; ++i)
@@ -1727,6 +1749,18 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
             if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
         const Value& recv = fn.consts[~m.receiver];
         return value_method(recv, m.id, m.name, args);
+    }
+    if (m.receiver >= fn.named) {
+        // A temporary (worked out before the arguments) is read once, here,
+        // where it is, and asked for the method by its looked-up name; Ok and
+        // Err take the general way (they give their inner value).
+        for (std::uint32_t i = 0; i < m.argc; ++i)
+            if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        Value& recv = base[m.receiver];
+        if (recv.kind() == Value::Ok || recv.kind() == Value::Err) return value_get_field(std::move(recv), m.name, args);
+        EvalResult r = value_method(recv, m.id, m.name, args);
+        recv = Value();
+        return r;
     }
     auto recv = operand_value(in, fn, base, scope, m.receiver);
     if (!recv) return recv;
