@@ -1,6 +1,7 @@
 #include "runtime/fn_recycle.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "runtime/scope.h"
@@ -21,6 +22,10 @@ constexpr std::size_t kBlockBytes = 64;
 thread_local FnValue* t_values[kKept];
 thread_local std::size_t t_value_count = 0;
 thread_local void* t_blocks[kKept];
+thread_local std::size_t t_block_count = 0;
+// 0: nothing kept yet; 1: the cleanup is registered; 2: the thread's
+// storage is being torn down (values dropped then are freed at once).
+thread_local unsigned char t_state = 0;
 
 // A record and its shared pointer's control block in one allocation, as a
 // plain record's are: kept whole, with the record's name, its field names
@@ -31,21 +36,31 @@ struct StructChunk {
 };
 // Records are made in greater numbers than closures (a tree of them is
 // dropped and remade), and one of more fields than kKeptFields is freed.
-constexpr std::size_t kKeptStructs = 256;
+constexpr std::size_t kKeptStructs = 4096;
 constexpr std::size_t kKeptFields = 32;
-thread_local StructChunk* t_structs[kKeptStructs];
+// The kept chunks, chained through their blocks' room (unused while kept).
+thread_local StructChunk* t_struct_head = nullptr;
 thread_local std::size_t t_struct_count = 0;
-thread_local std::size_t t_block_count = 0;
-// 0: nothing kept yet; 1: the cleanup is registered; 2: the thread's
-// storage is being torn down (values dropped then are freed at once).
-thread_local unsigned char t_state = 0;
+
+void keep_chunk(StructChunk* c) noexcept {
+    std::memcpy(c->block, &t_struct_head, sizeof t_struct_head);
+    t_struct_head = c;
+    ++t_struct_count;
+}
+
+StructChunk* take_chunk() noexcept {
+    StructChunk* c = t_struct_head;
+    std::memcpy(&t_struct_head, c->block, sizeof t_struct_head);
+    --t_struct_count;
+    return c;
+}
 
 struct PoolCleanup {
     ~PoolCleanup() {
         t_state = 2;
         while (t_value_count) delete t_values[--t_value_count];
         while (t_block_count) ::operator delete(t_blocks[--t_block_count]);
-        while (t_struct_count) delete t_structs[--t_struct_count];
+        while (t_struct_count) delete take_chunk();
     }
 };
 
@@ -122,7 +137,7 @@ struct ChunkAlloc {
     }
     void deallocate(T*, std::size_t) noexcept {
         if (chunk->value.fields.capacity() <= kKeptFields && t_struct_count < kKeptStructs && may_keep()) {
-            t_structs[t_struct_count++] = chunk;
+            keep_chunk(chunk);
             return;
         }
         delete chunk;
@@ -134,7 +149,7 @@ struct ChunkAlloc {
 }  // namespace
 
 std::shared_ptr<StructValue> recycled_struct_value() {
-    StructChunk* c = t_struct_count ? t_structs[--t_struct_count] : new StructChunk();
+    StructChunk* c = t_struct_count ? take_chunk() : new StructChunk();
     return std::shared_ptr<StructValue>(&c->value, ClearStruct{}, ChunkAlloc<StructValue>(c));
 }
 
