@@ -1466,18 +1466,34 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
 // remakes records of one form writes none), each field's value written by
 // `put(i, field)` in order over a field that holds unit.
 template <class Put>
-[[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
-                                                        std::uint32_t count, Put&& put) {
-    std::shared_ptr<StructValue> s = recycled_struct_value();
-    if (!same_text(s->name, form)) s->name.assign(form);
-    auto& fields = s->fields;
+[[gnu::always_inline]] inline void fill_form_record(StructValue& s, std::string_view form,
+                                                    const std::vector<std::string>& names, std::uint32_t count,
+                                                    Put&& put) {
+    if (!same_text(s.name, form)) s.name.assign(form);
+    auto& fields = s.fields;
     if (fields.size() != count) fields.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         auto& [name, v] = fields[i];
         if (!same_text(name, names[i])) name.assign(names[i]);
         put(i, v);
     }
+}
+
+template <class Put>
+[[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
+                                                        std::uint32_t count, Put&& put) {
+    std::shared_ptr<StructValue> s = recycled_struct_value();
+    fill_form_record(*s, form, names, count, put);
     return Value::make_struct(std::move(s));
+}
+
+// Whether no operand of a form's constructor is the slot `dst` (whose
+// record may then be filled in place).
+[[gnu::always_inline]] inline bool form_operands_spare(const std::int32_t* from, std::uint32_t count,
+                                                       std::int32_t dst) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (from[i] == dst) return false;
+    return true;
 }
 
 // A form's or variant's constructor, as the call by name makes it once the
@@ -1486,7 +1502,7 @@ template <class Put>
 // they are (a form's fields without an argument list first). False leaves
 // the call to the general path (its errors, a slot read by name).
 TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
-                                     const compact::Call& cl, EvalResult& out) {
+                                     const compact::Call& cl, std::int32_t dst) {
     const CallSiteCache& site = cl.expr->site;
     if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch ||
         cl.arg_op != compact::kArgNone || profile_settings().enabled)
@@ -1504,8 +1520,25 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
     if (site.kind == kSiteForm) {
         const auto& fields = *static_cast<const std::vector<std::string>*>(site.target);
         if (fields.size() != cl.argc) return false;
+        Value& to = base[dst];
+        if (to.kind() == Value::Struct && to.struct_ptr().use_count() == 1 &&
+            to.as_struct().fields.size() == cl.argc && form_operands_spare(from, cl.argc, dst)) {
+            // `bind a = Body(a.x + dx, ...)`: the record the slot holds alone
+            // is the one the slot gets, so it is changed where it is (no one
+            // else sees it) instead of made anew and the old one dropped.
+            auto& s = const_cast<StructValue&>(to.as_struct());
+            fill_form_record(s, cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+                const std::int32_t x = from[i];
+                const Value& v = x < 0 ? fn.consts[~x] : base[x];
+                if (v.owns_nothing() && field.owns_nothing())
+                    std::memcpy(static_cast<void*>(&field), static_cast<const void*>(&v), sizeof(Value));
+                else if (x >= fn.named) field = std::move(base[x]);
+                else field = v;
+            });
+            return true;
+        }
         // Each operand written straight into its field (a temporary moved).
-        out = compact_form_record(cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+        to = compact_form_record(cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
             const std::int32_t x = from[i];
             const Value& v = x < 0 ? fn.consts[~x] : base[x];
             if (v.owns_nothing()) std::memcpy(static_cast<void*>(&field), static_cast<const void*>(&v), sizeof(Value));
@@ -1521,7 +1554,7 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
     for (std::uint32_t i = 0; i < cl.argc; ++i) items.push_back(operand(from[i]));
     const std::size_t cut = cl.name.rfind("::");
     const std::string_view variant = cut == std::string_view::npos ? cl.name : cl.name.substr(cut + 2);
-    out = Value::variant(enum_name, std::string(variant), std::move(items));
+    base[dst] = Value::variant(enum_name, std::string(variant), std::move(items));
     return true;
 }
 
@@ -2275,10 +2308,7 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
-    if (compact_construct(in, *fn, base, scope, *cl, stop)) {
-        base[pc->a] = stop.take();
-        TOVU_NEXT();
-    }
+    if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
     TOVU_SYNC();
