@@ -1698,8 +1698,8 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
     return value_index(*t, index.value());
 }
 
-// A field value that owns something, copied over `dst` (out of line: the
-// scan below stays a leaf that saves no registers).
+// A field value copied over `dst` where either owns something (out of
+// line: the scan below stays a leaf that saves no registers).
 TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 
 // Whether a field's name is the read's: the size and the first character
@@ -1727,7 +1727,7 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     for (const auto& [name, v] : recv.as_struct().fields)
         if (field_name_is(name, m.name)) {
             // Read before `dst` is written: it may be the slot that holds the record.
-            if (v.is_number()) put_number(dst, v.as_number());
+            if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
             else field_copy_into(v, dst);
             return true;
         }
