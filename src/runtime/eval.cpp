@@ -2974,12 +2974,14 @@ EvalResult ItemCalls::call(Value& arg) {
         }
     }
     if (code_) {
-        // Each call starts as a new frame would: the slots the body binds
-        // and its temporaries absent again, the captures kept.
+        // Each call starts as a new frame would. The compact form may move
+        // a capture out to a callee (an argument in its last place), so the
+        // captures are placed anew, as the machine's own closure calls place
+        // them, once every slot is absent again.
         EvalResult r = run_compact(in_, code_, slots_, &shared_captures(fv), "<closure>",
                                    slots_ + size_ + kCompactFirstSlots);
-        clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));
-        clear_compact_slots(slots_ + code_->named, code_->slots - code_->named);
+        clear_compact_slots(slots_, code_->slots);
+        place_captures(fv, slots_);
         return r;
     }
     EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
