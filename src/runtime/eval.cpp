@@ -2935,13 +2935,8 @@ ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
     bound_ = size_;
     for (const auto& cap : layout.captures)
         if (static_cast<std::size_t>(cap.second) < bound_) bound_ = static_cast<std::size_t>(cap.second);
-    // The compact form's temporaries come after the named slots, and the
-    // frames of the calls it runs after those.
-    code_ = compact_of_closure(in, fv.body, fv.layout);
-    const std::size_t room = code_ ? static_cast<std::size_t>(code_->slots) : size_;
     mark_ = in.slots.mark();
-    slots_ = in.slots.push(code_ ? room + kCompactFirstSlots : room);
-    size_ = room;
+    slots_ = in.slots.push(size_);
     place_captures(fv, slots_);
 }
 
@@ -2972,17 +2967,6 @@ EvalResult ItemCalls::call(Value& arg) {
             slots_[layout.param_slots[0]] = Value::absent();
             return Value::boolean(holds);
         }
-    }
-    if (code_) {
-        // Each call starts as a new frame would. The compact form may move
-        // a capture out to a callee (an argument in its last place), so the
-        // captures are placed anew, as the machine's own closure calls place
-        // them, once every slot is absent again.
-        EvalResult r = run_compact(in_, code_, slots_, &shared_captures(fv), "<closure>",
-                                   slots_ + size_ + kCompactFirstSlots);
-        clear_compact_slots(slots_, code_->slots);
-        place_captures(fv, slots_);
-        return r;
     }
     EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
     clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));

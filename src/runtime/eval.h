@@ -15,7 +15,6 @@ namespace tovu::runtime {
 
 struct Interpreter;
 struct FnDef;
-struct CompactFn;
 class Scope;
 
 // The value of one expression in a scope, or the Flow that stopped it.
@@ -46,8 +45,7 @@ EvalResult call_value(Interpreter& interp, const Value& fn, Value* args, std::si
 // call in one frame, set up once: its captures are placed once, and the
 // slots its body binds are marked absent again after each call, so each
 // call starts as a new frame would. Anything else is called as call_value
-// calls it. A body with a compact form runs there, in the same one frame.
-// The caller holds `fn` while the calls last.
+// calls it. The caller holds `fn` while the calls last.
 class ItemCalls {
 public:
     ItemCalls(Interpreter& interp, const Value& fn);
@@ -63,7 +61,6 @@ private:
     Value* slots_ = nullptr;  // null: every call through call_value
     std::size_t bound_ = 0;   // the slots the body binds, first in the frame
     std::size_t size_ = 0;
-    const CompactFn* code_ = nullptr;  // the body's compact form, or null
     SlotStack::Mark mark_{};
 };
 
