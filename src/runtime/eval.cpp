@@ -1492,13 +1492,60 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
     return true;
 }
 
+// Two short texts compared without a library call (a variant's name
+// against a pattern's).
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+// A form's record, filled in from a kept one (recycled_struct_value): the
+// names assigned only where they differ (a loop that
+// remakes records of one form writes none), each field's value written by
+// `put(i, field)` in order over a field that holds unit.
+template <class Put>
+[[gnu::always_inline]] inline void fill_form_record(StructValue& s, std::string_view form,
+                                                    const std::vector<std::string>& names, std::uint32_t count,
+                                                    Put&& put) {
+    if (!same_text(s.name, form)) s.name.assign(form);
+    auto& fields = s.fields;
+    if (fields.size() != count) fields.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto& [name, v] = fields[i];
+        if (!same_text(name, names[i])) name.assign(names[i]);
+        put(i, v);
+    }
+}
+
+template <class Put>
+[[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
+                                                        std::uint32_t count, Put&& put) {
+    std::shared_ptr<StructValue> s = recycled_struct_value();
+    fill_form_record(*s, form, names, count, put);
+    return Value::make_struct(std::move(s));
+}
+
+// Whether no operand of a form's constructor is the slot `dst` (whose
+// record may then be filled in place).
+[[gnu::always_inline]] inline bool form_operands_spare(const std::int32_t* from, std::uint32_t count,
+                                                       std::int32_t dst) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (from[i] == dst) return false;
+    return true;
+}
+
 // A form's or variant's constructor, as the call by name makes it once the
 // site found it: while the name tables stay as they are, nothing local has
 // the name and the count fits, the record is built from the operands where
 // they are (a form's fields without an argument list first). False leaves
 // the call to the general path (its errors, a slot read by name).
 TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
-                                     const compact::Call& cl, EvalResult& out) {
+                                     const compact::Call& cl, std::int32_t dst) {
     const CallSiteCache& site = cl.expr->site;
     if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch ||
         cl.arg_op != compact::kArgNone || profile_settings().enabled)
@@ -1516,10 +1563,31 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
     if (site.kind == kSiteForm) {
         const auto& fields = *static_cast<const std::vector<std::string>*>(site.target);
         if (fields.size() != cl.argc) return false;
-        std::vector<std::pair<std::string, Value>> pairs;
-        pairs.reserve(fields.size());
-        for (std::uint32_t i = 0; i < cl.argc; ++i) pairs.emplace_back(fields[i], operand(from[i]));
-        out = Value::make_struct(std::string(cl.name), std::move(pairs));
+        Value& to = base[dst];
+        if (to.kind() == Value::Struct && to.struct_ptr().use_count() == 1 &&
+            to.as_struct().fields.size() == cl.argc && form_operands_spare(from, cl.argc, dst)) {
+            // `bind a = Body(a.x + dx, ...)`: the record the slot holds alone
+            // is the one the slot gets, so it is changed where it is (no one
+            // else sees it) instead of made anew and the old one dropped.
+            auto& s = const_cast<StructValue&>(to.as_struct());
+            fill_form_record(s, cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+                const std::int32_t x = from[i];
+                const Value& v = x < 0 ? fn.consts[~x] : base[x];
+                if (v.owns_nothing() && field.owns_nothing())
+                    std::memcpy(static_cast<void*>(&field), static_cast<const void*>(&v), sizeof(Value));
+                else if (x >= fn.named) field = std::move(base[x]);
+                else field = v;
+            });
+            return true;
+        }
+        // Each operand written straight into its field (a temporary moved).
+        to = compact_form_record(cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+            const std::int32_t x = from[i];
+            const Value& v = x < 0 ? fn.consts[~x] : base[x];
+            if (v.owns_nothing()) std::memcpy(static_cast<void*>(&field), static_cast<const void*>(&v), sizeof(Value));
+            else if (x >= fn.named) field = std::move(base[x]);
+            else field = v;
+        });
         return true;
     }
     const auto& [enum_name, arity] = *static_cast<const std::pair<std::string, std::uint64_t>*>(site.target);
@@ -1529,7 +1597,7 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
     for (std::uint32_t i = 0; i < cl.argc; ++i) items.push_back(operand(from[i]));
     const std::size_t cut = cl.name.rfind("::");
     const std::string_view variant = cut == std::string_view::npos ? cl.name : cl.name.substr(cut + 2);
-    out = Value::variant(enum_name, std::string(variant), std::move(items));
+    base[dst] = Value::variant(enum_name, std::string(variant), std::move(items));
     return true;
 }
 
@@ -1590,18 +1658,6 @@ TOVU_NOINLINE bool match_arm_general(const compact::Arm& m, const Value& v, Valu
 }
 
 enum ArmTest { kArmFits, kArmFails, kArmStopped };
-
-// Two short texts compared without a library call (a variant's name
-// against a pattern's).
-[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    for (std::size_t i = 0; i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
 
 // Whether a variant has an arm's variant name and payload size (the arm's
 // variant pattern then fits it: its parts are `_` or names).
@@ -1685,6 +1741,25 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
     return value_index(*t, index.value());
 }
 
+// A field value copied over `dst` where either owns something (out of
+// line: the scan below stays a leaf that saves no registers).
+TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
+
+// Whether a field's name is the read's: the size and the first character
+// settle most names of a form at once (`x`, `y`, `vx`, `vy`), the rest
+// compared in place.
+[[gnu::always_inline]] inline bool field_name_is(const std::string& name, std::string_view want) {
+    const std::size_t n = want.size();
+    if (name.size() != n) return false;
+    if (n == 0) return true;
+    const char* x = name.data();
+    const char* y = want.data();
+    if (x[0] != y[0]) return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // A field read `recv.name` of a named slot holding a record, written over
 // `dst` as the general method reads it (the first field of the name), with
 // no result in between; false, with nothing done, when the slot holds no
@@ -1693,14 +1768,36 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
     for (const auto& [name, v] : recv.as_struct().fields)
-        if (same_text(name, m.name)) {
+        if (field_name_is(name, m.name)) {
             // Read before `dst` is written: it may be the slot that holds the record.
-            if (v.is_number()) put_number(dst, v.as_number());
-            else dst = v;
+            if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
+            else field_copy_into(v, dst);
             return true;
         }
     return false;
 }
+
+// Argument lists of the compact form's method calls, kept with their room
+// between calls, one a level (a run may start while another one's method
+// call is being made).
+class MethodArgs {
+public:
+    MethodArgs() : list_(t_depth < kKept ? &t_kept[t_depth] : &own_) { ++t_depth; }
+    ~MethodArgs() {
+        list_->clear();
+        --t_depth;
+    }
+    MethodArgs(const MethodArgs&) = delete;
+    MethodArgs& operator=(const MethodArgs&) = delete;
+    std::vector<Value>& operator*() { return *list_; }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    static thread_local inline std::vector<Value> t_kept[kKept];
+    static thread_local inline std::size_t t_depth = 0;
+    std::vector<Value> own_;
+    std::vector<Value>* list_;
+};
 
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
@@ -1712,8 +1809,8 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
         for (const auto& [name, v] : base[m.receiver].as_struct().fields)
             if (same_text(name, m.name)) return v;
     }
-    std::vector<Value> args;
-    if (m.argc) args.reserve(m.argc);
+    MethodArgs list;
+    std::vector<Value>& args = *list;
     EvalResult stop(Value::unit());
     if (m.in_place && !base[m.receiver].is_absent()) {
         for (std::uint32_t i = 0; i < m.argc; ++i)
@@ -1728,6 +1825,18 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
             if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
         const Value& recv = fn.consts[~m.receiver];
         return value_method(recv, m.id, m.name, args);
+    }
+    if (m.receiver >= fn.named) {
+        // A temporary (worked out before the arguments) is read once, here,
+        // where it is, and asked for the method by its looked-up name; Ok and
+        // Err take the general way (they give their inner value).
+        for (std::uint32_t i = 0; i < m.argc; ++i)
+            if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        Value& recv = base[m.receiver];
+        if (recv.kind() == Value::Ok || recv.kind() == Value::Err) return value_get_field(std::move(recv), m.name, args);
+        EvalResult r = value_method(recv, m.id, m.name, args);
+        recv = Value();
+        return r;
     }
     auto recv = operand_value(in, fn, base, scope, m.receiver);
     if (!recv) return recv;
@@ -2282,10 +2391,7 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
-    if (compact_construct(in, *fn, base, scope, *cl, stop)) {
-        base[pc->a] = stop.take();
-        TOVU_NEXT();
-    }
+    if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
     TOVU_SYNC();

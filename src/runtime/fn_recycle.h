@@ -1,10 +1,12 @@
-// Function values taken back for the next closure. A closure made in every
-// round of a loop and dropped before the next round would otherwise cost
-// heap allocations each time it is made: its value, its control block, its
-// list of captured values and its scope. When the last holder lets go of a
-// value made here, what it holds is dropped at once (nothing stays alive
-// longer than before) and the emptied value, its block and the room of its
-// lists are kept for the next closure made on the same thread.
+// Function and record values taken back for the next ones. A closure made
+// in every round of a loop and dropped before the next round would
+// otherwise cost heap allocations each time it is made: its value, its
+// control block, its list of captured values and its scope; a record made
+// so costs its value, its block and its list of fields. When the last
+// holder lets go of a value made here, what it holds is dropped at once
+// (nothing stays alive longer than before) and the emptied value, its block
+// and the room of its lists are kept for the next one made on the same
+// thread.
 #pragma once
 
 #include <memory>
@@ -19,5 +21,13 @@ namespace tovu::runtime {
 // `layout` either empty or as an earlier closure left them (the caller sets
 // all three when `body` is not its own).
 std::shared_ptr<FnValue> recycled_fn_value();
+
+// A record to fill in, taken back the same way: a record made in every
+// round of a loop (`bind a = Body(a.x + dx, ...)`) and dropped by the next
+// one costs no allocation, and one made afresh costs what a plain record
+// does. Its name and field names are those an earlier record left (or
+// empty), its field values unit: the caller sets the name, sizes the
+// fields and writes each name and value.
+std::shared_ptr<StructValue> recycled_struct_value();
 
 }  // namespace tovu::runtime

@@ -186,6 +186,13 @@ struct Value {
     static Value err(Value v);
     static Value fn(FnPtr f) { Value v; v.kind_ = Fn; new (&v.f_) FnPtr(std::move(f)); return v; }
     static Value make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields);
+    // A record already built (its block and field list filled in).
+    static Value make_struct(StructPtr s) {
+        Value v;
+        v.kind_ = Struct;
+        new (&v.st_) StructPtr(std::move(s));
+        return v;
+    }
     static Value variant(std::string enum_name, std::string variant, std::vector<Value> payload);
 
     Kind kind() const { return kind_; }
