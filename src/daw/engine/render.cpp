@@ -651,11 +651,15 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
             keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, peak, spare, w.out[i].data());
             continue;
         }
-        const float* from = w.out[i].data() + w.offsets[k];
-        work.assign(from, from + ctx.samples);
+        float* const at = w.out[i].data() + w.offsets[k];
+        work.assign(at, at + ctx.samples);
         const bool silence = i < w.passes.size() && k < w.passes[i].size() && w.passes[i][k];
-        TrackBlock r =
-            render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare), silence);
+        // A piece but the last goes back to its place in the track's output
+        // from the effects' last pass, not through a buffer copied there;
+        // the last one's buffer is handed on as the track's.
+        const std::span<float> into = k + 1 == w.pieces.size() ? std::span<float>{} : std::span<float>(at, ctx.samples);
+        TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare),
+                                         silence, into);
         keep_piece(e, w, i, k, r, quiet, peak, spare, w.out[i].data());
     }
     w.peaks[i] = peak;
