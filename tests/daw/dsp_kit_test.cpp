@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -474,6 +475,100 @@ TEST(DspPool, WorkersStartWithTheFirstBatchThatTakesThem) {
         EXPECT_EQ(pool.thread_count(), 6u) << s.what;
         EXPECT_EQ(side, s.alongside ? 1 : 0) << s.what;
         for (std::size_t i = 0; i < s.tasks; ++i) EXPECT_EQ(ran[i].load(), 1) << s.what << ", task " << i;
+    }
+}
+
+// A batch handed out caller first: with workers to take it, the caller
+// runs task 0 while a worker runs the work alongside (here task 0 waits
+// until the work alongside has begun, which the caller cannot do itself
+// meanwhile); without workers, without work alongside, or while the pool
+// runs another caller's batch, it runs as run does. Every task and the
+// work alongside run once, and a throw from either reaches the caller
+// only after every other claim has finished.
+TEST(DspPool, CallerFirstTakesTheFirstTaskBesideTheWorkAlongside) {
+    enum class Throws { None, Alongside, FirstTask };
+    struct Case {
+        const char* what;
+        unsigned pool, workers;
+        std::size_t tasks;
+        bool alongside, busy;
+        Throws throws;
+        bool split;  // task 0 on the caller, the work alongside elsewhere
+    };
+    const Case cases[] = {
+        {"one worker, one task", 4, 1, 1, true, false, Throws::None, true},
+        {"two workers, five tasks", 4, 2, 5, true, false, Throws::None, true},
+        {"every worker, many tasks", 6, 6, 40, true, false, Throws::None, true},
+        {"no workers: all on the caller, the work alongside first", 4, 0, 3, true, false, Throws::None, false},
+        {"no work alongside", 4, 3, 6, false, false, Throws::None, false},
+        {"the pool busy with another caller's batch", 4, 3, 4, true, true, Throws::None, false},
+        {"the work alongside throws on a worker", 4, 2, 6, true, false, Throws::Alongside, true},
+        {"the caller's task throws", 4, 2, 6, true, false, Throws::FirstTask, true},
+    };
+    for (const Case& c : cases) {
+        DspPool pool(c.pool);
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::atomic<int>> ran(c.tasks);
+            std::atomic<int> side{0};
+            std::atomic<bool> side_began{false};
+            std::thread::id first_on, side_on;
+            const std::thread::id caller = std::this_thread::get_id();
+            const std::function<void(std::size_t)> task = [&](std::size_t i) {
+                if (i == 0) {
+                    first_on = std::this_thread::get_id();
+                    // A bound only so that a pool that leaves the work
+                    // alongside to the caller fails instead of hanging.
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (c.split && !side_began.load() && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                }
+                ran[i].fetch_add(1);
+                if (i == 0 && c.throws == Throws::FirstTask) throw std::runtime_error("task");
+            };
+            const std::function<void()> alongside = [&] {
+                side_on = std::this_thread::get_id();
+                side_began = true;
+                side.fetch_add(1);
+                if (c.throws == Throws::Alongside) throw std::runtime_error("alongside");
+            };
+            auto run = [&] { pool.run_caller_first(c.tasks, task, c.alongside ? alongside : nullptr, c.workers); };
+            if (c.busy) {
+                // Another thread's batch holds the pool until this one is done.
+                std::atomic<bool> holding{false}, release{false};
+                std::thread other([&] {
+                    pool.run(
+                        2,
+                        [&](std::size_t) {
+                            holding = true;
+                            while (!release.load()) std::this_thread::yield();
+                        },
+                        nullptr, 1);
+                });
+                while (!holding.load()) std::this_thread::yield();
+                run();
+                release = true;
+                other.join();
+            } else if (c.throws != Throws::None) {
+                EXPECT_THROW(run(), std::runtime_error) << c.what;
+            } else {
+                run();
+            }
+            for (std::size_t i = 0; i < c.tasks; ++i) EXPECT_EQ(ran[i].load(), 1) << c.what << ", task " << i;
+            EXPECT_EQ(side.load(), c.alongside ? 1 : 0) << c.what;
+            if (c.split) {
+                EXPECT_EQ(first_on, caller) << c.what;
+                EXPECT_NE(side_on, caller) << c.what;
+            } else if (c.alongside) {
+                EXPECT_EQ(side_on, caller) << c.what;
+                if (c.workers == 0 || c.busy) {
+                    EXPECT_EQ(first_on, caller) << c.what;
+                }
+            }
+        }
+        // The pool takes the next batch as before.
+        std::atomic<int> after{0};
+        pool.run(8, [&](std::size_t) { after.fetch_add(1); });
+        EXPECT_EQ(after.load(), 8) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -262,6 +263,30 @@ struct DspPool::Impl {
         threads.clear();
     }
 
+    // Publishes a batch of `n` claims of `task`, `others` of which are for
+    // workers, at most `workers` of them taking part, and wakes or starts
+    // them. Held by the caller whose batch runs; returns its number.
+    std::uint64_t open_batch(std::size_t n, const std::function<void(std::size_t)>& task, std::size_t others,
+                             unsigned workers) {
+        const std::uint32_t most_now = std::min<std::uint32_t>(workers, capacity.load(std::memory_order_relaxed));
+        const std::uint64_t batch = batch_of(ticket.load(std::memory_order_relaxed)) + 1;
+        const auto now = std::chrono::steady_clock::now();
+        gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_batch).count(),
+                     std::memory_order_relaxed);
+        last_batch = now;
+        this->task.store(&task, std::memory_order_relaxed);
+        total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
+        done.store(0, std::memory_order_relaxed);
+        most.store(most_now, std::memory_order_relaxed);
+        const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::size_t>(others, most_now));
+        ticket.store(batch << 32, std::memory_order_seq_cst);
+        batch_count.fetch_add(1, std::memory_order_relaxed);
+        wake_sleepers(wanted);
+        // Workers the batch is the first to take start now, and find it open.
+        start_threads(wanted);
+        return batch;
+    }
+
     // Every task of the batch is claimed: waits for the ones still running
     // elsewhere, then closes the batch.
     void finish_batch(std::uint64_t batch, std::size_t n) {
@@ -318,6 +343,51 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task,
     run(n, task, alongside, thread_count());
 }
 
+void DspPool::run_caller_first(std::size_t n, const std::function<void(std::size_t)>& task,
+                               const std::function<void()>& alongside, unsigned workers) {
+    if (!alongside || n == 0 || impl_->capacity.load(std::memory_order_relaxed) == 0 || n >= kClosed ||
+        workers == 0) {
+        run(n, task, alongside, workers);
+        return;
+    }
+    Impl& m = *impl_;
+    std::unique_lock run_lock(m.run_mu, std::try_to_lock);
+    if (!run_lock.owns_lock()) {
+        alongside();
+        for (std::size_t i = 0; i < n; ++i) task(i);
+        return;
+    }
+    // The batch's claims: the work alongside first, then tasks 1 .. n - 1;
+    // task 0 is the caller's own, outside them.
+    std::exception_ptr alongside_threw;
+    const std::function<void(std::size_t)> claim = [&](std::size_t k) {
+        if (k > 0) {
+            task(k);
+            return;
+        }
+        try {
+            alongside();
+        } catch (...) {
+            alongside_threw = std::current_exception();
+        }
+    };
+    const std::uint64_t batch = m.open_batch(n, claim, n, workers);
+    try {
+        task(0);
+    } catch (...) {
+        while (m.work_one()) {
+        }
+        m.finish_batch(batch, n);
+        throw;
+    }
+    while (m.work_one()) {
+    }
+    m.finish_batch(batch, n);
+    // The claim that ran it was counted done after it, so what it left is
+    // seen here.
+    if (alongside_threw) std::rethrow_exception(alongside_threw);
+}
+
 void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
                   unsigned workers) {
     auto on_caller = [&] {
@@ -338,23 +408,7 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
     }
     // A caller busy alongside takes no task at first: every task is one
     // for a worker.
-    const std::size_t others = alongside ? n : n - 1;
-    const std::uint32_t most = std::min<std::uint32_t>(workers, m.capacity.load(std::memory_order_relaxed));
-    const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
-    const auto now = std::chrono::steady_clock::now();
-    m.gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.last_batch).count(),
-                   std::memory_order_relaxed);
-    m.last_batch = now;
-    m.task.store(&task, std::memory_order_relaxed);
-    m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
-    m.done.store(0, std::memory_order_relaxed);
-    m.most.store(most, std::memory_order_relaxed);
-    const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::size_t>(others, most));
-    m.ticket.store(batch << 32, std::memory_order_seq_cst);
-    m.batch_count.fetch_add(1, std::memory_order_relaxed);
-    m.wake_sleepers(wanted);
-    // Workers the batch is the first to take start now, and find it open.
-    m.start_threads(wanted);
+    const std::uint64_t batch = m.open_batch(n, task, alongside ? n : n - 1, workers);
     if (alongside) {
         // The batch must end, and `task` stay valid, even when `alongside`
         // throws: the caller then finishes its share before passing it on.

@@ -48,6 +48,19 @@ public:
     // one task to the next, where a batch's work would not fill them all.
     void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside,
              unsigned workers);
+    // The same, with the roles of the caller and the first worker swapped:
+    // the caller takes task 0 (the batch's dearest, in the pool's order) at
+    // once, and `alongside` is the batch's first claim, which the first
+    // worker free takes (or the caller, once its task is done, when no
+    // worker has yet). The thread that holds the batch's longest line is
+    // then the caller, which stays busy to the batch's end instead of
+    // sleeping until a worker's long task ends and waking with its caches
+    // cold, and that line's data stays on one thread from batch to batch.
+    // `alongside` must not depend on the thread it runs on; an exception it
+    // throws reaches the caller once every task has finished. Without
+    // workers, while the pool is busy, or without `alongside`, as run.
+    void run_caller_first(std::size_t n, const std::function<void(std::size_t)>& task,
+                          const std::function<void()>& alongside, unsigned workers);
 
     // How often workers ran out of tasks, how often they then polled for
     // the next batch, and how many of those polls found one.
@@ -89,6 +102,10 @@ private:
 // alongside, sets the end: only a task can run longer than its time and
 // leave work to take, and the caller, once its own work is done, takes
 // what the tasks leave.
+//
+// The count holds for run_caller_first as well: there the caller and the
+// first worker trade the first task and the work alongside, both started
+// at once, and every task after goes to the thread free first as here.
 unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned most,
                               std::uint64_t worker_ns = 0);
 

@@ -651,11 +651,15 @@ void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
             keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, peak, spare, w.out[i].data());
             continue;
         }
-        const float* from = w.out[i].data() + w.offsets[k];
-        work.assign(from, from + ctx.samples);
+        float* const at = w.out[i].data() + w.offsets[k];
+        work.assign(at, at + ctx.samples);
         const bool silence = i < w.passes.size() && k < w.passes[i].size() && w.passes[i][k];
-        TrackBlock r =
-            render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare), silence);
+        // A piece but the last goes back to its place in the track's output
+        // from the effects' last pass, not through a buffer copied there;
+        // the last one's buffer is handed on as the track's.
+        const std::span<float> into = k + 1 == w.pieces.size() ? std::span<float>{} : std::span<float>(at, ctx.samples);
+        TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare),
+                                         silence, into);
         keep_piece(e, w, i, k, r, quiet, peak, spare, w.out[i].data());
     }
     w.peaks[i] = peak;
@@ -714,6 +718,18 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     // batch's order.
     thread_local std::vector<std::uint64_t> costs_kept;
     std::vector<std::uint64_t>& costs = costs_kept;
+    // The batch on the pool, `costs` its tasks' in the pool's order. Of the
+    // two lines that start at once, the dearest task's and the work
+    // alongside, the caller takes the longer by the latest times: it is
+    // already running, where a worker first has to be woken, and the
+    // thread on the longest line is the one that does not sleep and wake
+    // again before the batch ends. Who runs what changes no sound.
+    auto run_on_pool = [&](std::size_t n, const std::function<void(std::size_t)>& task, unsigned workers) {
+        if (alongside && !costs.empty() && costs[0] > alongside_ns)
+            e.pool->run_caller_first(n, task, timed_alongside, workers);
+        else
+            e.pool->run(n, task, timed_alongside, workers);
+    };
 
     thread_local std::vector<VoiceSplit*> split_kept;
     thread_local std::vector<std::vector<float>> fronts_kept;
@@ -1041,7 +1057,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             for (const auto& t : tasks) costs.push_back(t.first);
             const unsigned workers =
                 dsp_pool_workers_for(costs, alongside_ns, e.pool->thread_count(), kDspPoolWorkerNs);
-            e.pool->run(tasks.size(), batch_task, timed_alongside, workers);
+            run_on_pool(tasks.size(), batch_task, workers);
         } else {
             if (alongside) alongside();
             for (std::size_t g = 0; g < groups; ++g) {
@@ -1244,7 +1260,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
             zero_piped();
             for (std::size_t t : splits) track_task(t);
-            e.pool->run(batch.size(), batch_task, timed_alongside, workers);
+            run_on_pool(batch.size(), batch_task, workers);
         } else {
             zero_piped();
             if (alongside) alongside();
