@@ -1315,7 +1315,11 @@ void h_item_give(void* item, JitWord w, std::uint64_t how) {
     if (!guarded([&] {
             Value* to = static_cast<Value*>(item);
             if (moves) {
-                if (live) *to = std::move(r->v);
+                // The value the item held goes to the record, which is
+                // dropped below and keeps what it can of it for the next
+                // value of its kind: a row replaced by a new one gives its
+                // list and room to the next list literal.
+                if (live) std::swap(*to, r->v);
                 else new (to) Value(std::move(r->v));
             } else if (r) {
                 if (live) *to = r->v;

@@ -1,7 +1,9 @@
 #include "runtime/collect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "lang/utf8.h"
 #include "runtime/interpreter.h"
@@ -59,7 +61,29 @@ std::vector<Value> collect_char_values(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Pieces between single bytes: counted first, so that the list is made at
+// its size instead of moving every piece at each growth.
+std::vector<Value> split_at_byte(std::string_view text, char sep) {
+    std::vector<Value> out;
+    out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), sep)) + 1);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const char* at = static_cast<const char*>(std::memchr(p, sep, static_cast<std::size_t>(end - p)));
+        if (!at) break;
+        out.push_back(Value::str(std::string(p, at)));
+        p = at + 1;
+    }
+    out.push_back(Value::str(std::string(p, end)));
+    return out;
+}
+
+}  // namespace
+
 std::vector<Value> split_collect(std::string_view text, std::string_view sep) {
+    if (sep.size() == 1) return split_at_byte(text, sep[0]);
     std::vector<Value> out;
     if (sep.empty()) {
         out.push_back(Value::str(std::string(text)));

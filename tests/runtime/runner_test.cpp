@@ -247,6 +247,17 @@ TEST(CollectSteps, Table) {
     };
     EXPECT_EQ(texts(split_collect("a,,b,", ",")), "<a><><b><>");
     EXPECT_EQ(texts(split_collect("abc", ",")), "<abc>");
+    // At one byte and at longer separators: empty pieces at both ends and
+    // between, an empty text, pieces of multi-byte characters.
+    struct SplitCase {
+        const char *text, *sep, *pieces;
+    };
+    const SplitCase splits[] = {
+        {"", ",", "<>"},           {",", ",", "<><>"},         {",,a", ",", "<><><a>"},
+        {"é,ü,", ",", "<é><ü><>"}, {"x\n", "\n", "<x><>"},     {"a::b:::c", "::", "<a><b><:c>"},
+        {"naïve", "ï", "<na><ve>"},
+    };
+    for (const SplitCase& c : splits) EXPECT_EQ(texts(split_collect(c.text, c.sep)), c.pieces) << c.text;
     EXPECT_EQ(mnemonic_collect_words("  one \t two  "), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(stt_collect_items("one\r\n two \n\nthree"), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(hex_pairs_collect("zz11"), (std::vector<std::uint8_t>{0x11}));
