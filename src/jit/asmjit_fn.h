@@ -524,6 +524,7 @@ private:
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
+    void early_item_read(const MirStatement& st);
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
     static bool number_form(InlineBuiltin form);
     void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
@@ -694,6 +695,9 @@ private:
     // operator, those statements in order.
     std::set<std::pair<BlockId, std::size_t>> number_items_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> number_item_reads_;
+    // Per call of a number built-in such an item read was moved past, the
+    // reads (in order) its call by name makes first.
+    std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> early_reads_;
     // By the id of the word register a list local lives in.
     std::unordered_map<std::uint32_t, ListSpan> list_spans_;
     // The word register whose span the statement just emitted kept valid

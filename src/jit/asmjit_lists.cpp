@@ -412,6 +412,7 @@ InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** g
 void FnAsm::find_number_items() {
     number_items_.clear();
     number_item_reads_.clear();
+    early_reads_.clear();
     const JitRuntime& rt = in_.runtime;
     if (!rt.list_layout.known || !rt.index_get || !rt.binop || !split_.empty()) return;
     const LocalId n = f_.local_count();
@@ -452,13 +453,46 @@ void FnAsm::find_number_items() {
             // Sums, differences, products and quotients of numbers between
             // a read and the operator cannot fail and read no item: the read
             // may move past them unless they assign its list or index.
-            auto number_only = [&](std::size_t j, const MirStatement& st) {
-                if (st.kind != MirStatementKind::Binary || st.op > 3 || st.operands.size() != 2) return false;
+            // `floor(seed / 8)` of a number cannot fail either, and gives
+            // a number, while its name means the built-in; its call by name
+            // (the way it takes when the name may mean something else)
+            // first makes the item reads moved past it, so that one that
+            // fails still fails before anything that call runs, and what
+            // runs after it runs in its order.
+            auto number_builtin_only = [&](std::size_t j, const MirStatement& st) {
+                if (!emitted(j) || number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0))) return false;
                 const std::optional<LocalId> d = assigned_local(b, j);
-                return operand_number(st.operands[0]) && operand_number(st.operands[1]) &&
-                       (!d || (*d < n && number_[*d]));
+                return d && *d == st.dest && *d > f_.param_count && *d < n && defs[*d] == 1 && !operand_of_op(*d);
             };
-            std::vector<std::size_t> taken;
+            // Remainders too (fmod, whatever the divisor); an operand may
+            // be the number such a call before it in the block gives
+            // (`pending` until the scan passes that call: no read between
+            // the two is taken, since a call by name may give no number).
+            std::set<std::size_t> pending;
+            auto number_operand = [&](std::size_t j, const MirOperand& o, std::optional<std::size_t>& call) {
+                if (operand_number(o)) return true;
+                if (!o.reads_local() || o.local >= n || defs[o.local] != 1) return false;
+                for (std::size_t i = j; i-- > 0;)
+                    if (assigned_local(b, i) == o.local) {
+                        if (!number_builtin_only(i, blk.statements[i])) return false;
+                        call = i;
+                        return true;
+                    }
+                return false;
+            };
+            auto number_only = [&](std::size_t j, const MirStatement& st) {
+                if (st.kind != MirStatementKind::Binary || st.op > 4 || st.operands.size() != 2) return false;
+                const std::optional<LocalId> d = assigned_local(b, j);
+                std::optional<std::size_t> c0, c1;
+                if (!number_operand(j, st.operands[0], c0) || !number_operand(j, st.operands[1], c1) ||
+                    (d && !(*d < n && number_[*d])))
+                    return false;
+                if (c0) pending.insert(*c0);
+                if (c1) pending.insert(*c1);
+                return true;
+            };
+            std::vector<std::size_t> taken, calls;
+            std::map<std::size_t, std::vector<std::size_t>> early;
             std::vector<LocalId> passed;
             auto passed_over = [&](const MirOperand& o) {
                 return o.reads_local() && std::find(passed.begin(), passed.end(), o.local) != passed.end();
@@ -469,14 +503,20 @@ void FnAsm::find_number_items() {
                     if (const std::optional<LocalId> d = assigned_local(b, j)) passed.push_back(*d);
                     continue;
                 }
-                if (!emitted(j)) break;
+                if (number_builtin_only(j, st)) {
+                    passed.push_back(st.dest);
+                    calls.push_back(j);
+                    pending.erase(j);
+                    continue;
+                }
+                if (!emitted(j) || !pending.empty()) break;
                 const LocalId t = st.dest;
                 if (t <= f_.param_count || t >= n || defs[t] != 1 || reads[t] != 1 || !operand_of_op(t) ||
                     number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}))
                     break;
                 if (number_call(st) != InlineBuiltin::None) {
                     const MirOperand& arg = st.arg(0);
-                    if (passed_over(arg) || (arg.reads_local() && (arg.local >= n || arg.local == t))) break;
+                    if (!calls.empty() || passed_over(arg) || (arg.reads_local() && (arg.local >= n || arg.local == t))) break;
                     taken.push_back(j);
                     continue;
                 }
@@ -485,7 +525,7 @@ void FnAsm::find_number_items() {
                     !field_read(st, st.callee().constant.text).empty()) {
                     // `a.x - b.x`: a form's number field.
                     const MirOperand& form = st.arg(0);
-                    if (passed_over(form) || form.local == t) break;
+                    if (!calls.empty() || passed_over(form) || form.local == t) break;
                     taken.push_back(j);
                     continue;
                 }
@@ -495,8 +535,10 @@ void FnAsm::find_number_items() {
                     passed_over(base) || passed_over(st.operands[1]))
                     break;
                 taken.push_back(j);
+                for (std::size_t c : calls) early[c].insert(early[c].begin(), j);
             }
             if (taken.empty()) continue;
+            for (auto& [c, moved] : early) early_reads_[{b, c}] = std::move(moved);
             std::reverse(taken.begin(), taken.end());
             for (std::size_t j : taken) {
                 number_items_.insert({b, j});
@@ -543,6 +585,20 @@ void FnAsm::slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& 
     invoke(in_.runtime.index_get, kWordType, {w(base), w(word)})->setRet(0, got);
     if (!index.isValid()) release_box(word);
     cc_.bind(read);
+}
+
+// An item read moved past a call by name (find_number_items), made
+// before that call by the item read's helper and let go: it fails where
+// the read would have; else the operator reads the item again, from a
+// list nothing between has changed.
+void FnAsm::early_item_read(const MirStatement& st) {
+    const MirOperand& at = st.operands[1];
+    const bool number_index = at.reads_local() && number_[at.local];
+    x86::Gp word = number_index ? double_to_word(double_of(at)) : word_of(at);
+    x86::Gp got = word_reg();
+    invoke(in_.runtime.index_get, kWordType, {w(words_[st.operands[0].local]), w(word)})->setRet(0, got);
+    if (number_index) release_box(word);
+    invoke(in_.runtime.release, a::TypeId::kVoid, {w(got)});
 }
 
 bool FnAsm::number_items_binary(const MirStatement& s) {
@@ -1184,6 +1240,8 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         assign_double(s.dest, r);
         cc_.jmp(done);
         cc_.bind(slow);
+        if (auto early = early_reads_.find({block_, statement_k_}); early != early_reads_.end())
+            for (std::size_t j : early->second) early_item_read(f_.blocks[block_].statements[j]);
         named_call(s, name);
         cc_.bind(done);
         return true;
