@@ -290,4 +290,9 @@ std::uint16_t ssh_server_local_port() {
     return server ? server->bound_port.load() : 0;
 }
 
+std::size_t ssh_server_waiting(const std::string& source) {
+    auto server = ssh_server_current();
+    return server ? server->logging_in->held(source) : 0;
+}
+
 }  // namespace tovu::net

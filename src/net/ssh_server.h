@@ -47,5 +47,8 @@ void ssh_server_stop();
 // The port the current server listens on; 0 before it is bound or without
 // a server (what a test connects to after serving on port 0).
 std::uint16_t ssh_server_local_port();
+// The connections from `source` the current server holds that have not yet
+// logged in; 0 without a server.
+std::size_t ssh_server_waiting(const std::string& source);
 
 }  // namespace tovu::net

@@ -145,8 +145,11 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
     std::vector<int> flood = flood_open(ssh_port, 300);
     ASSERT_EQ(flood.size(), 300u);
     // The server answers what it keeps with its banner and closes the rest.
+    // Counted on the server's side: on a busy machine the burst overflows
+    // the listener's queue, and the connections the kernel holds back there
+    // look open to the flood until they are handed over, seconds later.
     ASSERT_TRUE(tovu::testing::private_net_eventually(
-        [&] { return flood_held(flood) <= static_cast<int>(kPreAuthPerSource); }));
+        [&] { return ssh_server_waiting("127.0.0.1") <= kPreAuthPerSource; }));
     std::this_thread::sleep_for(200ms);
     const int ssh_held = flood_held(flood);
     const long held_kb = address_space_kb() - before_kb;
