@@ -287,6 +287,13 @@ struct DspPool::Impl {
         return batch;
     }
 
+    // The caller takes the batch's unclaimed tasks, then finishes it.
+    void work_then_finish(std::uint64_t batch, std::size_t n) {
+        while (work_one()) {
+        }
+        finish_batch(batch, n);
+    }
+
     // Every task of the batch is claimed: waits for the ones still running
     // elsewhere, then closes the batch.
     void finish_batch(std::uint64_t batch, std::size_t n) {
@@ -375,14 +382,10 @@ void DspPool::run_caller_first(std::size_t n, const std::function<void(std::size
     try {
         task(0);
     } catch (...) {
-        while (m.work_one()) {
-        }
-        m.finish_batch(batch, n);
+        m.work_then_finish(batch, n);
         throw;
     }
-    while (m.work_one()) {
-    }
-    m.finish_batch(batch, n);
+    m.work_then_finish(batch, n);
     // The claim that ran it was counted done after it, so what it left is
     // seen here.
     if (alongside_threw) std::rethrow_exception(alongside_threw);
@@ -415,15 +418,11 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task, c
         try {
             alongside();
         } catch (...) {
-            while (m.work_one()) {
-            }
-            m.finish_batch(batch, n);
+            m.work_then_finish(batch, n);
             throw;
         }
     }
-    while (m.work_one()) {
-    }
-    m.finish_batch(batch, n);
+    m.work_then_finish(batch, n);
 }
 
 namespace {

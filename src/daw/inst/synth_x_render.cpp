@@ -364,6 +364,17 @@ namespace {
     return (Floats8)_mm256_round_ps((__m256)(p + 0.5f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
+// Eight frames of one sound added to both rows.
+[[gnu::target("avx2")]] inline void add_to_both8(float* l, float* r, Floats8 a) {
+    Floats8 x, y;
+    __builtin_memcpy(&x, l, sizeof x);
+    __builtin_memcpy(&y, r, sizeof y);
+    x = x + a;
+    y = y + a;
+    __builtin_memcpy(l, &x, sizeof x);
+    __builtin_memcpy(r, &y, sizeof y);
+}
+
 // fastsin4_unit's operations, eight lanes.
 [[gnu::target("avx2")]] inline Floats8 fastsin8_unit(Floats8 p) {
     const Floats8 x = p - floor_of_half_up8(p);
@@ -497,14 +508,7 @@ template <std::size_t kHalves>
                 for (std::size_t q = p; q < p + 4; ++q) sum += col[q] * w[q];
             for (; p < count; ++p) sum += col[p] * w[p];
         }
-        const Floats8 a = sum / h.scale * h.gain * 1.4f;
-        Floats8 l, r;
-        __builtin_memcpy(&l, out_l + fr, sizeof l);
-        __builtin_memcpy(&r, out_r + fr, sizeof r);
-        l = l + a;
-        r = r + a;
-        __builtin_memcpy(out_l + fr, &l, sizeof l);
-        __builtin_memcpy(out_r + fr, &r, sizeof r);
+        add_to_both8(out_l + fr, out_r + fr, sum / h.scale * h.gain * 1.4f);
     }
     store_kept_phases(ph, h.groups, h.phase);
     return fr;
@@ -700,19 +704,13 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
     const float keep = 1.0f - f.env;
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 amp, pm, pc, l, r;
+        Floats8 amp, pm, pc;
         __builtin_memcpy(&amp, f.amp + fr, sizeof amp);
         __builtin_memcpy(&pm, f.mod_phase + fr, sizeof pm);
         __builtin_memcpy(&pc, f.car_phase + fr, sizeof pc);
         const Floats8 index = f.scale * (keep + f.env * amp);
         const Floats8 mod = f.unit_mod ? fastsin8_unit(pm) : fastsin8(pm);
-        const Floats8 a = fastsin8(pc + mod * index / two_pi) * f.fm;
-        __builtin_memcpy(&l, out_l + fr, sizeof l);
-        __builtin_memcpy(&r, out_r + fr, sizeof r);
-        l = l + a;
-        r = r + a;
-        __builtin_memcpy(out_l + fr, &l, sizeof l);
-        __builtin_memcpy(out_r + fr, &r, sizeof r);
+        add_to_both8(out_l + fr, out_r + fr, fastsin8(pc + mod * index / two_pi) * f.fm);
     }
     return fr;
 }
