@@ -357,7 +357,8 @@ TEST(DspPool, WorkerCounts) {
 
 // The workers a batch takes: one more than the fewest whose batch ends
 // when all of them would (never more than all), the tasks handed out in order to the first thread
-// free and the caller busy alongside first.
+// free and the caller busy alongside first; the fewest alone where one item
+// by itself, the dearest task or the work alongside, is the longest line.
 TEST(DspPool, BatchWorkersAreOneMoreThanTheFewestThatKeepTheBatchsEnd) {
     struct Case {
         const char* what;
@@ -366,12 +367,16 @@ TEST(DspPool, BatchWorkersAreOneMoreThanTheFewestThatKeepTheBatchsEnd) {
         unsigned most, workers;
     };
     const Case cases[] = {
-        {"one long line, the rest fit beside it on one worker", {800, 100, 100, 100, 100}, 0, 8, 2},
+        {"one long line, the rest fit beside it on one worker: no spare", {800, 100, 100, 100, 100}, 0, 8, 1},
+        {"the rest's line as long as the long one keeps the spare", {800, 200, 200, 200, 200}, 0, 8, 2},
+        {"the rest's line just short of the long one: no spare", {800, 200, 200, 200, 199}, 0, 8, 1},
+        {"the long one beside a line of its own length on two threads", {800, 400, 400, 400, 400}, 0, 8, 3},
         {"a long track and three a third of it", {3000, 1000, 1000, 1000}, 0, 8, 2},
         {"equal tasks need every thread", {100, 100, 100, 100, 100, 100, 100, 100}, 0, 7, 7},
         {"one task: the caller and one spare", {100}, 0, 8, 1},
         {"more threads than tasks", {100, 100, 100, 100, 100, 100, 100, 100}, 0, 64, 8},
-        {"the caller's long work alongside leaves the tasks to one worker", {100, 100, 100, 100}, 1000, 8, 2},
+        {"the caller's long work alongside leaves the tasks to one worker", {100, 100, 100, 100}, 1000, 8, 1},
+        {"the work alongside as long as the tasks' line keeps the spare", {100, 100, 100, 100}, 400, 8, 2},
         {"the caller joins once its work alongside is done", {500, 300, 200, 100, 100, 100}, 200, 8, 3},
         {"a caller busy alongside as long as the tasks", {400, 400, 400, 400}, 400, 8, 5},
         {"nothing measured yet: every worker", {0, 0, 0}, 0, 4, 4},
@@ -408,7 +413,12 @@ TEST(DspPool, BatchWorkersWorthTheirCost) {
         {"equal light tasks: one worker worth it, and a spare", std::vector<std::uint64_t>(8, 60000), 0, 7, 100000,
          2},
         {"the caller's work alongside sets the end: no spare", {400000, 300000, 300000}, 1000000, 8, 100000, 1},
-        {"without a worker's cost, one more than the fewest", {800, 100, 100, 100, 100}, 0, 8, 0, 2},
+        {"without a worker's cost, one more than the fewest", {800, 400, 400}, 0, 8, 0, 2},
+        {"without a worker's cost, no spare beside one long line", {800, 100, 100, 100, 100}, 0, 8, 0, 1},
+        // A kit of 3 ms beside tracks of 0.5 ms: one worker ends them with
+        // the kit; a second would take nothing off the end.
+        {"one long track sets the end: no spare", {3000000, 500000, 500000, 500000, 500000}, 0, 8, 100000, 1},
+        {"two long tracks alike keep the spare", {3000000, 3000000, 500000, 500000}, 0, 8, 100000, 3},
         {"nothing measured yet: every worker", {0, 0, 0}, 0, 4, 100000, 4},
         {"no workers to take", {500000, 500000}, 0, 0, 100000, 0},
     };

@@ -429,16 +429,33 @@ namespace {
 
 // When a batch of `costs` ends on the caller and `workers` workers, each
 // task going to the thread free first, the caller free after `alongside`.
-std::uint64_t batch_end(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned workers) {
+// With `by_one`, whether one item alone sets that end: the batch's dearest
+// task (or the caller's work alongside, where that is the longer) holds its
+// thread by itself, and every other thread's line ends before it.
+std::uint64_t batch_end(std::span<const std::uint64_t> costs, std::uint64_t alongside, unsigned workers,
+                        bool* by_one = nullptr) {
     constexpr unsigned kMost = 64;
     std::array<std::uint64_t, kMost + 1> free_at{};
+    std::array<std::uint32_t, kMost + 1> items{};
     const unsigned threads = std::min(workers, kMost) + 1;
     free_at[0] = alongside;
-    for (const std::uint64_t c : costs) {
+    items[0] = alongside > 0 ? 1 : 0;
+    unsigned first_on = 0;
+    for (std::size_t k = 0; k < costs.size(); ++k) {
         std::uint64_t* first = std::min_element(free_at.begin(), free_at.begin() + threads);
-        *first += c;
+        const unsigned t = static_cast<unsigned>(first - free_at.begin());
+        if (k == 0) first_on = t;
+        *first += costs[k];
+        ++items[t];
     }
-    return *std::max_element(free_at.begin(), free_at.begin() + threads);
+    const std::uint64_t end = *std::max_element(free_at.begin(), free_at.begin() + threads);
+    if (by_one) {
+        const unsigned lead = !costs.empty() && costs[0] >= alongside ? first_on : 0;
+        bool alone = items[lead] == 1 && free_at[lead] == end;
+        for (unsigned t = 0; t < threads && alone; ++t) alone = t == lead || free_at[t] < end;
+        *by_one = alone;
+    }
+    return end;
 }
 
 }  // namespace
@@ -468,11 +485,23 @@ unsigned dsp_pool_workers_for(std::span<const std::uint64_t> costs, std::uint64_
     }
     // One worker more than the schedule needs takes what a task left over
     // when one runs longer than it did in the chunk before, or its thread
-    // is kept from running.
-    if (worker_ns == 0) return std::min(fewest + 1, most);
+    // is kept from running; but not where one item alone sets the end (the
+    // dearest task, a kit or a choir that cannot split, or the caller's
+    // work alongside): the caller or a worker runs that item from the
+    // batch's start to its end, and the lines beside it end before it, so a
+    // task that runs long among them most often still ends in time, and the
+    // spare would wake, take a task from a thread that had time for it and
+    // run it with its caches cold (a thread that slept for milliseconds
+    // comes back slow).
+    auto spare_pays = [&](unsigned w) {
+        bool by_one = false;
+        batch_end(costs, alongside, w, &by_one);
+        return !by_one;
+    };
+    if (worker_ns == 0) return fewest > 0 && fewest < most && !spare_pays(fewest) ? fewest : std::min(fewest + 1, most);
     // The one more only beside workers worth their cost, and while a
     // task's line, which may run long, sets the end.
-    return best > 0 && best < most && best_end > alongside ? best + 1 : best;
+    return best > 0 && best < most && best_end > alongside && spare_pays(best) ? best + 1 : best;
 }
 
 void dsp_pool_dearest_first(std::span<const std::uint64_t> costs, std::vector<std::size_t>& order) {

@@ -85,8 +85,12 @@ private:
 // costing `costs` (in the order the pool hands them out, each to the first
 // thread free), the caller first busy for `alongside`, ends no later than
 // it does with all of them; the one more takes what is left when a task
-// runs longer than its latest time or its thread is kept from running. A
-// worker whose tasks the others would have finished by then anyway only
+// runs longer than its latest time or its thread is kept from running,
+// and joins only where a line of several tasks (or two lines alike) sets
+// the end: where one item alone does, the dearest task or the work
+// alongside on a thread of its own with every other line ending before it,
+// the spare would only wake and take a task from a thread that had time
+// for it. A worker whose tasks the others would have finished by then anyway only
 // wakes, sleeps and takes its tasks' data into its cache: a chunk whose
 // longest line is one long track needs few workers beside it. The count
 // changes which thread runs a task, never what a task does.
