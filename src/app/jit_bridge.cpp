@@ -31,6 +31,7 @@
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
+#include "runtime/collect.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
@@ -734,6 +735,31 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `split(t)` and `split(t, sep)` of texts, split where they lie (no copy
+// of the text into an argument list); an empty separator is a line feed,
+// as in the built-in. Apart, as join_in_place: inlined, they would make
+// named_call too large to take method_in_place in.
+[[gnu::noinline]] bool split_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* text = n == 1 || n == 2 ? record_of(words[0]) : nullptr;
+    const Record* sep = n == 2 ? record_of(words[1]) : nullptr;
+    if (!text || !text->v.is_str() || (n == 2 && (!sep || !sep->v.is_str()))) return false;
+    std::string_view at = sep ? std::string_view(sep->v.as_str()) : std::string_view();
+    if (at.empty()) at = "\n";
+    out = encode(Value::list(runtime::split_collect(text->v.as_str(), at)));
+    return true;
+}
+
+// `join(xs)` and `join(xs, sep)` of a list and a text, the items read where
+// they lie (showing them runs no program code, so the list stays as it is).
+[[gnu::noinline]] bool join_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* list = n == 1 || n == 2 ? record_of(words[0]) : nullptr;
+    const Record* sep = n == 2 ? record_of(words[1]) : nullptr;
+    if (!list || !list->v.is_list() || (n == 2 && (!sep || !sep->v.is_str()))) return false;
+    const std::string_view between = sep ? std::string_view(sep->v.as_str()) : std::string_view();
+    out = encode(Value::str(runtime::join_display(list->v.as_list().items(), between)));
+    return true;
+}
+
 // The hottest core built-ins, worked out here without an argument list
 // when nothing lies on the call's way (the names are as the site learned
 // them, no capability granted, no profiler: `direct` is only set then);
@@ -770,6 +796,8 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
         case runtime::BuiltinId::to_number: return to_number_in_place(words, n, out);
         case runtime::BuiltinId::hash_int: return hash_int_in_place(words, n, out);
+        case runtime::BuiltinId::split: return split_in_place(words, n, out);
+        case runtime::BuiltinId::join: return join_in_place(words, n, out);
         default: return false;
     }
 }

@@ -61,42 +61,27 @@ std::vector<Value> collect_char_values(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// Pieces between single bytes: counted first, so that the list is made at
-// its size instead of moving every piece at each growth.
-std::vector<Value> split_at_byte(std::string_view text, char sep) {
-    std::vector<Value> out;
-    out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), sep)) + 1);
+std::vector<Value> split_collect(std::string_view text, std::string_view sep) {
+    // The pieces are counted first, so that the list is made at its size,
+    // and each text is then made at its place in the list (none moved).
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p != end) {
-        const char* at = static_cast<const char*>(std::memchr(p, sep, static_cast<std::size_t>(end - p)));
-        if (!at) break;
-        out.push_back(Value::str(std::string(p, at)));
-        p = at + 1;
+    std::size_t count = 1;
+    if (sep.size() == 1) {
+        count += static_cast<std::size_t>(std::count(p, end, sep[0]));
+    } else if (!sep.empty()) {
+        for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
+            ++count;
     }
-    out.push_back(Value::str(std::string(p, end)));
-    return out;
-}
-
-}  // namespace
-
-std::vector<Value> split_collect(std::string_view text, std::string_view sep) {
-    if (sep.size() == 1) return split_at_byte(text, sep[0]);
-    std::vector<Value> out;
-    if (sep.empty()) {
-        out.push_back(Value::str(std::string(text)));
-        return out;
+    std::vector<Value> out(count);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const char* at = sep.size() == 1
+                             ? static_cast<const char*>(std::memchr(p, sep[0], static_cast<std::size_t>(end - p)))
+                             : text.data() + text.find(sep, static_cast<std::size_t>(p - text.data()));
+        out[i].plain_to_text(std::string_view(p, static_cast<std::size_t>(at - p)));
+        p = at + sep.size();
     }
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) break;
-        out.push_back(Value::str(std::string(text.substr(start, at - start))));
-        start = at + sep.size();
-    }
-    out.push_back(Value::str(std::string(text.substr(start))));
+    out[count - 1].plain_to_text(std::string_view(p, static_cast<std::size_t>(end - p)));
     return out;
 }
 

@@ -219,6 +219,14 @@ struct Value {
         const std::uint64_t head = kAbsent;
         std::memcpy(static_cast<void*>(this), &head, sizeof head);
     }
+    // Written over a value that owns nothing: a text of these bytes, made
+    // where the value lies (a list's items made at their places, with no
+    // text moved there).
+    void plain_to_text(std::string_view s) {
+        new (&s_) std::string(s);
+        kind_ = Str;
+        forget_text();
+    }
 
     const std::string& as_str() const { return s_; }
     // Mutable access forgets what was known of the characters.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ast_builders.h"
+#include "builtins/core/format_text.h"
 #include "runtime/collect.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
@@ -255,9 +256,33 @@ TEST(CollectSteps, Table) {
     const SplitCase splits[] = {
         {"", ",", "<>"},           {",", ",", "<><>"},         {",,a", ",", "<><><a>"},
         {"é,ü,", ",", "<é><ü><>"}, {"x\n", "\n", "<x><>"},     {"a::b:::c", "::", "<a><b><:c>"},
-        {"naïve", "ï", "<na><ve>"},
+        {"naïve", "ï", "<na><ve>"}, {"aaa", "aa", "<><a>"},     {"aaaa", "aa", "<><><>"},
+        {"ab", "abc", "<ab>"},      {"ab", "ab", "<><>"},        {"a,b", "", "<a,b>"},
+        {"a piece longer than a short text|b", "|", "<a piece longer than a short text><b>"},
     };
     for (const SplitCase& c : splits) EXPECT_EQ(texts(split_collect(c.text, c.sep)), c.pieces) << c.text;
+    // Joined: lists of texts only (measured first) and lists holding any
+    // other kind (each item shown as it is displayed), by separators of no
+    // byte, one byte, several bytes and a multi-byte character.
+    struct JoinCase {
+        std::vector<Value> items;
+        const char *sep, *text;
+    };
+    const JoinCase joins[] = {
+        {{}, ",", ""},
+        {{Value::str("")}, ",", ""},
+        {{Value::str(""), Value::str("")}, ",", ","},
+        {{Value::str("a"), Value::str(""), Value::str("b")}, "::", "a::::b"},
+        {{Value::str("é"), Value::str("日本")}, "ï", "éï日本"},
+        {{Value::str("a"), Value::str("b")}, "", "ab"},
+        {{Value::str("a piece longer than a short text"), Value::str("b")}, " ", "a piece longer than a short text b"},
+        {{Value::str("x"), Value::number(4), Value::boolean(true), Value::unit()}, "-", "x-4-true-()"},
+        {{Value::number(2.5), Value::str("y")}, ", ", "2.5, y"},
+        {{Value::list({Value::str("n"), Value::number(1)}), Value::str("z")}, " ", "[n, 1] z"},
+    };
+    for (const JoinCase& c : joins) EXPECT_EQ(join_display(c.items, c.sep), c.text) << c.text;
+    // A separator with no bytes behind it (the JIT road's `join(xs)`).
+    EXPECT_EQ(join_display({Value::str("a"), Value::str("b")}, std::string_view()), "ab");
     EXPECT_EQ(mnemonic_collect_words("  one \t two  "), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(stt_collect_items("one\r\n two \n\nthree"), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(hex_pairs_collect("zz11"), (std::vector<std::uint8_t>{0x11}));

@@ -44,11 +44,7 @@ BuiltinResult builtin_print_color(Interpreter&, Args& args) {
 BuiltinResult builtin_format(Interpreter&, Args& args) { return Value::str(format_text(args)); }
 
 BuiltinResult builtin_format_join(Interpreter&, Args& args) {
-    if (!args.empty() && args[0].is_list()) {
-        std::string s;
-        for (const Value& v : args[0].as_list().items()) value_display(v, s);
-        return Value::str(std::move(s));
-    }
+    if (!args.empty() && args[0].is_list()) return Value::str(join_display(args[0].as_list().items(), ""));
     return Value::str(format_text(args));
 }
 
@@ -60,15 +56,9 @@ BuiltinResult builtin_str(Interpreter&, Args& args) {
 
 BuiltinResult builtin_join(Interpreter&, Args& args) {
     if (args.empty() || !args[0].is_list()) return Value::str("");
-    const std::string sep = arg_text(args, 1);
-    std::string s;
-    bool first = true;
-    for (const Value& v : args[0].as_list().items()) {
-        if (!first) s += sep;
-        first = false;
-        value_display(v, s);
-    }
-    return Value::str(std::move(s));
+    std::string shown;
+    const std::string_view sep = arg_text_view(args, 1, shown);
+    return Value::str(join_display(args[0].as_list().items(), sep));
 }
 
 BuiltinResult builtin_len(Interpreter&, Args& args) {

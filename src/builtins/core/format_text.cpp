@@ -1,5 +1,6 @@
 #include "builtins/core/format_text.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "runtime/display.h"
@@ -77,6 +78,44 @@ std::string format_text(const std::vector<Value>& args) {
 
 std::string format_text(const Value* const* args, std::size_t n) {
     return format_values(n, [args](std::size_t i) -> const Value& { return *args[i]; });
+}
+
+std::string join_display(const std::vector<Value>& items, std::string_view sep) {
+    std::string out;
+    if (items.empty()) return out;
+    // A list of texts only, what is joined most, is measured first and its
+    // texts copied into their places; any other item is shown as it is.
+    std::size_t size = sep.size() * (items.size() - 1);
+    for (const Value& v : items) {
+        if (!v.is_str()) {
+            bool first = true;
+            for (const Value& item : items) {
+                if (!first) out += sep;
+                first = false;
+                value_display(item, out);
+            }
+            return out;
+        }
+        size += v.as_str().size();
+    }
+    out.resize(size);
+    char* p = out.data();
+    const Value* item = items.data();
+    const Value* const last = item + items.size() - 1;
+    for (;; ++item) {
+        const std::string& t = item->as_str();
+        std::memcpy(p, t.data(), t.size());
+        p += t.size();
+        if (item == last) break;
+        // An empty separator may have no bytes at all to copy from.
+        if (sep.size() == 1) {
+            *p++ = sep[0];
+        } else if (!sep.empty()) {
+            std::memcpy(p, sep.data(), sep.size());
+            p += sep.size();
+        }
+    }
+    return out;
 }
 
 }  // namespace tovu::runtime
