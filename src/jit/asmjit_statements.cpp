@@ -195,6 +195,7 @@ void FnAsm::binary(const MirStatement& s) {
         return;
     }
     if (op < 4 && number_items_binary(s)) return;
+    if ((op == 5 || op == 6) && compared_items_binary(s)) return;
     if (operand_number(l) && operand_number(r) && op < 4) {
         // Straight into a number local unless the right operand reads
         // it (the left one is copied in first).
@@ -227,6 +228,17 @@ void FnAsm::binary(const MirStatement& s) {
     x86::Gp wa = word_of(l);
     x86::Gp wb = word_of(r);
     x86::Gp result = word_reg();
+    words_binary(s, wa, wb, result);
+    assign_word(s.dest, result);
+}
+
+// The operator of `s` on the words `wa` and `wb` of its operands: numbers
+// worked out here, truth values, units, forms and texts compared here,
+// anything else by the helper; the answer's word goes to `result`.
+void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result) {
+    const std::uint8_t op = s.op;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
     a::Label dyn = cc_.newLabel(), first_number = cc_.newLabel(), numbers = cc_.newLabel(),
              join = cc_.newLabel();
     if_number_word(wa, first_number);
@@ -280,7 +292,6 @@ void FnAsm::binary(const MirStatement& s) {
     }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
     cc_.bind(join);
-    assign_word(s.dest, result);
 }
 
 void FnAsm::statement(const MirStatement& s) {
