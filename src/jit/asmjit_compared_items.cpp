@@ -3,12 +3,13 @@
 // the operator walks from the list to the item itself and, when the item
 // and the other operand are texts, compares their bytes where they lie.
 // No word is made for the reads, so none is stored, tested or released,
-// and no view is copied into the frame. Anything else (an item of another
-// kind, an index that is no whole number within its list, no list, an
-// operand that is no text) makes the reads in their order, the first one
-// in place as a view or a plain word, the others through the item read's
-// helper, which fails as the read would have, and hands the last to the
-// operator's helper.
+// and no view is copied into the frame. A last item that is a number, a
+// truth value or unit is compared as the operator compares words.
+// Anything else (an item of another kind, an index that is no whole
+// number within its list, no list on the way) makes the reads in their
+// order, the first one in place as a view, a plain word or a character of
+// a text, the others through the item read's helper, which fails as the
+// read would have, and compares the last as the operator does.
 #include <algorithm>
 #include <deque>
 

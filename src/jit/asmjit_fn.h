@@ -535,6 +535,7 @@ private:
     void find_compared_items();
     bool compared_items_binary(const MirStatement& s);
     void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result);
+    void number_against_word(const MirStatement& s);
     void slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
