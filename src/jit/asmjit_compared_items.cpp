@@ -55,6 +55,13 @@ void FnAsm::find_compared_items() {
         auto emitted = [&](std::size_t k) {
             return !dead_[b].count(k) && !retarget_[b].count(k) && !(fused_out && fused_out->count(k));
         };
+        // The comparison may assign the local a copy after it would have
+        // (retargeted), not go.
+        auto compares = [&](std::size_t k) {
+            auto it = retarget_[b].find(k);
+            return !dead_[b].count(k) && !(it != retarget_[b].end() && it->second == kSkipped) &&
+                   !(fused_out && fused_out->count(k));
+        };
         // A statement the reads may move past, and the local it assigns.
         auto passable = [&](std::size_t k, LocalId* assigned) {
             const MirStatement& st = blk.statements[k];
@@ -79,7 +86,7 @@ void FnAsm::find_compared_items() {
         for (std::size_t k = 1; k < blk.statements.size(); ++k) {
             const MirStatement& op = blk.statements[k];
             if (op.kind != MirStatementKind::Binary || (op.op != 5 && op.op != 6) || op.operands.size() != 2 ||
-                !emitted(k))
+                !compares(k))
                 continue;
             for (std::size_t side = 0; side < 2; ++side) {
                 const MirOperand& o = op.operands[side];
