@@ -237,7 +237,7 @@ void FnAsm::binary(const MirStatement& s) {
     assign_word(s.dest, result);
 }
 
-// A comparison of a number with a word (`j < len(bucket)`): a number word
+// A comparison of a number with a word (`i < n`, `x == 1`): a number word
 // is compared as a double where it is, anything else by the helper, to
 // which alone the number goes as a word of its own.
 void FnAsm::number_against_word(const MirStatement& s) {
