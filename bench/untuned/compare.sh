@@ -11,7 +11,9 @@
 # of each (perf stat's task clock, or user + system from /usr/bin/time
 # without perf), tovu's ratios to Lua 5.4 and to LuaJIT and their geometric
 # means. BENCH_PROGRAMS picks programs (default: all of the set).
-# Usage: bash bench/untuned/compare.sh tune|judge
+# bench/untuned/tables is a third set: lookups in tables of words and
+# counters in lists of lists, written while tuning item reads and compares.
+# Usage: bash bench/untuned/compare.sh tune|judge|tables
 # Build first: bash scripts/build.sh release dist
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"

@@ -158,6 +158,8 @@ std::string FnAsm::translate_body() {
     fused_ = fused;
     find_passing_temps();
     find_number_items();
+    find_compared_items();
+    find_compared_lengths();
     find_int_loops(fused, reachable);
     std::vector<BlockId> order;
     for (BlockId i = 0; i < f_.blocks.size(); ++i)

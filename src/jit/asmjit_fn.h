@@ -530,6 +530,16 @@ private:
     void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
     bool later_list_set(const x86::Gp& list) const;
     bool number_items_binary(const MirStatement& s);
+    // Item reads `==` or `!=` after them compares where they lie
+    // (find_compared_items, asmjit_compared_items.cpp).
+    void find_compared_items();
+    bool compared_items_binary(const MirStatement& s);
+    void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result);
+    void number_against_word(const MirStatement& s);
+    // `len(xs)` the comparison after it alone reads (find_compared_lengths,
+    // asmjit_compared_lengths.cpp): emitted by that comparison.
+    void find_compared_lengths();
+    bool compared_length_binary(const MirStatement& s);
     void slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
@@ -546,6 +556,8 @@ private:
     bool text_equality(const MirStatement& s);
     void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
                         const a::Label& join, const a::Label& other);
+    void text_records_compared(const x86::Gp& ra, const x86::Gp& rb, bool equal_op, const x86::Gp& result,
+                               const a::Label& join);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
@@ -695,6 +707,12 @@ private:
     // operator, those statements in order.
     std::set<std::pair<BlockId, std::size_t>> number_items_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> number_item_reads_;
+    // Per `==` or `!=` of find_compared_items, the item reads (in order,
+    // each reading the one before) whose last it compares.
+    std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_reads_;
+    // Per comparison of find_compared_lengths, the `len` call it makes and
+    // the guard of that name.
+    std::map<std::pair<BlockId, std::size_t>, std::pair<std::size_t, const std::uint64_t*>> compared_lengths_;
     // Per call of a number built-in such an item read was moved past, the
     // reads (in order) its call by name makes first.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> early_reads_;

@@ -195,6 +195,8 @@ void FnAsm::binary(const MirStatement& s) {
         return;
     }
     if (op < 4 && number_items_binary(s)) return;
+    if ((op == 5 || op == 6) && compared_items_binary(s)) return;
+    if (op >= 5 && op <= 10 && compared_length_binary(s)) return;
     if (operand_number(l) && operand_number(r) && op < 4) {
         // Straight into a number local unless the right operand reads
         // it (the left one is copied in first).
@@ -220,6 +222,10 @@ void FnAsm::binary(const MirStatement& s) {
         return;
     }
     if (text_equality(s)) return;
+    if (op >= 5 && op <= 10 && operand_number(l) != operand_number(r)) {
+        number_against_word(s);
+        return;
+    }
     if (number_[s.dest] && op >= 1 && op <= 4) {
         number_from_words(s);
         return;
@@ -227,6 +233,47 @@ void FnAsm::binary(const MirStatement& s) {
     x86::Gp wa = word_of(l);
     x86::Gp wb = word_of(r);
     x86::Gp result = word_reg();
+    words_binary(s, wa, wb, result);
+    assign_word(s.dest, result);
+}
+
+// A comparison of a number with a word (`i < n`, `x == 1`): a number word
+// is compared as a double where it is, anything else by the helper, to
+// which alone the number goes as a word of its own.
+void FnAsm::number_against_word(const MirStatement& s) {
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    const bool left_number = operand_number(l);
+    x86::Xmm dn = double_of(left_number ? l : r);
+    x86::Gp word = word_of(left_number ? r : l);
+    x86::Gp result = word_reg();
+    a::Label other = cc_.newLabel(), number = cc_.newLabel(), join = cc_.newLabel();
+    if_number_word(word, number);
+    cc_.jmp(other);
+    cc_.bind(number);
+    {
+        x86::Xmm dw = double_reg();
+        double_of_bits(dw, word);
+        cc_.mov(result, bool_to_word(compare_value(s.op, left_number ? dn : dw, left_number ? dw : dn)));
+        cc_.jmp(join);
+    }
+    cc_.bind(other);
+    x86::Gp boxed = double_to_word(dn);
+    invoke(in_.runtime.binop, kWordType,
+           {w(left_number ? boxed : word), w(left_number ? word : boxed), w(imm_word(s.op))})
+        ->setRet(0, result);
+    release_box(boxed);
+    cc_.bind(join);
+    assign_word(s.dest, result);
+}
+
+// The operator of `s` on the words `wa` and `wb` of its operands: numbers
+// worked out here, truth values, units, forms and texts compared here,
+// anything else by the helper; the answer's word goes to `result`.
+void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result) {
+    const std::uint8_t op = s.op;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
     a::Label dyn = cc_.newLabel(), first_number = cc_.newLabel(), numbers = cc_.newLabel(),
              join = cc_.newLabel();
     if_number_word(wa, first_number);
@@ -280,7 +327,6 @@ void FnAsm::binary(const MirStatement& s) {
     }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
     cc_.bind(join);
-    assign_word(s.dest, result);
 }
 
 void FnAsm::statement(const MirStatement& s) {

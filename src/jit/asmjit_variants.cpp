@@ -242,6 +242,15 @@ void FnAsm::texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, 
     cc_.jne(other);
     x86::Gp ra = record_at_kind(wa, layout.text_kind, other);
     x86::Gp rb = record_at_kind(wb, layout.text_kind, other);
+    text_records_compared(ra, rb, equal_op, result, join);
+}
+
+// The byte counts, then the bytes, of two texts whose values lie at
+// kind_at of `ra` and `rb` (records, or items less kind_at), as
+// texts_compared compares them.
+void FnAsm::text_records_compared(const x86::Gp& ra, const x86::Gp& rb, bool equal_op, const x86::Gp& result,
+                                  const a::Label& join) {
+    const JitListLayout& lists = in_.runtime.list_layout;
     x86::Gp n = word_reg(), pa = word_reg(), pb = word_reg(), bytes = word_reg();
     a::Label same = cc_.newLabel(), differ = cc_.newLabel(), words = cc_.newLabel(), tail = cc_.newLabel();
     cc_.mov(n, x86::qword_ptr(ra, lists.object_at + 8));

@@ -1,0 +1,253 @@
+// Item reads whose one reader is `==` or `!=`, directly or through item
+// reads of the items they give (`keys[i] == key`, `bucket[j][0] == w`):
+// the operator walks from the list to the item itself and, when the item
+// and the other operand are texts, compares their bytes where they lie.
+// No word is made for the reads, so none is stored, tested or released,
+// and no view is copied into the frame. A last item that is a number, a
+// truth value or unit is compared as the operator compares words.
+// Anything else (an item of another kind, an index that is no whole
+// number within its list, no list on the way) makes the reads in their
+// order, the first one in place as a view, a plain word or a character of
+// a text, the others through the item read's helper, which fails as the
+// read would have, and compares the last as the operator does.
+#include <algorithm>
+#include <deque>
+
+#include "jit/asmjit_fn.h"
+
+namespace tovu::jit::asmjit_impl {
+
+// A chain is taken when the reads and the operator follow one another in
+// a block with nothing between but statements that cannot fail and read
+// none of the chain's locals (a local made live, a constant stored into a
+// local the reads do not read): the reads then run at the operator's
+// place in their order, and an error comes where it came before. Each
+// read's temporary is assigned by that read alone and read by the next
+// one (or the operator) alone.
+void FnAsm::find_compared_items() {
+    compared_item_reads_.clear();
+    const JitRuntime& rt = in_.runtime;
+    const JitVariantLayout& layout = rt.variant_layout;
+    if (!rt.list_layout.known || !layout.known || !layout.texts_known || !rt.index_get || !rt.binop ||
+        !split_.empty())
+        return;
+    if (text_constants_.empty()) find_text_constants();
+    const LocalId n = f_.local_count();
+    std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            for (const MirOperand& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+            if (st.local < n && !is_assign(st.kind)) reads[st.local] += 2;
+            if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n && *d != st.dest) ++defs[*d];
+        }
+        if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < n)
+            reads[blk.terminator->discr.local] += 2;
+    }
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        const std::unordered_set<std::size_t>* fused_out = nullptr;
+        if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused_->find(b); it != fused_->end()) fused_out = &it->second.skipped;
+        auto emitted = [&](std::size_t k) {
+            return !dead_[b].count(k) && !retarget_[b].count(k) && !(fused_out && fused_out->count(k));
+        };
+        // The comparison may assign the local a copy after it would have
+        // (retargeted), not go.
+        auto compares = [&](std::size_t k) {
+            auto it = retarget_[b].find(k);
+            return !dead_[b].count(k) && !(it != retarget_[b].end() && it->second == kSkipped) &&
+                   !(fused_out && fused_out->count(k));
+        };
+        // A statement the reads may move past, and the local it assigns.
+        auto passable = [&](std::size_t k, LocalId* assigned) {
+            const MirStatement& st = blk.statements[k];
+            if (st.kind == MirStatementKind::StorageLive) {
+                *assigned = st.local;
+                return true;
+            }
+            if (dead_[b].count(k)) {
+                *assigned = st.dest;
+                return true;
+            }
+            if (st.kind != MirStatementKind::Use || st.operands.empty() || !st.operands[0].is_constant() ||
+                st.operands[0].tag == MirConstant::FnRef || !emitted(k))
+                return false;
+            *assigned = st.dest;
+            return true;
+        };
+        auto temporary = [&](LocalId t) {
+            return t > f_.param_count && t < n && defs[t] == 1 && reads[t] == 1 && !number_[t] && !alias_[t] &&
+                   !aliased_[t] && !split_of(t);
+        };
+        for (std::size_t k = 1; k < blk.statements.size(); ++k) {
+            const MirStatement& op = blk.statements[k];
+            if (op.kind != MirStatementKind::Binary || (op.op != 5 && op.op != 6) || op.operands.size() != 2 ||
+                !compares(k))
+                continue;
+            for (std::size_t side = 0; side < 2; ++side) {
+                const MirOperand& o = op.operands[side];
+                const MirOperand& other = op.operands[1 - side];
+                if (!o.reads_local() || !temporary(o.local) || operand_number(other) ||
+                    (other.reads_local() && other.local == o.local))
+                    continue;
+                // A text constant compared with an item read straight from
+                // its list (`s[i] == "x"`, a character of a text) keeps the
+                // constant's own compare (text_equality).
+                const bool constant_text =
+                    other.tag == MirConstant::Str ||
+                    (other.reads_local() && other.local < text_constants_.size() && text_constants_[other.local]);
+                std::deque<std::size_t> chain;
+                std::vector<LocalId> passed;
+                LocalId t = o.local;
+                std::size_t from = k;
+                bool ok = true;
+                for (;;) {
+                    std::size_t j = from;
+                    LocalId assigned = 0;
+                    while (j-- > 0 && passable(j, &assigned)) passed.push_back(assigned);
+                    if (j >= from) {
+                        ok = false;
+                        break;
+                    }
+                    const MirStatement& rd = blk.statements[j];
+                    if (rd.kind != MirStatementKind::IndexGet || rd.operands.size() != 2 || rd.dest != t ||
+                        !emitted(j) || number_items_.count({b, j})) {
+                        ok = false;
+                        break;
+                    }
+                    chain.push_front(j);
+                    from = j;
+                    const MirOperand& base = rd.operands[0];
+                    if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
+                        split_of(base.local)) {
+                        ok = false;
+                        break;
+                    }
+                    // The list read from is the item of the read before
+                    // when that one is a temporary read here alone.
+                    std::size_t q = j;
+                    LocalId ignored = 0;
+                    while (q-- > 0 && passable(q, &ignored)) {}
+                    if (q < j && temporary(base.local) && blk.statements[q].kind == MirStatementKind::IndexGet &&
+                        blk.statements[q].dest == base.local && emitted(q)) {
+                        t = base.local;
+                        continue;
+                    }
+                    break;
+                }
+                if (!ok || chain.empty() || (chain.size() == 1 && constant_text)) continue;
+                // Nothing passed assigns what the reads read.
+                for (std::size_t j : chain)
+                    for (const MirOperand& r : blk.statements[j].operands)
+                        if (r.reads_local() && std::find(passed.begin(), passed.end(), r.local) != passed.end())
+                            ok = false;
+                if (!ok) continue;
+                for (std::size_t j : chain) {
+                    const LocalId d = blk.statements[j].dest;
+                    // Made by the operator, never a view of its own.
+                    views_.erase({b, j});
+                    text_views_.erase({b, j});
+                    view_locals_.erase(d);
+                    number_items_.insert({b, j});
+                    // Never written, so never released (find_number_items).
+                    plain_[d] = true;
+                }
+                compared_item_reads_.emplace(std::make_pair(b, k), std::vector<std::size_t>(chain.begin(), chain.end()));
+                break;
+            }
+        }
+    }
+}
+
+bool FnAsm::compared_items_binary(const MirStatement& s) {
+    auto found = compared_item_reads_.find({block_, statement_k_});
+    if (found == compared_item_reads_.end()) return false;
+    const JitRuntime& rt = in_.runtime;
+    const JitListLayout& lists = rt.list_layout;
+    const JitVariantLayout& layout = rt.variant_layout;
+    const auto& sts = f_.blocks[block_].statements;
+    const std::vector<std::size_t>& chain = found->second;
+    const MirStatement& first = sts[chain.front()];
+    const LocalId last = sts[chain.back()].dest;
+    const bool item_left = s.operands[0].reads_local() && s.operands[0].local == last;
+    const MirOperand& other = s.operands[item_left ? 1 : 0];
+    // Everything both paths read is made before the first branch: the
+    // list's span, the index words, the other operand's word.
+    x86::Gp base = words_[first.operands[0].local];
+    ListSpan& span = list_spans_[base.id()];
+    if (!span.valid) find_span(base, word_reg(), span);
+    std::vector<x86::Gp> index(chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const MirOperand& at = sts[chain[i]].operands[1];
+        if (!(at.reads_local() && number_[at.local])) index[i] = word_of(at);
+    }
+    x86::Gp wo = word_of(other);
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    {
+        x86::Gp at = word_reg(), item = word_reg();
+        whole_index(first.operands[1], at, slow);
+        item_in_span(span, at, item, slow);
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            // The item is a list: its object lies in it where a list
+            // record's lies in the record.
+            cc_.cmp(x86::byte_ptr(item), a::Imm(lists.list_kind));
+            cc_.jne(slow);
+            x86::Gp object = word_reg(), next_at = word_reg(), next = word_reg();
+            cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
+            cc_.test(object, object);
+            cc_.jz(slow);
+            whole_index(sts[chain[i]].operands[1], next_at, slow);
+            item_address(object, next_at, next, slow);
+            item = next;
+        }
+        a::Label not_text = cc_.newLabel(), plain = cc_.newLabel();
+        cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
+        cc_.jne(not_text);
+        compare_word_tag(wo, WordTag::Text);
+        cc_.jne(slow);
+        x86::Gp ro = record_at_kind(wo, layout.text_kind, slow);
+        x86::Gp ri = word_reg();
+        cc_.lea(ri, x86::ptr(item, -lists.kind_at));
+        text_records_compared(ri, ro, s.op == 5, result, done);
+        // A number, a truth value or unit is compared as the operator
+        // compares words; it owns nothing to release.
+        cc_.bind(not_text);
+        x86::Gp word = word_reg();
+        read_plain(item, 0, word, plain, slow);
+        cc_.bind(plain);
+        words_binary(s, item_left ? word : wo, item_left ? wo : word, result);
+        cc_.jmp(done);
+    }
+    cc_.bind(slow);
+    std::vector<x86::Gp> got;
+    {
+        // The first read as the item read makes it: a character of a text
+        // too.
+        x86::Gp g = word_reg();
+        a::Label read = cc_.newLabel();
+        text_item(base, first.operands[1], g, read);
+        slow_item(first.operands[1], base, index[0], g);
+        cc_.bind(read);
+        got.push_back(g);
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const MirOperand& at = sts[chain[i]].operands[1];
+        x86::Gp word = index[i].isValid() ? index[i] : double_to_word(double_of(at));
+        x86::Gp g = word_reg();
+        invoke(rt.index_get, kWordType, {w(got.back()), w(word)})->setRet(0, g);
+        if (!index[i].isValid()) release_box(word);
+        got.push_back(g);
+    }
+    words_binary(s, item_left ? got.back() : wo, item_left ? wo : got.back(), result);
+    for (auto g = got.rbegin(); g != got.rend(); ++g) release_word(*g);
+    cc_.bind(done);
+    assign_word(s.dest, result);
+    return true;
+}
+
+}  // namespace tovu::jit::asmjit_impl

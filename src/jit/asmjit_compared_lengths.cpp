@@ -1,0 +1,142 @@
+// `len(xs)` whose one reader is the comparison right after it with a
+// number (`j < len(bucket)`): the comparison counts the list's items (or
+// an all-ASCII text's bytes) itself while the name means the built-in and
+// compares the count as a double, so no word is made for it, stored or
+// released. Anything else (the name rebound, no list and no such text)
+// calls `len` by name, then compares its answer as a number compared with
+// a word is compared (number_against_word) and lets it go.
+#include "jit/asmjit_fn.h"
+
+namespace tovu::jit::asmjit_impl {
+
+void FnAsm::find_compared_lengths() {
+    compared_lengths_.clear();
+    const JitRuntime& rt = in_.runtime;
+    if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known || !rt.binop || !split_.empty()) return;
+    const LocalId n = f_.local_count();
+    std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            for (const MirOperand& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+            if (st.local < n && !is_assign(st.kind)) reads[st.local] += 2;
+            if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n && *d != st.dest) ++defs[*d];
+        }
+        if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < n)
+            reads[blk.terminator->discr.local] += 2;
+    }
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        const std::unordered_set<std::size_t>* fused_out = nullptr;
+        if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused_->find(b); it != fused_->end()) fused_out = &it->second.skipped;
+        auto emitted = [&](std::size_t k) {
+            return !dead_[b].count(k) && !retarget_[b].count(k) && !(fused_out && fused_out->count(k));
+        };
+        // The comparison may assign the local a copy after it would have
+        // (retargeted), not go.
+        auto compares = [&](std::size_t k) {
+            auto it = retarget_[b].find(k);
+            return !dead_[b].count(k) && !(it != retarget_[b].end() && it->second == kSkipped) &&
+                   !(fused_out && fused_out->count(k));
+        };
+        for (std::size_t k = 0; k + 1 < blk.statements.size(); ++k) {
+            const MirStatement& call = blk.statements[k];
+            const MirStatement& op = blk.statements[k + 1];
+            if (call.kind != MirStatementKind::Call || call.callee().tag != MirConstant::FnRef ||
+                call.arg_count() != 1 || !emitted(k) || !compares(k + 1) || number_items_.count({b, k}))
+                continue;
+            const std::string& name = call.callee().constant.text;
+            if (code_.callees.index.count(name)) continue;
+            const std::uint64_t* guard = nullptr;
+            if (rt.inline_builtin(name, &guard) != InlineBuiltin::Len || !guard) continue;
+            const MirOperand& list = call.arg(0);
+            const LocalId t = call.dest;
+            if (!list.reads_local() || list.local >= n || number_[list.local] || t <= f_.param_count || t >= n ||
+                defs[t] != 1 || reads[t] != 1 || number_[t] || alias_[t] || aliased_[t] || split_of(t))
+                continue;
+            if (op.kind != MirStatementKind::Binary || op.op < 5 || op.op > 10 || op.operands.size() != 2) continue;
+            const MirOperand& l = op.operands[0];
+            const MirOperand& r = op.operands[1];
+            const bool left = l.reads_local() && l.local == t;
+            const bool right = r.reads_local() && r.local == t;
+            if (left == right || !operand_number(left ? r : l)) continue;
+            compared_lengths_[{b, k + 1}] = {k, guard};
+            number_items_.insert({b, k});
+            // Never written, so never released (find_number_items).
+            plain_[t] = true;
+        }
+    }
+}
+
+bool FnAsm::compared_length_binary(const MirStatement& s) {
+    auto found = compared_lengths_.find({block_, statement_k_});
+    if (found == compared_lengths_.end()) return false;
+    const JitListLayout& layout = in_.runtime.list_layout;
+    const MirStatement& call = f_.blocks[block_].statements[found->second.first];
+    const LocalId t = call.dest;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    const bool count_left = l.reads_local() && l.local == t;
+    x86::Xmm dn = double_of(count_left ? r : l);
+    x86::Gp list = words_[call.arg(0).local];
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    {
+        guard_test(found->second.second, slow);
+        // The byte count divided exactly by the item size, as the inline
+        // `len` divides it.
+        x86::Gp count = word_reg(), inverse = word_reg(), object = word_reg();
+        a::Label counted = cc_.newLabel();
+        text_length(list, count, counted);
+        list_object(list, object, slow, false);
+        cc_.mov(count, x86::qword_ptr(object, layout.end_at));
+        cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
+        if (layout.item_shift) cc_.shr(count, layout.item_shift);
+        cc_.mov(inverse, a::Imm(layout.item_inverse));
+        cc_.imul(count, inverse);
+        cc_.bind(counted);
+        x86::Xmm x = double_reg();
+        cc_.xorpd(x, x);
+        cc_.cvtsi2sd(x, count);
+        cc_.mov(result, bool_to_word(compare_value(s.op, count_left ? x : dn, count_left ? dn : x)));
+        cc_.jmp(done);
+    }
+    cc_.bind(slow);
+    {
+        x86::Gp got = word_reg();
+        const std::size_t before = temps_.size();
+        named_call_into(call, call.callee().constant.text, got);
+        for (std::size_t i = before; i < temps_.size(); ++i) {
+            if (temps_[i].second) release_box(temps_[i].first);
+            else release_word(temps_[i].first);
+        }
+        temps_.resize(before);
+        a::Label other = cc_.newLabel(), number = cc_.newLabel(), compared = cc_.newLabel();
+        if_number_word(got, number);
+        cc_.jmp(other);
+        cc_.bind(number);
+        {
+            x86::Xmm dw = double_reg();
+            double_of_bits(dw, got);
+            cc_.mov(result, bool_to_word(compare_value(s.op, count_left ? dw : dn, count_left ? dn : dw)));
+            cc_.jmp(compared);
+        }
+        cc_.bind(other);
+        x86::Gp boxed = double_to_word(dn);
+        invoke(in_.runtime.binop, kWordType,
+               {w(count_left ? got : boxed), w(count_left ? boxed : got), w(imm_word(s.op))})
+            ->setRet(0, result);
+        release_box(boxed);
+        release_word(got);
+        cc_.bind(compared);
+    }
+    cc_.bind(done);
+    assign_word(s.dest, result);
+    return true;
+}
+
+}  // namespace tovu::jit::asmjit_impl
