@@ -471,6 +471,7 @@ private:
     x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
                       const MirOperand* ro = nullptr);
     void binary(const MirStatement& s);
+    bool join_gives_left(const MirStatement& s);
     struct PlainLabels {
         a::Label a_other, b_other, helper, join;
     };
