@@ -750,7 +750,21 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     x86::Gp bl = as_word(l, wl, &boxed_l);
     x86::Gp br = as_word(r, wr, &boxed_r);
     x86::Gp result = word_reg();
-    invoke(rt.binop, kWordType, {w(bl), w(br), w(imm_word(s.op))})->setRet(0, result);
+    if (s.op == 0 && rt.text_join) {
+        // `w = w + syll[k]`: a left local given up may grow in place, as
+        // FnAsm::binary lets it.
+        const bool given = l.reads_local() && !item_of(l.local) && !boxed_l && join_gives_left(s);
+        invoke(rt.text_join, kWordType, {w(bl), w(br), w(imm_word(given ? 1 : 0))})->setRet(0, result);
+        if (given) {
+            a::Label kept = cc_.newLabel();
+            cc_.cmp(words_[l.local], result);
+            cc_.jne(kept);
+            cc_.mov(words_[l.local], a::Imm(kUnitWord));
+            cc_.bind(kept);
+        }
+    } else {
+        invoke(rt.binop, kWordType, {w(bl), w(br), w(imm_word(s.op))})->setRet(0, result);
+    }
     if (boxed_l) release_box(bl);
     if (boxed_r) release_box(br);
     for (const x86::Gp& got : owned) release_word(got);
