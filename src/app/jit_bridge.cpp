@@ -938,6 +938,16 @@ const Record* text_record(JitWord w) {
     return r && r->v.is_str() ? r : nullptr;
 }
 
+// The word of a new text record holding `x` then `y`, built where the
+// record keeps its text.
+JitWord joined_texts(const std::string& x, const std::string& y) {
+    Record* r = new_record(Value::str(std::string()), false);
+    std::string& s = r->v.as_str();
+    s.reserve(x.size() + y.size());
+    s.append(x).append(y);
+    return jit::tagged_word(WordTag::Text, reinterpret_cast<std::uint64_t>(r));
+}
+
 JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
     // Two numbers the compiled code could not tell were numbers: worked
     // out here as eval_binary_op works them out, with no values made.
@@ -981,15 +991,7 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
     if (op == 0)
         if (const Record* l = text_record(a))
             if (const Record* r = text_record(b)) {
-                if (!guarded([&] {
-                        const std::string& x = l->v.as_str();
-                        const std::string& y = r->v.as_str();
-                        std::string s;
-                        s.reserve(x.size() + y.size());
-                        s.append(x).append(y);
-                        out = record_word(Value::str(std::move(s)), false);
-                        return true;
-                    }))
+                if (!guarded([&] { return (out = joined_texts(l->v.as_str(), r->v.as_str())), true; }))
                     jit::jit_raise();
                 return out;
             }
@@ -1013,6 +1015,30 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
         }))
         return out;
     if (!guarded([&] { return take(runtime::eval_binary_op(ast_op(op), decode(a), decode(b)), out); })) jit::jit_raise();
+    return out;
+}
+
+// `a + b` where the caller gives up `a` when `given` is set: a text record
+// no other word holds takes the bytes of a text `b` at its end, and its own
+// word is the result (the caller keeps it instead of releasing it), so a
+// text built piece by piece is not copied at every piece. Anything else is
+// the operator's.
+JitWord h_text_join(JitWord a, JitWord b, std::uint64_t given) {
+    Record* l = const_cast<Record*>(text_record(a));
+    const Record* r = l ? text_record(b) : nullptr;
+    if (!r) return h_binop(a, b, 0);
+    JitWord out = 0;
+    if (!guarded([&] {
+            if (given && !l->constant && l->holders == 1 && l != r) {
+                // Mutable access forgets what was known of the characters.
+                l->v.as_str().append(r->v.as_str());
+                out = a;
+            } else {
+                out = joined_texts(l->v.as_str(), r->v.as_str());
+            }
+            return true;
+        }))
+        jit::jit_raise();
     return out;
 }
 
@@ -1432,6 +1458,7 @@ JitWord constant_number(double d) { return constant_word(Value::number(d)); }
 jit::JitRuntime bridge_runtime() {
     jit::JitRuntime rt;
     rt.binop = h_binop;
+    rt.text_join = h_text_join;
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
     rt.call_named_taking = h_call_named_taking;

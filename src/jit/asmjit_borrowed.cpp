@@ -11,6 +11,7 @@
 // of parts and items it reads only to pass them to such a parameter.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "jit/asmjit_fn.h"
@@ -134,6 +135,8 @@ void FnAsm::find_views() {
     const LocalId n = f_.local_count();
     views_.clear();
     text_views_.clear();
+    text_only_views_.clear();
+    text_view_parents_.clear();
     view_kept_.clear();
     view_locals_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
@@ -182,6 +185,124 @@ void FnAsm::find_views() {
         }
     }
     find_compared_views(defs, reads, def_at);
+    find_text_locals(defs, reads, def_at);
+}
+
+// A local bound once to an item of a list (`w = words[i]`), read by more
+// than one statement (a temporary read once passes its record on), whose
+// every reading only reads it (operators, item reads, list literals and calls by
+// name, which copy what they keep, a branch, a compiled callee's parameter
+// only read), while the list's local keeps its value from the read to each
+// of those readings: when the item is a text, the local holds a view of it
+// instead of a copy of its own. The list's local is never handed to a
+// callee on the way and no item is moved out of its list there
+// (index_take), so the text the view copies stays where it lies. Any other item is copied
+// as before.
+void FnAsm::find_text_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                             const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
+    if (!in_.runtime.variant_layout.texts_known) return;
+    const LocalId n = f_.local_count();
+    const Callees& callees = code_.callees;
+    // No local stands for a parameter here: a copy into another local is
+    // no reading only.
+    static const std::vector<LocalId> none;
+    // Calls `seen(block, statement)` for every reading of `t` (a branch on
+    // it at the block's statement count); false when one may keep it or
+    // tells it is most likely no text: a field read (a form), - * / % or
+    // negation (a number), an item read of it (a row of a table).
+    auto each_reading = [&](LocalId t, auto&& seen) {
+        for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+            const MirBlock& blk = f_.blocks[b];
+            for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+                const MirStatement& st = blk.statements[k];
+                if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut ||
+                     st.kind == MirStatementKind::Drop) &&
+                    st.local == t)
+                    return false;
+                for (std::size_t i = 0; i < st.operands.size(); ++i) {
+                    const MirOperand& o = st.operands[i];
+                    if (!o.reads_local() || o.local != t) continue;
+                    const bool arithmetic = (st.kind == MirStatementKind::Binary && st.op >= 1 && st.op <= 4) ||
+                                            (st.kind == MirStatementKind::Unary && st.op == 0);
+                    const bool indexed = st.kind == MirStatementKind::IndexGet && i == 0;
+                    if (!reading_only(st, i, none, callees) || arithmetic || indexed ||
+                        (st.kind == MirStatementKind::Call && view_source(st, false) == &o))
+                        return false;
+                    seen(b, k);
+                }
+            }
+            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+                blk.terminator->discr.local == t)
+                seen(b, blk.statements.size());
+        }
+        return true;
+    };
+    for (BlockId db = 0; db < f_.blocks.size(); ++db) {
+        const auto& sts = f_.blocks[db].statements;
+        for (std::size_t dk = 0; dk < sts.size(); ++dk) {
+            const MirStatement& def = sts[dk];
+            if (def.kind != MirStatementKind::IndexGet || views_.count({db, dk})) continue;
+            const std::optional<LocalId> d = assigned_local(db, dk);
+            if (!d || *d <= f_.param_count || *d >= n) continue;
+            const LocalId t = *d;
+            if (number_[t] || alias_[t] || aliased_[t] || defs[t] != 1 || view_locals_.count(t) || split_of(t))
+                continue;
+            const MirOperand& from = def.operands[0];
+            if (!from.reads_local() || from.local == 0 || from.local >= n || from.local == t || number_[from.local] ||
+                split_of(from.local) || view_locals_.count(from.local))
+                continue;
+            const LocalId parent = from.local;
+            const bool fixed = parent_fixed(parent, defs, reads, def_at);
+            std::size_t count = 0;
+            bool stays = true;
+            const bool only_read = each_reading(t, [&](BlockId b, std::size_t k) {
+                ++count;
+                stays = stays && (fixed || parent_stays(parent, db, dk, b, k, defs));
+            });
+            if (!only_read || count < 2 || !stays) continue;
+            views_.insert({db, dk});
+            text_only_views_.insert({db, dk});
+            view_locals_[t] = {db, dk};
+            text_view_parents_.insert(parent);
+            if (alias_[parent]) text_view_parents_.insert(alias_[parent]);
+            // The read itself, which a loop's marks may take in, still
+            // moves an item that is no text out when nothing reads it
+            // again: the view the local held before is overwritten there.
+            std::optional<std::vector<LocalId>> at_read;
+            if (auto it = view_kept_.find({db, dk}); it != view_kept_.end()) at_read = it->second;
+            each_reading(t, [&](BlockId b, std::size_t k) {
+                keep_view_parent(parent, db, dk, b, k);
+                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+            });
+            if (at_read) view_kept_[{db, dk}] = *at_read;
+            else view_kept_.erase({db, dk});
+        }
+    }
+}
+
+// Whether `parent` keeps one value from its assignment on: a parameter
+// nothing assigns (or a local sharing its register), or a local assigned
+// once outside every cycle and read more than once (a temporary read once
+// may be handed over by its one reading).
+bool FnAsm::parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs,
+                         const std::vector<std::uint32_t>& reads,
+                         const std::vector<std::pair<BlockId, std::size_t>>& def_at) const {
+    const LocalId p = alias_[parent] ? alias_[parent] : parent;
+    if (p >= 1 && p <= f_.param_count) return defs[p] == 0;
+    if (defs[parent] != 1 || reads[parent] < 2) return false;
+    const BlockId from = def_at[parent].first;
+    const std::size_t nb = f_.blocks.size();
+    std::vector<bool> seen(nb, false);
+    std::vector<BlockId> work{from};
+    while (!work.empty()) {
+        const BlockId b = work.back();
+        work.pop_back();
+        for (BlockId t : successors(f_.blocks[b])) {
+            if (t == from) return false;
+            if (t < nb && !seen[t]) seen[t] = true, work.push_back(t);
+        }
+    }
+    return true;
 }
 
 // An item or field read whose result is read once, by `==` or `!=` (any
@@ -350,33 +471,39 @@ std::uint32_t FnAsm::view_record_bytes() const {
 }
 
 // The value at `item` when it is a list, a variant or a form's record (or,
-// with `texts`, a text): copied as it lies into a constant record of this
-// frame, whose word goes to `result`, then to `done`; anything else jumps
-// to `slow`. A text so copied still points at the characters of the one
+// with `texts`, a text; with `only_texts`, a text alone): copied as it lies
+// into a constant record of this frame, whose word goes to `result`, then
+// to `done`; anything else jumps to `slow`. A text so copied still points at the characters of the one
 // it copies, which is what a comparison reads.
 void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
-                         bool texts) {
+                         bool texts, bool only_texts) {
     const JitListLayout& lists = in_.runtime.list_layout;
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     a::Label make = cc_.newLabel(), boxed = cc_.newLabel();
     x86::Gp kind = word_reg(), tag = word_reg();
     cc_.movzx(kind.r32(), x86::byte_ptr(item));
-    cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
-    cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
-    cc_.je(make);
-    if (texts && layout.texts_known) {
+    if (only_texts) {
         cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
         cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
+        cc_.jne(slow);
+    } else {
+        cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
+        cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
         cc_.je(make);
+        if (texts && layout.texts_known) {
+            cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
+            cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
+            cc_.je(make);
+        }
+        cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
+        if (layout.forms_known) {
+            cc_.je(boxed);
+            cc_.cmp(kind.r32(), a::Imm(layout.struct_kind));
+        }
+        cc_.jne(slow);
+        cc_.bind(boxed);
+        cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
     }
-    cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
-    if (layout.forms_known) {
-        cc_.je(boxed);
-        cc_.cmp(kind.r32(), a::Imm(layout.struct_kind));
-    }
-    cc_.jne(slow);
-    cc_.bind(boxed);
-    cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
     cc_.bind(make);
     x86::Mem slot = cc_.newStack(view_record_bytes(), 8);
     if (int_mode_ == kNoLoop) view_slots_[{block_, statement_k_}] = slot;

@@ -246,7 +246,11 @@ private:
     bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,
                       const std::vector<std::uint32_t>& defs) const;
     void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
-                      bool texts = false);
+                      bool texts = false, bool only_texts = false);
+    void find_text_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                          const std::vector<std::pair<BlockId, std::size_t>>& def_at);
+    bool parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                      const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
     void find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                              const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
@@ -467,6 +471,7 @@ private:
     x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
                       const MirOperand* ro = nullptr);
     void binary(const MirStatement& s);
+    bool join_gives_left(const MirStatement& s);
     struct PlainLabels {
         a::Label a_other, b_other, helper, join;
     };
@@ -690,6 +695,11 @@ private:
     // texts.
     std::set<std::pair<BlockId, std::size_t>> text_views_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
+    // The views of locals bound to an item and read several times
+    // (find_text_locals), made of texts only, and the lists' locals they
+    // read from, whose items are never moved out while such a view is live.
+    std::set<std::pair<BlockId, std::size_t>> text_only_views_;
+    std::set<LocalId> text_view_parents_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;

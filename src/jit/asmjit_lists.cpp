@@ -295,13 +295,21 @@ void FnAsm::index_get(const MirStatement& s) {
     // same index before the list is read again is taken only while the
     // names of the built-ins on the way mean them.
     std::vector<const std::uint64_t*> put_back_guards;
+    // (Nor is a list a text view reads from while that view is live.)
     const bool take = in_.runtime.index_take && !view_locals_.count(base_operand.local) &&
+                      !(text_view_parents_.count(base_operand.local) && view_keeps(base_operand.local)) &&
                       (item_never_read_again(s) || item_put_back(s, put_back_guards));
     a::Label record = cc_.newLabel();
     read_plain(item, 0, result, done, record);
     cc_.bind(record);
-    if (views_.count({block_, statement_k_}))
+    if (text_only_views_.count({block_, statement_k_})) {
+        // Any other item is copied below.
+        a::Label copy = cc_.newLabel();
+        view_of_item(item, result, done, copy, true, true);
+        cc_.bind(copy);
+    } else if (views_.count({block_, statement_k_})) {
         view_of_item(item, result, done, slow, text_views_.count({block_, statement_k_}) != 0);
+    }
     // Any other item (a number that needs a box of its own too) is
     // copied into a record of its own.
     if (!take && in_.runtime.item_copy) {
@@ -742,7 +750,21 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     x86::Gp bl = as_word(l, wl, &boxed_l);
     x86::Gp br = as_word(r, wr, &boxed_r);
     x86::Gp result = word_reg();
-    invoke(rt.binop, kWordType, {w(bl), w(br), w(imm_word(s.op))})->setRet(0, result);
+    if (s.op == 0 && rt.text_join) {
+        // `w = w + syll[k]`: a left local given up may grow in place, as
+        // FnAsm::binary lets it.
+        const bool given = l.reads_local() && !item_of(l.local) && !boxed_l && join_gives_left(s);
+        invoke(rt.text_join, kWordType, {w(bl), w(br), w(imm_word(given ? 1 : 0))})->setRet(0, result);
+        if (given) {
+            a::Label kept = cc_.newLabel();
+            cc_.cmp(words_[l.local], result);
+            cc_.jne(kept);
+            cc_.mov(words_[l.local], a::Imm(kUnitWord));
+            cc_.bind(kept);
+        }
+    } else {
+        invoke(rt.binop, kWordType, {w(bl), w(br), w(imm_word(s.op))})->setRet(0, result);
+    }
     if (boxed_l) release_box(bl);
     if (boxed_r) release_box(br);
     for (const x86::Gp& got : owned) release_word(got);

@@ -325,8 +325,46 @@ void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp
         texts_compared(wa, wb, op == 5, result, join, other);
         cc_.bind(other);
     }
+    if (op == 0 && in_.runtime.text_join) {
+        // (text_join takes anything else to the operator.)
+        const bool given = join_gives_left(s);
+        invoke(in_.runtime.text_join, kWordType, {w(wa), w(wb), w(imm_word(given ? 1 : 0))})->setRet(0, result);
+        if (given) {
+            // The left local's text became the result: it holds unit now,
+            // so nothing releases it (the assignment below overwrites it
+            // when it is the destination).
+            a::Label kept = cc_.newLabel();
+            const x86::Gp& left = words_[l.local];
+            cc_.cmp(left, result);
+            cc_.jne(kept);
+            cc_.mov(left, a::Imm(kUnitWord));
+            cc_.bind(kept);
+        }
+        cc_.bind(join);
+        assign_word(s.dest, result);
+        return;
+    }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
     cc_.bind(join);
+}
+
+// Whether `a + b` gives up its left local, one this function owns and the
+// statement reads once: the result overwrites it (`s = s + w`), or no
+// later statement reads it before it is assigned again (`t = s + w` with
+// `s` assigned after). Its text may then take `b`'s characters in place.
+// Parameters, locals sharing a register, views and borrowed words stay.
+bool FnAsm::join_gives_left(const MirStatement& s) {
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    if (!release_ || inlined_ || block_ >= f_.blocks.size() || !l.reads_local()) return false;
+    const LocalId a = l.local;
+    if (a == 0 || a <= f_.param_count || a >= f_.local_count() || s.dest >= f_.local_count() || number_[a] ||
+        number_[s.dest] || never_record(a) || alias_[a] || aliased_[a] || borrowed(a) || view_keeps(a) ||
+        view_locals_.count(a) || split_of(a) || (r.reads_local() && r.local == a))
+        return false;
+    if (s.dest == a) return true;
+    const std::vector<LocalSet>& live = statement_live(block_);
+    return statement_k_ + 1 < live.size() && !live[statement_k_ + 1].contains(a);
 }
 
 void FnAsm::statement(const MirStatement& s) {
