@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,12 +103,16 @@ inline ChildOutcome run_child(const fs::path& exe, const fs::path& cwd, const st
     std::string exe_text = exe.string();
     char* argv[] = {exe_text.data(), nullptr};
 
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) {
         r.failure = "fork failed";
         return r;
     }
     if (pid == 0) {
+        // A test killed by its runner's own time limit must not leave the
+        // program running on: it ends with the test.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(125);
         int null_in = ::open("/dev/null", O_RDONLY);
         if (null_in < 0 || ::dup2(null_in, 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0 ||
             ::chdir(cwd.c_str()) != 0) {
