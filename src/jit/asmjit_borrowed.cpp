@@ -136,7 +136,6 @@ void FnAsm::find_views() {
     views_.clear();
     text_views_.clear();
     text_only_views_.clear();
-    text_view_parents_.clear();
     view_kept_.clear();
     view_locals_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
@@ -263,8 +262,6 @@ void FnAsm::find_text_locals(const std::vector<std::uint32_t>& defs, const std::
             views_.insert({db, dk});
             text_only_views_.insert({db, dk});
             view_locals_[t] = {db, dk};
-            text_view_parents_.insert(parent);
-            if (alias_[parent]) text_view_parents_.insert(alias_[parent]);
             // The read itself, which a loop's marks may take in, still
             // moves an item that is no text out when nothing reads it
             // again: the view the local held before is overwritten there.

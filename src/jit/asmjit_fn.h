@@ -696,10 +696,8 @@ private:
     std::set<std::pair<BlockId, std::size_t>> text_views_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     // The views of locals bound to an item and read several times
-    // (find_text_locals), made of texts only, and the lists' locals they
-    // read from, whose items are never moved out while such a view is live.
+    // (find_text_locals), made of texts only.
     std::set<std::pair<BlockId, std::size_t>> text_only_views_;
-    std::set<LocalId> text_view_parents_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;

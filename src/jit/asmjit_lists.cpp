@@ -295,9 +295,12 @@ void FnAsm::index_get(const MirStatement& s) {
     // same index before the list is read again is taken only while the
     // names of the built-ins on the way mean them.
     std::vector<const std::uint64_t*> put_back_guards;
-    // (Nor is a list a text view reads from while that view is live.)
+    // (Nor is a list any view reads from while that view is live: a view
+    // handed to a call copies the item's record without holding it, so the
+    // item moved out here and changed or freed by its new holder would
+    // change or free what the callee reads.)
     const bool take = in_.runtime.index_take && !view_locals_.count(base_operand.local) &&
-                      !(text_view_parents_.count(base_operand.local) && view_keeps(base_operand.local)) &&
+                      !view_keeps(base_operand.local) &&
                       (item_never_read_again(s) || item_put_back(s, put_back_guards));
     a::Label record = cc_.newLabel();
     read_plain(item, 0, result, done, record);
