@@ -69,6 +69,12 @@ void FnAsm::find_retargets(const FusedBranches* fused) {
             blk.terminator->discr.local < n)
             ++reads[blk.terminator->discr.local];
     }
+    branch_only_.assign(n, false);
+    for (const auto& blk : f_.blocks)
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local()) {
+            const LocalId d = blk.terminator->discr.local;
+            if (d < n) branch_only_[d] = reads[d] == 1 && defs[d] == 1 && !alias_[d];
+        }
     retarget_.assign(f_.blocks.size(), {});
     for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
         const auto& sts = f_.blocks[b].statements;
@@ -92,6 +98,30 @@ void FnAsm::find_retargets(const FusedBranches* fused) {
             plain_[t] = true;  // never assigned now, so never released
         }
     }
+}
+
+// The statement of block b whose comparison the block's branch alone
+// reads, so that it may jump instead of making a truth value: the last
+// one the block emits, a comparison assigning (after retargeting) the
+// local the branch tests, which nothing else reads or assigns. The size
+// of the block's statements when there is none.
+std::size_t FnAsm::answer_statement(BlockId b) const {
+    const MirBlock& blk = f_.blocks[b];
+    const std::size_t none = blk.statements.size();
+    if (!blk.terminator || blk.terminator->kind != MirTerminator::Switch || !blk.terminator->discr.reads_local())
+        return none;
+    const LocalId d = blk.terminator->discr.local;
+    if (d >= branch_only_.size() || !branch_only_[d] || number_[d] || !operand_bool(blk.terminator->discr)) return none;
+    for (std::size_t k = blk.statements.size(); k-- > 0;) {
+        if (dead_[b].count(k)) continue;
+        const auto it = retarget_[b].find(k);
+        if (it != retarget_[b].end() && it->second == kSkipped) continue;
+        const MirStatement& s = blk.statements[k];
+        const LocalId dest = it != retarget_[b].end() ? it->second : s.dest;
+        const bool compares = s.kind == MirStatementKind::Binary && s.op >= 5 && s.op <= 10;
+        return compares && dest == d ? k : none;
+    }
+    return none;
 }
 
 // Word locals no emitted statement assigns (a comparison the branch

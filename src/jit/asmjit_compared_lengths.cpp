@@ -84,6 +84,7 @@ bool FnAsm::compared_length_binary(const MirStatement& s) {
     x86::Xmm dn = double_of(count_left ? r : l);
     x86::Gp list = words_[call.arg(0).local];
     x86::Gp result = word_reg();
+    const bool jumps = answer_jumps();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     {
         guard_test(found->second.second, slow);
@@ -102,8 +103,7 @@ bool FnAsm::compared_length_binary(const MirStatement& s) {
         x86::Xmm x = double_reg();
         cc_.xorpd(x, x);
         cc_.cvtsi2sd(x, count);
-        cc_.mov(result, bool_to_word(compare_value(s.op, count_left ? x : dn, count_left ? dn : x)));
-        cc_.jmp(done);
+        answer_compare(jumps, s.op, count_left ? x : dn, count_left ? dn : x, result, done);
     }
     cc_.bind(slow);
     {
@@ -122,8 +122,7 @@ bool FnAsm::compared_length_binary(const MirStatement& s) {
         {
             x86::Xmm dw = double_reg();
             double_of_bits(dw, got);
-            cc_.mov(result, bool_to_word(compare_value(s.op, count_left ? dw : dn, count_left ? dn : dw)));
-            cc_.jmp(compared);
+            answer_compare(jumps, s.op, count_left ? dw : dn, count_left ? dn : dw, result, compared);
         }
         cc_.bind(other);
         x86::Gp boxed = double_to_word(dn);
@@ -135,7 +134,7 @@ bool FnAsm::compared_length_binary(const MirStatement& s) {
         cc_.bind(compared);
     }
     cc_.bind(done);
-    assign_word(s.dest, result);
+    answer_word(jumps, s.dest, result);
     return true;
 }
 

@@ -342,9 +342,25 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         if (fused)
             if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
         if (!fb || blk.terminator->kind != MirTerminator::Switch) {
-            for (std::size_t k = 0; k < blk.statements.size(); ++k) statement_at(blk, k);
+            const std::size_t answer = answer_statement(i);
+            for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+                if (k == answer) {
+                    const MirTerminator& t = *blk.terminator;
+                    answer_ = AnswerBranch{target_label(mir::switch_target(t, true)),
+                                           target_label(mir::switch_target(t, false))};
+                }
+                statement_at(blk, k);
+                if (k == answer && !answer_->taken) answer_.reset();
+            }
             check_edge_units();
-            terminator(*blk.terminator);
+            if (answer_) {
+                // The comparison jumped to the targets itself.
+                answer_.reset();
+                next_statement();
+                forget_lists();
+            } else {
+                terminator(*blk.terminator);
+            }
         } else {
             for (std::size_t k = 0; k < blk.statements.size(); ++k)
                 if (!fb->skipped.count(k)) statement_at(blk, k);

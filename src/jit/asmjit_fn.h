@@ -224,6 +224,7 @@ private:
     // ---- what is worked out before emitting (asmjit_analysis.cpp) ----
     void find_dead_stores();
     void find_retargets(const FusedBranches* fused);
+    std::size_t answer_statement(BlockId b) const;
     void find_unassigned(const FusedBranches* fused);
     void find_parameter_copies();
     void find_plain_locals();
@@ -456,6 +457,13 @@ private:
     void compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const a::Label& yes, const a::Label& no,
                       const a::Label& fall);
     void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall);
+    // The comparison being emitted is its block's branch (answer_): with
+    // no temporaries to release after it, it jumps to the block's targets
+    // instead of making a truth value that the branch then tests.
+    bool answer_jumps() const { return answer_.has_value() && temps_.empty(); }
+    void answer_compare(bool jumps, std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const x86::Gp& result,
+                        const a::Label& done);
+    void answer_word(bool jumps, LocalId dest, const x86::Gp& result);
 
     // ---- assignment (asmjit_values.cpp) ----
     void assign_word(LocalId dest, const x86::Gp& owned, bool taken = false);
@@ -539,7 +547,9 @@ private:
     // (find_compared_items, asmjit_compared_items.cpp).
     void find_compared_items();
     bool compared_items_binary(const MirStatement& s);
-    void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result);
+    // `jumps`: a comparison of two numbers jumps to the branch's targets.
+    void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result,
+                      bool jumps = false);
     void number_against_word(const MirStatement& s);
     // `len(xs)` the comparison after it alone reads (find_compared_lengths,
     // asmjit_compared_lengths.cpp): emitted by that comparison.
@@ -648,6 +658,13 @@ private:
     // Per block, statement index -> the local it assigns instead, or
     // kSkipped for the copy that goes.
     std::vector<std::unordered_map<std::size_t, LocalId>> retarget_;
+    // Locals one statement assigns and only a block's branch reads.
+    std::vector<bool> branch_only_;
+    struct AnswerBranch {
+        a::Label yes, no;
+        bool taken = false;  // the statement jumped: the branch is emitted
+    };
+    std::optional<AnswerBranch> answer_;
     std::unordered_map<std::uint32_t, JitWord> known_;
     std::vector<x86::Gp> gp_pool_;
     std::vector<x86::Xmm> xmm_pool_;

@@ -217,8 +217,14 @@ void FnAsm::binary(const MirStatement& s) {
     if (operand_number(l) && operand_number(r)) {
         x86::Xmm da = double_of(l);
         x86::Xmm db = double_of(r);
-        if (op < 5) assign_double(s.dest, float_op(op, da, db, &l, &r));
-        else assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
+        if (op < 5) {
+            assign_double(s.dest, float_op(op, da, db, &l, &r));
+        } else if (answer_jumps()) {
+            compare_jump(op, da, db, answer_->yes, answer_->no, a::Label());
+            answer_->taken = true;
+        } else {
+            assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
+        }
         return;
     }
     if (text_equality(s)) return;
@@ -233,8 +239,9 @@ void FnAsm::binary(const MirStatement& s) {
     x86::Gp wa = word_of(l);
     x86::Gp wb = word_of(r);
     x86::Gp result = word_reg();
-    words_binary(s, wa, wb, result);
-    assign_word(s.dest, result);
+    const bool jumps = op >= 5 && op <= 10 && answer_jumps();
+    words_binary(s, wa, wb, result, jumps);
+    answer_word(jumps, s.dest, result);
 }
 
 // A comparison of a number with a word (`i < n`, `x == 1`): a number word
@@ -247,6 +254,7 @@ void FnAsm::number_against_word(const MirStatement& s) {
     x86::Xmm dn = double_of(left_number ? l : r);
     x86::Gp word = word_of(left_number ? r : l);
     x86::Gp result = word_reg();
+    const bool jumps = answer_jumps();
     a::Label other = cc_.newLabel(), number = cc_.newLabel(), join = cc_.newLabel();
     if_number_word(word, number);
     cc_.jmp(other);
@@ -254,8 +262,7 @@ void FnAsm::number_against_word(const MirStatement& s) {
     {
         x86::Xmm dw = double_reg();
         double_of_bits(dw, word);
-        cc_.mov(result, bool_to_word(compare_value(s.op, left_number ? dn : dw, left_number ? dw : dn)));
-        cc_.jmp(join);
+        answer_compare(jumps, s.op, left_number ? dn : dw, left_number ? dw : dn, result, join);
     }
     cc_.bind(other);
     x86::Gp boxed = double_to_word(dn);
@@ -264,13 +271,14 @@ void FnAsm::number_against_word(const MirStatement& s) {
         ->setRet(0, result);
     release_box(boxed);
     cc_.bind(join);
-    assign_word(s.dest, result);
+    answer_word(jumps, s.dest, result);
 }
 
 // The operator of `s` on the words `wa` and `wb` of its operands: numbers
 // worked out here, truth values, units, forms and texts compared here,
 // anything else by the helper; the answer's word goes to `result`.
-void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result) {
+void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result,
+                         bool jumps) {
     const std::uint8_t op = s.op;
     const MirOperand& l = s.operands[0];
     const MirOperand& r = s.operands[1];
@@ -286,10 +294,12 @@ void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp
         x86::Xmm da = double_reg(), db = double_reg();
         double_of_bits(da, wa);
         double_of_bits(db, wb);
-        x86::Gp fast =
-            op < 5 ? double_to_word(float_op(op, da, db, nullptr, &r)) : bool_to_word(compare_value(op, da, db));
-        cc_.mov(result, fast);
-        cc_.jmp(join);
+        if (op < 5) {
+            cc_.mov(result, double_to_word(float_op(op, da, db, nullptr, &r)));
+            cc_.jmp(join);
+        } else {
+            answer_compare(jumps, op, da, db, result, join);
+        }
     }
     cc_.bind(dyn);
     if (op == 5 || op == 6) {
@@ -331,7 +341,7 @@ void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp
         invoke(in_.runtime.text_join, kWordType, {w(wa), w(wb), w(imm_word(given ? 1 : 0))})->setRet(0, result);
         if (given) {
             // The left local's text became the result: it holds unit now,
-            // so nothing releases it (the assignment below overwrites it
+            // so nothing releases it (the caller's assignment overwrites it
             // when it is the destination).
             a::Label kept = cc_.newLabel();
             const x86::Gp& left = words_[l.local];

@@ -383,6 +383,33 @@ void FnAsm::compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, 
     if (fall != no) cc_.jmp(no);
 }
 
+// A comparison's answer on two doubles: jumps to the branch's targets
+// when `jumps`, else its truth value into `result` and on to `done`.
+void FnAsm::answer_compare(bool jumps, std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const x86::Gp& result,
+                           const a::Label& done) {
+    if (jumps) {
+        compare_jump(op, l, r, answer_->yes, answer_->no, a::Label());
+        return;
+    }
+    cc_.mov(result, bool_to_word(compare_value(op, l, r)));
+    cc_.jmp(done);
+}
+
+// A comparison's answer as a word (a truth value, as the operator gives
+// it): the branch's test of it when `jumps`, else stored into `dest`.
+void FnAsm::answer_word(bool jumps, LocalId dest, const x86::Gp& result) {
+    if (!jumps) {
+        assign_word(dest, result);
+        return;
+    }
+    if (!temps_.empty()) refused_ = "a branch's comparison left temporaries in " + f_.name;
+    x86::Gp true_word = imm_word(kTrueWord);
+    cc_.cmp(result, true_word);
+    cc_.je(answer_->yes);
+    cc_.jmp(answer_->no);
+    answer_->taken = true;
+}
+
 // A fused condition as jumps; And/Or skip their right part when the
 // left decides (neither part can fail).
 void FnAsm::branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
