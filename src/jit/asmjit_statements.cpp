@@ -341,7 +341,6 @@ void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp
             cc_.bind(kept);
         }
         cc_.bind(join);
-        assign_word(s.dest, result);
         return;
     }
     invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
