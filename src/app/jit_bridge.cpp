@@ -1400,7 +1400,14 @@ void h_item_give(void* item, JitWord w, std::uint64_t how) {
             return true;
         }))
         jit::jit_raise();
-    if (given) release_word(w);
+    // A moved record is known to be a record of one holder, no closure and
+    // no constant: dropped as release_word would drop it, without its tests.
+    if (moves) {
+        r->holders = 0;
+        delete_record(r);
+    } else if (given) {
+        release_word(w);
+    }
 }
 
 JitWord h_retain(JitWord w) {
