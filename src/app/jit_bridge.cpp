@@ -1366,6 +1366,21 @@ void h_item_give(void* item, JitWord w, std::uint64_t how) {
     // value straight to the item (the record, left with what was moved
     // from, goes below).
     const bool moves = given && r && !r->constant && r->holders == 1;
+    // A row put back into the place it was taken from (`row = grid[r]`,
+    // then `grid = list_set(grid, r, row)`): the place holds the unit the
+    // take left, so the list moves in and the emptied record goes straight
+    // to the spares, with no swap and no general drop.
+    if (moves && live && r->v.is_list() && static_cast<Value*>(item)->kind() == Value::Unit &&
+        g_spare_count < kSpareRecords) {
+        *static_cast<Value*>(item) = std::move(r->v);
+        if (r->prev) r->prev->next = r->next;
+        else g_records = r->next;
+        if (r->next) r->next->prev = r->prev;
+        r->next = g_spare_records;
+        g_spare_records = r;
+        ++g_spare_count;
+        return;
+    }
     if (!guarded([&] {
             Value* to = static_cast<Value*>(item);
             if (moves) {
@@ -1385,7 +1400,14 @@ void h_item_give(void* item, JitWord w, std::uint64_t how) {
             return true;
         }))
         jit::jit_raise();
-    if (given) release_word(w);
+    // A moved record is known to be a record of one holder, no closure and
+    // no constant: dropped as release_word would drop it, without its tests.
+    if (moves) {
+        r->holders = 0;
+        delete_record(r);
+    } else if (given) {
+        release_word(w);
+    }
 }
 
 JitWord h_retain(JitWord w) {
