@@ -1223,14 +1223,22 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     // A list handed over: the call's result overwrites the one local
     // that holds it.
     const bool handed_over = n >= 1 && s.arg(0).reads_local() && taken_argument(s) == 1;
+    // Or a list local read here for the last time, its call's result going
+    // elsewhere (`counts = list_set(counts, b, list_set(row, at, c))`): the
+    // list is changed in place alike and its word then moves to the
+    // destination, as the call by name hands it over.
+    const bool moved = (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) && !handed_over &&
+                       n >= 1 && s.arg(0).reads_local() && s.dest != s.arg(0).local &&
+                       s.dest < words_.size() && !number_[s.dest] && rt.call_named_taking &&
+                       (last_readings(s) & 1u) != 0;
     switch (form) {
         case InlineBuiltin::ListSet:
-            if (n != 3 || !handed_over || !plain_storable(s.arg(2)) ||
+            if (n != 3 || !(handed_over || moved) || !plain_storable(s.arg(2)) ||
                 !(s.arg(1).reads_local() || s.arg(1).is_constant()))
                 return false;
             break;
         case InlineBuiltin::ListPush:
-            if (n != 2 || !handed_over || !plain_storable(s.arg(1))) return false;
+            if (n != 2 || !(handed_over || moved) || !plain_storable(s.arg(1))) return false;
             break;
         case InlineBuiltin::Len:
             if (n != 1 || !s.arg(0).reads_local() || number_[s.arg(0).local]) return false;
@@ -1278,7 +1286,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     // The run's last list_set of this list found it the local's alone and
     // the name the built-in (its object, else 0).
     OwnedList* owned = nullptr;
-    if (form == InlineBuiltin::ListSet) {
+    if (form == InlineBuiltin::ListSet && !moved) {
         owned = &owned_lists_[list.id()];
         if (!owned->object.isValid()) owned->object = cc_.newGpq();
     }
@@ -1363,11 +1371,18 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         }
         default: break;
     }
-    // list_set and list_push leave the list's own word in the local.
+    // list_set and list_push leave the list's own word in the local, or
+    // move it to the destination, the local left unit (written as it is:
+    // the call by name below is emitted after this and must still read
+    // the list there).
+    if (moved) {
+        assign_word(s.dest, list, /*taken=*/true);
+        cc_.mov(list, imm_word(kUnitWord));
+    }
     cc_.jmp(done);
     cc_.bind(slow);
     named_call(s, name);
-    if (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush) {
+    if (!moved && (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush)) {
         find_span(list, word_reg(), list_spans_[list.id()]);
         kept_span_ = list.id();
     }

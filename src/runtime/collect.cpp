@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lang/utf8.h"
+#include "platform/page_fill.h"
 #include "runtime/interpreter.h"
 #include "text/hex_digit.h"
 
@@ -73,7 +74,11 @@ std::vector<Value> split_collect(std::string_view text, std::string_view sep) {
         for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
             ++count;
     }
-    std::vector<Value> out(count);
+    // Written end to end: the fresh storage's pages are asked for at once.
+    std::vector<Value> out;
+    out.reserve(count);
+    platform::fill_pages(out.data(), count * sizeof(Value));
+    out.resize(count);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const char* at = sep.size() == 1
                              ? static_cast<const char*>(std::memchr(p, sep[0], static_cast<std::size_t>(end - p)))

@@ -19,6 +19,7 @@
 #include "runtime/families.h"
 #include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
+#include "runtime/list_growth.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
 #include "runtime/resolve.h"
@@ -1617,18 +1618,14 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
         v = Value::boolean(b);
 }
 
-// Items (about 160 KB) from which a list grown in place grows fourfold.
-constexpr std::size_t kQuadGrowthFrom = 4096;
-
 // `list_push` (push) or `list_set` at `index` done on the list itself; a
 // set past the end changes nothing.
 [[gnu::always_inline]] inline void change_list_in_place(Value& list, bool push, std::uint64_t index, Value&& item) {
     if (push) {
         auto& items = list_make_mut(list.as_list());
-        // A list grown one item at a time in a loop: growing large storage
-        // fourfold instead of twofold copies less and touches fewer fresh
-        // pages (reserved pages cost nothing until written).
-        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        // A list grown one item at a time in a loop grows as the built-in
+        // grows it.
+        if (pushed_list_grows_ahead(items)) grow_pushed_list(items);
         items.push_back(std::move(item));
     } else if (index < list.as_list().size()) {
         list_make_mut(list.as_list())[index] = std::move(item);

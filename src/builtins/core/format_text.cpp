@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/page_fill.h"
 #include "runtime/display.h"
 #include "runtime/text_util.h"
 
@@ -98,6 +99,9 @@ std::string join_display(const std::vector<Value>& items, std::string_view sep) 
         }
         size += v.as_str().size();
     }
+    // Written end to end: the fresh storage's pages are asked for at once.
+    out.reserve(size);
+    platform::fill_pages(out.data(), size);
     out.resize(size);
     char* p = out.data();
     const Value* item = items.data();
