@@ -81,19 +81,22 @@ Record* g_spare_records = nullptr;
 std::size_t g_spare_count = 0;
 constexpr std::size_t kSpareRecords = 256;
 
-Record* new_record(Value&& v, bool constant) {
+// A record of `v`, moved in or (a value read where it lies) copied
+// straight into its place, with no value in between.
+template <class V>
+Record* new_record(V&& v, bool constant) {
     Record* r = g_spare_records;
     if (r) {
         g_spare_records = r->next;
         --g_spare_count;
-        r->v = std::move(v);
+        r->v = std::forward<V>(v);
         r->constant = constant;
         r->holders = 1;
         r->prev = nullptr;
         r->next = g_records;
         r->filled_names = nullptr;
     } else {
-        r = new Record{std::move(v), constant, 1, nullptr, g_records};
+        r = new Record{Value(std::forward<V>(v)), constant, 1, nullptr, g_records};
     }
     if (g_records) g_records->prev = r;
     g_records = r;
@@ -415,7 +418,8 @@ JitWord encode_copy(const Value& v) {
         case Value::Unit: return jit::kUnitWord;
         default: break;
     }
-    return record_word(Value(v), false);
+    const WordTag tag = tag_for(v);
+    return jit::tagged_word(tag, reinterpret_cast<std::uint64_t>(new_record(v, false)));
 }
 
 Value decode(JitWord w);
@@ -1286,9 +1290,17 @@ JitWord h_index_take(JitWord base, JitWord index) {
         return h_index_get(base, index);
     const double d = std::bit_cast<double>(index);
     std::vector<Value>& items = runtime::list_make_mut(r->v.as_list());
-    if (!(d >= 0 && d == std::floor(d) && d < static_cast<double>(items.size()))) return h_index_get(base, index);
+    // A whole index within the list (tested in range first, so that the
+    // conversion is defined; NaN fails the first test).
+    if (!(d >= 0 && d < static_cast<double>(items.size()) &&
+          static_cast<double>(static_cast<std::size_t>(d)) == d))
+        return h_index_get(base, index);
     Value& item = items[static_cast<std::size_t>(d)];
     if (item.is_number() || item.kind() == Value::Bool || item.kind() == Value::Unit) return h_index_get(base, index);
+    // A row (`row = grid[r]`, put back later) moving into a spare record
+    // allocates nothing and cannot fail; the item is left unit.
+    if (item.is_list() && g_spare_records)
+        return jit::tagged_word(WordTag::List, reinterpret_cast<std::uint64_t>(new_record(std::move(item), false)));
     // Moved straight into a record of its own (a text moved from still
     // holds its emptied string: unit takes its place).
     const WordTag tag = tag_for(item);
