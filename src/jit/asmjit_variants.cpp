@@ -228,7 +228,7 @@ void FnAsm::find_text_constants() {
 
 // `a == b` or `a != b` (`equal_op` false) of two words that both hold
 // texts: their byte counts, then their bytes, compared where they lie
-// (eight at a time, then one by one), as the helper compares them; the
+// (eight at a time, the last few as one word), as the helper compares them; the
 // answer's word goes to `result` and the code on to `join`. Any other pair
 // goes to `other`.
 void FnAsm::texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
@@ -268,16 +268,23 @@ void FnAsm::text_records_compared(const x86::Gp& ra, const x86::Gp& rb, bool equ
     cc_.add(pb, 8);
     cc_.sub(n, 8);
     cc_.jmp(words);
+    // The last one to seven bytes as one word each, their bytes past the
+    // end shifted out: the eight bytes read lie within the text's storage
+    // (a short text's buffer in its value holds sixteen, a long one's
+    // block from the heap is a whole number of words past its end), and
+    // both start on a word.
     cc_.bind(tail);
     cc_.test(n, n);
     cc_.jz(same);
-    cc_.movzx(bytes.r32(), x86::byte_ptr(pa));
-    cc_.cmp(bytes.r8(), x86::byte_ptr(pb));
-    cc_.jne(differ);
-    cc_.add(pa, 1);
-    cc_.add(pb, 1);
-    cc_.sub(n, 1);
-    cc_.jmp(tail);
+    x86::Gp shift = word_reg();
+    cc_.mov(bytes, x86::qword_ptr(pa));
+    cc_.xor_(bytes, x86::qword_ptr(pb));
+    cc_.mov(shift.r32(), 8);
+    cc_.sub(shift.r32(), n.r32());
+    cc_.shl(shift.r32(), 3);
+    cc_.shl(bytes, shift.r8());
+    cc_.test(bytes, bytes);
+    cc_.jnz(differ);
     cc_.bind(same);
     cc_.mov(result, imm_word(equal_op ? kTrueWord : kFalseWord));
     cc_.jmp(join);
