@@ -428,4 +428,31 @@ void FnAsm::find_tail_calls() {
     }
 }
 
+FnAsm::LocalCounts FnAsm::local_counts() const {
+    const LocalId n = f_.local_count();
+    LocalCounts c{std::vector<std::uint32_t>(n, 0), std::vector<std::uint32_t>(n, 0)};
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            for (const MirOperand& o : st.operands)
+                if (o.reads_local() && o.local < n) ++c.reads[o.local];
+            if (st.local < n && !is_assign(st.kind)) c.reads[st.local] += 2;
+            if (is_assign(st.kind) && st.dest < n) ++c.defs[st.dest];
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n && *d != st.dest) ++c.defs[*d];
+        }
+        if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < n)
+            c.reads[blk.terminator->discr.local] += 2;
+    }
+    return c;
+}
+
+FnAsm::BlockStatements FnAsm::block_statements(BlockId b) const {
+    const MirBlock& blk = f_.blocks[b];
+    const std::unordered_set<std::size_t>* fused_out = nullptr;
+    if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+        if (auto it = fused_->find(b); it != fused_->end()) fused_out = &it->second.skipped;
+    return BlockStatements{*this, b, fused_out};
+}
+
 }  // namespace tovu::jit::asmjit_impl

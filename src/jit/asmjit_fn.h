@@ -534,6 +534,32 @@ private:
     bool changes_list(const std::string& name) const;
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
+    // Per local of the function, the statements that assign it (after
+    // retargeting) and the readings of it, a borrow, another use or a
+    // branch on it counting two: the one assignment and one reading the
+    // chains below ask of a temporary.
+    struct LocalCounts {
+        std::vector<std::uint32_t> defs, reads;
+    };
+    LocalCounts local_counts() const;
+    // Which statements of a block run where they stand: `emitted`, none
+    // that goes (dead), is retargeted or is fused into the block's branch;
+    // `compares`, the same but for a retargeted one that still runs (it
+    // assigns its copy after it would have).
+    struct BlockStatements {
+        const FnAsm& fn;
+        BlockId b;
+        const std::unordered_set<std::size_t>* fused_out;
+        bool emitted(std::size_t k) const {
+            return !fn.dead_[b].count(k) && !fn.retarget_[b].count(k) && !(fused_out && fused_out->count(k));
+        }
+        bool compares(std::size_t k) const {
+            auto it = fn.retarget_[b].find(k);
+            return !fn.dead_[b].count(k) && !(it != fn.retarget_[b].end() && it->second == kSkipped) &&
+                   !(fused_out && fused_out->count(k));
+        }
+    };
+    BlockStatements block_statements(BlockId b) const;
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();

@@ -427,35 +427,17 @@ void FnAsm::find_number_items() {
     const JitRuntime& rt = in_.runtime;
     if (!rt.list_layout.known || !rt.index_get || !rt.binop || !split_.empty()) return;
     const LocalId n = f_.local_count();
-    std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
+    const LocalCounts counts = local_counts();
+    const std::vector<std::uint32_t>& defs = counts.defs;
+    const std::vector<std::uint32_t>& reads = counts.reads;
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
         const MirBlock& blk = f_.blocks[b];
-        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
-            const MirStatement& st = blk.statements[k];
-            for (const MirOperand& o : st.operands)
-                if (o.reads_local() && o.local < n) ++reads[o.local];
-            // A borrow or any other use of a local counts as a second reading.
-            if (st.local < n && !is_assign(st.kind)) reads[st.local] += 2;
-            if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
-            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n && *d != st.dest) ++defs[*d];
-        }
-        if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < n)
-            reads[blk.terminator->discr.local] += 2;
-    }
-    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
-        const MirBlock& blk = f_.blocks[b];
-        const std::unordered_set<std::size_t>* fused_out = nullptr;
-        if (fused_ && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
-            if (auto it = fused_->find(b); it != fused_->end()) fused_out = &it->second.skipped;
-        auto emitted = [&](std::size_t k) {
-            if (dead_[b].count(k) || retarget_[b].count(k)) return false;
-            return !(fused_out && fused_out->count(k));
-        };
+        const BlockStatements here = block_statements(b);
+        auto emitted = [&](std::size_t k) { return here.emitted(k); };
         for (std::size_t k = 1; k < blk.statements.size(); ++k) {
             const MirStatement& op = blk.statements[k];
             if (op.kind != MirStatementKind::Binary || op.op > 3 || op.operands.size() != 2) continue;
-            if (dead_[b].count(k) || (fused_out && fused_out->count(k))) continue;
-            if (auto it = retarget_[b].find(k); it != retarget_[b].end() && it->second == kSkipped) continue;
+            if (!here.compares(k)) continue;
             auto operand_of_op = [&](LocalId t) {
                 for (const MirOperand& o : op.operands)
                     if (o.reads_local() && o.local == t) return true;
