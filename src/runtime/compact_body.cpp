@@ -277,17 +277,18 @@ private:
             named_args = named_args || (o >= 0 && o < out_.named && !(o < 64 && (bound_ & bit(o))));
         compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()),
                          static_cast<std::uint32_t>(ops.size()), named_args};
-        // In the last place, nothing of the frame reads its slots again; a
-        // call whose value a bind writes over a named slot is the bind's
-        // last operation, so that slot is not read again before it is
-        // written (a failed call ends the frame).
-        const bool tail = tail_call_ == &c;
-        if (is_call_)
-            for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
-                const std::int32_t o = ops[i];
-                if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst)) continue;
-                if (std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
-            }
+        // In the last place of a function, nothing of the frame reads its
+        // slots again; a call whose value a bind writes over a named slot
+        // is the bind's last operation, so that slot is not read again
+        // before it is written (a failed call ends the frame, the entry's
+        // as well: `heap = push(heap, e)` in a program's loop hands its
+        // list over as it does in a function).
+        const bool tail = tail_call_ == &c && is_call_;
+        for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
+            const std::int32_t o = ops[i];
+            if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst)) continue;
+            if (std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
+        }
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
