@@ -795,6 +795,8 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
         case runtime::BuiltinId::floor: return number_in_place(words, n, out, [](double x) { return std::floor(x); });
         case runtime::BuiltinId::ceil: return number_in_place(words, n, out, [](double x) { return std::ceil(x); });
+        case runtime::BuiltinId::int_part:
+            return number_in_place(words, n, out, [](double x) { return std::trunc(x); });
         case runtime::BuiltinId::format: return format_in_place(words, n, out);
         case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);

@@ -188,6 +188,7 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
         case runtime::BuiltinId::abs: return jit::InlineBuiltin::Abs;
         case runtime::BuiltinId::floor: return jit::InlineBuiltin::Floor;
         case runtime::BuiltinId::ceil: return jit::InlineBuiltin::Ceil;
+        case runtime::BuiltinId::int_part: return jit::InlineBuiltin::Trunc;
         case runtime::BuiltinId::hash_int: return jit::InlineBuiltin::HashInt;
         default: return jit::InlineBuiltin::None;
     }

@@ -204,7 +204,7 @@ bool FnAsm::loop_makes_calls(const std::set<BlockId>& blocks, const FusedBranche
             // The code's own forms of a few built-ins, the runtime's match
             // helpers, a form's field read.
             const std::string& name = callee.constant.text;
-            static constexpr std::string_view kDoneInCode[] = {"len", "list_set", "list_push", "sqrt", "abs", "floor", "ceil"};
+            static constexpr std::string_view kDoneInCode[] = {"len", "list_set", "list_push", "sqrt", "abs", "floor", "ceil", "int"};
             const bool light = name.starts_with("__tovu_") || name.find('.') != std::string::npos ||
                                std::find(std::begin(kDoneInCode), std::end(kDoneInCode), name) != std::end(kDoneInCode);
             if (!light) calls = true;

@@ -388,6 +388,14 @@ void FnAsm::number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm
     cc_.cvttsd2si(t, v);
     cc_.xorpd(r, r);
     cc_.cvtsi2sd(r, t);
+    if (form == InlineBuiltin::Trunc) {
+        // Toward zero, keeping the sign: `int(-0.5)` is -0, as trunc gives.
+        cc_.movsd(mag, sign());
+        cc_.andpd(mag, v);
+        cc_.orpd(r, mag);
+        cc_.bind(whole);
+        return;
+    }
     cc_.ucomisd(r, v);
     cc_.jbe(whole);
     cc_.subsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, 1.0));
@@ -400,10 +408,10 @@ void FnAsm::number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm
 
 bool FnAsm::number_form(InlineBuiltin form) {
     return form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs || form == InlineBuiltin::Floor ||
-           form == InlineBuiltin::Ceil;
+           form == InlineBuiltin::Ceil || form == InlineBuiltin::Trunc;
 }
 
-// `sqrt(x)`, `abs(x)`, `floor(x)` or `ceil(x)` of one number operand or word local, called by
+// `sqrt(x)`, `abs(x)`, `floor(x)`, `ceil(x)` or `int(x)` of one number operand or word local, called by
 // the name of the built-in (no function of the program's): the form the
 // operator after it may work out itself, else None.
 InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** guard) const {
@@ -1229,6 +1237,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         case InlineBuiltin::Abs:
         case InlineBuiltin::Floor:
         case InlineBuiltin::Ceil:
+        case InlineBuiltin::Trunc:
             if (n != 1 || !(operand_number(s.arg(0)) || s.arg(0).reads_local())) return false;
             break;
         case InlineBuiltin::HashInt:
