@@ -739,6 +739,12 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `int(x)` of a number. Apart, as split_in_place: inlined, it would make
+// named_call too large to take method_in_place in.
+[[gnu::noinline]] bool trunc_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    return number_in_place(words, n, out, [](double x) { return std::trunc(x); });
+}
+
 // `split(t)` and `split(t, sep)` of texts, split where they lie (no copy
 // of the text into an argument list); an empty separator is a line feed,
 // as in the built-in. Apart, as join_in_place: inlined, they would make
@@ -795,8 +801,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
         case runtime::BuiltinId::floor: return number_in_place(words, n, out, [](double x) { return std::floor(x); });
         case runtime::BuiltinId::ceil: return number_in_place(words, n, out, [](double x) { return std::ceil(x); });
-        case runtime::BuiltinId::int_part:
-            return number_in_place(words, n, out, [](double x) { return std::trunc(x); });
+        case runtime::BuiltinId::int_part: return trunc_in_place(words, n, out);
         case runtime::BuiltinId::format: return format_in_place(words, n, out);
         case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
