@@ -1385,12 +1385,17 @@ void h_item_give(void* item, JitWord w, std::uint64_t how) {
     // value straight to the item (the record, left with what was moved
     // from, goes below).
     const bool moves = given && r && !r->constant && r->holders == 1;
-    // A row put back into the place it was taken from (`row = grid[r]`,
-    // then `grid = list_set(grid, r, row)`): the place holds the unit the
-    // take left, so the list moves in and the emptied record goes straight
-    // to the spares, with no swap and no general drop.
-    if (moves && live && r->v.is_list() && static_cast<Value*>(item)->kind() == Value::Unit &&
-        g_spare_count < kSpareRecords) {
+    // The value moves in and the emptied record goes straight to the
+    // spares, with no swap and no general drop, where what the place held
+    // needs none: the unit a take left (a row put back into the place it
+    // was taken from, `row = grid[r]`, then `grid = list_set(grid, r,
+    // row)`), or a form another value still holds (items swapped, `t =
+    // heap[i]`, then `heap = list_set(heap, i, heap[j])`), which would not
+    // be kept for the next form anyway.
+    const Value& held = *static_cast<const Value*>(item);
+    if (moves && live && g_spare_count < kSpareRecords &&
+        ((r->v.is_list() && held.kind() == Value::Unit) ||
+         (held.kind() == Value::Struct && held.struct_ptr().use_count() > 1))) {
         *static_cast<Value*>(item) = std::move(r->v);
         if (r->prev) r->prev->next = r->next;
         else g_records = r->next;
