@@ -739,6 +739,21 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `substr(t, start)` and `substr(t, start, length)` of a text and numbers,
+// cut where the text lies: a copy of a long text into the argument list at
+// every call made a loop of `substr(t, i, 1)` over it take time in the
+// square of its length. Apart, as split_in_place.
+[[gnu::noinline]] bool substr_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* text = n == 2 || n == 3 ? record_of(words[0]) : nullptr;
+    if (!text || !text->v.is_str() || !jit::is_number_word(words[1]) || (n == 3 && !jit::is_number_word(words[2])))
+        return false;
+    const std::uint64_t start = runtime::number_to_index(std::bit_cast<double>(words[1]));
+    std::optional<std::uint64_t> length;
+    if (n == 3) length = runtime::number_to_index(std::bit_cast<double>(words[2]));
+    out = encode(Value::str(runtime::text_substr(text->v.as_str(), start, length)));
+    return true;
+}
+
 // `int(x)` of a number. Apart, as split_in_place: inlined, it would make
 // named_call too large to take method_in_place in.
 [[gnu::noinline]] bool trunc_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
@@ -802,6 +817,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::floor: return number_in_place(words, n, out, [](double x) { return std::floor(x); });
         case runtime::BuiltinId::ceil: return number_in_place(words, n, out, [](double x) { return std::ceil(x); });
         case runtime::BuiltinId::int_part: return trunc_in_place(words, n, out);
+        case runtime::BuiltinId::substr: return substr_in_place(words, n, out);
         case runtime::BuiltinId::format: return format_in_place(words, n, out);
         case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -92,6 +93,16 @@ std::size_t utf8_count(std::string_view s) {
 std::size_t utf8_offset(std::string_view s, std::size_t pos) {
     std::size_t i = 0;
     while (pos > 0 && i < s.size()) {
+        // Eight ASCII bytes are eight characters: stepped over at once.
+        if (pos >= 8 && i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if (!(w & 0x8080808080808080ull)) {
+                i += 8;
+                pos -= 8;
+                continue;
+            }
+        }
         i += lang::utf8_seq_len(static_cast<unsigned char>(s[i]));
         --pos;
     }

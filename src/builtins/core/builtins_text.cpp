@@ -117,7 +117,10 @@ BuiltinResult builtin_str_repeat(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_substr(Interpreter&, Args& args) {
-    std::string text = arg_text(args, 0);
+    // Read where it lies: a copy of a long text at every call made a loop
+    // of `substr(t, i, 1)` over it take time in the square of its length.
+    std::string shown;
+    const std::string_view text = arg_text_view(args, 0, shown);
     auto start = arg_count(args, 1, 0);
     if (!start) return start.take_flow();
     std::optional<std::uint64_t> length;
