@@ -754,6 +754,16 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `str_find(t, needle)` of two texts, searched where they lie (no copy of
+// either into the argument list). Apart, as split_in_place.
+[[gnu::noinline]] bool find_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* text = n == 2 ? record_of(words[0]) : nullptr;
+    const Record* needle = text ? record_of(words[1]) : nullptr;
+    if (!text || !needle || !text->v.is_str() || !needle->v.is_str()) return false;
+    out = encode(Value::number(static_cast<double>(runtime::text_find(text->v.as_str(), needle->v.as_str()))));
+    return true;
+}
+
 // `int(x)` of a number. Apart, as split_in_place: inlined, it would make
 // named_call too large to take method_in_place in.
 [[gnu::noinline]] bool trunc_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
@@ -818,6 +828,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::ceil: return number_in_place(words, n, out, [](double x) { return std::ceil(x); });
         case runtime::BuiltinId::int_part: return trunc_in_place(words, n, out);
         case runtime::BuiltinId::substr: return substr_in_place(words, n, out);
+        case runtime::BuiltinId::str_find: return find_in_place(words, n, out);
         case runtime::BuiltinId::format: return format_in_place(words, n, out);
         case runtime::BuiltinId::str: return str_in_place(words, n, out);
         case runtime::BuiltinId::str_repeat: return repeat_in_place(words, n, out);
