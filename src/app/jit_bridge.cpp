@@ -941,6 +941,33 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
 
 // A call by name; the argument words whose bits `taken` sets are released
 // by the caller right after the call, so their values move to the callee.
+JitWord constant_word(Value&& v);
+
+// A top-level binding read by compiled code: the same value while the
+// names stay as they are (only loading a program binds them, and that
+// changes the names; a script binds none), kept by the read's site as a
+// constant record instead of a lookup by name and a copy of the value at
+// every read (a table of texts read in a loop).
+bool global_read(NamedCallSite& site, JitWord name, JitWord& out) {
+    const std::uint64_t epoch = interp().names_epoch;
+    if (site.resolved != 0 && site.resolved_epoch == epoch && site.resolved_name == name) {
+        out = site.resolved;
+        return true;
+    }
+    std::vector<Value> args;
+    args.push_back(decode(name));
+    runtime::EvalResult found = call_at_site(interp(), site, args);
+    if (!found) return take(std::move(found), out);
+    const Record* key = record_of(name);
+    if (!key || !key->constant || !key->v.is_str() || interp().globals.find(key->v.as_str()) == interp().globals.end())
+        return take(std::move(found), out);
+    out = constant_word(Value(found.value()));
+    site.resolved = out;
+    site.resolved_epoch = epoch;
+    site.resolved_name = name;
+    return true;
+}
+
 bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
                 JitWord& out) {
     NamedCallSite& site = g_sites.at(name, len);
@@ -962,6 +989,7 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
         return true;
     if (core_in_place(site, words, n, taken, out)) return true;
+    if (site.global_read && n == 1) return global_read(site, words[0], out);
     ArgList list;
     std::vector<Value>& args = *list;
     call_arguments(args, words, n, taken);

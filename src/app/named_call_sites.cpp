@@ -62,6 +62,7 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     site.kind = kind_of(site.name);
     if (site.name == "__tovu_pat_test") site.pattern = NamedCallSite::Pattern::Test;
     if (site.name == "__tovu_pat_part") site.pattern = NamedCallSite::Pattern::Part;
+    site.global_read = site.name == "__tovu_global_read";
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

@@ -53,8 +53,13 @@ struct NamedCallSite {
 
     // The name read as a value (not called): a variant without a payload,
     // as the run's constant word, while the names epoch is resolved_epoch.
+    // A top-level binding's read (`__tovu_global_read`, `global_read`)
+    // keeps the binding's value the same way, for the name word
+    // `resolved_name` it was read with.
     std::uint64_t resolved_epoch = 0;
     std::uint64_t resolved = 0;
+    bool global_read = false;
+    std::uint64_t resolved_name = 0;
 };
 
 class NamedCallSites {
