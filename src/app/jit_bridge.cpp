@@ -573,8 +573,12 @@ const Record* method_receiver(JitWord w) {
     return true;
 }
 
-bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
-                     JitWord& out) {
+// Taken into named_call, its one caller, whatever that function's size:
+// the compiler's own choice went with every case added there (out of
+// line, the call costs a program of method calls some 4% more
+// instructions).
+[[gnu::always_inline]] inline bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words,
+                                                   std::uint64_t n, JitWord& out) {
     // `t.contains(c)` of two texts, searched where they are.
     if (n == 2 && site.method_id == runtime::MethodId::Contains && r->v.is_str()) {
         const Record* a = record_of(words[1]);
@@ -947,8 +951,9 @@ JitWord constant_word(Value&& v);
 // names stay as they are (only loading a program binds them, and that
 // changes the names; a script binds none), kept by the read's site as a
 // constant record instead of a lookup by name and a copy of the value at
-// every read (a table of texts read in a loop).
-bool global_read(NamedCallSite& site, JitWord name, JitWord& out) {
+// every read (a table of texts read in a loop). Apart, as split_in_place:
+// inlined, it would make named_call too large to take method_in_place in.
+[[gnu::noinline]] bool global_read(NamedCallSite& site, JitWord name, JitWord& out) {
     const std::uint64_t epoch = interp().names_epoch;
     if (site.resolved != 0 && site.resolved_epoch == epoch && site.resolved_name == name) {
         out = site.resolved;
