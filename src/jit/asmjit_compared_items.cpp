@@ -34,13 +34,9 @@ void FnAsm::find_compared_items() {
     if (text_constants_.empty()) find_text_constants();
     const LocalId n = f_.local_count();
     const LocalCounts counts = local_counts();
-    const std::vector<std::uint32_t>& defs = counts.defs;
-    const std::vector<std::uint32_t>& reads = counts.reads;
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
         const MirBlock& blk = f_.blocks[b];
         const BlockStatements here = block_statements(b);
-        auto emitted = [&](std::size_t k) { return here.emitted(k); };
-        auto compares = [&](std::size_t k) { return here.compares(k); };
         // A statement the reads may move past, and the local it assigns.
         auto passable = [&](std::size_t k, LocalId* assigned) {
             const MirStatement& st = blk.statements[k];
@@ -53,19 +49,19 @@ void FnAsm::find_compared_items() {
                 return true;
             }
             if (st.kind != MirStatementKind::Use || st.operands.empty() || !st.operands[0].is_constant() ||
-                st.operands[0].tag == MirConstant::FnRef || !emitted(k))
+                st.operands[0].tag == MirConstant::FnRef || !here.emitted(k))
                 return false;
             *assigned = st.dest;
             return true;
         };
         auto temporary = [&](LocalId t) {
-            return t > f_.param_count && t < n && defs[t] == 1 && reads[t] == 1 && !number_[t] && !alias_[t] &&
-                   !aliased_[t] && !split_of(t);
+            return t > f_.param_count && t < n && counts.defs[t] == 1 && counts.reads[t] == 1 && !number_[t] &&
+                   !alias_[t] && !aliased_[t] && !split_of(t);
         };
         for (std::size_t k = 1; k < blk.statements.size(); ++k) {
             const MirStatement& op = blk.statements[k];
             if (op.kind != MirStatementKind::Binary || (op.op != 5 && op.op != 6) || op.operands.size() != 2 ||
-                !compares(k))
+                !here.compares(k))
                 continue;
             for (std::size_t side = 0; side < 2; ++side) {
                 const MirOperand& o = op.operands[side];
@@ -94,7 +90,7 @@ void FnAsm::find_compared_items() {
                     }
                     const MirStatement& rd = blk.statements[j];
                     if (rd.kind != MirStatementKind::IndexGet || rd.operands.size() != 2 || rd.dest != t ||
-                        !emitted(j) || number_items_.count({b, j})) {
+                        !here.emitted(j) || number_items_.count({b, j})) {
                         ok = false;
                         break;
                     }
@@ -112,7 +108,7 @@ void FnAsm::find_compared_items() {
                     LocalId ignored = 0;
                     while (q-- > 0 && passable(q, &ignored)) {}
                     if (q < j && temporary(base.local) && blk.statements[q].kind == MirStatementKind::IndexGet &&
-                        blk.statements[q].dest == base.local && emitted(q)) {
+                        blk.statements[q].dest == base.local && here.emitted(q)) {
                         t = base.local;
                         continue;
                     }

@@ -15,18 +15,14 @@ void FnAsm::find_compared_lengths() {
     if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known || !rt.binop || !split_.empty()) return;
     const LocalId n = f_.local_count();
     const LocalCounts counts = local_counts();
-    const std::vector<std::uint32_t>& defs = counts.defs;
-    const std::vector<std::uint32_t>& reads = counts.reads;
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
         const MirBlock& blk = f_.blocks[b];
         const BlockStatements here = block_statements(b);
-        auto emitted = [&](std::size_t k) { return here.emitted(k); };
-        auto compares = [&](std::size_t k) { return here.compares(k); };
         for (std::size_t k = 0; k + 1 < blk.statements.size(); ++k) {
             const MirStatement& call = blk.statements[k];
             const MirStatement& op = blk.statements[k + 1];
             if (call.kind != MirStatementKind::Call || call.callee().tag != MirConstant::FnRef ||
-                call.arg_count() != 1 || !emitted(k) || !compares(k + 1) || number_items_.count({b, k}))
+                call.arg_count() != 1 || !here.emitted(k) || !here.compares(k + 1) || number_items_.count({b, k}))
                 continue;
             const std::string& name = call.callee().constant.text;
             if (code_.callees.index.count(name)) continue;
@@ -35,7 +31,7 @@ void FnAsm::find_compared_lengths() {
             const MirOperand& list = call.arg(0);
             const LocalId t = call.dest;
             if (!list.reads_local() || list.local >= n || number_[list.local] || t <= f_.param_count || t >= n ||
-                defs[t] != 1 || reads[t] != 1 || number_[t] || alias_[t] || aliased_[t] || split_of(t))
+                counts.defs[t] != 1 || counts.reads[t] != 1 || number_[t] || alias_[t] || aliased_[t] || split_of(t))
                 continue;
             if (op.kind != MirStatementKind::Binary || op.op < 5 || op.op > 10 || op.operands.size() != 2) continue;
             const MirOperand& l = op.operands[0];
@@ -54,7 +50,6 @@ void FnAsm::find_compared_lengths() {
 bool FnAsm::compared_length_binary(const MirStatement& s) {
     auto found = compared_lengths_.find({block_, statement_k_});
     if (found == compared_lengths_.end()) return false;
-    const JitListLayout& layout = in_.runtime.list_layout;
     const MirStatement& call = f_.blocks[block_].statements[found->second.first];
     const LocalId t = call.dest;
     const MirOperand& l = s.operands[0];
@@ -67,18 +62,8 @@ bool FnAsm::compared_length_binary(const MirStatement& s) {
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     {
         guard_test(found->second.second, slow);
-        // The byte count divided exactly by the item size, as the inline
-        // `len` divides it.
-        x86::Gp count = word_reg(), inverse = word_reg(), object = word_reg();
-        a::Label counted = cc_.newLabel();
-        text_length(list, count, counted);
-        list_object(list, object, slow, false);
-        cc_.mov(count, x86::qword_ptr(object, layout.end_at));
-        cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
-        if (layout.item_shift) cc_.shr(count, layout.item_shift);
-        cc_.mov(inverse, a::Imm(layout.item_inverse));
-        cc_.imul(count, inverse);
-        cc_.bind(counted);
+        x86::Gp count = word_reg();
+        value_length(list, count, slow);
         x86::Xmm x = double_reg();
         cc_.xorpd(x, x);
         cc_.cvtsi2sd(x, count);
@@ -94,21 +79,8 @@ bool FnAsm::compared_length_binary(const MirStatement& s) {
             else release_word(temps_[i].first);
         }
         temps_.resize(before);
-        a::Label other = cc_.newLabel(), number = cc_.newLabel(), compared = cc_.newLabel();
-        if_number_word(got, number);
-        cc_.jmp(other);
-        cc_.bind(number);
-        {
-            x86::Xmm dw = double_reg();
-            double_of_bits(dw, got);
-            answer_compare(jumps, s.op, count_left ? dw : dn, count_left ? dn : dw, result, compared);
-        }
-        cc_.bind(other);
-        x86::Gp boxed = double_to_word(dn);
-        invoke(in_.runtime.binop, kWordType,
-               {w(count_left ? got : boxed), w(count_left ? boxed : got), w(imm_word(s.op))})
-            ->setRet(0, result);
-        release_box(boxed);
+        a::Label compared = cc_.newLabel();
+        compare_number_with_word(jumps, s.op, dn, got, !count_left, result, compared);
         release_word(got);
         cc_.bind(compared);
     }

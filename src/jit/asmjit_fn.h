@@ -500,6 +500,10 @@ private:
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
     void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
+    // `len` of the word's value into `count`: an all-ASCII text's bytes, or
+    // a list's items (its byte count divided exactly by the item size);
+    // anything else jumps to `slow`.
+    void value_length(const x86::Gp& word, const x86::Gp& count, const a::Label& slow);
     void list_literal(const MirStatement& s);
     std::optional<LocalId> dying_list(const MirStatement& s);
     void literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made);
@@ -577,6 +581,12 @@ private:
     void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result,
                       bool jumps = false);
     void number_against_word(const MirStatement& s);
+    // The comparison `op` of the double `dn` with `word` (`number_left`:
+    // the double is the left operand): compared as doubles, jumping to
+    // `join`, when the word holds a number; else by the runtime's binop
+    // into `result`, falling through.
+    void compare_number_with_word(bool jumps, std::uint8_t op, const x86::Xmm& dn, const x86::Gp& word,
+                                  bool number_left, const x86::Gp& result, const a::Label& join);
     // `len(xs)` the comparison after it alone reads (find_compared_lengths,
     // asmjit_compared_lengths.cpp): emitted by that comparison.
     void find_compared_lengths();

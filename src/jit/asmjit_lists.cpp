@@ -436,12 +436,9 @@ void FnAsm::find_number_items() {
     if (!rt.list_layout.known || !rt.index_get || !rt.binop || !split_.empty()) return;
     const LocalId n = f_.local_count();
     const LocalCounts counts = local_counts();
-    const std::vector<std::uint32_t>& defs = counts.defs;
-    const std::vector<std::uint32_t>& reads = counts.reads;
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
         const MirBlock& blk = f_.blocks[b];
         const BlockStatements here = block_statements(b);
-        auto emitted = [&](std::size_t k) { return here.emitted(k); };
         for (std::size_t k = 1; k < blk.statements.size(); ++k) {
             const MirStatement& op = blk.statements[k];
             if (op.kind != MirStatementKind::Binary || op.op > 3 || op.operands.size() != 2) continue;
@@ -461,9 +458,11 @@ void FnAsm::find_number_items() {
             // fails still fails before anything that call runs, and what
             // runs after it runs in its order.
             auto number_builtin_only = [&](std::size_t j, const MirStatement& st) {
-                if (!emitted(j) || number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0))) return false;
+                if (!here.emitted(j) || number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0)))
+                    return false;
                 const std::optional<LocalId> d = assigned_local(b, j);
-                return d && *d == st.dest && *d > f_.param_count && *d < n && defs[*d] == 1 && !operand_of_op(*d);
+                return d && *d == st.dest && *d > f_.param_count && *d < n && counts.defs[*d] == 1 &&
+                       !operand_of_op(*d);
             };
             // Remainders too (fmod, whatever the divisor); an operand may
             // be the number such a call before it in the block gives
@@ -472,7 +471,7 @@ void FnAsm::find_number_items() {
             std::set<std::size_t> pending;
             auto number_operand = [&](std::size_t j, const MirOperand& o, std::optional<std::size_t>& call) {
                 if (operand_number(o)) return true;
-                if (!o.reads_local() || o.local >= n || defs[o.local] != 1) return false;
+                if (!o.reads_local() || o.local >= n || counts.defs[o.local] != 1) return false;
                 for (std::size_t i = j; i-- > 0;)
                     if (assigned_local(b, i) == o.local) {
                         if (!number_builtin_only(i, blk.statements[i])) return false;
@@ -510,9 +509,9 @@ void FnAsm::find_number_items() {
                     pending.erase(j);
                     continue;
                 }
-                if (!emitted(j) || !pending.empty()) break;
+                if (!here.emitted(j) || !pending.empty()) break;
                 const LocalId t = st.dest;
-                if (t <= f_.param_count || t >= n || defs[t] != 1 || reads[t] != 1 || !operand_of_op(t) ||
+                if (t <= f_.param_count || t >= n || counts.defs[t] != 1 || counts.reads[t] != 1 || !operand_of_op(t) ||
                     number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}))
                     break;
                 if (number_call(st) != InlineBuiltin::None) {
@@ -813,6 +812,22 @@ void FnAsm::text_length(const x86::Gp& word, const x86::Gp& count, const a::Labe
     cc_.mov(count, x86::qword_ptr(rec, lists.object_at + 8));
     cc_.jmp(done);
     cc_.bind(other);
+}
+
+void FnAsm::value_length(const x86::Gp& word, const x86::Gp& count, const a::Label& slow) {
+    // The byte count divided exactly by the item size: shifted by its power
+    // of two, multiplied by the inverse of its odd factor.
+    const JitListLayout& layout = in_.runtime.list_layout;
+    x86::Gp object = word_reg(), inverse = word_reg();
+    a::Label counted = cc_.newLabel();
+    text_length(word, count, counted);
+    list_object(word, object, slow, false);
+    cc_.mov(count, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
+    if (layout.item_shift) cc_.shr(count, layout.item_shift);
+    cc_.mov(inverse, a::Imm(layout.item_inverse));
+    cc_.imul(count, inverse);
+    cc_.bind(counted);
 }
 
 // A list literal: its list made with room for exactly its items, each
@@ -1342,18 +1357,8 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             break;
         }
         case InlineBuiltin::Len: {
-            // The byte count divided exactly by the item size: shifted by
-            // its power of two, multiplied by the inverse of its odd factor.
-            x86::Gp count = word_reg(), inverse = word_reg();
-            a::Label counted = cc_.newLabel();
-            text_length(list, count, counted);
-            list_object(list, object, slow, false);
-            cc_.mov(count, x86::qword_ptr(object, layout.end_at));
-            cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
-            if (layout.item_shift) cc_.shr(count, layout.item_shift);
-            cc_.mov(inverse, a::Imm(layout.item_inverse));
-            cc_.imul(count, inverse);
-            cc_.bind(counted);
+            x86::Gp count = word_reg();
+            value_length(list, count, slow);
             x86::Xmm x = double_reg();
             cc_.xorpd(x, x);
             cc_.cvtsi2sd(x, count);

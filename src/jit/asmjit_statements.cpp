@@ -255,23 +255,29 @@ void FnAsm::number_against_word(const MirStatement& s) {
     x86::Gp word = word_of(left_number ? r : l);
     x86::Gp result = word_reg();
     const bool jumps = answer_jumps();
-    a::Label other = cc_.newLabel(), number = cc_.newLabel(), join = cc_.newLabel();
+    a::Label join = cc_.newLabel();
+    compare_number_with_word(jumps, s.op, dn, word, left_number, result, join);
+    cc_.bind(join);
+    answer_word(jumps, s.dest, result);
+}
+
+void FnAsm::compare_number_with_word(bool jumps, std::uint8_t op, const x86::Xmm& dn, const x86::Gp& word,
+                                     bool number_left, const x86::Gp& result, const a::Label& join) {
+    a::Label other = cc_.newLabel(), number = cc_.newLabel();
     if_number_word(word, number);
     cc_.jmp(other);
     cc_.bind(number);
     {
         x86::Xmm dw = double_reg();
         double_of_bits(dw, word);
-        answer_compare(jumps, s.op, left_number ? dn : dw, left_number ? dw : dn, result, join);
+        answer_compare(jumps, op, number_left ? dn : dw, number_left ? dw : dn, result, join);
     }
     cc_.bind(other);
     x86::Gp boxed = double_to_word(dn);
     invoke(in_.runtime.binop, kWordType,
-           {w(left_number ? boxed : word), w(left_number ? word : boxed), w(imm_word(s.op))})
+           {w(number_left ? boxed : word), w(number_left ? word : boxed), w(imm_word(op))})
         ->setRet(0, result);
     release_box(boxed);
-    cc_.bind(join);
-    answer_word(jumps, s.dest, result);
 }
 
 // The operator of `s` on the words `wa` and `wb` of its operands: numbers
