@@ -302,11 +302,24 @@ bool FnAsm::parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs,
     return true;
 }
 
+// Whether `s` calls `len` by name (no compiled function of that name):
+// whatever the name means when it runs, a call by name copies what it
+// keeps of its argument, so the argument may be a view.
+bool FnAsm::counts_length(const MirStatement& s) const {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1) return false;
+    const JitRuntime& rt = in_.runtime;
+    const std::string& name = s.callee().constant.text;
+    const std::uint64_t* guard = nullptr;
+    return rt.inline_builtin && !code_.callees.index.count(name) &&
+           rt.inline_builtin(name, &guard) == InlineBuiltin::Len;
+}
+
 // An item or field read whose result is read once, by `==` or `!=` (any
-// value, a text too: equality only reads the characters where they lie)
-// or as the list of an item read after it in the same block (a list,
-// variant or form), gives a view as above (`bucket[j][0] == w`,
-// `keys[i] == key`, `t.left == ()`).
+// value, a text too: equality only reads the characters where they lie),
+// by `len` (which counts a list's items or a text's characters where they
+// lie: `len(queues[i])`) or as the list of an item read after it in the
+// same block (a list, variant or form), gives a view as above
+// (`bucket[j][0] == w`, `keys[i] == key`, `t.left == ()`).
 // The read and its reader lie in one block; the local the item is read
 // from, and each local a view it is itself read from stands on, keeps its
 // value from the read to the reader, is read by nothing between them and
@@ -319,9 +332,11 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
         for (std::size_t k = 0; k < sts.size(); ++k) {
             const MirStatement& use = sts[k];
             const bool compares = use.kind == MirStatementKind::Binary && (use.op == 5 || use.op == 6);
-            if (!compares && use.kind != MirStatementKind::IndexGet) continue;
+            const bool counted = counts_length(use);
+            if (!compares && !counted && use.kind != MirStatementKind::IndexGet) continue;
+            const std::size_t first = counted ? 1 : 0;
             const std::size_t read_operands = compares ? 2 : 1;
-            for (std::size_t i = 0; i < read_operands && i < use.operands.size(); ++i) {
+            for (std::size_t i = first; i < first + read_operands && i < use.operands.size(); ++i) {
                 const MirOperand& o = use.operands[i];
                 if (!o.reads_local()) continue;
                 const LocalId t = o.local;
@@ -366,7 +381,7 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 }
                 if (!ok) continue;
                 views_.insert({db, dk});
-                if (compares) text_views_.insert({db, dk});
+                if (compares || counted) text_views_.insert({db, dk});
                 view_locals_[t] = {db, dk};
                 for (const LocalId parent : chain) {
                     keep_view_parent(parent, db, dk, b, k);

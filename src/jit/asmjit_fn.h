@@ -252,6 +252,7 @@ private:
                           const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     bool parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                       const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
+    bool counts_length(const MirStatement& s) const;
     void find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                              const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
