@@ -953,9 +953,11 @@ JitWord constant_word(Value&& v);
 // constant record instead of a lookup by name and a copy of the value at
 // every read (a table of texts read in a loop). Apart, as split_in_place:
 // inlined, it would make named_call too large to take method_in_place in.
+// A number, truth value or unit is kept as its own word (a number in a
+// record would send every operator it meets to the runtime).
 [[gnu::noinline]] bool global_read(NamedCallSite& site, JitWord name, JitWord& out) {
     const std::uint64_t epoch = interp().names_epoch;
-    if (site.resolved != 0 && site.resolved_epoch == epoch && site.resolved_name == name) {
+    if (site.resolved_name == name && site.resolved_epoch == epoch) {
         out = site.resolved;
         return true;
     }
@@ -966,7 +968,12 @@ JitWord constant_word(Value&& v);
     const Record* key = record_of(name);
     if (!key || !key->constant || !key->v.is_str() || interp().globals.find(key->v.as_str()) == interp().globals.end())
         return take(std::move(found), out);
-    out = constant_word(Value(found.value()));
+    const Value::Kind kind = found.value().kind();
+    if (kind == Value::Number || kind == Value::Bool || kind == Value::Unit) {
+        if (!take(std::move(found), out)) return false;
+    } else {
+        out = constant_word(Value(found.value()));
+    }
     site.resolved = out;
     site.resolved_epoch = epoch;
     site.resolved_name = name;
@@ -1220,6 +1227,20 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
             return named_call(name, len, args, n, 0, out);
         }))
         jit::jit_raise();
+    return out;
+}
+
+// A top-level binding read from compiled code: the call by name, whose
+// site keeps the value while the names stay as they are; the code's own
+// cell then keeps it too.
+JitWord h_global_read(std::uint64_t* cell, const char* name, std::uint64_t len, JitWord name_word) {
+    const JitWord out = h_call_named(name, len, &name_word, 1);
+    const NamedCallSite& site = g_sites.at(name, len);
+    if (site.global_read && site.resolved_name == name_word && site.resolved_epoch == interp().names_epoch &&
+        site.resolved == out) {
+        cell[1] = out;
+        cell[0] = site.resolved_epoch;
+    }
     return out;
 }
 
@@ -1568,6 +1589,7 @@ jit::JitRuntime bridge_runtime() {
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
     rt.call_named_taking = h_call_named_taking;
+    rt.global_read = h_global_read;
     rt.pattern_test = h_pattern<true>;
     rt.pattern_part = h_pattern<false>;
     rt.call_value = h_call_value;

@@ -388,7 +388,7 @@ void FnAsm::call(const MirStatement& s) {
             return;
         }
         if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name) &&
-            !inline_text_contains(s, name))
+            !inline_text_contains(s, name) && !global_read_call(s, name))
             named_call(s, name);
         return;
     }
@@ -493,6 +493,44 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
     release_temps();
     assign_word(s.dest, r);
+}
+
+// A top-level binding's read (`P` in `x % P`): its word is taken from the
+// read's cell while the names epoch is the one the runtime left there
+// (the value it stands for stays while the names do); anything else reads
+// it through the runtime, which fills the cell when it may. A number so
+// read stays a number word, which the operators after it work on where it
+// is.
+bool FnAsm::global_read_call(const MirStatement& s, const std::string& name) {
+    const JitRuntime& rt = in_.runtime;
+    if (name != mir::kGlobalRead || !rt.global_read || !rt.live_epoch || s.arg_count() != 1 ||
+        s.arg(0).tag != MirConstant::Str)
+        return false;
+    std::uint64_t* cell = nullptr;
+    {
+        const std::lock_guard<std::mutex> shared(code_.lock);
+        cell = code_.global_cells.emplace_back(std::array<std::uint64_t, 2>{~std::uint64_t{0}, 0}).data();
+    }
+    x86::Gp epoch = word_reg(), at = word_reg(), result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    cc_.mov(epoch, a::Imm(reinterpret_cast<std::uint64_t>(rt.live_epoch)));
+    cc_.mov(epoch, x86::qword_ptr(epoch));
+    cc_.mov(epoch, x86::qword_ptr(epoch));
+    cc_.mov(at, a::Imm(reinterpret_cast<std::uint64_t>(cell)));
+    cc_.cmp(epoch, x86::qword_ptr(at));
+    cc_.jne(slow);
+    cc_.mov(result, x86::qword_ptr(at, 8));
+    cc_.jmp(done);
+    cc_.bind(slow);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(name, &len);
+    x86::Gp key = word_of(s.arg(0));
+    set_callee_depth();
+    invoke(rt.global_read, kWordType, {w(imm_word(reinterpret_cast<std::uint64_t>(cell))), w(p), w(imm_word(len)), w(key)})
+        ->setRet(0, result);
+    cc_.bind(done);
+    assign_word(s.dest, result);
+    return true;
 }
 
 // A call by name through the runtime whose result goes to `result`

@@ -12,6 +12,7 @@
 // assembles a program's functions and their first-call stubs.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -147,6 +148,9 @@ struct AsmCode {
     // last (a byte offset from the first field); read and written by the
     // code, always checked against the name there before it is used.
     std::deque<std::uint32_t> field_slots;
+    // Per top-level binding read, the names epoch and the word the
+    // runtime's global_read left there (an epoch no run has: none yet).
+    std::deque<std::array<std::uint64_t, 2>> global_cells;
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
@@ -611,6 +615,7 @@ private:
     void text_records_compared(const x86::Gp& ra, const x86::Gp& rb, bool equal_op, const x86::Gp& result,
                                const a::Label& join);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
+    bool global_read_call(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
     // ---- locals held as their list's items (asmjit_split.cpp) ----

@@ -98,6 +98,13 @@ struct JitRuntime {
     // keeps instead of releasing it.
     JitWord (*call_named_taking)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                                  std::uint64_t taken) = nullptr;
+    // A top-level binding read by name (what call_named of
+    // "__tovu_global_read" gives for the one argument `name_word`, the
+    // name's text). When the value stays the same while the names do, its
+    // word (a plain word or a constant record) goes into cell[1] and the
+    // names epoch it holds for into cell[0], which compiled code then reads
+    // instead of calling. Unset: such reads take call_named.
+    JitWord (*global_read)(std::uint64_t* cell, const char* name, std::uint64_t len, JitWord name_word) = nullptr;
     // A `match` arm's pattern test or part read (mir::kPatternTest and
     // mir::kPatternPart with their four argument words): what call_named of
     // that name gives, without finding a call site first.

@@ -434,7 +434,8 @@ MirOperand name_value(const std::string& n, Ctx& c) {
 // What a name that is no local here means, into `t`.
 void outer_value_into(LocalId t, const std::string& n, Ctx& c) {
     c.check_written_name(n);
-    if (c.prog().globals.count(n)) c.emit(MirStatement::call(t, MirOperand::fn_ref("__tovu_global_read"), {MirOperand::str(n)}));
+    if (c.prog().globals.count(n))
+        c.emit(MirStatement::call(t, MirOperand::fn_ref(std::string(kGlobalRead)), {MirOperand::str(n)}));
     else c.emit(MirStatement::use(t, MirOperand::fn_ref(n)));
 }
 
@@ -467,7 +468,7 @@ void choose_by_flag(const Binding& b, Ctx& c, Bound_ bound, Outer outer) {
             return MirOperand::copy(t);
         }
     }
-    if (c.prog().globals.count(n)) return call_named(c, "__tovu_global_read", {MirOperand::str(n)});
+    if (c.prog().globals.count(n)) return call_named(c, std::string(kGlobalRead), {MirOperand::str(n)});
     return name_value(n, c);
 }
 

@@ -183,6 +183,10 @@ inline constexpr std::string_view kMakeClosure = "__tovu_closure";
 inline constexpr std::string_view kPatternTest = "__tovu_pat_test";
 inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 
+// The read of a top-level binding by its name (a text constant); unlike
+// the `__tovu_global` built-in it falls back to functions and constants.
+inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
+
 struct MirFunction {
     std::string name;
     std::vector<MirLocalDecl> locals;

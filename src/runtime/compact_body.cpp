@@ -167,6 +167,7 @@ private:
                     return;
                 }
                 out_.names.push_back(id.name);
+                out_.global_reads.emplace_back();
                 emit(Code::kName, dst, static_cast<std::int32_t>(out_.names.size() - 1));
                 return;
             }

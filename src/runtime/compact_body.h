@@ -286,6 +286,14 @@ struct CompactFn {
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
+    // Per name read (kName), the top-level binding it last found while the
+    // names epoch was `epoch` (0: none yet): with no scope bindings in the
+    // way it stays that binding's value until the names change.
+    struct GlobalRead {
+        std::uint64_t epoch = 0;
+        Value value;
+    };
+    mutable std::vector<GlobalRead> global_reads;
 };
 
 // The compact form of a user function's body, or null when it has none.

@@ -1321,6 +1321,17 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
     return x >= 0 ? base[x] : consts[~x];
 }
 
+// Keeps the top-level binding `name` means in `g` for the names epoch,
+// when no binding of `scope` is in the way.
+TOVU_NOINLINE void remember_global_read(const Interpreter& in, std::string_view name, const Scope& scope,
+                                        CompactFn::GlobalRead& g) {
+    if (scope.has_bindings()) return;
+    const auto found = in.globals.find(name);
+    if (found == in.globals.end()) return;
+    g.value = found->second;
+    g.epoch = in.names_epoch;
+}
+
 // An operand's value as the tree walker would have it: a named slot that
 // holds nothing is read by name, a temporary is moved out (it is read once).
 TOVU_NOINLINE EvalResult operand_value(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
@@ -2074,12 +2085,21 @@ op_move: {
     }
     TOVU_NEXT();
 }
-op_name:
+op_name: {
+    // A name no scope binding can hide is a top-level binding's, which
+    // only loading a program changes, and that changes the names epoch.
+    CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
+    if (g.epoch == in.names_epoch && !scope->has_bindings()) [[likely]] {
+        base[pc->a] = g.value;
+        TOVU_NEXT();
+    }
     TOVU_SYNC();
+    remember_global_read(in, fn->names[pc->b], *scope, g);
     stop = resolve_name(in, fn->names[pc->b], *scope);
     if (!stop) goto failed;
     base[pc->a] = stop.take();
     TOVU_NEXT();
+}
 
 #define TOVU_ARITH(OP)                                                                   \
     {                                                                                    \
