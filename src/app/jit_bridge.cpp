@@ -954,7 +954,8 @@ JitWord constant_word(Value&& v);
 // every read (a table of texts read in a loop). Apart, as split_in_place:
 // inlined, it would make named_call too large to take method_in_place in.
 // A number, truth value or unit is kept as its own word (a number in a
-// record would send every operator it meets to the runtime).
+// record would send every operator it meets to the runtime); a number
+// with no word of its own (an infinity, a NaN) in a constant record.
 [[gnu::noinline]] bool global_read(NamedCallSite& site, JitWord name, JitWord& out) {
     const std::uint64_t epoch = interp().names_epoch;
     if (site.resolved_name == name && site.resolved_epoch == epoch) {
@@ -968,12 +969,12 @@ JitWord constant_word(Value&& v);
     const Record* key = record_of(name);
     if (!key || !key->constant || !key->v.is_str() || interp().globals.find(key->v.as_str()) == interp().globals.end())
         return take(std::move(found), out);
-    const Value::Kind kind = found.value().kind();
-    if (kind == Value::Number || kind == Value::Bool || kind == Value::Unit) {
-        if (!take(std::move(found), out)) return false;
-    } else {
-        out = constant_word(Value(found.value()));
-    }
+    const Value& v = found.value();
+    if ((v.is_number() && jit::number_fits_word(v.as_number())) || v.kind() == Value::Bool ||
+        v.kind() == Value::Unit)
+        out = encode(Value(v));
+    else
+        out = constant_word(Value(v));
     site.resolved = out;
     site.resolved_epoch = epoch;
     site.resolved_name = name;
