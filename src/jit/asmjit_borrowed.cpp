@@ -135,7 +135,6 @@ void FnAsm::find_views() {
     const LocalId n = f_.local_count();
     views_.clear();
     text_views_.clear();
-    text_only_views_.clear();
     view_kept_.clear();
     view_locals_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
@@ -184,20 +183,22 @@ void FnAsm::find_views() {
         }
     }
     find_compared_views(defs, reads, def_at);
-    find_text_locals(defs, reads, def_at);
+    find_view_locals(defs, reads, def_at);
 }
 
-// A local bound once to an item of a list (`w = words[i]`), read by more
-// than one statement (a temporary read once passes its record on), whose
-// every reading only reads it (operators, item reads, list literals and calls by
+// A local bound once to an item of a list or a field of a form (`w =
+// words[i]`, `ins = code[pc]`, `op = ins.op`), whose every reading only
+// reads it (operators, item and field reads, list literals and calls by
 // name, which copy what they keep, a branch, a compiled callee's parameter
-// only read), while the list's local keeps its value from the read to each
-// of those readings: when the item is a text, the local holds a view of it
-// instead of a copy of its own. The list's local is never handed to a
-// callee on the way and no item is moved out of its list there
-// (index_take), so the text the view copies stays where it lies. Any other item is copied
-// as before.
-void FnAsm::find_text_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+// only read), read more than once or once by an item or field read: the
+// local holds a view of the value when it is a list, a text, a variant or
+// a form, instead of a copy of its own. The local it is read from, and on
+// up each local a view it stands on was itself read from, keeps its value
+// from the read to each of those readings, is never handed to a callee on
+// the way and no item is moved out of it there (index_take), so the value
+// the view copies stays where it lies. Any other value is copied as
+// before.
+void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                              const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
     if (!in_.runtime.variant_layout.texts_known) return;
     const LocalId n = f_.local_count();
@@ -205,10 +206,10 @@ void FnAsm::find_text_locals(const std::vector<std::uint32_t>& defs, const std::
     // No local stands for a parameter here: a copy into another local is
     // no reading only.
     static const std::vector<LocalId> none;
-    // Calls `seen(block, statement)` for every reading of `t` (a branch on
-    // it at the block's statement count); false when one may keep it or
-    // tells it is most likely no text: a field read (a form), - * / % or
-    // negation (a number), an item read of it (a row of a table).
+    // Calls `seen(block, statement, pure)` for every reading of `t` (a
+    // branch on it at the block's statement count; `pure`: an item or
+    // field read of it); false when one may keep it or tells it is a
+    // number (- * / % or negation).
     auto each_reading = [&](LocalId t, auto&& seen) {
         for (BlockId b = 0; b < f_.blocks.size(); ++b) {
             const MirBlock& blk = f_.blocks[b];
@@ -223,16 +224,13 @@ void FnAsm::find_text_locals(const std::vector<std::uint32_t>& defs, const std::
                     if (!o.reads_local() || o.local != t) continue;
                     const bool arithmetic = (st.kind == MirStatementKind::Binary && st.op >= 1 && st.op <= 4) ||
                                             (st.kind == MirStatementKind::Unary && st.op == 0);
-                    const bool indexed = st.kind == MirStatementKind::IndexGet && i == 0;
-                    if (!reading_only(st, i, none, callees) || arithmetic || indexed ||
-                        (st.kind == MirStatementKind::Call && view_source(st, false) == &o))
-                        return false;
-                    seen(b, k);
+                    if (!reading_only(st, i, none, callees) || arithmetic) return false;
+                    seen(b, k, view_source(st, false) == &o);
                 }
             }
             if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
                 blk.terminator->discr.local == t)
-                seen(b, blk.statements.size());
+                seen(b, blk.statements.size(), false);
         }
         return true;
     };
@@ -240,36 +238,56 @@ void FnAsm::find_text_locals(const std::vector<std::uint32_t>& defs, const std::
         const auto& sts = f_.blocks[db].statements;
         for (std::size_t dk = 0; dk < sts.size(); ++dk) {
             const MirStatement& def = sts[dk];
-            if (def.kind != MirStatementKind::IndexGet || views_.count({db, dk})) continue;
+            if (views_.count({db, dk})) continue;
+            const MirOperand* from = view_source(def, false);
             const std::optional<LocalId> d = assigned_local(db, dk);
-            if (!d || *d <= f_.param_count || *d >= n) continue;
+            if (!from || !d || *d <= f_.param_count || *d >= n) continue;
             const LocalId t = *d;
             if (number_[t] || alias_[t] || aliased_[t] || defs[t] != 1 || view_locals_.count(t) || split_of(t))
                 continue;
-            const MirOperand& from = def.operands[0];
-            if (!from.reads_local() || from.local == 0 || from.local >= n || from.local == t || number_[from.local] ||
-                split_of(from.local) || view_locals_.count(from.local))
-                continue;
-            const LocalId parent = from.local;
-            const bool fixed = parent_fixed(parent, defs, reads, def_at);
+            // The chain of locals the value lies in: the list or form read
+            // from, and on through the views it was itself read from.
+            std::vector<LocalId> chain;
+            bool ok = true;
+            for (const MirOperand* up = from; ok;) {
+                if (!up->reads_local() || up->local == 0 || up->local >= n || up->local == t ||
+                    number_[up->local] || split_of(up->local) ||
+                    std::find(chain.begin(), chain.end(), up->local) != chain.end()) {
+                    ok = false;
+                    break;
+                }
+                chain.push_back(up->local);
+                auto v = view_locals_.find(up->local);
+                if (v == view_locals_.end()) break;
+                const auto [vb, vk] = v->second;
+                up = view_source(f_.blocks[vb].statements[vk], false);
+                if (!up) ok = false;
+            }
+            if (!ok) continue;
+            std::vector<bool> fixed(chain.size());
+            for (std::size_t c = 0; c < chain.size(); ++c) fixed[c] = parent_fixed(chain[c], defs, reads, def_at);
             std::size_t count = 0;
-            bool stays = true;
-            const bool only_read = each_reading(t, [&](BlockId b, std::size_t k) {
+            bool pure = true, stays = true;
+            const bool only_read = each_reading(t, [&](BlockId b, std::size_t k, bool read_of_it) {
                 ++count;
-                stays = stays && (fixed || parent_stays(parent, db, dk, b, k, defs));
+                pure = pure && read_of_it;
+                for (std::size_t c = 0; c < chain.size(); ++c)
+                    stays = stays && (fixed[c] || parent_stays(chain[c], db, dk, b, k, defs));
             });
-            if (!only_read || count < 2 || !stays) continue;
+            if (!only_read || count == 0 || (count < 2 && !pure) || !stays) continue;
             views_.insert({db, dk});
-            text_only_views_.insert({db, dk});
+            text_views_.insert({db, dk});
             view_locals_[t] = {db, dk};
             // The read itself, which a loop's marks may take in, still
-            // moves an item that is no text out when nothing reads it
-            // again: the view the local held before is overwritten there.
+            // moves an item that is none of those out when nothing reads
+            // it again: the view the local held before is overwritten there.
             std::optional<std::vector<LocalId>> at_read;
             if (auto it = view_kept_.find({db, dk}); it != view_kept_.end()) at_read = it->second;
-            each_reading(t, [&](BlockId b, std::size_t k) {
-                keep_view_parent(parent, db, dk, b, k);
-                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+            each_reading(t, [&](BlockId b, std::size_t k, bool) {
+                for (const LocalId parent : chain) {
+                    keep_view_parent(parent, db, dk, b, k);
+                    if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+                }
             });
             if (at_read) view_kept_[{db, dk}] = *at_read;
             else view_kept_.erase({db, dk});
@@ -407,59 +425,74 @@ const MirOperand* FnAsm::view_source(const MirStatement& def, bool parts) const 
     return &def.arg(0);
 }
 
+// The statements that may run between the read at (def_block, def_k)
+// and the reading at (use_block, use_k) while the local read holds what
+// that read gave: along every path from the one to the other that does
+// not pass the read again (which makes the value anew). Per block, the
+// statements [from, to).
+std::vector<FnAsm::StatementSpan> FnAsm::view_spans(BlockId def_block, std::size_t def_k, BlockId use_block,
+                                                    std::size_t use_k) const {
+    if (def_block == use_block && def_k < use_k) return {{def_block, def_k + 1, use_k + 1}};
+    const std::size_t nb = f_.blocks.size();
+    std::vector<std::vector<BlockId>> preds(nb);
+    for (BlockId b = 0; b < nb; ++b)
+        for (BlockId t : successors(f_.blocks[b]))
+            if (t < nb) preds[t].push_back(b);
+    // Blocks reached from the read's block by one jump or more, and those
+    // from which the reading's block is reached so, never through the
+    // read's block.
+    auto reach = [&](BlockId from, bool forward) {
+        std::vector<bool> seen(nb, false);
+        std::vector<BlockId> work{from};
+        while (!work.empty()) {
+            const BlockId b = work.back();
+            work.pop_back();
+            for (BlockId t : forward ? successors(f_.blocks[b]) : preds[b])
+                if (t < nb && t != def_block && !seen[t]) seen[t] = true, work.push_back(t);
+        }
+        return seen;
+    };
+    const std::vector<bool> after_read = reach(def_block, true), before_use = reach(use_block, false);
+    std::vector<StatementSpan> spans{{def_block, def_k + 1, f_.blocks[def_block].statements.size()}};
+    for (BlockId b = 0; b < nb; ++b)
+        if (after_read[b] && before_use[b]) spans.push_back({b, 0, f_.blocks[b].statements.size()});
+    spans.push_back({use_block, 0, use_k + 1});
+    return spans;
+}
+
 // Whether `parent` holds the same value from the read at (def_block,
-// def_k) to the call at (use_block, use_k) (`defs`: how many statements
-// assign each local).
+// def_k) to the reading at (use_block, use_k) (`defs`: how many
+// statements assign each local): nothing on the way assigns it or lets
+// it go (the reading may assign it after it has read its operands: the
+// parent is not handed to it, keep_view_parent).
 bool FnAsm::parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
                          std::size_t use_k, const std::vector<std::uint32_t>& defs) const {
     const LocalId p = alias_[parent] ? alias_[parent] : parent;
     if (p >= 1 && p <= f_.param_count) return defs[p] == 0;
     if (acyclic_ && defs[parent] == 1) return true;
-    if (def_block != use_block || def_k >= use_k) return false;
-    for (std::size_t k = def_k + 1; k < use_k; ++k)
-        if (assigned_local(def_block, k) == parent) return false;
+    for (const StatementSpan& span : view_spans(def_block, def_k, use_block, use_k)) {
+        const auto& sts = f_.blocks[span.block].statements;
+        for (std::size_t k = span.from; k < span.to && k < sts.size(); ++k) {
+            const MirStatement& st = sts[k];
+            if (span.block == use_block && k == use_k) continue;
+            if (assigned_local(span.block, k) == parent) return false;
+            if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut ||
+                 st.kind == MirStatementKind::Drop) &&
+                st.local == parent)
+                return false;
+        }
+    }
     return true;
 }
 
 // Marks the statements that may run after the read at (def_block,
-// def_k) and up to the call at (use_block, use_k): there `parent` is
-// never handed to a callee.
+// def_k) and up to the reading at (use_block, use_k) (view_spans): there
+// `parent` is never handed to a callee.
 void FnAsm::keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
                              std::size_t use_k) {
-    auto mark = [&](BlockId b, std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to && k < f_.blocks[b].statements.size(); ++k)
-            view_kept_[{b, k}].push_back(parent);
-    };
-    if (def_block == use_block && def_k < use_k) {
-        mark(def_block, def_k + 1, use_k + 1);
-        return;
-    }
-    const std::size_t nb = f_.blocks.size();
-    // Blocks reached from the read's block by one jump or more, and those
-    // from which the call's block is reached so.
-    auto reach = [&](BlockId from, bool forward) {
-        std::vector<bool> seen(nb, false);
-        std::vector<BlockId> work{from};
-        std::vector<std::vector<BlockId>> preds;
-        if (!forward) {
-            preds.resize(nb);
-            for (BlockId b = 0; b < nb; ++b)
-                for (BlockId t : successors(f_.blocks[b]))
-                    if (t < nb) preds[t].push_back(b);
-        }
-        while (!work.empty()) {
-            const BlockId b = work.back();
-            work.pop_back();
-            for (BlockId t : forward ? successors(f_.blocks[b]) : preds[b])
-                if (t < nb && !seen[t]) seen[t] = true, work.push_back(t);
-        }
-        return seen;
-    };
-    const std::vector<bool> after_read = reach(def_block, true), before_call = reach(use_block, false);
-    for (BlockId b = 0; b < nb; ++b)
-        if (after_read[b] && before_call[b]) mark(b, 0, f_.blocks[b].statements.size());
-    mark(def_block, def_k + 1, f_.blocks[def_block].statements.size());
-    mark(use_block, 0, use_k + 1);
+    for (const StatementSpan& span : view_spans(def_block, def_k, use_block, use_k))
+        for (std::size_t k = span.from; k < span.to && k < f_.blocks[span.block].statements.size(); ++k)
+            view_kept_[{span.block, k}].push_back(parent);
 }
 
 // Whether the statement being emitted may run while a view reads from
@@ -483,39 +516,33 @@ std::uint32_t FnAsm::view_record_bytes() const {
 }
 
 // The value at `item` when it is a list, a variant or a form's record (or,
-// with `texts`, a text; with `only_texts`, a text alone): copied as it lies
-// into a constant record of this frame, whose word goes to `result`, then
-// to `done`; anything else jumps to `slow`. A text so copied still points at the characters of the one
+// with `texts`, a text): copied as it lies into a constant record of this
+// frame, whose word goes to `result`, then to `done`; anything else jumps
+// to `slow`. A text so copied still points at the characters of the one
 // it copies, which is what a comparison reads.
 void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
-                         bool texts, bool only_texts) {
+                         bool texts) {
     const JitListLayout& lists = in_.runtime.list_layout;
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     a::Label make = cc_.newLabel(), boxed = cc_.newLabel();
     x86::Gp kind = word_reg(), tag = word_reg();
     cc_.movzx(kind.r32(), x86::byte_ptr(item));
-    if (only_texts) {
+    cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
+    cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
+    cc_.je(make);
+    if (texts && layout.texts_known) {
         cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
         cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
-        cc_.jne(slow);
-    } else {
-        cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
-        cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
         cc_.je(make);
-        if (texts && layout.texts_known) {
-            cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
-            cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
-            cc_.je(make);
-        }
-        cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
-        if (layout.forms_known) {
-            cc_.je(boxed);
-            cc_.cmp(kind.r32(), a::Imm(layout.struct_kind));
-        }
-        cc_.jne(slow);
-        cc_.bind(boxed);
-        cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
     }
+    cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
+    if (layout.forms_known) {
+        cc_.je(boxed);
+        cc_.cmp(kind.r32(), a::Imm(layout.struct_kind));
+    }
+    cc_.jne(slow);
+    cc_.bind(boxed);
+    cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
     cc_.bind(make);
     x86::Mem slot = cc_.newStack(view_record_bytes(), 8);
     if (int_mode_ == kNoLoop) view_slots_[{block_, statement_k_}] = slot;

@@ -251,9 +251,15 @@ private:
     bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,
                       const std::vector<std::uint32_t>& defs) const;
     void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
-                      bool texts = false, bool only_texts = false);
-    void find_text_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                      bool texts = false);
+    void find_view_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                           const std::vector<std::pair<BlockId, std::size_t>>& def_at);
+    struct StatementSpan {
+        BlockId block;
+        std::size_t from, to;
+    };
+    std::vector<StatementSpan> view_spans(BlockId def_block, std::size_t def_k, BlockId use_block,
+                                          std::size_t use_k) const;
     bool parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                       const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
     bool counts_length(const MirStatement& s) const;
@@ -754,9 +760,6 @@ private:
     // texts.
     std::set<std::pair<BlockId, std::size_t>> text_views_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
-    // The views of locals bound to an item and read several times
-    // (find_text_locals), made of texts only.
-    std::set<std::pair<BlockId, std::size_t>> text_only_views_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;

@@ -305,12 +305,7 @@ void FnAsm::index_get(const MirStatement& s) {
     a::Label record = cc_.newLabel();
     read_plain(item, 0, result, done, record);
     cc_.bind(record);
-    if (text_only_views_.count({block_, statement_k_})) {
-        // Any other item is copied below.
-        a::Label copy = cc_.newLabel();
-        view_of_item(item, result, done, copy, true, true);
-        cc_.bind(copy);
-    } else if (views_.count({block_, statement_k_})) {
+    if (views_.count({block_, statement_k_})) {
         view_of_item(item, result, done, slow, text_views_.count({block_, statement_k_}) != 0);
     }
     // Any other item (a number that needs a box of its own too) is
