@@ -28,6 +28,7 @@
 #include "mir/lower.h"
 #include "platform/environment.h"
 #include "platform/number_cast.h"
+#include "runtime/arg_list.h"
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
@@ -528,26 +529,7 @@ runtime::EvalResult resolve(std::string_view name) { return mir_calls::resolve(i
 // The call sites of the running program's calls by name.
 NamedCallSites g_sites;
 
-// Argument lists for calls by name, kept with their room between calls; a
-// call made while another one runs takes the next list.
-class ArgList {
-public:
-    ArgList() : list_(depth_ < kKept ? &kept_[depth_] : &own_) { ++depth_; }
-    ~ArgList() {
-        list_->clear();
-        --depth_;
-    }
-    ArgList(const ArgList&) = delete;
-    ArgList& operator=(const ArgList&) = delete;
-    std::vector<Value>& operator*() { return *list_; }
-
-private:
-    static constexpr std::size_t kKept = 8;
-    static inline std::vector<Value> kept_[kKept];
-    static inline std::size_t depth_ = 0;
-    std::vector<Value> own_;
-    std::vector<Value>* list_;
-};
+using runtime::ArgList;
 
 // The record whose value a method reads in place (value_method runs no
 // program code, so the record outlives the call); null for a receiver

@@ -10,6 +10,7 @@
 
 #include "lang/utf8.h"
 #include "platform/number_cast.h"
+#include "runtime/arg_list.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
 #include "runtime/compact_body.h"
@@ -1411,10 +1412,31 @@ TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn
 // A call the compact machine does not run itself: the arguments collected
 // in order, then the general named call (which looks the name up now, as
 // the tree walker does after the arguments).
+// Whether this thread's profiler is on, read where the settings live (a
+// thread's settings stay at one place while it runs, whatever is put in
+// them) without a call to find them each time.
+inline bool profiling_on() {
+    thread_local const ProfileState* settings = nullptr;
+    if (!settings) [[unlikely]]
+        settings = &profile_settings();
+    return settings->enabled;
+}
+
+// The call's site found the name meaning a core built-in while the names
+// were as they are, and nothing of the frame has the name: the general
+// path would call that built-in.
+[[gnu::always_inline]] inline bool core_site_holds(const Interpreter& in, const compact::Call& cl, const Value* base,
+                                                   const Scope* scope) {
+    const CallSiteCache& site = cl.expr->site;
+    return site.kind == kSiteCore && site.epoch == in.names_epoch && !profiling_on() &&
+           (cl.callee_slot < 0 || base[cl.callee_slot].is_absent()) &&
+           !(scope->has_bindings() && scope->find(cl.name));
+}
+
 TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                               const compact::Call& cl) {
-    std::vector<Value> args;
-    args.reserve(cl.argc);
+    ArgList list;
+    std::vector<Value>& args = *list;
     if (cl.arg_op != compact::kArgNone) {
         // As the tree walker works out `slot + k` / `slot - k`.
         auto l = operand_value(in, fn, base, scope, cl.arg_slot);
@@ -1431,6 +1453,7 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
     EvalResult stop(Value::unit());
     for (std::uint32_t i = 0; i < cl.argc; ++i)
         if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+    if (core_site_holds(in, cl, base, scope)) return builtin_fn(static_cast<BuiltinId>(cl.expr->site.id))(in, args);
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);
 }
@@ -1472,21 +1495,11 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
     return {cl.user, &unused_scope(), nullptr};
 }
 
-// Whether this thread's profiler is on, read where the settings live (a
-// thread's settings stay at one place while it runs, whatever is put in
-// them) without a call to find them each time.
-inline bool profiling_on() {
-    thread_local const ProfileState* settings = nullptr;
-    if (!settings) [[unlikely]]
-        settings = &profile_settings();
-    return settings->enabled;
-}
-
 // `len(xs)` in the compact form, as len_in_place reads it: a call the
 // machine does not run itself, of a named slot or constant that holds a
 // text or a list, while the site says the name reached the core `len` and
 // nothing local has the name.
-TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value* base, const Scope* scope,
+TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                const compact::Call& cl, double& out) {
     const CallSiteCache& site = cl.expr->site;
     if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore ||
@@ -1494,13 +1507,15 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
         return false;
     if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
     if (scope->has_bindings() && scope->find(cl.name)) return false;
-    // A temporary is left to the call, which takes it.
     const std::int32_t a = fn.args[cl.first_arg];
-    if (a >= fn.named) return false;
     const Value& v = operand_at(base, fn.consts.data(), a);
     if (v.is_list()) out = static_cast<double>(v.as_list().size());
     else if (v.is_str()) out = static_cast<double>(v.text_char_count());
     else return false;
+    // A temporary (`len(rows[i])`) is read once: what it holds goes now, as
+    // the call taking it would let it go, so that the list it shares is
+    // its holder's alone again.
+    if (a >= fn.named) base[a] = Value();
     return true;
 }
 
