@@ -354,6 +354,15 @@ private:
     }
 
     // An operand read where it is used: a constant or a named slot.
+    // An index the compact read works out itself: an operand, or
+    // arithmetic on two.
+    bool plain_index(const lang::Expr& i) const {
+        if (deferrable(i)) return true;
+        if (i.kind() != lang::Expr::BinOp) return false;
+        const auto& b = i.known<lang::BinOpExpr>();
+        return b.op <= lang::BinaryOp::Rem && deferrable(*b.left) && deferrable(*b.right);
+    }
+
     std::int32_t deferred(const lang::Expr& e) {
         return e.kind() == lang::Expr::Ident ? e.known<lang::IdentExpr>().slot : constant_of(e);
     }
@@ -368,9 +377,15 @@ private:
         if (named_slot(*ix.target)) {
             target = ix.target->known<lang::IdentExpr>().slot;
         } else if (ix.target->kind() == lang::Expr::Index) {
+            const auto& row = ix.target->known<lang::IndexExpr>();
+            // Both reads run nothing of their own (a named row list, plain
+            // operands or arithmetic on them): they may be made in one.
+            const bool pair = named_slot(*row.target) && plain_index(*row.index) && plain_index(*ix.index);
+            const std::size_t pair_at = pair ? emit(Code::kIndexPair, dst) : 0;
             target = temp();
-            index(ix.target->known<lang::IndexExpr>(), target);
+            index(row, target);
             if (!ok_) return;
+            if (pair) pair_ = pair_at;
         } else {
             ok_ = false;
             return;
@@ -412,7 +427,22 @@ private:
                 out_.put_back_guards.push_back({c, c->callee->get_if<lang::IdentExpr>()});
         }
         out_.indexes.push_back(d);
-        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        const std::size_t at = emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        if (pair_ != kNoPair) {
+            // The pair op, the row's read, then this one's: the pair op
+            // reads the descriptors of both; a read that takes its item
+            // out of its list stays apart.
+            Op& p = out_.ops[pair_];
+            const Op& row = out_.ops[pair_ + 1];
+            if (at == pair_ + 2 && row.code == Code::kIndex && !d.take &&
+                !out_.indexes[static_cast<std::size_t>(row.b)].take) {
+                p.b = row.b;
+                p.c = static_cast<std::int32_t>(out_.indexes.size() - 1);
+            } else {
+                p.b = -1;
+            }
+            pair_ = kNoPair;
+        }
         next_ = mark;
     }
 
@@ -1104,6 +1134,10 @@ private:
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
+    // The kIndexPair op whose two reads are being compiled, once the row's
+    // is (kNoPair: none).
+    static constexpr std::size_t kNoPair = SIZE_MAX;
+    std::size_t pair_ = kNoPair;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes

@@ -78,6 +78,11 @@ enum Code : std::uint8_t {
     kLoopLe,
     kLoopGt,
     kLoopGe,
+    // `rows[i][k]`: the two item reads just after it (indexes b and c, the
+    // row's into a temporary, then the item's) in one, when the row is a
+    // list and both indexes are whole numbers within their lists: a <- the
+    // item, and the two reads are skipped; anything else goes on to them.
+    kIndexPair,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

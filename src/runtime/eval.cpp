@@ -1333,6 +1333,20 @@ TOVU_NOINLINE void remember_global_read(const Interpreter& in, std::string_view 
     g.epoch = in.names_epoch;
 }
 
+// The index of a compact item read as a number (an operand, or
+// arithmetic on two), when it is one.
+[[gnu::always_inline]] inline bool index_number(const compact::Index& ix, const Value* base, const Value* consts,
+                                                double& d) {
+    const Value& l = operand_at(base, consts, ix.left);
+    if (!l.is_number()) return false;
+    d = l.as_number();
+    if (!ix.arith) return true;
+    const Value& r = operand_at(base, consts, ix.right);
+    if (!r.is_number()) return false;
+    d = arith_value(ix.op, d, r.as_number());
+    return true;
+}
+
 // An operand's value as the tree walker would have it: a named slot that
 // holds nothing is read by name, a temporary is moved out (it is read once).
 TOVU_NOINLINE EvalResult operand_value(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
@@ -2032,7 +2046,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
-        &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge,
+        &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2572,6 +2586,33 @@ op_index: {
     }
     TOVU_NEXT();
 }
+op_index_pair:
+    if (pc->b >= 0) [[likely]] {
+        const compact::Index& rx = fn->indexes[static_cast<std::size_t>(pc->b)];
+        const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->c)];
+        const Value& t = base[rx.target];
+        double d = 0, e = 0;
+        if (t.is_list() && index_number(rx, base, fn->consts.data(), d)) [[likely]] {
+            const auto& rows = t.as_list().items();
+            if (const std::uint64_t i = item_index(d); i < rows.size()) [[likely]] {
+                const Value& row = rows[i];
+                if (row.is_list() && index_number(ix, base, fn->consts.data(), e)) [[likely]] {
+                    const auto& items = row.as_list().items();
+                    if (const std::uint64_t k = item_index(e); k < items.size()) [[likely]] {
+                        const Value& item = items[k];
+                        Value& dst = base[pc->a];
+                        if (dst.owns_nothing() && plain_item(item)) [[likely]]
+                            lend_value(&dst, item);
+                        else
+                            dst = item;
+                        pc += 3;
+                        TOVU_DISPATCH();
+                    }
+                }
+            }
+        }
+    }
+    TOVU_NEXT();
 op_array:
     if (compact_array_into(*fn, base, pc->b, pc->c, base[pc->a])) [[likely]]
         TOVU_NEXT();
