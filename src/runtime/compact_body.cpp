@@ -99,6 +99,13 @@ private:
         }
     }
 
+    // kJumpCmp (`==`, `!=`) whose right operand is a text constant.
+    Code with_text_right(Code code, std::int32_t right) const {
+        if (code != Code::kJumpCmp || right >= 0 || !out_.consts[static_cast<std::size_t>(~right)].is_str())
+            return code;
+        return Code::kJumpText;
+    }
+
     bool named_slot(const lang::Expr& e) const {
         if (e.kind() != lang::Expr::Ident) return false;
         const std::int32_t s = e.known<lang::IdentExpr>().slot;
@@ -327,7 +334,8 @@ private:
             cond.known<lang::BinOpExpr>().op <= lang::BinaryOp::Ge) {
             const auto& b = cond.known<lang::BinOpExpr>();
             auto ops = operands({b.left.get(), b.right.get()});
-            at = emit(with_number_right(compare_code(b.op), ops[1]), ops[0], ops[1], 0, b.op);
+            const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
+            at = emit(code, ops[0], ops[1], 0, b.op);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);

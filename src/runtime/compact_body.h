@@ -83,6 +83,9 @@ enum Code : std::uint8_t {
     // list and both indexes are whole numbers within their lists: a <- the
     // item, and the two reads are skipped; anything else goes on to them.
     kIndexPair,
+    // kJumpCmp for `==` or `!=` against a text constant (operand b): a
+    // text operand a is compared here, anything else as kJumpCmp has it.
+    kJumpText,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -1545,6 +1545,18 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base
     return true;
 }
 
+// `==` of two values where they lie, as values_equal has it: two texts
+// told apart by their sizes or first bytes without a call (`op == "push"`
+// down a chain of operation names).
+[[gnu::always_inline]] inline bool equal_in_place(const Value& a, const Value& b) {
+    if (!a.is_str() || !b.is_str()) return values_equal(a, b);
+    const std::string& x = a.as_str();
+    const std::string& y = b.as_str();
+    const std::size_t n = x.size();
+    if (n != y.size()) return false;
+    return n == 0 || (x[0] == y[0] && std::memcmp(x.data(), y.data(), n) == 0);
+}
+
 // A form's record, filled in from a kept one (recycled_struct_value): the
 // names assigned only where they differ (a loop that
 // remakes records of one form writes none), each field's value written by
@@ -1814,28 +1826,6 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     return false;
 }
 
-// Argument lists of the compact form's method calls, kept with their room
-// between calls, one a level (a run may start while another one's method
-// call is being made).
-class MethodArgs {
-public:
-    MethodArgs() : list_(t_depth < kKept ? &t_kept[t_depth] : &own_) { ++t_depth; }
-    ~MethodArgs() {
-        list_->clear();
-        --t_depth;
-    }
-    MethodArgs(const MethodArgs&) = delete;
-    MethodArgs& operator=(const MethodArgs&) = delete;
-    std::vector<Value>& operator*() { return *list_; }
-
-private:
-    static constexpr std::size_t kKept = 4;
-    static thread_local inline std::vector<Value> t_kept[kKept];
-    static thread_local inline std::size_t t_depth = 0;
-    std::vector<Value> own_;
-    std::vector<Value>* list_;
-};
-
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
@@ -1846,7 +1836,7 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
         for (const auto& [name, v] : base[m.receiver].as_struct().fields)
             if (same_text(name, m.name)) return v;
     }
-    MethodArgs list;
+    ArgList list;
     std::vector<Value>& args = *list;
     EvalResult stop(Value::unit());
     if (m.in_place && !base[m.receiver].is_absent()) {
@@ -2047,6 +2037,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
+        &&op_jtext,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2199,7 +2190,7 @@ bin_slow:
         const Value& l = operand_at(base, fn->consts.data(), pc->b);
         const Value& r = operand_at(base, fn->consts.data(), pc->c);
         if (!l.is_absent() && !r.is_absent()) {
-            base[pc->a] = Value::boolean(values_equal(l, r) == (pc->bop == BinaryOp::Eq));
+            base[pc->a] = Value::boolean(equal_in_place(l, r) == (pc->bop == BinaryOp::Eq));
             TOVU_NEXT();
         }
     }
@@ -2260,12 +2251,21 @@ op_jcmp: {
     }
     goto cmp_slow;
 }
+op_jtext: {
+    const Value& l = operand_at(base, fn->consts.data(), pc->a);
+    if (l.is_str()) [[likely]] {
+        const bool equal = equal_in_place(l, fn->consts[static_cast<std::size_t>(~pc->b)]);
+        pc = equal == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    goto cmp_slow;
+}
 cmp_slow:
     if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
         const Value& l = operand_at(base, fn->consts.data(), pc->a);
         const Value& r = operand_at(base, fn->consts.data(), pc->b);
         if (!l.is_absent() && !r.is_absent()) {
-            pc = values_equal(l, r) == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
+            pc = equal_in_place(l, r) == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
             TOVU_DISPATCH();
         }
     }
