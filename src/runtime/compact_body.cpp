@@ -135,7 +135,12 @@ private:
     // named slot after the last operand that runs code is read by the
     // operation itself; one before it is read into a temporary where it
     // stands, since the code after it may rebind the slot or fail first.
-    std::vector<std::int32_t> operands(const std::vector<const lang::Expr*>& es) {
+    // The operands' slots, worked out in order; per operand, with
+    // `copied_from`, the named slot a temporary holds a copy of (one read
+    // before a later operand runs something), else -1.
+    std::vector<std::int32_t> operands(const std::vector<const lang::Expr*>& es,
+                                       std::vector<std::int32_t>* copied_from = nullptr) {
+        if (copied_from) copied_from->assign(es.size(), -1);
         std::size_t last_run = 0;
         bool any_run = false;
         for (std::size_t i = 0; i < es.size(); ++i)
@@ -155,6 +160,7 @@ private:
                 const std::int32_t t = temp();
                 into(e, t);
                 out.push_back(t);
+                if (copied_from && named_slot(e)) (*copied_from)[i] = e.known<lang::IdentExpr>().slot;
             }
         }
         return out;
@@ -279,7 +285,8 @@ private:
         std::vector<const lang::Expr*> es;
         es.reserve(c.args.size());
         for (const lang::Expr& a : c.args) es.push_back(&a);
-        auto ops = operands(es);
+        std::vector<std::int32_t> copied_from;
+        auto ops = operands(es, &copied_from);
         bool named_args = false;
         for (std::int32_t o : ops)
             named_args = named_args || (o >= 0 && o < out_.named && !(o < 64 && (bound_ & bit(o))));
@@ -296,6 +303,18 @@ private:
             const std::int32_t o = ops[i];
             if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst)) continue;
             if (std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
+        }
+        // `heap = push(heap, Entry(d, v))`: the list was read into a
+        // temporary before the record was made, and the slot it came from
+        // is not read again before it is written either.
+        for (std::size_t i = 0; i < ops.size() && cl.drops < 0; ++i) {
+            const std::int32_t o = copied_from[i];
+            if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst) ||
+                std::count(ops.begin(), ops.end(), o) != 0 ||
+                std::count(copied_from.begin(), copied_from.end(), o) != 1)
+                continue;
+            cl.drops = o;
+            cl.drop_arg = static_cast<std::uint32_t>(i);
         }
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
@@ -759,8 +778,15 @@ private:
                         ok_ = false;
                         return;
                     }
+                    // The frame ends with it: a call returned (`return
+                    // list_set(items, i, e)` in a loop) hands over what it
+                    // reads of the named slots, as a call in the last place
+                    // does.
                     const std::int32_t mark = next_;
-                    auto ops = operands({&std::get<lang::ReturnStmt>(st.node).value});
+                    const lang::Expr& value = std::get<lang::ReturnStmt>(st.node).value;
+                    if (value.kind() == lang::Expr::Call) tail_call_ = &value.known<lang::CallExpr>();
+                    auto ops = operands({&value});
+                    tail_call_ = nullptr;
                     emit(Code::kRet, ops[0]);
                     next_ = mark;
                     break;

@@ -1436,6 +1436,16 @@ inline bool profiling_on() {
     return settings->enabled;
 }
 
+// A call's `drops` slot lets go of the list its argument's temporary
+// shares with it (compact::Call::drops), unless the frame was lent it.
+[[gnu::always_inline]] inline void drop_copied_slot(const CompactFn& fn, const compact::Call& cl, Value* base) {
+    const std::int32_t o = cl.drops;
+    if ((fn.lent_params | fn.lent_parts) >> o & 1) return;
+    Value& slot = base[o];
+    const Value& arg = base[fn.args[cl.first_arg + cl.drop_arg]];
+    if (slot.is_list() && arg.is_list() && slot.as_list().same(arg.as_list())) slot = Value();
+}
+
 // The call's site found the name meaning a core built-in while the names
 // were as they are, and nothing of the frame has the name: the general
 // path would call that built-in.
@@ -1464,9 +1474,20 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
         return call_named_with(in, *cl.callee, *cl.expr, f, args);
     }
     const std::int32_t* from = fn.args.data() + cl.first_arg;
+    if (cl.drops >= 0) drop_copied_slot(fn, cl, base);
     EvalResult stop(Value::unit());
-    for (std::uint32_t i = 0; i < cl.argc; ++i)
-        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+    for (std::uint32_t i = 0; i < cl.argc; ++i) {
+        // A named slot nothing reads before it is written (compact::Call::
+        // moves) gives its value to the call: `list_set(items, i, e)` in the
+        // last place changes a list the frame holds alone in place.
+        const std::int32_t x = from[i];
+        if (i < 64 && (cl.moves >> i & 1) && x >= 0 && x < 64 && !((fn.lent_params | fn.lent_parts) >> x & 1) &&
+            !base[x].is_absent()) {
+            args.emplace_back(std::move(base[x]));
+            continue;
+        }
+        if (!take_operand(in, fn, base, scope, x, args, stop)) return stop;
+    }
     if (core_site_holds(in, cl, base, scope)) return builtin_fn(static_cast<BuiltinId>(cl.expr->site.id))(in, args);
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);
@@ -2376,6 +2397,8 @@ call_checked:
         if (cl->arg_op != compact::kArgNone) {
             callee_base[params[0]].plain_to_number(arg_number);  // a free slot: absent
         } else {
+            if (cl->drops >= 0) [[unlikely]]
+                drop_copied_slot(*fn, *cl, base);
             const std::int32_t* args = fn->args.data() + cl->first_arg;
             for (std::uint32_t i = 0; i < cl->argc; ++i) {
                 const std::int32_t a = args[i];
