@@ -380,7 +380,6 @@ private:
         for (std::size_t at : ends) patch_here(at);
     }
 
-    // An operand read where it is used: a constant or a named slot.
     // An index the compact read works out itself: an operand, or
     // arithmetic on two.
     bool plain_index(const lang::Expr& i) const {
@@ -390,14 +389,16 @@ private:
         return b.op <= lang::BinaryOp::Rem && deferrable(*b.left) && deferrable(*b.right);
     }
 
+    // An operand read where it is used: a constant or a named slot.
     std::int32_t deferred(const lang::Expr& e) {
         return e.kind() == lang::Expr::Ident ? e.known<lang::IdentExpr>().slot : constant_of(e);
     }
 
-    // A named slot's item, or an item's item (`rows[i][k]`: the inner item
+    // A named slot's item, an item's item (`rows[i][k]`: the inner item
     // worked out first, into a temporary, as the tree walker works out the
-    // target before the index), at an operand, at arithmetic on two
-    // operands or at any other index the compact form covers.
+    // target before the index) or an item of any other value worked out
+    // so (`easter(y)[1]`), at an operand, at arithmetic on two operands or
+    // at any other index the compact form covers.
     void index(const lang::IndexExpr& ix, std::int32_t dst) {
         const std::int32_t mark = next_;
         std::int32_t target;
@@ -414,8 +415,9 @@ private:
             if (!ok_) return;
             if (pair) pair_ = pair_at;
         } else {
-            ok_ = false;
-            return;
+            target = temp();
+            into(*ix.target, target);
+            if (!ok_) return;
         }
         compact::Index d{target, 0, 0, lang::BinaryOp::Add, false};
         const lang::Expr& i = *ix.index;

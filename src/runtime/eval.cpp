@@ -1554,6 +1554,36 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base
     return true;
 }
 
+// `floor(x)`, `abs(x)`, `int(x)`, `sqrt(x)`, `ceil(x)`, `round(x)` of a
+// number in the compact form, as the built-in works it out: a call the
+// machine does not run itself, while the site says the name reached that
+// core built-in and nothing of the frame has the name.
+TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& fn, const Value* base,
+                                       const Scope* scope, const compact::Call& cl, double& out) {
+    const CallSiteCache& site = cl.expr->site;
+    if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore || site.epoch != in.names_epoch ||
+        profiling_on())
+        return false;
+    const BuiltinId id = static_cast<BuiltinId>(site.id);
+    if (id != BuiltinId::floor && id != BuiltinId::ceil && id != BuiltinId::abs && id != BuiltinId::sqrt &&
+        id != BuiltinId::round && id != BuiltinId::int_part)
+        return false;
+    const Value& v = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
+    if (!v.is_number()) return false;
+    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
+    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    const double x = v.as_number();
+    switch (id) {
+        case BuiltinId::floor: out = std::floor(x); break;
+        case BuiltinId::ceil: out = std::ceil(x); break;
+        case BuiltinId::abs: out = std::fabs(x); break;
+        case BuiltinId::sqrt: out = std::sqrt(x); break;
+        case BuiltinId::round: out = std::round(x); break;
+        default: out = std::trunc(x); break;
+    }
+    return true;
+}
+
 // Two short texts compared without a library call (a variant's name
 // against a pattern's).
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
@@ -2456,7 +2486,8 @@ call_number:
     }
     TOVU_DISPATCH();
 call_general:
-    if (double n; cl->argc == 1 && compact_len(in, *fn, base, scope, *cl, n)) {
+    if (double n; cl->argc == 1 && (compact_number_call(in, *fn, base, scope, *cl, n) ||
+                                    compact_len(in, *fn, base, scope, *cl, n))) {
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
