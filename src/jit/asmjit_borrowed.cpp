@@ -188,11 +188,12 @@ void FnAsm::find_views() {
 
 // A local bound once to an item of a list or a field of a form (`w =
 // words[i]`, `ins = code[pc]`, `op = ins.op`), whose every reading only
-// reads it (operators, item and field reads, list literals and calls by
-// name, which copy what they keep, a branch, a compiled callee's parameter
-// only read), read more than once or once by an item or field read: the
-// local holds a view of the value when it is a list, a text, a variant or
-// a form, instead of a copy of its own. The local it is read from, and on
+// reads it (operators, item and field reads, list literals, calls by name,
+// which copy what they keep, but for the list list_set or list_push
+// changes; a branch, a compiled callee's parameter only read), read more
+// than once or once by an item or field read: the local holds a view of
+// the value when it is a list, a text, a variant or a form, instead of a
+// copy of its own. The local it is read from, and on
 // up each local a view it stands on was itself read from, keeps its value
 // from the read to each of those readings, is never handed to a callee on
 // the way and no item is moved out of it there (index_take), so the value
@@ -224,7 +225,13 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                     if (!o.reads_local() || o.local != t) continue;
                     const bool arithmetic = (st.kind == MirStatementKind::Binary && st.op >= 1 && st.op <= 4) ||
                                             (st.kind == MirStatementKind::Unary && st.op == 0);
-                    if (!reading_only(st, i, none, callees) || arithmetic) return false;
+                    // The list list_set or list_push changes is better
+                    // the local's own: the call may change it in place
+                    // (`counts = list_set(counts, b, list_set(row, at, n))`).
+                    const bool changed = st.kind == MirStatementKind::Call && i == 1 &&
+                                         st.callee().tag == MirConstant::FnRef &&
+                                         changes_list(st.callee().constant.text);
+                    if (!reading_only(st, i, none, callees) || arithmetic || changed) return false;
                     seen(b, k, view_source(st, false) == &o);
                 }
             }

@@ -1608,6 +1608,35 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
     return n == 0 || (x[0] == y[0] && std::memcmp(x.data(), y.data(), n) == 0);
 }
 
+// kJumpText's compare, apart from the machine's loop, whose registers
+// the loops of numbers keep.
+TOVU_NOINLINE bool text_equals_constant(const Value& a, const Value& b) { return equal_in_place(a, b); }
+
+// kIndexPair: the item of a row of a list, both read where they lie,
+// written over the op's slot; false, with nothing done, unless the row is
+// a list and both indexes are whole numbers within their lists.
+TOVU_NOINLINE bool index_pair_into(const CompactFn& fn, Value* base, const compact::Op& op) {
+    if (op.b < 0) return false;
+    const compact::Index& rx = fn.indexes[static_cast<std::size_t>(op.b)];
+    const compact::Index& ix = fn.indexes[static_cast<std::size_t>(op.c)];
+    const Value& t = base[rx.target];
+    double d = 0, e = 0;
+    if (!t.is_list() || !index_number(rx, base, fn.consts.data(), d)) return false;
+    const auto& rows = t.as_list().items();
+    const std::uint64_t i = item_index(d);
+    if (i >= rows.size()) return false;
+    const Value& row = rows[i];
+    if (!row.is_list() || !index_number(ix, base, fn.consts.data(), e)) return false;
+    const auto& items = row.as_list().items();
+    const std::uint64_t k = item_index(e);
+    if (k >= items.size()) return false;
+    const Value& item = items[k];
+    Value& dst = base[op.a];
+    if (dst.owns_nothing() && plain_item(item)) lend_value(&dst, item);
+    else dst = item;
+    return true;
+}
+
 // A form's record, filled in from a kept one (recycled_struct_value): the
 // names assigned only where they differ (a loop that
 // remakes records of one form writes none), each field's value written by
@@ -2305,7 +2334,7 @@ op_jcmp: {
 op_jtext: {
     const Value& l = operand_at(base, fn->consts.data(), pc->a);
     if (l.is_str()) [[likely]] {
-        const bool equal = equal_in_place(l, fn->consts[static_cast<std::size_t>(~pc->b)]);
+        const bool equal = text_equals_constant(l, fn->consts[static_cast<std::size_t>(~pc->b)]);
         pc = equal == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
         TOVU_DISPATCH();
     }
@@ -2641,30 +2670,9 @@ op_index: {
     TOVU_NEXT();
 }
 op_index_pair:
-    if (pc->b >= 0) [[likely]] {
-        const compact::Index& rx = fn->indexes[static_cast<std::size_t>(pc->b)];
-        const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->c)];
-        const Value& t = base[rx.target];
-        double d = 0, e = 0;
-        if (t.is_list() && index_number(rx, base, fn->consts.data(), d)) [[likely]] {
-            const auto& rows = t.as_list().items();
-            if (const std::uint64_t i = item_index(d); i < rows.size()) [[likely]] {
-                const Value& row = rows[i];
-                if (row.is_list() && index_number(ix, base, fn->consts.data(), e)) [[likely]] {
-                    const auto& items = row.as_list().items();
-                    if (const std::uint64_t k = item_index(e); k < items.size()) [[likely]] {
-                        const Value& item = items[k];
-                        Value& dst = base[pc->a];
-                        if (dst.owns_nothing() && plain_item(item)) [[likely]]
-                            lend_value(&dst, item);
-                        else
-                            dst = item;
-                        pc += 3;
-                        TOVU_DISPATCH();
-                    }
-                }
-            }
-        }
+    if (index_pair_into(*fn, base, *pc)) [[likely]] {
+        pc += 3;
+        TOVU_DISPATCH();
     }
     TOVU_NEXT();
 op_array:
