@@ -186,6 +186,28 @@ void FnAsm::find_views() {
     find_view_locals(defs, reads, def_at);
 }
 
+// The chain of locals a value read by `from` (of the read that binds
+// `self`) lies in: the list or form read from, and on through the views it
+// was itself read from, into `chain`; with `only_block`, each of those
+// views read in that block. False when a link is no local that may stand
+// so (a number, a split local, `self` or one already on the chain).
+bool FnAsm::view_chain(const MirOperand* from, LocalId self, BlockId only_block, std::vector<LocalId>& chain) const {
+    const LocalId n = f_.local_count();
+    chain.clear();
+    for (const MirOperand* up = from;;) {
+        if (!up || !up->reads_local() || up->local == 0 || up->local >= n || up->local == self ||
+            number_[up->local] || split_of(up->local) ||
+            std::find(chain.begin(), chain.end(), up->local) != chain.end())
+            return false;
+        chain.push_back(up->local);
+        auto v = view_locals_.find(up->local);
+        if (v == view_locals_.end()) return true;
+        const auto [vb, vk] = v->second;
+        if (only_block != kAnyBlock && vb != only_block) return false;
+        up = view_source(f_.blocks[vb].statements[vk], false);
+    }
+}
+
 // A local bound once to an item of a list or a field of a form (`w =
 // words[i]`, `ins = code[pc]`, `op = ins.op`), whose every reading only
 // reads it (operators, item and field reads, list literals, calls by name,
@@ -252,25 +274,8 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
             const LocalId t = *d;
             if (number_[t] || alias_[t] || aliased_[t] || defs[t] != 1 || view_locals_.count(t) || split_of(t))
                 continue;
-            // The chain of locals the value lies in: the list or form read
-            // from, and on through the views it was itself read from.
             std::vector<LocalId> chain;
-            bool ok = true;
-            for (const MirOperand* up = from; ok;) {
-                if (!up->reads_local() || up->local == 0 || up->local >= n || up->local == t ||
-                    number_[up->local] || split_of(up->local) ||
-                    std::find(chain.begin(), chain.end(), up->local) != chain.end()) {
-                    ok = false;
-                    break;
-                }
-                chain.push_back(up->local);
-                auto v = view_locals_.find(up->local);
-                if (v == view_locals_.end()) break;
-                const auto [vb, vk] = v->second;
-                up = view_source(f_.blocks[vb].statements[vk], false);
-                if (!up) ok = false;
-            }
-            if (!ok) continue;
+            if (!view_chain(from, t, kAnyBlock, chain)) continue;
             std::vector<bool> fixed(chain.size());
             for (std::size_t c = 0; c < chain.size(); ++c) fixed[c] = parent_fixed(chain[c], defs, reads, def_at);
             std::size_t count = 0;
@@ -371,24 +376,8 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 const auto [db, dk] = def_at[t];
                 if (db != b || dk >= k) continue;
                 const MirStatement& def = sts[dk];
-                // The chain of locals the value lies in: the list or form
-                // read from, and on through the views it was itself read
-                // from.
                 std::vector<LocalId> chain;
-                bool ok = true;
-                for (const MirOperand* from = view_source(def, false); ok;) {
-                    if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
-                        split_of(from->local)) {
-                        ok = false;
-                        break;
-                    }
-                    chain.push_back(from->local);
-                    auto up = view_locals_.find(from->local);
-                    if (up == view_locals_.end()) break;
-                    const auto [ub, uk] = up->second;
-                    if (ub != b) ok = false;
-                    else from = view_source(sts[uk], false);
-                }
+                bool ok = view_chain(view_source(def, false), t, b, chain);
                 for (std::size_t c = 0; ok && c < chain.size(); ++c)
                     ok = parent_stays(chain[c], db, dk, b, k, defs) &&
                          (!view_locals_.count(chain[c]) || view_locals_.at(chain[c]).second < dk);

@@ -513,6 +513,8 @@ bool FnAsm::global_read_call(const MirStatement& s, const std::string& name) {
     }
     x86::Gp epoch = word_reg(), at = word_reg(), result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    // The cell's epoch tested as guard_test tests a guard, its address
+    // kept for the word beside it.
     cc_.mov(epoch, a::Imm(reinterpret_cast<std::uint64_t>(rt.live_epoch)));
     cc_.mov(epoch, x86::qword_ptr(epoch));
     cc_.mov(epoch, x86::qword_ptr(epoch));
@@ -526,8 +528,8 @@ bool FnAsm::global_read_call(const MirStatement& s, const std::string& name) {
     x86::Gp p = text_address(name, &len);
     x86::Gp key = word_of(s.arg(0));
     set_callee_depth();
-    invoke(rt.global_read, kWordType, {w(imm_word(reinterpret_cast<std::uint64_t>(cell))), w(p), w(imm_word(len)), w(key)})
-        ->setRet(0, result);
+    x86::Gp cell_word = imm_word(reinterpret_cast<std::uint64_t>(cell));
+    invoke(rt.global_read, kWordType, {w(cell_word), w(p), w(imm_word(len)), w(key)})->setRet(0, result);
     cc_.bind(done);
     assign_word(s.dest, result);
     return true;

@@ -252,6 +252,8 @@ private:
                       const std::vector<std::uint32_t>& defs) const;
     void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow,
                       bool texts = false);
+    static constexpr BlockId kAnyBlock = ~BlockId{0};
+    bool view_chain(const MirOperand* from, LocalId self, BlockId only_block, std::vector<LocalId>& chain) const;
     void find_view_locals(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                           const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     struct StatementSpan {

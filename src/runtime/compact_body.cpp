@@ -299,18 +299,19 @@ private:
         // as well: `heap = push(heap, e)` in a program's loop hands its
         // list over as it does in a function).
         const bool tail = tail_call_ == &c && is_call_;
+        auto not_read_again = [&](std::int32_t o) {
+            return o >= 0 && o < out_.named && o < 64 && o != id->slot && (tail || o == dst);
+        };
         for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
             const std::int32_t o = ops[i];
-            if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst)) continue;
-            if (std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
+            if (not_read_again(o) && std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
         }
         // `heap = push(heap, Entry(d, v))`: the list was read into a
         // temporary before the record was made, and the slot it came from
         // is not read again before it is written either.
         for (std::size_t i = 0; i < ops.size() && cl.drops < 0; ++i) {
             const std::int32_t o = copied_from[i];
-            if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst) ||
-                std::count(ops.begin(), ops.end(), o) != 0 ||
+            if (!not_read_again(o) || std::count(ops.begin(), ops.end(), o) != 0 ||
                 std::count(copied_from.begin(), copied_from.end(), o) != 1)
                 continue;
             cl.drops = o;

@@ -1423,9 +1423,6 @@ TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn
     return true;
 }
 
-// A call the compact machine does not run itself: the arguments collected
-// in order, then the general named call (which looks the name up now, as
-// the tree walker does after the arguments).
 // Whether this thread's profiler is on, read where the settings live (a
 // thread's settings stay at one place while it runs, whatever is put in
 // them) without a call to find them each time.
@@ -1436,11 +1433,17 @@ inline bool profiling_on() {
     return settings->enabled;
 }
 
+// Whether named slot `x` (below 64) holds what the frame was lent, which
+// is not its to move or let go of.
+[[gnu::always_inline]] inline bool lent_slot(const CompactFn& fn, std::int32_t x) {
+    return (fn.lent_params | fn.lent_parts) >> x & 1;
+}
+
 // A call's `drops` slot lets go of the list its argument's temporary
 // shares with it (compact::Call::drops), unless the frame was lent it.
 [[gnu::always_inline]] inline void drop_copied_slot(const CompactFn& fn, const compact::Call& cl, Value* base) {
     const std::int32_t o = cl.drops;
-    if ((fn.lent_params | fn.lent_parts) >> o & 1) return;
+    if (lent_slot(fn, o)) return;
     Value& slot = base[o];
     const Value& arg = base[fn.args[cl.first_arg + cl.drop_arg]];
     if (slot.is_list() && arg.is_list() && slot.as_list().same(arg.as_list())) slot = Value();
@@ -1457,6 +1460,9 @@ inline bool profiling_on() {
            !(scope->has_bindings() && scope->find(cl.name));
 }
 
+// A call the compact machine does not run itself: the arguments collected
+// in order, then the general named call (which looks the name up now, as
+// the tree walker does after the arguments).
 TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                               const compact::Call& cl) {
     ArgList list;
@@ -1481,8 +1487,7 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
         // moves) gives its value to the call: `list_set(items, i, e)` in the
         // last place changes a list the frame holds alone in place.
         const std::int32_t x = from[i];
-        if (i < 64 && (cl.moves >> i & 1) && x >= 0 && x < 64 && !((fn.lent_params | fn.lent_parts) >> x & 1) &&
-            !base[x].is_absent()) {
+        if (i < 64 && (cl.moves >> i & 1) && x >= 0 && x < 64 && !lent_slot(fn, x) && !base[x].is_absent()) {
             args.emplace_back(std::move(base[x]));
             continue;
         }
@@ -1536,12 +1541,9 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
 // nothing local has the name.
 TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                const compact::Call& cl, double& out) {
-    const CallSiteCache& site = cl.expr->site;
-    if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore ||
-        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch || profiling_on())
+    if (cl.argc != 1 || cl.arg_op != compact::kArgNone ||
+        cl.expr->site.id != static_cast<std::uint32_t>(BuiltinId::len) || !core_site_holds(in, cl, base, scope))
         return false;
-    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
-    if (scope->has_bindings() && scope->find(cl.name)) return false;
     const std::int32_t a = fn.args[cl.first_arg];
     const Value& v = operand_at(base, fn.consts.data(), a);
     if (v.is_list()) out = static_cast<double>(v.as_list().size());
@@ -1560,18 +1562,13 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base
 // core built-in and nothing of the frame has the name.
 TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& fn, const Value* base,
                                        const Scope* scope, const compact::Call& cl, double& out) {
-    const CallSiteCache& site = cl.expr->site;
-    if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore || site.epoch != in.names_epoch ||
-        profiling_on())
-        return false;
-    const BuiltinId id = static_cast<BuiltinId>(site.id);
+    if (cl.argc != 1 || cl.arg_op != compact::kArgNone) return false;
+    const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
     if (id != BuiltinId::floor && id != BuiltinId::ceil && id != BuiltinId::abs && id != BuiltinId::sqrt &&
         id != BuiltinId::round && id != BuiltinId::int_part)
         return false;
     const Value& v = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
-    if (!v.is_number()) return false;
-    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
-    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    if (!v.is_number() || !core_site_holds(in, cl, base, scope)) return false;
     const double x = v.as_number();
     switch (id) {
         case BuiltinId::floor: out = std::floor(x); break;
@@ -2469,7 +2466,7 @@ call_checked:
                     rtop[-1].flags |= kFrameLent;
                 } else if (a >= fn->named) {
                     move_into(slot, base[a]);
-                } else if ((cl->moves >> i & 1) && !((fn->lent_params | fn->lent_parts) >> a & 1)) {
+                } else if ((cl->moves >> i & 1) && !lent_slot(*fn, a)) {
                     move_into(slot, base[a]);
                 } else {
                     new (slot) Value(from);
@@ -2631,15 +2628,8 @@ op_index: {
     const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
     const Value& t = base[ix.target];
     if (t.is_list()) [[likely]] {
-        const Value& l = operand_at(base, fn->consts.data(), ix.left);
         double d = 0;
-        bool number = l.is_number();
-        if (number) d = l.as_number();
-        if (ix.arith && number) {
-            const Value& r = operand_at(base, fn->consts.data(), ix.right);
-            number = r.is_number();
-            if (number) d = arith_value(ix.op, d, r.as_number());
-        }
+        const bool number = index_number(ix, base, fn->consts.data(), d);
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
