@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -749,6 +750,15 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     out = encode(Value::number(static_cast<double>(runtime::text_find(text->v.as_str(), needle->v.as_str()))));
     return true;
 }
+
+double h_str_find(JitWord text, JitWord needle) {
+    const Record* t = record_of(text);
+    const Record* n = record_of(needle);
+    if (!t || !n || !t->v.is_str() || !n->v.is_str()) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(runtime::text_find(t->v.as_str(), n->v.as_str()));
+}
+
+double h_min_max(double x, double y, std::uint64_t max) { return max ? std::fmax(x, y) : std::fmin(x, y); }
 
 // `int(x)` of a number. Apart, as split_in_place: inlined, it would make
 // named_call too large to take method_in_place in.
@@ -1520,6 +1530,18 @@ void release_word(JitWord w) {
 
 void h_release(JitWord w) { release_word(w); }
 
+// A new closure record's word, its head pointing at the compiled entry
+// (none: kNoClosureEntry) and its captures.
+JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params) {
+    r->head.entry = entry;
+    r->head.params = entry ? params : jit::kNoClosureEntry;
+    r->head.captures = r->captures.data();
+    r->next = g_closures;
+    if (g_closures) g_closures->prev = r;
+    g_closures = r;
+    return jit::tagged_word(WordTag::Closure, reinterpret_cast<std::uint64_t>(r));
+}
+
 JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
                        const JitWord* captures, std::uint64_t n) {
     const ClosureTable::Entry* e = g_closure_table ? g_closure_table->find(std::string_view(symbol, len)) : nullptr;
@@ -1531,13 +1553,26 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
     r->entry = e;
     r->captures.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) r->captures.push_back(h_retain(captures[i]));
-    r->head.entry = entry;
-    r->head.params = entry ? params : jit::kNoClosureEntry;
-    r->head.captures = r->captures.data();
-    r->next = g_closures;
-    if (g_closures) g_closures->prev = r;
-    g_closures = r;
-    return jit::tagged_word(WordTag::Closure, reinterpret_cast<std::uint64_t>(r));
+    return closure_word(r, entry, params);
+}
+
+// A program function's name read as a value, where the function has a
+// compiled copy in a closure's shape: the value the interpreter would
+// make, in a closure record whose entry is that copy. A name that means
+// anything else (a global of that name, a built-in) is what h_resolve
+// gives.
+JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params) {
+    const JitWord out = h_resolve(name, len);
+    Record* found = const_cast<Record*>(record_of(out));
+    const std::string_view key(name, len);
+    if (!found || found->constant || found->holders != 1 || found->v.kind() != Value::Fn ||
+        interp().globals.find(key) != interp().globals.end() ||
+        interp().functions.find(key) == interp().functions.end())
+        return out;
+    auto* r = new ClosureRecord;
+    r->value = std::move(found->v);
+    release_word(out);
+    return closure_word(r, entry, params);
 }
 
 JitWord h_box_number(double d) { return record_word(Value::number(d), false); }
@@ -1578,6 +1613,9 @@ jit::JitRuntime bridge_runtime() {
     rt.call_value = h_call_value;
     rt.make_closure = h_make_closure;
     rt.resolve = h_resolve;
+    rt.resolve_function = h_resolve_function;
+    rt.str_find = h_str_find;
+    rt.min_max = h_min_max;
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;

@@ -190,6 +190,9 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
         case runtime::BuiltinId::ceil: return jit::InlineBuiltin::Ceil;
         case runtime::BuiltinId::int_part: return jit::InlineBuiltin::Trunc;
         case runtime::BuiltinId::hash_int: return jit::InlineBuiltin::HashInt;
+        case runtime::BuiltinId::str_find: return jit::InlineBuiltin::StrFind;
+        case runtime::BuiltinId::min: return jit::InlineBuiltin::Min;
+        case runtime::BuiltinId::max: return jit::InlineBuiltin::Max;
         default: return jit::InlineBuiltin::None;
     }
 }

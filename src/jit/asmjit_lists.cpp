@@ -152,7 +152,9 @@ void FnAsm::lists_after(const MirStatement& s) {
             if (code_.callees.index.count(name) || !in_.runtime.inline_builtin) break;
             const std::uint64_t* guard = nullptr;
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
-            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt || number_form(form);
+            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt ||
+                       form == InlineBuiltin::StrFind || form == InlineBuiltin::Min ||
+                       form == InlineBuiltin::Max || number_form(form);
             break;
         }
         default: break;
@@ -1209,6 +1211,53 @@ bool FnAsm::hash_in_place(const MirStatement& s, const std::string& name, const 
     return true;
 }
 
+// `str_find(text, needle)` of two texts: the runtime's answer straight,
+// with the call by name as the path for anything else.
+bool FnAsm::find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard) {
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    guard_test(guard, slow);
+    x86::Xmm r = double_reg();
+    invoke(in_.runtime.str_find, kDoubleType, {w(word_of(s.arg(0))), w(word_of(s.arg(1)))})->setRet(0, r);
+    cc_.ucomisd(r, r);
+    cc_.jp(slow);
+    assign_double(s.dest, r);
+    cc_.jmp(done);
+    cc_.bind(slow);
+    named_call(s, name);
+    cc_.bind(done);
+    return true;
+}
+
+// `min(x, y)` or `max(x, y)` of two numbers (each proved one, or a word
+// local tested here): the built-in's own answer, with the call by name
+// for anything else.
+bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max) {
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    guard_test(guard, slow);
+    x86::Xmm xs[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const MirOperand& o = s.arg(i);
+        if (operand_number(o)) {
+            xs[i] = double_of(o);
+            continue;
+        }
+        a::Label number = cc_.newLabel();
+        if_number_word(words_[o.local], number);
+        cc_.jmp(slow);
+        cc_.bind(number);
+        xs[i] = double_reg();
+        double_of_bits(xs[i], words_[o.local]);
+    }
+    x86::Xmm r = double_reg();
+    invoke(in_.runtime.min_max, kDoubleType, {d(xs[0]), d(xs[1]), w(imm_word(max ? 1 : 0))})->setRet(0, r);
+    assign_double(s.dest, r);
+    cc_.jmp(done);
+    cc_.bind(slow);
+    named_call(s, name);
+    cc_.bind(done);
+    return true;
+}
+
 // A call by name of list_set, list_push or len in the shape compiled
 // code does itself, with the call by name as its slow path; false (and
 // nothing emitted) for any other call.
@@ -1253,6 +1302,16 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         case InlineBuiltin::HashInt:
             if (n != 2 || !s.arg(0).reads_local() || number_[s.arg(0).local] || !variant_layout_texts()) return false;
             return hash_in_place(s, name, guard);
+        case InlineBuiltin::Min:
+        case InlineBuiltin::Max:
+            if (n != 2 || !rt.min_max) return false;
+            for (std::size_t i = 0; i < 2; ++i)
+                if (!(operand_number(s.arg(i)) || s.arg(i).reads_local())) return false;
+            return min_max_in_place(s, name, guard, form == InlineBuiltin::Max);
+        case InlineBuiltin::StrFind:
+            // Word operands only: a number is no text, which the call says.
+            if (n != 2 || !rt.str_find || operand_number(s.arg(0)) || operand_number(s.arg(1))) return false;
+            return find_in_place(s, name, guard);
         case InlineBuiltin::None: return false;
     }
     if (number_form(form)) {

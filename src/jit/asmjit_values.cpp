@@ -280,6 +280,17 @@ x86::Gp FnAsm::word_of(const MirOperand& o) {
     if (auto word = constant_word(o, in_.runtime)) return imm_word(*word);
     std::uint64_t len = 0;
     x86::Gp p = text_address(o.constant.text, &len);
+    const Callees& callees = code_.callees;
+    if (o.tag == MirConstant::FnRef && in_.runtime.resolve_function)
+        if (auto it = callees.index.find(mir::function_value_symbol(o.constant.text));
+            it != callees.index.end() && callees.shapes[it->second].closure) {
+            const auto slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
+            const std::uint64_t params = callees.shapes[it->second].number_params.size();
+            x86::Gp r = call_word(in_.runtime.resolve_function,
+                                  {w(p), w(imm_word(len)), w(imm_word(slot)), w(imm_word(params))});
+            temps_.push_back({r, false});
+            return r;
+        }
     x86::Gp r = call_word(in_.runtime.resolve, {w(p), w(imm_word(len))});
     temps_.push_back({r, false});
     return r;

@@ -76,7 +76,7 @@ struct JitVariantLayout {
 // `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
 // list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
 // `hash_int(t, m)` of a text and a whole number from 1 up.
-enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt };
+enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max };
 
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
@@ -121,6 +121,11 @@ struct JitRuntime {
                             const JitWord* captures, std::uint64_t n) = nullptr;
     // A name used as a value (function, constant, constructor...).
     JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
+    // The same for the name of a program function that has a compiled copy
+    // in a closure's shape (`entry` its slot, taking `params` words): a
+    // closure word calls that copy. Unset: resolve.
+    JitWord (*resolve_function)(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params) =
+        nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;
     // The same, where the caller never reads that item through `base`
     // again: a list only `base` holds may give up the item itself (its
@@ -158,6 +163,12 @@ struct JitRuntime {
     double (*unbox_number)(JitWord w) = nullptr;
     // The call-depth limit was passed: raises the runtime error.
     void (*depth_exceeded)() = nullptr;
+    // `str_find(text, needle)` of two text words, as the built-in answers
+    // it; NaN when either is no text. Unset: such calls go by name.
+    double (*str_find)(JitWord text, JitWord needle) = nullptr;
+    // `min(x, y)` (`max` with `max` set) of two numbers, as the built-in
+    // works it out. Unset: such calls go by name.
+    double (*min_max)(double x, double y, std::uint64_t max) = nullptr;
 
     // At compile time: which built-in a call by name would call, with the
     // guard of that name; compiled code takes its own way only while the

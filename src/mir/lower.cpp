@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -1005,6 +1006,43 @@ lang::Stmt call_stmt(const std::string& callee, std::vector<lang::Expr> args) {
     return lang::Stmt{lang::ExprStmt{lang::Expr{std::move(call)}}};
 }
 
+// The program functions some code reads as a value rather than calls by
+// name: a Use of the name, or the name as a call's argument.
+std::set<std::string> functions_read_as_values(const MirProgram& program) {
+    std::set<std::string> own;
+    for (const MirFunction& f : program.functions)
+        if (!f.closure && f.name != "__main__") own.insert(f.name);
+    std::set<std::string> read;
+    auto note = [&](const MirOperand& o) {
+        if (o.tag == MirConstant::FnRef && own.count(o.constant.text)) read.insert(o.constant.text);
+    };
+    for (const MirFunction& f : program.functions)
+        for (const MirBlock& b : f.blocks)
+            for (const MirStatement& s : b.statements) {
+                if (s.kind == MirStatementKind::Use && !s.operands.empty()) note(s.operands[0]);
+                if (s.kind == MirStatementKind::Call)
+                    for (std::size_t a = 0; a < s.arg_count(); ++a) note(s.arg(a));
+            }
+    return read;
+}
+
+// A copy of each function read as a value, in the shape of a closure's
+// function without captures: a call through the value then runs compiled
+// code, as the interpreter runs the function's body as a closure. The
+// body's calls of the function by name stay calls of the original.
+void add_function_value_copies(MirProgram& program) {
+    const std::set<std::string> read = functions_read_as_values(program);
+    std::vector<MirFunction> copies;
+    for (const MirFunction& f : program.functions) {
+        if (f.closure || !read.count(f.name)) continue;
+        MirFunction copy = f;
+        copy.name = function_value_symbol(f.name);
+        copy.closure = true;
+        copies.push_back(std::move(copy));
+    }
+    for (auto& c : copies) program.functions.push_back(std::move(c));
+}
+
 }  // namespace
 
 std::vector<std::string> free_variables(const lang::Expr& body, const std::vector<std::string>& params) {
@@ -1070,6 +1108,7 @@ MirProgram lower_program(const lang::Program& items, bool standalone, const std:
         fn.blocks[0].statements.push_back(MirStatement::use(0, MirOperand::unit()));
         out.functions.push_back(std::move(fn));
     }
+    add_function_value_copies(out);
     out.left_to_interpreter = std::move(prog.left_to_interpreter);
     return out;
 }

@@ -187,6 +187,11 @@ inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 // the `__tovu_global` built-in it falls back to functions and constants.
 inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 
+// A program function read as a value (`sort(xs, by_age)`) is called as a
+// closure is: through the value, with its arguments as words. Such a
+// function also has a copy of itself in that shape, by this name.
+inline std::string function_value_symbol(std::string_view fn) { return "__closure_of_" + std::string(fn); }
+
 struct MirFunction {
     std::string name;
     std::vector<MirLocalDecl> locals;

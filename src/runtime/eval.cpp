@@ -3131,6 +3131,17 @@ EvalResult call_value(Interpreter& in, const Value& fnv, Value* args, std::size_
     const FnValue* fp = &fnv.as_fn();  // the caller keeps it alive
     if (fp->layout) {
         const FrameLayout& layout = *fp->layout;
+        // A body the compact machine runs takes it, as a call of the value
+        // from compact code does (a comparator handed to a sort, a function
+        // value called from compiled code).
+        if (layout.param_slots.size() >= count)
+            if (const CompactFn* code = compact_of_closure(in, fp->body, fp->layout)) {
+                CompactSlots slots(in, static_cast<std::size_t>(code->slots));
+                Value* s = slots.data();
+                for (std::size_t i = 0; i < count; ++i) new (s + layout.param_slots[i]) Value(std::move(args[i]));
+                place_captures(*fp, s);
+                return run_compact(in, code, s, &shared_captures(*fp), "<closure>", slots.free_end());
+            }
         FrameSlots slots(in, layout.names.size());
         std::size_t n = std::min(layout.param_slots.size(), count);
         for (std::size_t i = 0; i < n; ++i) slots.data()[layout.param_slots[i]] = std::move(args[i]);

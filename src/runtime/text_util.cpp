@@ -1,5 +1,6 @@
 #include "runtime/text_util.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -84,10 +85,19 @@ std::string format_fixed(double x, unsigned decimals) {
 }
 
 std::size_t utf8_count(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+    // Every byte but a continuation byte (10xxxxxx) starts a character:
+    // eight bytes at a time, their continuation bytes counted out.
+    std::size_t continuations = 0, i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        const std::uint64_t high = w & 0x8080808080808080ull;
+        if (!high) continue;
+        continuations += static_cast<std::size_t>(std::popcount(high & ~(w << 1)));
+    }
+    for (; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++continuations;
+    return s.size() - continuations;
 }
 
 std::size_t utf8_offset(std::string_view s, std::size_t pos) {
