@@ -50,6 +50,22 @@ TEST(TextIndex, EveryOrderOfLookupsMatchesDecodingFromTheStart) {
     }
 }
 
+// Characters are counted eight bytes at a time: every byte but a
+// continuation byte starts one, wherever the 8-byte steps fall.
+TEST(TextIndex, CharacterCountsAtEveryAlignment) {
+    const std::string pieces[] = {"a", "é", "日", "\xF0\x9F\x8E\xB5", "\x80", "\xFF", "\xC3"};
+    for (std::size_t lead = 0; lead < 9; ++lead)
+        for (const std::string& piece : pieces)
+            for (std::size_t repeat = 1; repeat < 12; ++repeat) {
+                std::string s(lead, 'x');
+                for (std::size_t i = 0; i < repeat; ++i) s += piece + (i % 3 == 0 ? "y" : "");
+                std::size_t expected = 0;
+                for (unsigned char c : s)
+                    if ((c & 0xC0) != 0x80) ++expected;
+                EXPECT_EQ(tovu::runtime::utf8_count(s), expected) << s;
+            }
+}
+
 TEST(TextIndex, TwoTextsScannedSideBySideKeepTheirOwnPositions) {
     const Value a = Value::str("αβγδε"), b = Value::str("12345"), c = Value::str("жзийк");
     for (std::uint64_t i = 0; i < 5; ++i) {
