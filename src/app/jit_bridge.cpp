@@ -43,6 +43,7 @@
 #include "runtime/profiler.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
+#include "runtime/text_util.h"
 #include "runtime/value.h"
 
 namespace tovu::app {

@@ -26,6 +26,7 @@
 #include "runtime/resolve.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
+#include "runtime/text_util.h"
 
 // Kept out of line so that the evaluator's recursive frames stay small: every
 // tovu call level nests several of them on the native stack. Each starts on
@@ -1581,6 +1582,30 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
     return true;
 }
 
+// `min(x, y)` and `max(x, y)` of two numbers, and `str_find(t, s)` of two
+// texts, in the compact form as the built-ins work them out, on the same
+// terms as compact_number_call. A temporary argument (`s[i]`) goes now,
+// as the call taking it would let it go.
+TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, double& out) {
+    if (cl.argc != 2 || cl.arg_op != compact::kArgNone) return false;
+    const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
+    if (id != BuiltinId::min && id != BuiltinId::max && id != BuiltinId::str_find) return false;
+    const std::int32_t ax = fn.args[cl.first_arg], ay = fn.args[cl.first_arg + 1];
+    const Value& x = operand_at(base, fn.consts.data(), ax);
+    const Value& y = operand_at(base, fn.consts.data(), ay);
+    if (id == BuiltinId::str_find) {
+        if (!x.is_str() || !y.is_str() || !core_site_holds(in, cl, base, scope)) return false;
+        out = static_cast<double>(text_find(x.as_str(), y.as_str()));
+        if (ax >= fn.named) base[ax] = Value();
+        if (ay >= fn.named) base[ay] = Value();
+        return true;
+    }
+    if (!x.is_number() || !y.is_number() || !core_site_holds(in, cl, base, scope)) return false;
+    out = id == BuiltinId::min ? std::fmin(x.as_number(), y.as_number()) : std::fmax(x.as_number(), y.as_number());
+    return true;
+}
+
 // Two short texts compared without a library call (a variant's name
 // against a pattern's).
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
@@ -2514,6 +2539,10 @@ call_number:
 call_general:
     if (double n; cl->argc == 1 && (compact_number_call(in, *fn, base, scope, *cl, n) ||
                                     compact_len(in, *fn, base, scope, *cl, n))) {
+        put_number(base[pc->a], n);
+        TOVU_NEXT();
+    }
+    if (double n; cl->argc == 2 && compact_pair_call(in, *fn, base, scope, *cl, n)) {
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }

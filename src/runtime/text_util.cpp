@@ -100,6 +100,12 @@ std::size_t utf8_count(std::string_view s) {
     return s.size() - continuations;
 }
 
+std::int64_t text_find(std::string_view s, std::string_view needle) {
+    std::size_t hit = s.find(needle);
+    if (hit == std::string_view::npos) return -1;
+    return static_cast<std::int64_t>(utf8_count(s.substr(0, hit)));
+}
+
 std::size_t utf8_offset(std::string_view s, std::size_t pos) {
     std::size_t i = 0;
     while (pos > 0 && i < s.size()) {

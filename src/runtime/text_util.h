@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ void format_fixed_into(double x, unsigned decimals, std::string& out);
 
 // Number of Unicode scalar values in a UTF-8 text.
 std::size_t utf8_count(std::string_view s);
+
+// Character position of the first occurrence, or -1.
+std::int64_t text_find(std::string_view s, std::string_view needle);
 
 // Byte offset of character position `pos` (the text's size when past the end).
 std::size_t utf8_offset(std::string_view s, std::size_t pos);

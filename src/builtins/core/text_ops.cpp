@@ -46,12 +46,6 @@ std::string text_replace(std::string_view s, std::string_view from, std::string_
     return out;
 }
 
-std::int64_t text_find(std::string_view s, std::string_view needle) {
-    std::size_t hit = s.find(needle);
-    if (hit == std::string_view::npos) return -1;
-    return static_cast<std::int64_t>(utf8_count(s.substr(0, hit)));
-}
-
 std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length) {
     const std::uint64_t n = utf8_count(s);
     std::uint64_t len = length ? *length : (start < n ? n - start : 0);

@@ -17,9 +17,6 @@ std::string_view text_trim(std::string_view s);
 // character boundary, both ends included.
 std::string text_replace(std::string_view s, std::string_view from, std::string_view to);
 
-// Character position of the first occurrence, or -1.
-std::int64_t text_find(std::string_view s, std::string_view needle);
-
 // Characters [start, start + length) clipped to the text; empty when start
 // lies past the end. The sum saturates.
 std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length);
