@@ -1012,11 +1012,15 @@ const Record* text_record(JitWord w) {
 
 // The word of a new text record holding `x` then `y`, built where the
 // record keeps its text.
-JitWord joined_texts(const std::string& x, const std::string& y) {
+// What it knows of its bytes comes from the two parts (each works it out
+// once), so a text built piece by piece is indexed and counted by byte.
+JitWord joined_texts(const Value& x, const Value& y) {
+    const bool ascii = x.text_is_ascii() && y.text_is_ascii();
     Record* r = new_record(Value::str(std::string()), false);
     std::string& s = r->v.as_str();
-    s.reserve(x.size() + y.size());
-    s.append(x).append(y);
+    s.reserve(x.as_str().size() + y.as_str().size());
+    s.append(x.as_str()).append(y.as_str());
+    r->v.note_text_ascii(ascii);
     return jit::tagged_word(WordTag::Text, reinterpret_cast<std::uint64_t>(r));
 }
 
@@ -1063,7 +1067,7 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
     if (op == 0)
         if (const Record* l = text_record(a))
             if (const Record* r = text_record(b)) {
-                if (!guarded([&] { return (out = joined_texts(l->v.as_str(), r->v.as_str())), true; }))
+                if (!guarded([&] { return (out = joined_texts(l->v, r->v)), true; }))
                     jit::jit_raise();
                 return out;
             }
@@ -1102,11 +1106,14 @@ JitWord h_text_join(JitWord a, JitWord b, std::uint64_t given) {
     JitWord out = 0;
     if (!guarded([&] {
             if (given && !l->constant && l->holders == 1 && l != r) {
-                // Mutable access forgets what was known of the characters.
+                // Mutable access forgets what was known of the characters,
+                // which the two parts then tell.
+                const bool ascii = l->v.text_is_ascii() && r->v.text_is_ascii();
                 l->v.as_str().append(r->v.as_str());
+                l->v.note_text_ascii(ascii);
                 out = a;
             } else {
-                out = joined_texts(l->v.as_str(), r->v.as_str());
+                out = joined_texts(l->v, r->v);
             }
             return true;
         }))

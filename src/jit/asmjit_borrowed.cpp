@@ -123,7 +123,7 @@ void find_borrowed_parameters(Callees& callees) {
 
 // A match arm's part read (`__tovu_pat_part` of a local), an item read or
 // a field read (`t.left`) of a local whose result is read once, as an argument a compiled callee
-// only reads, gives a view when it is a list, a variant or a form: the
+// only reads, gives a view when it is a list, a text, a variant or a form: the
 // value copied as it lies into a constant record in this frame, which
 // nothing counts, frees or changes, instead of a record of its own. The value it copies stays where it is
 // for as long as the local it was read from keeps it, so that local must
@@ -176,6 +176,8 @@ void FnAsm::find_views() {
                 const LocalId parent = from->local;
                 if (!parent_stays(parent, db, dk, b, k, defs)) continue;
                 views_.insert({db, dk});
+                // A text too: the callee only reads it, where it lies.
+                text_views_.insert({db, dk});
                 view_locals_[t] = {db, dk};
                 keep_view_parent(parent, db, dk, b, k);
                 if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);

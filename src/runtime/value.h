@@ -238,6 +238,12 @@ struct Value {
     bool text_char_at(std::uint64_t i, std::string_view& out) const;
     // The number of characters of a text, remembered for the next call.
     std::size_t text_char_count() const;
+    // Whether every byte of a text is ASCII, worked out once and kept.
+    bool text_is_ascii() const;
+    // A text just built whole from parts whose bytes were known to be
+    // ASCII or not (`ascii`: all of them were) keeps that, after its last
+    // change, instead of finding it out again.
+    void note_text_ascii(bool ascii) noexcept { ascii_ = ascii ? kAsciiYes : kAsciiNo; }
     double as_number() const { return d_; }
     bool as_bool() const { return b_; }
     const ListRef& as_list() const { return l_; }
@@ -275,7 +281,6 @@ private:
     bool nests_only_texts() const noexcept;
     void copy_boxes(const Value& o);
     void forget_text() noexcept { ascii_ = kAsciiUnknown; stamp_ = 0; }
-    bool text_is_ascii() const;
 
     // What is known of a text's characters, in room the union's alignment
     // leaves beside the tag: whether every byte is ASCII, and the stamp of
