@@ -92,7 +92,10 @@ Record* new_record(V&& v, bool constant) {
     if (r) {
         g_spare_records = r->next;
         --g_spare_count;
-        r->v = std::forward<V>(v);
+        // A spare record's value is unit (delete_record leaves it so): the
+        // new one is built in its place, with no value moved in between.
+        std::destroy_at(&r->v);
+        std::construct_at(&r->v, std::forward<V>(v));
         r->constant = constant;
         r->holders = 1;
         r->prev = nullptr;

@@ -101,7 +101,9 @@ std::size_t utf8_count(std::string_view s) {
 }
 
 std::int64_t text_find(std::string_view s, std::string_view needle) {
-    std::size_t hit = s.find(needle);
+    // One byte (a character of a scan, `str_find(letters, t[i])`) is
+    // looked for as a byte.
+    const std::size_t hit = needle.size() == 1 ? s.find(needle[0]) : s.find(needle);
     if (hit == std::string_view::npos) return -1;
     return static_cast<std::int64_t>(utf8_count(s.substr(0, hit)));
 }
