@@ -1892,6 +1892,19 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
     return value_index(*t, index.value());
 }
 
+// `t[i]` of a text at a number index within it: its character written
+// over `dst` (a text there keeps its room), as value_index gives it; false,
+// with nothing done, for anything else (the general read, with its error).
+TOVU_NOINLINE bool text_item_into(const compact::Index& ix, const Value& t, const Value* base, const Value* consts,
+                                  Value& dst) {
+    double d = 0;
+    std::string_view c;
+    if (!index_number(ix, base, consts, d) || !t.text_char_at(number_to_index(d), c)) return false;
+    if (dst.is_str()) dst.as_str().assign(c);
+    else dst = Value::str(std::string(c));
+    return true;
+}
+
 // A field value copied over `dst` where either owns something (out of
 // line: the scan below stays a leaf that saves no registers).
 TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
@@ -2676,6 +2689,7 @@ op_index: {
             }
         }
     }
+    if (t.is_str() && text_item_into(ix, t, base, fn->consts.data(), base[pc->a])) TOVU_NEXT();
     // An index reads nothing of the trace or the depth (a failure writes
     // them, on its way out); the item is built where the result is.
     {
