@@ -129,7 +129,7 @@ std::string collect_callees(const TranslationInput& in, Callees& callees) {
         callees.functions.push_back(&f);
     }
     callees.slots = std::make_unique<void*[]>(callees.shapes.size());
-    find_borrowed_parameters(callees);
+    find_borrowed_parameters(callees, in.runtime);
     find_split_forms(callees, in.types);
     return {};
 }

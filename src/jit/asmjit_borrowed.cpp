@@ -49,7 +49,8 @@ std::vector<LocalId> standing_for(const MirFunction& f) {
 // False when the operand `i` of `st`, which reads a local standing for a
 // parameter, may keep the word past the call (`of`: what each local
 // stands for).
-bool reading_only(const MirStatement& st, std::size_t i, const std::vector<LocalId>& of, const Callees& callees) {
+bool reading_only(const MirStatement& st, std::size_t i, const std::vector<LocalId>& of, const Callees& callees,
+                  const JitRuntime& runtime) {
     switch (st.kind) {
         case MirStatementKind::Use: return st.dest < of.size() && of[st.dest] != 0;
         case MirStatementKind::Binary:
@@ -63,7 +64,18 @@ bool reading_only(const MirStatement& st, std::size_t i, const std::vector<Local
             if (name == kMakeClosure) return false;
             if (name == kPatternTest || name == kPatternPart) return true;
             auto it = callees.index.find(name);
-            if (it == callees.index.end()) return true;  // a call by name copies its arguments
+            if (it == callees.index.end()) {
+                // A call by name copies its arguments, but for the list
+                // list_set and list_push change in place when it is handed
+                // over: a function that returns `list_set(xs, i, v)` of its
+                // parameter takes the caller's list, which a caller that
+                // gives it up (`xs = bump(xs, i)`) then has changed in place
+                // rather than copied at every call.
+                const std::uint64_t* guard = nullptr;
+                const InlineBuiltin form =
+                    i == 1 && runtime.inline_builtin ? runtime.inline_builtin(name, &guard) : InlineBuiltin::None;
+                return form != InlineBuiltin::ListSet && form != InlineBuiltin::ListPush;
+            }
             const FnShape& target = callees.shapes[it->second];
             return !target.closure && i >= 1 && i - 1 < target.borrowed_params.size() && target.borrowed_params[i - 1];
         }
@@ -73,7 +85,7 @@ bool reading_only(const MirStatement& st, std::size_t i, const std::vector<Local
 
 // Clears the flags of the parameters of `f` some reading may keep; true
 // when one was cleared.
-bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees) {
+bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees, const JitRuntime& runtime) {
     const std::vector<LocalId> of = standing_for(f);
     std::vector<bool> kept(shape.borrowed_params.size(), false);
     auto keep = [&](LocalId p) {
@@ -90,7 +102,7 @@ bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees) {
             for (std::size_t i = 0; i < st.operands.size(); ++i) {
                 const MirOperand& o = st.operands[i];
                 if (!o.reads_local() || o.local >= of.size() || !of[o.local]) continue;
-                if (!reading_only(st, i, of, callees)) keep(of[o.local]);
+                if (!reading_only(st, i, of, callees, runtime)) keep(of[o.local]);
             }
         }
     }
@@ -105,7 +117,7 @@ bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees) {
 // Starts from every word parameter of a function (not a closure's) and
 // clears those some reading may keep, until none changes: a parameter
 // handed on to another's is only read when that one is.
-void find_borrowed_parameters(Callees& callees) {
+void find_borrowed_parameters(Callees& callees, const JitRuntime& runtime) {
     for (std::size_t i = 0; i < callees.shapes.size(); ++i) {
         FnShape& shape = callees.shapes[i];
         shape.borrowed_params.assign(shape.number_params.size(), false);
@@ -115,7 +127,8 @@ void find_borrowed_parameters(Callees& callees) {
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < callees.shapes.size(); ++i)
-            if (!callees.shapes[i].closure) changed |= clear_kept(*callees.functions[i], callees.shapes[i], callees);
+            if (!callees.shapes[i].closure)
+                changed |= clear_kept(*callees.functions[i], callees.shapes[i], callees, runtime);
     }
 }
 
@@ -255,7 +268,7 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                     const bool changed = st.kind == MirStatementKind::Call && i == 1 &&
                                          st.callee().tag == MirConstant::FnRef &&
                                          changes_list(st.callee().constant.text);
-                    if (!reading_only(st, i, none, callees) || arithmetic || changed) return false;
+                    if (!reading_only(st, i, none, callees, in_.runtime) || arithmetic || changed) return false;
                     seen(b, k, view_source(st, false) == &o);
                 }
             }

@@ -65,12 +65,28 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
         const MirOperand& o = s.arg(i);
         if (!o.reads_local()) continue;
         const LocalId l = o.local;
-        if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) || alias_[l] ||
-            view_keeps(l) || borrowed(l) ||
+        // A local that shares its register with a parameter the function
+        // owns (`fn bump(xs, i) { list_set(xs, i, xs[i] + 1) }`) hands the
+        // parameter's word on when neither it nor any local sharing that
+        // register is read again.
+        const LocalId p = alias_[l];
+        const bool own_alias = p != 0 && !shape_.closure && !borrowed(p) && p <= f_.param_count;
+        if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || plain_[l] ||
+            in_.types.is_bool(f_.name, l) || (alias_[l] && !own_alias) || view_keeps(l) || borrowed(l) ||
             aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
             continue;
+        if (own_alias && (s.dest == p || alias_[s.dest] == p || view_keeps(p))) continue;
         if (!live) live = &statement_live(block_);
-        if (statement_k_ + 1 < live->size() && !(*live)[statement_k_ + 1].contains(l)) bits |= 1ull << i;
+        if (statement_k_ + 1 >= live->size()) continue;
+        const LocalSet& after = (*live)[statement_k_ + 1];
+        if (after.contains(l)) continue;
+        if (own_alias) {
+            bool read_again = after.contains(p);
+            for (LocalId m = f_.param_count + 1; m < f_.local_count() && !read_again; ++m)
+                read_again = m != l && alias_[m] == p && after.contains(m);
+            if (read_again) continue;
+        }
+        bits |= 1ull << i;
     }
     return bits;
 }

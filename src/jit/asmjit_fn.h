@@ -109,7 +109,7 @@ struct Callees {
 };
 
 // Sets every shape's borrowed_params (asmjit_borrowed.cpp).
-void find_borrowed_parameters(Callees& callees);
+void find_borrowed_parameters(Callees& callees, const JitRuntime& runtime);
 
 // Adds the second forms some call site of the program takes
 // (asmjit_split.cpp); after find_borrowed_parameters.
