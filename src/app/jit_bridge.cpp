@@ -843,11 +843,37 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
 // A `match` arm's test of a variant (its name and payload size) or the
 // read of one of its payload's values, made on the variant in its record
 // instead of on a copy; false for other patterns and values.
+// An ok or error value against a constructor or variant pattern, as
+// value_pattern_test and the part read take them: `ok(v)` and `bad(e)`
+// (`err(e)` too, as a variant pattern) test the kind, any inner pattern
+// the lowering tests apart, and the part read is the inner value.
+bool result_pattern_in_place(bool test, const Record& v, const Record& kind, const Record& name, std::uint64_t count,
+                             JitWord& out) {
+    const bool ok = v.v.kind() == Value::Ok;
+    const std::string& k = kind.v.as_str();
+    const std::string& n = name.v.as_str();
+    if (!test) {
+        out = encode_copy(ok ? v.v.ok_inner() : v.v.err_inner());
+        return true;
+    }
+    bool holds;
+    if (k == "c") holds = ok ? runtime::is_ok_pattern_name(n) : runtime::is_bad_pattern_name(n);
+    else if (k == "v")
+        holds = count <= 1 && (ok ? runtime::is_ok_pattern_name(n) : (runtime::is_bad_pattern_name(n) || n == "err"));
+    else return false;
+    out = jit::bool_word(holds);
+    return true;
+}
+
 bool pattern_in_place(bool test, const JitWord* words, std::uint64_t n, JitWord& out) {
     if (n != 4 || !jit::is_number_word(words[3])) return false;
     const Record* v = record_of(words[0]);
     const Record* kind = record_of(words[1]);
     const Record* name = record_of(words[2]);
+    if (v && (v->v.kind() == Value::Ok || v->v.kind() == Value::Err) && kind && kind->v.is_str() && name &&
+        name->v.is_str())
+        return result_pattern_in_place(test, *v, *kind, *name,
+                                       platform::saturate_u64(std::bit_cast<double>(words[3])), out);
     if (!v || v->v.kind() != Value::Variant || !kind || !kind->v.is_str() || kind->v.as_str() != "v" || !name ||
         !name->v.is_str())
         return false;

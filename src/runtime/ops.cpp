@@ -188,8 +188,6 @@ namespace {
 
 bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out);
 
-bool is_ok_name(std::string_view n) { return n == "ok" || n == "好"; }
-bool is_bad_name(std::string_view n) { return n == "bad" || n == "坏"; }
 
 bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out) {
     switch (p.kind()) {
@@ -204,13 +202,13 @@ bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out) {
             const auto& c = std::get<lang::ConstructorPat>(p.node);
             const Value* tested = nullptr;
             if (v.kind() == Value::Ok) {
-                if (!is_ok_name(c.name)) return false;
+                if (!is_ok_pattern_name(c.name)) return false;
                 tested = &v.ok_inner();
             } else if (v.kind() == Value::Err) {
-                if (!is_bad_name(c.name)) return false;
+                if (!is_bad_pattern_name(c.name)) return false;
                 tested = &v.err_inner();
             } else {
-                if (!is_ok_name(c.name)) return false;
+                if (!is_ok_pattern_name(c.name)) return false;
                 tested = &v;
             }
             if (!c.inner) return true;
@@ -219,7 +217,8 @@ bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out) {
         case lang::Pattern::Variant: {
             const auto& vp = std::get<lang::VariantPat>(p.node);
             if (v.kind() == Value::Ok || v.kind() == Value::Err) {
-                bool name_ok = v.kind() == Value::Ok ? is_ok_name(vp.name) : (is_bad_name(vp.name) || vp.name == "err");
+                const bool name_ok = v.kind() == Value::Ok ? is_ok_pattern_name(vp.name)
+                                                            : (is_bad_pattern_name(vp.name) || vp.name == "err");
                 if (!name_ok) return false;
                 if (vp.subs.empty()) return true;
                 if (vp.subs.size() > 1) return false;
@@ -246,6 +245,9 @@ bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out) {
 
 }  // namespace
 
+bool is_ok_pattern_name(std::string_view n) { return n == "ok" || n == "好"; }
+bool is_bad_pattern_name(std::string_view n) { return n == "bad" || n == "坏"; }
+
 std::optional<PatternBindings> value_pattern_test(const lang::Pattern& p, const Value& v) {
     PatternBindings b;
     if (!test_into(p, v, b)) return std::nullopt;
@@ -266,7 +268,7 @@ EvalResult range_list(std::int64_t lo, std::int64_t hi) {
 }
 
 bool pattern_name_fits_result(std::string_view name) {
-    return is_ok_name(name) || is_bad_name(name) || name == "err";
+    return is_ok_pattern_name(name) || is_bad_pattern_name(name) || name == "err";
 }
 
 }  // namespace tovu::runtime

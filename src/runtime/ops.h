@@ -46,6 +46,10 @@ using PatternBindings = std::vector<std::pair<std::string, Value>>;
 // Bindings on a match (later bindings of a name replace earlier ones when
 // applied in order), nullopt when the value does not match.
 std::optional<PatternBindings> value_pattern_test(const lang::Pattern& p, const Value& v);
+// The names a pattern gives an Ok and an Err (`ok(v)`, `bad(e)`), in every
+// keyword language.
+bool is_ok_pattern_name(std::string_view n);
+bool is_bad_pattern_name(std::string_view n);
 // Whether a variant pattern of this name also fits an ok or an error value
 // (whose inner value is then bound, not a variant's part).
 bool pattern_name_fits_result(std::string_view name);
