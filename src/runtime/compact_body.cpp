@@ -319,6 +319,13 @@ private:
         }
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
+        // `len(xs[i])`: the item read just before is the call's one
+        // argument, a temporary nothing else reads.
+        if (ops.size() == 1 && c.args[0].kind() == lang::Expr::Index && ops[0] >= out_.named && !out_.ops.empty()) {
+            const Op& last = out_.ops.back();
+            if (last.code == Code::kIndex && last.a == ops[0])
+                out_.indexes[static_cast<std::size_t>(last.b)].for_len = true;
+        }
         emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
     }

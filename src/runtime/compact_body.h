@@ -200,6 +200,10 @@ struct Index {
     // CompactFn::put_back_guards; none for a take at a constant.
     std::uint32_t first_guard = 0;
     std::uint32_t guards = 0;
+    // The read's one reader is the call just after it, `len(xs[i])`: while
+    // that name means the core `len`, the item's length is its answer,
+    // counted where the item lies (no copy of it), and the call is skipped.
+    bool for_len = false;
 };
 
 // A call by name on the way from a row taken out of its list to the

@@ -1557,6 +1557,21 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base
     return true;
 }
 
+// The item `len(xs[i])` reads, counted where it lies when the call op
+// after the read means the core `len` (compact_len's terms): the count
+// over the call's destination. False, with nothing done, for anything
+// else: the read and the call then run as they are.
+TOVU_NOINLINE bool length_for_len(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                  const Value& item, const compact::Op& call) {
+    if (call.code != compact::kCall || (!item.is_str() && !item.is_list())) return false;
+    const compact::Call& cl = *compact::call_at(call);
+    if (cl.argc != 1 || cl.arg_op != compact::kArgNone ||
+        cl.expr->site.id != static_cast<std::uint32_t>(BuiltinId::len) || !core_site_holds(in, cl, base, scope))
+        return false;
+    base[call.a] = Value::number(static_cast<double>(item.is_list() ? item.as_list().size() : item.text_char_count()));
+    return true;
+}
+
 // `floor(x)`, `abs(x)`, `int(x)`, `sqrt(x)`, `ceil(x)`, `round(x)` of a
 // number in the compact form, as the built-in works it out: a call the
 // machine does not run itself, while the site says the name reached that
@@ -2675,6 +2690,11 @@ op_index: {
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
+                if (ix.for_len) [[unlikely]]
+                    if (length_for_len(in, *fn, base, scope, items[i], pc[1])) {
+                        pc += 2;
+                        TOVU_DISPATCH();
+                    }
                 if (ix.take) [[unlikely]]
                     if (take_item(in, *fn, ix, i, base, scope, base[pc->a])) TOVU_NEXT();
                 // A number, truth value or unit over a slot that owns
