@@ -608,6 +608,8 @@ private:
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
     bool variant_layout_texts() const;
+    bool number_else_call(const MirStatement& s, const std::string& name, const x86::Xmm& r, const a::Label& slow,
+                          const a::Label& done);
     bool min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);

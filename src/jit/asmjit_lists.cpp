@@ -1203,6 +1203,13 @@ bool FnAsm::hash_in_place(const MirStatement& s, const std::string& name, const 
     x86::Xmm r = double_reg();
     cc_.xorpd(r, r);
     cc_.cvtsi2sd(r, rem);
+    return number_else_call(s, name, r, slow, done);
+}
+
+// The double `r` to the call's destination, and from `slow` the call by
+// name, both going on at `done`.
+bool FnAsm::number_else_call(const MirStatement& s, const std::string& name, const x86::Xmm& r, const a::Label& slow,
+                             const a::Label& done) {
     assign_double(s.dest, r);
     cc_.jmp(done);
     cc_.bind(slow);
@@ -1220,12 +1227,7 @@ bool FnAsm::find_in_place(const MirStatement& s, const std::string& name, const 
     invoke(in_.runtime.str_find, kDoubleType, {w(word_of(s.arg(0))), w(word_of(s.arg(1)))})->setRet(0, r);
     cc_.ucomisd(r, r);
     cc_.jp(slow);
-    assign_double(s.dest, r);
-    cc_.jmp(done);
-    cc_.bind(slow);
-    named_call(s, name);
-    cc_.bind(done);
-    return true;
+    return number_else_call(s, name, r, slow, done);
 }
 
 // `min(x, y)` or `max(x, y)` of two numbers (each proved one, or a word
@@ -1250,12 +1252,7 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
     }
     x86::Xmm r = double_reg();
     invoke(in_.runtime.min_max, kDoubleType, {d(xs[0]), d(xs[1]), w(imm_word(max ? 1 : 0))})->setRet(0, r);
-    assign_double(s.dest, r);
-    cc_.jmp(done);
-    cc_.bind(slow);
-    named_call(s, name);
-    cc_.bind(done);
-    return true;
+    return number_else_call(s, name, r, slow, done);
 }
 
 // A call by name of list_set, list_push or len in the shape compiled
