@@ -422,6 +422,10 @@ JitWord encode_copy(const Value& v) {
             break;
         case Value::Bool: return jit::bool_word(v.as_bool());
         case Value::Unit: return jit::kUnitWord;
+        // What the bytes are is found out on the value copied (a list
+        // item, a field), which keeps it: its copies, now and later, are
+        // then indexed and counted by byte without finding it out again.
+        case Value::Str: (void)v.text_is_ascii(); break;
         default: break;
     }
     const WordTag tag = tag_for(v);

@@ -60,8 +60,8 @@ PositionEntry& entry_of(const Value& v, std::uint32_t& stamp, const std::string&
 
 }  // namespace
 
-bool Value::text_is_ascii() const {
-    if (ascii_ == kAsciiUnknown) ascii_ = all_ascii(s_) ? kAsciiYes : kAsciiNo;
+bool Value::find_text_ascii() const {
+    ascii_ = all_ascii(s_) ? kAsciiYes : kAsciiNo;
     return ascii_ == kAsciiYes;
 }
 

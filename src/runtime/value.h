@@ -239,7 +239,10 @@ struct Value {
     // The number of characters of a text, remembered for the next call.
     std::size_t text_char_count() const;
     // Whether every byte of a text is ASCII, worked out once and kept.
-    bool text_is_ascii() const;
+    bool text_is_ascii() const {
+        if (ascii_ != kAsciiUnknown) [[likely]] return ascii_ == kAsciiYes;
+        return find_text_ascii();
+    }
     // A text just built whole from parts whose bytes were known to be
     // ASCII or not (`ascii`: all of them were) keeps that, after its last
     // change, instead of finding it out again.
@@ -281,6 +284,7 @@ private:
     bool nests_only_texts() const noexcept;
     void copy_boxes(const Value& o);
     void forget_text() noexcept { ascii_ = kAsciiUnknown; stamp_ = 0; }
+    bool find_text_ascii() const;
 
     // What is known of a text's characters, in room the union's alignment
     // leaves beside the tag: whether every byte is ASCII, and the stamp of
