@@ -1573,9 +1573,10 @@ void h_release(JitWord w) { release_word(w); }
 
 // A new closure record's word, its head pointing at the compiled entry
 // (none: kNoClosureEntry) and its captures.
-JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params) {
+JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params, std::uint64_t borrows) {
     r->head.entry = entry;
     r->head.params = entry ? params : jit::kNoClosureEntry;
+    r->head.borrows = entry ? borrows : 0;
     r->head.captures = r->captures.data();
     r->next = g_closures;
     if (g_closures) g_closures->prev = r;
@@ -1584,7 +1585,7 @@ JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params)
 }
 
 JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
-                       const JitWord* captures, std::uint64_t n) {
+                       std::uint64_t borrows, const JitWord* captures, std::uint64_t n) {
     const ClosureTable::Entry* e = g_closure_table ? g_closure_table->find(std::string_view(symbol, len)) : nullptr;
     if (!e) {
         record_failure("internal error: closure without its function");
@@ -1594,7 +1595,7 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
     r->entry = e;
     r->captures.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) r->captures.push_back(h_retain(captures[i]));
-    return closure_word(r, entry, params);
+    return closure_word(r, entry, params, borrows);
 }
 
 // A program function's name read as a value, where the function has a
@@ -1602,7 +1603,8 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
 // make, in a closure record whose entry is that copy. A name that means
 // anything else (a global of that name, a built-in) is what h_resolve
 // gives.
-JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params) {
+JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params,
+                           std::uint64_t borrows) {
     const JitWord out = h_resolve(name, len);
     Record* found = const_cast<Record*>(record_of(out));
     const std::string_view key(name, len);
@@ -1613,7 +1615,7 @@ JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* ent
     auto* r = new ClosureRecord;
     r->value = std::move(found->v);
     release_word(out);
-    return closure_word(r, entry, params);
+    return closure_word(r, entry, params, borrows);
 }
 
 JitWord h_box_number(double d) { return record_word(Value::number(d), false); }

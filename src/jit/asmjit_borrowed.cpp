@@ -9,6 +9,7 @@
 // assigns (a call of itself in return position does), returns, stores,
 // captures or hands to a closure is not. Below: the views a caller makes
 // of parts and items it reads only to pass them to such a parameter.
+#include <cstddef>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -121,14 +122,15 @@ void find_borrowed_parameters(Callees& callees, const JitRuntime& runtime) {
     for (std::size_t i = 0; i < callees.shapes.size(); ++i) {
         FnShape& shape = callees.shapes[i];
         shape.borrowed_params.assign(shape.number_params.size(), false);
-        if (shape.closure || callees.functions[i]->name == "__main__") continue;
+        // A closure's function never releases its parameters (its caller
+        // does); the flags say which it also never keeps (JitClosure::borrows).
+        if (callees.functions[i]->name == "__main__") continue;
         for (std::size_t p = 0; p < shape.number_params.size(); ++p) shape.borrowed_params[p] = !shape.number_params[p];
     }
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < callees.shapes.size(); ++i)
-            if (!callees.shapes[i].closure)
-                changed |= clear_kept(*callees.functions[i], callees.shapes[i], callees, runtime);
+            changed |= clear_kept(*callees.functions[i], callees.shapes[i], callees, runtime);
     }
 }
 
@@ -150,6 +152,7 @@ void FnAsm::find_views() {
     text_views_.clear();
     view_kept_.clear();
     view_locals_.clear();
+    lent_to_values_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     if (!release_ || inlined_ || !in_.runtime.list_layout.known || !layout.known) return;
     std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
@@ -197,8 +200,59 @@ void FnAsm::find_views() {
             }
         }
     }
+    // The same for a call through a value, the read and the call in one
+    // block with nothing assigning the value's local between: whether the
+    // callee only reads the parameter is asked when the item is read.
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& call = sts[k];
+            if (call.kind != MirStatementKind::Call || !call.callee().reads_local()) continue;
+            const LocalId fn = call.callee().local;
+            if (fn == 0 || fn >= n || number_[fn] || split_of(fn)) continue;
+            for (std::size_t i = 0; i < call.arg_count() && i < 64; ++i) {
+                const MirOperand& o = call.arg(i);
+                if (!o.reads_local()) continue;
+                const LocalId t = o.local;
+                if (t <= f_.param_count || t >= n || t == fn || number_[t] || alias_[t] || defs[t] != 1 ||
+                    reads[t] != 1 || view_locals_.count(t))
+                    continue;
+                const auto [db, dk] = def_at[t];
+                if (db != b || dk >= k) continue;
+                bool fn_stays = true;
+                for (std::size_t j = dk + 1; j < k && fn_stays; ++j)
+                    if (const std::optional<LocalId> d = assigned_local(b, j); d && (*d == fn || alias_[*d] == fn))
+                        fn_stays = false;
+                if (!fn_stays) continue;
+                const MirStatement& def = sts[dk];
+                const MirOperand* from = view_source(def, true);
+                if (!from || !from->reads_local() || from->local == 0 || from->local >= n || from->local == fn ||
+                    number_[from->local] || split_of(from->local))
+                    continue;
+                const LocalId parent = from->local;
+                if (!parent_stays(parent, db, dk, b, k, defs)) continue;
+                views_.insert({db, dk});
+                text_views_.insert({db, dk});
+                lent_to_values_[{db, dk}] = {fn, i};
+                view_locals_[t] = {db, dk};
+                keep_view_parent(parent, db, dk, b, k);
+                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+            }
+        }
+    }
     find_compared_views(defs, reads, def_at);
     find_view_locals(defs, reads, def_at);
+}
+
+void FnAsm::unless_closure_borrows(LocalId fn, std::size_t i, const a::Label& no) {
+    const x86::Gp& word = words_[fn];
+    compare_word_tag(word, WordTag::Closure);
+    cc_.jne(no);
+    x86::Gp rec = record_address(word);
+    x86::Gp bit = word_reg();
+    cc_.mov(bit, a::Imm(std::uint64_t{1} << i));
+    cc_.test(x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, borrows))), bit);
+    cc_.jz(no);
 }
 
 // The chain of locals a value read by `from` (of the read that binds

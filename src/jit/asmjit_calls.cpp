@@ -117,21 +117,31 @@ const std::vector<LocalSet>& FnAsm::statement_live(BlockId b) {
     return it->second;
 }
 
+// The parameters of a closure's function that it only reads, as
+// JitClosure::borrows holds them.
+std::uint64_t borrow_bits(const FnShape& shape) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < shape.borrowed_params.size() && i < 64; ++i)
+        if (shape.borrowed_params[i]) bits |= std::uint64_t{1} << i;
+    return bits;
+}
+
 // A closure value: its function's slot (when compiled) and the
 // captured words, which the runtime copies.
 void FnAsm::make_closure(const MirStatement& s) {
     const std::string& symbol = s.arg(0).constant.text;
     const Callees& callees = code_.callees;
-    std::uint64_t slot = 0, params = 0;
+    std::uint64_t slot = 0, params = 0, borrows = 0;
     if (auto it = callees.index.find(symbol); it != callees.index.end() && callees.shapes[it->second].closure) {
         slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
         params = callees.shapes[it->second].number_params.size();
+        borrows = borrow_bits(callees.shapes[it->second]);
     }
     x86::Gp arr = store_args(s, 2);
     std::uint64_t len = 0;
     x86::Gp p = text_address(symbol, &len);
     x86::Gp r = call_word(in_.runtime.make_closure, {w(p), w(imm_word(len)), w(imm_word(slot)), w(imm_word(params)),
-                                                     w(arr), w(imm_word(s.arg_count() - 1))});
+                                                     w(imm_word(borrows)), w(arr), w(imm_word(s.arg_count() - 1))});
     release_temps();
     assign_word(s.dest, r);
 }

@@ -108,6 +108,10 @@ struct Callees {
     std::unique_ptr<void*[]> slots;
 };
 
+// The parameters a closure's function only reads, as JitClosure::borrows
+// holds them (asmjit_calls.cpp).
+std::uint64_t borrow_bits(const FnShape& shape);
+
 // Sets every shape's borrowed_params (asmjit_borrowed.cpp).
 void find_borrowed_parameters(Callees& callees, const JitRuntime& runtime);
 
@@ -765,6 +769,13 @@ private:
     // The views of those whose one reader is `==` or `!=`, which may be
     // texts.
     std::set<std::pair<BlockId, std::size_t>> text_views_;
+    // The views handed to a call through a value (the local holding it, and
+    // the argument's place): made only where that value is a compiled
+    // closure that only reads that parameter, a copy elsewhere.
+    std::map<std::pair<BlockId, std::size_t>, std::pair<LocalId, std::size_t>> lent_to_values_;
+    // Jumps to `no` unless the word of local `fn` is a closure whose
+    // function only reads parameter `i`.
+    void unless_closure_borrows(LocalId fn, std::size_t i, const a::Label& no);
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;

@@ -308,7 +308,15 @@ void FnAsm::index_get(const MirStatement& s) {
     read_plain(item, 0, result, done, record);
     cc_.bind(record);
     if (views_.count({block_, statement_k_})) {
+        // Lent to a call through a value only where its function reads the
+        // parameter alone; copied below elsewhere.
+        a::Label copy;
+        if (auto lent = lent_to_values_.find({block_, statement_k_}); lent != lent_to_values_.end()) {
+            copy = cc_.newLabel();
+            unless_closure_borrows(lent->second.first, lent->second.second, copy);
+        }
         view_of_item(item, result, done, slow, text_views_.count({block_, statement_k_}) != 0);
+        if (copy.isValid()) cc_.bind(copy);
     }
     // Any other item (a number that needs a box of its own too) is
     // copied into a record of its own.

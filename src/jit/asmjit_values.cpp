@@ -286,8 +286,9 @@ x86::Gp FnAsm::word_of(const MirOperand& o) {
             it != callees.index.end() && callees.shapes[it->second].closure) {
             const auto slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
             const std::uint64_t params = callees.shapes[it->second].number_params.size();
-            x86::Gp r = call_word(in_.runtime.resolve_function,
-                                  {w(p), w(imm_word(len)), w(imm_word(slot)), w(imm_word(params))});
+            const std::uint64_t borrows = borrow_bits(callees.shapes[it->second]);
+            x86::Gp r = call_word(in_.runtime.resolve_function, {w(p), w(imm_word(len)), w(imm_word(slot)),
+                                                                 w(imm_word(params)), w(imm_word(borrows))});
             temps_.push_back({r, false});
             return r;
         }

@@ -117,15 +117,16 @@ struct JitRuntime {
     // A closure value of the closure function `symbol` over borrowed
     // captured words; `entry` and `params` go to its JitClosure (null and
     // kNoClosureEntry when its function is not compiled).
+    // `borrows` goes to JitClosure::borrows.
     JitWord (*make_closure)(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
-                            const JitWord* captures, std::uint64_t n) = nullptr;
+                            std::uint64_t borrows, const JitWord* captures, std::uint64_t n) = nullptr;
     // A name used as a value (function, constant, constructor...).
     JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
     // The same for the name of a program function that has a compiled copy
     // in a closure's shape (`entry` its slot, taking `params` words): a
     // closure word calls that copy. Unset: resolve.
-    JitWord (*resolve_function)(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params) =
-        nullptr;
+    JitWord (*resolve_function)(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params,
+                                std::uint64_t borrows) = nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;
     // The same, where the caller never reads that item through `base`
     // again: a list only `base` holds may give up the item itself (its

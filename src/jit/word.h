@@ -57,6 +57,10 @@ struct JitClosure {
     void* const* entry = nullptr;  // the slot holding the function's address
     std::uint64_t params = 0;
     const JitWord* captures = nullptr;
+    // The parameters (bit i: parameter i) the compiled function only reads,
+    // never keeping the word past the call: a caller may lend it an item
+    // or field where it lies. 0 without a compiled function.
+    std::uint64_t borrows = 0;
 };
 inline constexpr std::uint64_t kNoClosureEntry = ~0ull;
 
