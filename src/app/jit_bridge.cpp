@@ -844,9 +844,6 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
     }
 }
 
-// A `match` arm's test of a variant (its name and payload size) or the
-// read of one of its payload's values, made on the variant in its record
-// instead of on a copy; false for other patterns and values.
 // An ok or error value against a constructor or variant pattern, as
 // value_pattern_test and the part read take them: `ok(v)` and `bad(e)`
 // (`err(e)` too, as a variant pattern) test the kind, any inner pattern
@@ -869,6 +866,9 @@ bool result_pattern_in_place(bool test, const Record& v, const Record& kind, con
     return true;
 }
 
+// A `match` arm's test of a variant (its name and payload size) or of an
+// ok or error value, or the read of one of its parts, made on the value in
+// its record instead of on a copy; false for other patterns and values.
 bool pattern_in_place(bool test, const JitWord* words, std::uint64_t n, JitWord& out) {
     if (n != 4 || !jit::is_number_word(words[3])) return false;
     const Record* v = record_of(words[0]);

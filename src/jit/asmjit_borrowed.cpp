@@ -9,8 +9,8 @@
 // assigns (a call of itself in return position does), returns, stores,
 // captures or hands to a closure is not. Below: the views a caller makes
 // of parts and items it reads only to pass them to such a parameter.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -65,18 +65,13 @@ bool reading_only(const MirStatement& st, std::size_t i, const std::vector<Local
             if (name == kMakeClosure) return false;
             if (name == kPatternTest || name == kPatternPart) return true;
             auto it = callees.index.find(name);
-            if (it == callees.index.end()) {
-                // A call by name copies its arguments, but for the list
-                // list_set and list_push change in place when it is handed
-                // over: a function that returns `list_set(xs, i, v)` of its
-                // parameter takes the caller's list, which a caller that
-                // gives it up (`xs = bump(xs, i)`) then has changed in place
-                // rather than copied at every call.
-                const std::uint64_t* guard = nullptr;
-                const InlineBuiltin form =
-                    i == 1 && runtime.inline_builtin ? runtime.inline_builtin(name, &guard) : InlineBuiltin::None;
-                return form != InlineBuiltin::ListSet && form != InlineBuiltin::ListPush;
-            }
+            // A call by name copies its arguments, but for the list
+            // list_set and list_push change in place when it is handed
+            // over: a function that returns `list_set(xs, i, v)` of its
+            // parameter takes the caller's list, which a caller that gives
+            // it up (`xs = bump(xs, i)`) then has changed in place rather
+            // than copied at every call.
+            if (it == callees.index.end()) return i != 1 || !changes_list(name, callees, runtime);
             const FnShape& target = callees.shapes[it->second];
             return !target.closure && i >= 1 && i - 1 < target.borrowed_params.size() && target.borrowed_params[i - 1];
         }
@@ -178,26 +173,9 @@ void FnAsm::find_views() {
             auto it = callees.index.find(call.callee().constant.text);
             if (it == callees.index.end() || callees.shapes[it->second].closure) continue;
             const FnShape& target = callees.shapes[it->second];
-            for (std::size_t i = 0; i < call.arg_count() && i < target.borrowed_params.size(); ++i) {
-                const MirOperand& o = call.arg(i);
-                if (!target.borrowed_params[i] || !o.reads_local()) continue;
-                const LocalId t = o.local;
-                if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || defs[t] != 1 || reads[t] != 1) continue;
-                const auto [db, dk] = def_at[t];
-                const MirStatement& def = f_.blocks[db].statements[dk];
-                const MirOperand* from = view_source(def, true);
-                if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local] ||
-                    split_of(from->local))
-                    continue;
-                const LocalId parent = from->local;
-                if (!parent_stays(parent, db, dk, b, k, defs)) continue;
-                views_.insert({db, dk});
-                // A text too: the callee only reads it, where it lies.
-                text_views_.insert({db, dk});
-                view_locals_[t] = {db, dk};
-                keep_view_parent(parent, db, dk, b, k);
-                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
-            }
+            for (std::size_t i = 0; i < call.arg_count() && i < target.borrowed_params.size(); ++i)
+                if (target.borrowed_params[i] && call.arg(i).reads_local())
+                    lend_to_call(call.arg(i).local, 0, b, k, defs, reads, def_at);
         }
     }
     // The same for a call through a value, the read and the call in one
@@ -210,38 +188,49 @@ void FnAsm::find_views() {
             if (call.kind != MirStatementKind::Call || !call.callee().reads_local()) continue;
             const LocalId fn = call.callee().local;
             if (fn == 0 || fn >= n || number_[fn] || split_of(fn)) continue;
-            for (std::size_t i = 0; i < call.arg_count() && i < 64; ++i) {
-                const MirOperand& o = call.arg(i);
-                if (!o.reads_local()) continue;
-                const LocalId t = o.local;
-                if (t <= f_.param_count || t >= n || t == fn || number_[t] || alias_[t] || defs[t] != 1 ||
-                    reads[t] != 1 || view_locals_.count(t))
-                    continue;
-                const auto [db, dk] = def_at[t];
-                if (db != b || dk >= k) continue;
-                bool fn_stays = true;
-                for (std::size_t j = dk + 1; j < k && fn_stays; ++j)
-                    if (const std::optional<LocalId> d = assigned_local(b, j); d && (*d == fn || alias_[*d] == fn))
-                        fn_stays = false;
-                if (!fn_stays) continue;
-                const MirStatement& def = sts[dk];
-                const MirOperand* from = view_source(def, true);
-                if (!from || !from->reads_local() || from->local == 0 || from->local >= n || from->local == fn ||
-                    number_[from->local] || split_of(from->local))
-                    continue;
-                const LocalId parent = from->local;
-                if (!parent_stays(parent, db, dk, b, k, defs)) continue;
-                views_.insert({db, dk});
-                text_views_.insert({db, dk});
-                lent_to_values_[{db, dk}] = {fn, i};
-                view_locals_[t] = {db, dk};
-                keep_view_parent(parent, db, dk, b, k);
-                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
-            }
+            for (std::size_t i = 0; i < call.arg_count() && i < 64; ++i)
+                if (call.arg(i).reads_local())
+                    if (const auto at = lend_to_call(call.arg(i).local, fn, b, k, defs, reads, def_at))
+                        lent_to_values_[*at] = {fn, i};
         }
     }
     find_compared_views(defs, reads, def_at);
     find_view_locals(defs, reads, def_at);
+}
+
+// The read that binds `t`, an argument the call at (b, k) only reads,
+// made a view when `t` is read there alone and the read takes an item,
+// field or part of a local that stays as it is until the call. With
+// `callee` (the local a call through a value is made through), the read
+// lies in the call's block and nothing between assigns that local. The
+// read's place, or none.
+std::optional<std::pair<BlockId, std::size_t>> FnAsm::lend_to_call(
+    LocalId t, LocalId callee, BlockId b, std::size_t k, const std::vector<std::uint32_t>& defs,
+    const std::vector<std::uint32_t>& reads, const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
+    const LocalId n = f_.local_count();
+    if (t <= f_.param_count || t >= n || (callee && t == callee) || number_[t] || alias_[t] || defs[t] != 1 ||
+        reads[t] != 1 || view_locals_.count(t))
+        return std::nullopt;
+    const auto [db, dk] = def_at[t];
+    if (callee) {
+        if (db != b || dk >= k) return std::nullopt;
+        for (std::size_t j = dk + 1; j < k; ++j)
+            if (const std::optional<LocalId> d = assigned_local(b, j); d && (*d == callee || alias_[*d] == callee))
+                return std::nullopt;
+    }
+    const MirOperand* from = view_source(f_.blocks[db].statements[dk], true);
+    if (!from || !from->reads_local() || from->local == 0 || from->local >= n || (callee && from->local == callee) ||
+        number_[from->local] || split_of(from->local))
+        return std::nullopt;
+    const LocalId parent = from->local;
+    if (!parent_stays(parent, db, dk, b, k, defs)) return std::nullopt;
+    views_.insert({db, dk});
+    // A text too: the callee only reads it, where it lies.
+    text_views_.insert({db, dk});
+    view_locals_[t] = {db, dk};
+    keep_view_parent(parent, db, dk, b, k);
+    if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+    return std::make_pair(db, dk);
 }
 
 void FnAsm::unless_closure_borrows(LocalId fn, std::size_t i, const a::Label& no) {
@@ -316,13 +305,11 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                     if (!o.reads_local() || o.local != t) continue;
                     const bool arithmetic = (st.kind == MirStatementKind::Binary && st.op >= 1 && st.op <= 4) ||
                                             (st.kind == MirStatementKind::Unary && st.op == 0);
-                    // The list list_set or list_push changes is better
-                    // the local's own: the call may change it in place
-                    // (`counts = list_set(counts, b, list_set(row, at, n))`).
-                    const bool changed = st.kind == MirStatementKind::Call && i == 1 &&
-                                         st.callee().tag == MirConstant::FnRef &&
-                                         changes_list(st.callee().constant.text);
-                    if (!reading_only(st, i, none, callees, in_.runtime) || arithmetic || changed) return false;
+                    // (The list list_set or list_push changes is no
+                    // reading only: it is better the local's own, which
+                    // the call may change in place, `counts =
+                    // list_set(counts, b, list_set(row, at, n))`.)
+                    if (!reading_only(st, i, none, callees, in_.runtime) || arithmetic) return false;
                     seen(b, k, view_source(st, false) == &o);
                 }
             }

@@ -423,12 +423,15 @@ void FnAsm::call(const MirStatement& s) {
 
 // Whether `name` means list_set or list_push as the program is compiled
 // (a choice of cost only: any callee may be given a last reading).
-bool FnAsm::changes_list(const std::string& name) const {
-    const JitRuntime& rt = in_.runtime;
-    if (!rt.inline_builtin || code_.callees.index.count(name)) return false;
+bool changes_list(const std::string& name, const Callees& callees, const JitRuntime& rt) {
+    if (!rt.inline_builtin || callees.index.count(name)) return false;
     const std::uint64_t* guard = nullptr;
     const InlineBuiltin form = rt.inline_builtin(name, &guard);
     return form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush;
+}
+
+bool FnAsm::changes_list(const std::string& name) const {
+    return asmjit_impl::changes_list(name, code_.callees, in_.runtime);
 }
 
 // Whether `name` reads as a form's or variant's constructor (a plain name

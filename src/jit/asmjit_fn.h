@@ -108,6 +108,10 @@ struct Callees {
     std::unique_ptr<void*[]> slots;
 };
 
+// Whether a call by `name` (no function of the program) is list_set or
+// list_push, which change a list handed over in place (asmjit_calls.cpp).
+bool changes_list(const std::string& name, const Callees& callees, const JitRuntime& rt);
+
 // The parameters a closure's function only reads, as JitClosure::borrows
 // holds them (asmjit_calls.cpp).
 std::uint64_t borrow_bits(const FnShape& shape);
@@ -776,6 +780,9 @@ private:
     // Jumps to `no` unless the word of local `fn` is a closure whose
     // function only reads parameter `i`.
     void unless_closure_borrows(LocalId fn, std::size_t i, const a::Label& no);
+    std::optional<std::pair<BlockId, std::size_t>> lend_to_call(
+        LocalId t, LocalId callee, BlockId b, std::size_t k, const std::vector<std::uint32_t>& defs,
+        const std::vector<std::uint32_t>& reads, const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;

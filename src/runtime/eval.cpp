@@ -1536,20 +1536,32 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
     return {cl.user, &unused_scope(), nullptr};
 }
 
+// A call of one plain argument whose site says the name reached the core
+// `len`, with nothing local of the name.
+[[gnu::always_inline]] inline bool core_len_call(const Interpreter& in, const compact::Call& cl, const Value* base,
+                                                 const Scope* scope) {
+    return cl.argc == 1 && cl.arg_op == compact::kArgNone &&
+           cl.expr->site.id == static_cast<std::uint32_t>(BuiltinId::len) && core_site_holds(in, cl, base, scope);
+}
+
+// The length `len` gives a list or a text, into `out`; false for anything
+// else.
+[[gnu::always_inline]] inline bool length_of(const Value& v, double& out) {
+    if (v.is_list()) out = static_cast<double>(v.as_list().size());
+    else if (v.is_str()) out = static_cast<double>(v.text_char_count());
+    else return false;
+    return true;
+}
+
 // `len(xs)` in the compact form, as len_in_place reads it: a call the
 // machine does not run itself, of a named slot or constant that holds a
 // text or a list, while the site says the name reached the core `len` and
 // nothing local has the name.
 TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                const compact::Call& cl, double& out) {
-    if (cl.argc != 1 || cl.arg_op != compact::kArgNone ||
-        cl.expr->site.id != static_cast<std::uint32_t>(BuiltinId::len) || !core_site_holds(in, cl, base, scope))
-        return false;
+    if (!core_len_call(in, cl, base, scope)) return false;
     const std::int32_t a = fn.args[cl.first_arg];
-    const Value& v = operand_at(base, fn.consts.data(), a);
-    if (v.is_list()) out = static_cast<double>(v.as_list().size());
-    else if (v.is_str()) out = static_cast<double>(v.text_char_count());
-    else return false;
+    if (!length_of(operand_at(base, fn.consts.data(), a), out)) return false;
     // A temporary (`len(rows[i])`) is read once: what it holds goes now, as
     // the call taking it would let it go, so that the list it shares is
     // its holder's alone again.
@@ -1561,14 +1573,12 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, Value* base
 // after the read means the core `len` (compact_len's terms): the count
 // over the call's destination. False, with nothing done, for anything
 // else: the read and the call then run as they are.
-TOVU_NOINLINE bool length_for_len(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
-                                  const Value& item, const compact::Op& call) {
-    if (call.code != compact::kCall || (!item.is_str() && !item.is_list())) return false;
-    const compact::Call& cl = *compact::call_at(call);
-    if (cl.argc != 1 || cl.arg_op != compact::kArgNone ||
-        cl.expr->site.id != static_cast<std::uint32_t>(BuiltinId::len) || !core_site_holds(in, cl, base, scope))
+TOVU_NOINLINE bool length_for_len(const Interpreter& in, Value* base, const Scope* scope, const Value& item,
+                                  const compact::Op& call) {
+    double n = 0;
+    if (call.code != compact::kCall || !core_len_call(in, *compact::call_at(call), base, scope) || !length_of(item, n))
         return false;
-    base[call.a] = Value::number(static_cast<double>(item.is_list() ? item.as_list().size() : item.text_char_count()));
+    base[call.a] = Value::number(n);
     return true;
 }
 
@@ -2691,7 +2701,7 @@ op_index: {
         if (number) [[likely]] {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
                 if (ix.for_len) [[unlikely]]
-                    if (length_for_len(in, *fn, base, scope, items[i], pc[1])) {
+                    if (length_for_len(in, base, scope, items[i], pc[1])) {
                         pc += 2;
                         TOVU_DISPATCH();
                     }
