@@ -134,12 +134,12 @@ EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>
         return Value::number(lo < hi ? static_cast<double>(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo))
                                      : 0.0);
     }
-    if (name == "__tovu_iter" && args.size() == 1) return iteration_list(std::move(args[0]));
-    if (name == "__tovu_len" && args.size() == 1) {
+    if (name == mir::kIterate && args.size() == 1) return iteration_list(std::move(args[0]));
+    if (name == mir::kIterationRounds && args.size() == 1) {
         if (args[0].is_number()) return args[0];
         return Value::number(args[0].is_list() ? static_cast<double>(args[0].as_list().size()) : 0.0);
     }
-    if (name == "__tovu_counts" && args.size() == 1) return Value::boolean(args[0].is_number());
+    if (name == mir::kIterationCounts && args.size() == 1) return Value::boolean(args[0].is_number());
     if (name == mir::kMakeClosure) {
         const ClosureTable* table = current_closures();
         const ClosureTable::Entry* e =

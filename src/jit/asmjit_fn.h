@@ -636,6 +636,7 @@ private:
                                const a::Label& join);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
     bool global_read_call(const MirStatement& s, const std::string& name);
+    bool iteration_call(const MirStatement& s, const std::string& name);
     void find_text_constants();
 
     // ---- locals held as their list's items (asmjit_split.cpp) ----

@@ -656,9 +656,9 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
     // "__tovu_counts" tells apart from the list any other value becomes.
     MirOperand v = lower_expr(*f.iter, c);
     LocalId l = c.new_temp();
-    c.emit(MirStatement::call(l, MirOperand::fn_ref("__tovu_iter"), {std::move(v)}));
-    LocalId n = call_into_temp(c, MirOperand::fn_ref("__tovu_len"), {MirOperand::copy(l)});
-    LocalId counted = call_into_temp(c, MirOperand::fn_ref("__tovu_counts"), {MirOperand::copy(l)});
+    c.emit(MirStatement::call(l, MirOperand::fn_ref(std::string(kIterate)), {std::move(v)}));
+    LocalId n = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationRounds)), {MirOperand::copy(l)});
+    LocalId counted = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationCounts)), {MirOperand::copy(l)});
     c.push_scope();
     LocalId k = c.new_mut();
     c.emit(MirStatement::use(k, MirOperand::number(0.0)));

@@ -187,6 +187,14 @@ inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 // the `__tovu_global` built-in it falls back to functions and constants.
 inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 
+// A `for` loop over a value: `__tovu_iter(v)` gives the list it walks (a
+// number stays a number, its count of rounds), `__tovu_len(l)` its count
+// of rounds and `__tovu_counts(l)` whether it counts (a number) rather
+// than walks a list.
+inline constexpr std::string_view kIterate = "__tovu_iter";
+inline constexpr std::string_view kIterationRounds = "__tovu_len";
+inline constexpr std::string_view kIterationCounts = "__tovu_counts";
+
 // A program function read as a value (`sort(xs, by_age)`) is called as a
 // closure is: through the value, with its arguments as words. Such a
 // function also has a copy of itself in that shape, by this name.
