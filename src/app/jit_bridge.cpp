@@ -1184,33 +1184,72 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
 }
 
 using ClosureEntry = JitWord (*)(JitWord, const JitWord*);
+constexpr std::size_t kFilterRoom = 16;
+
+// A record that lends a compiled closure a list, form or variant where it
+// lies, for a parameter the closure only reads (never keeps past the call):
+// its value holds the item's bits, shared without counting a holder, and it
+// is constant, so no release frees it or what it holds. Its value is made
+// unit again before the record goes, never destroyed; a failure that
+// leaves past it (jit_raise) leaves nothing to give back either.
+class LentRecord {
+public:
+    static bool lends(const Value& v) {
+        return v.kind() == Value::List || v.kind() == Value::Struct || v.kind() == Value::Variant;
+    }
+    explicit LentRecord(const Value& v) {
+        std::memcpy(static_cast<void*>(&r_.v), static_cast<const void*>(&v), sizeof(Value));
+        r_.constant = true;
+    }
+    ~LentRecord() { new (&r_.v) Value(); }
+    LentRecord(const LentRecord&) = delete;
+    LentRecord& operator=(const LentRecord&) = delete;
+    JitWord word() { return jit::tagged_word(tag_for(r_.v), reinterpret_cast<std::uint64_t>(&r_)); }
+
+private:
+    Record r_{};
+};
 
 // The closure `entry` called on each item of `items` as compiled code
-// calls it: a map's answers appended to `answer` (reserved for them all),
-// a filter's kept items to `kept` (whose vector `answer` is). The answer's
+// calls it: a map's answers appended to `answer`, a filter's kept items
+// (the vector of the answer's list). The answer's
 // record is the caller's alone until it returns (the closure never sees
 // it); the list's record is held by the caller's word for the whole call.
 template <bool Map>
-void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures,
-                     runtime::ListRef& kept, std::vector<Value>& answer) {
+void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
+                     std::vector<Value>& answer) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
-    if (Map) answer.reserve(items.size());
+    // A map answers every item. A filter's answer has room at once for
+    // what a short list may keep (grown from nothing, its doublings cost
+    // more than its calls), a long list's grows as items are kept.
+    answer.reserve(Map ? items.size() : std::min<std::size_t>(items.size(), kFilterRoom));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Value& x = items.items()[i];
         // A number that fits a word is the word itself: nothing to make
-        // or release around the call.
+        // or release around the call. A closure that only reads its
+        // parameter is lent a list or form where it lies.
         const bool number = x.is_number() && jit::number_fits_word(x.as_number());
-        const JitWord item = number ? std::bit_cast<JitWord>(x.as_number()) : encode(runtime::clone_value(x));
-        frames.depth = depth;
-        const JitWord r = entry(item, captures);
-        if (!number) release_word(item);
+        JitWord r;
+        if (number) {
+            frames.depth = depth;
+            r = entry(std::bit_cast<JitWord>(x.as_number()), captures);
+        } else if (borrows && LentRecord::lends(x)) {
+            LentRecord lent(x);
+            frames.depth = depth;
+            r = entry(lent.word(), captures);
+        } else {
+            const JitWord item = encode(runtime::clone_value(x));
+            frames.depth = depth;
+            r = entry(item, captures);
+            release_word(item);
+        }
         if (jit::is_number_word(r)) {
             if (Map) answer.push_back(Value::number(std::bit_cast<double>(r)));
             continue;
         }
         if (Map) answer.push_back(decode(r));
-        else if (r == jit::bool_word(true)) runtime::list_push_item(kept, runtime::clone_value(x));
+        else if (r == jit::bool_word(true)) answer.push_back(runtime::clone_value(x));
         if (jit::is_record_word(r)) release_word(r);
     }
 }
@@ -1238,8 +1277,9 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
         out = record_word(Value::list(std::vector<Value>()), false);
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
-        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, kept, answer);
-        else list_call_items<false>(xs->v.as_list(), entry, captures, kept, answer);
+        const bool borrows = (f->head.borrows & 1u) != 0;
+        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, answer);
+        else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, answer);
         return true;
     });
     if (!ok) jit::jit_raise();
