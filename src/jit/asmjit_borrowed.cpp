@@ -194,6 +194,20 @@ void FnAsm::find_views() {
                         lent_to_values_[*at] = {fn, i};
         }
     }
+    // A field or item handed to a form's or variant's constructor
+    // (`Machine(st, m.stock, m.cash)`): the constructor copies what it
+    // keeps from where the view shows it, with no record made for it first.
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& call = sts[k];
+            if (call.kind != MirStatementKind::Call || call.callee().tag != MirConstant::FnRef ||
+                !makes_value_of(call.callee().constant.text))
+                continue;
+            for (std::size_t i = 0; i < call.arg_count(); ++i)
+                if (call.arg(i).reads_local()) lend_to_call(call.arg(i).local, 0, b, k, defs, reads, def_at);
+        }
+    }
     find_compared_views(defs, reads, def_at);
     find_view_locals(defs, reads, def_at);
 }
