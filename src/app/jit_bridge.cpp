@@ -261,6 +261,28 @@ void drop_kept_fields(Record* r) {
     return true;
 }
 
+// Records of dropped variant values kept whole, their payloads emptied and
+// their names and rooms kept, for the next variant made from argument
+// words: `Paid(amount + v)` made at every step of a loop then allocates
+// nothing. Only a variant value nothing else shares is kept so.
+KeptRecords g_variant_records;
+constexpr std::size_t kSpareVariants = 1024;
+constexpr std::size_t kSpareVariantRoom = 8;
+
+runtime::VariantValue& variant_in_place(Record* r) {
+    // Made by Value::variant, not const: only its pointer's type is.
+    return const_cast<runtime::VariantValue&>(r->v.as_variant());
+}
+
+[[gnu::noinline]] bool keep_variant_record(Record* r) {
+    if (g_variant_records.count == kSpareVariants) return false;
+    runtime::VariantValue& var = variant_in_place(r);
+    if (var.payload.capacity() > kSpareVariantRoom) return false;
+    var.payload.clear();
+    g_variant_records.push(r);
+    return true;
+}
+
 // keep_forms_of_list's items, apart so that the drop of other lists stays
 // as compact as it was.
 [[gnu::noinline]] void keep_forms_of_items(std::vector<Value>& items) {
@@ -298,6 +320,9 @@ void delete_record(Record* r) {
     // A form value another holder shares (a field read copies it) is let go.
     if (r->v.kind() == Value::Struct && !r->constant && r->v.struct_ptr().use_count() == 1 &&
         keep_struct_record(r))
+        return;
+    if (r->v.kind() == Value::Variant && !r->constant && r->v.variant_ptr().use_count() == 1 &&
+        keep_variant_record(r))
         return;
     if (r->v.is_list()) keep_spare_list(r->v);
     if (g_spare_count == kSpareRecords) {
@@ -368,6 +393,7 @@ void delete_all_records() {
     delete_spare_records();
     g_list_records.delete_all();
     g_struct_records.delete_all();
+    g_variant_records.delete_all();
     delete_spare_lists();
     std::fill(std::begin(g_ascii_texts), std::end(g_ascii_texts), JitWord{0});
     std::fill(std::begin(g_two_byte_texts), std::end(g_two_byte_texts), JitWord{0});
@@ -969,6 +995,40 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
     return true;
 }
 
+// A variant's record made straight from the argument words, when they are
+// as many as its payload takes: a kept record's names and room used again,
+// or a new value whose payload is made with its room; false leaves the call
+// (and its error) to call_constructor.
+bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+                      JitWord& out) {
+    const auto& [enum_name, arity] = *site.constructor.variant;
+    if (n != arity) return false;
+    const std::size_t cut = site.name.rfind("::");
+    const std::string_view variant = cut == std::string_view::npos ? site.name : site.name.substr(cut + 2);
+    Record* r = g_variant_records.pop();
+    if (!r) {
+        std::vector<Value> payload;
+        payload.reserve(n);
+        call_arguments(payload, words, n, taken);
+        out = record_word(Value::variant(enum_name, std::string(variant), std::move(payload)), false);
+        return true;
+    }
+    // Live again before its payload is filled (a failure while it is
+    // leaves it to be freed with the run).
+    r->constant = false;
+    r->holders = 1;
+    r->prev = nullptr;
+    r->next = g_records;
+    if (g_records) g_records->prev = r;
+    g_records = r;
+    runtime::VariantValue& var = variant_in_place(r);
+    if (!same_short_name(var.variant, variant)) var.variant.assign(variant);
+    if (!same_short_name(var.enum_name, enum_name)) var.enum_name.assign(enum_name);
+    call_arguments(var.payload, words, n, taken);
+    out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
+    return true;
+}
+
 // A call by name; the argument words whose bits `taken` sets are released
 // by the caller right after the call, so their values move to the callee.
 JitWord constant_word(Value&& v);
@@ -1014,7 +1074,9 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
     // learned them (the check the site's own call makes): straight to it.
     if (site.target == NamedCallSite::Target::Constructor && site.epoch == interp().names_epoch &&
         !interp().granted_caps && !runtime::profile_settings().enabled) {
-        if (site.constructor.fields && form_in_place(site, words, n, taken, out)) return true;
+        if (site.constructor.fields ? form_in_place(site, words, n, taken, out)
+                                    : variant_in_place(site, words, n, taken, out))
+            return true;
         // A variant keeps the list it is given as its payload: made with
         // its room, not grown in a kept argument list that then loses it.
         std::vector<Value> args;
