@@ -212,6 +212,7 @@ private:
                 if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
                 return;
             }
+            case lang::Expr::For: for_loop(e.known<lang::ForExpr>(), dst); return;
             case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
             case lang::Expr::Match: {
                 // An arm puts its slots back after its body, so a value
@@ -259,6 +260,50 @@ private:
             }
             default: ok_ = false; return;
         }
+    }
+
+    // What the loop walks, worked out once (a range's two ends, or the
+    // value); the slots its body binds saved; then each round: the next
+    // item bound, the body's statements (their value dropped), the saved
+    // slots put back, as the tree walker scopes a round's binds. Unit.
+    void for_loop(const lang::ForExpr& f, std::int32_t dst) {
+        if (f.slot < 0 || f.slot >= out_.named) ok_ = false;
+        for (const std::int32_t w : f.writes)
+            if (w < 0 || w >= out_.named) ok_ = false;
+        if (!ok_) return;
+        const std::int32_t mark = next_;
+        compact::For d{&f, temp(), false, 0, 0};
+        for (int k = 0; k < 3; ++k) temp();
+        if (const auto* r = f.iter->get_if<lang::RangeExpr>()) {
+            d.range = true;
+            into(*r->start, d.state);
+            into(*r->end, d.state + 2);
+        } else {
+            into(*f.iter, d.state);
+        }
+        if (!f.writes.empty()) {
+            d.first_save = next_;
+            d.saves = static_cast<std::uint32_t>(f.writes.size());
+            for (std::size_t w = 0; w < f.writes.size(); ++w) temp();
+        }
+        // The loop's name and the body's binds are writes of their slots:
+        // none is a parameter lent by the caller or an arm's lent part.
+        for (const std::int32_t w : f.writes) written_ |= bit(w);
+        written_ |= bit(f.slot);
+        if (f.slot < 64) ++other_writes_[f.slot];
+        out_.fors.push_back(d);
+        const auto index = static_cast<std::int32_t>(out_.fors.size() - 1);
+        emit(Code::kForInit, d.state, index);
+        const auto top = static_cast<std::int32_t>(out_.ops.size());
+        const std::size_t next = emit(Code::kForNext, d.state, index);
+        again_ = true;
+        statements(f.body);
+        again_ = false;
+        emit(Code::kForRound, d.state, index, top);
+        patch_here(next);
+        emit(Code::kForEnd, d.state, index);
+        next_ = mark;
+        if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
     }
 
     void call(const lang::CallExpr& c, std::int32_t dst) {
@@ -682,7 +727,7 @@ private:
         return st.kind() == lang::Stmt::Expr && leaves_unit(std::get<lang::ExprStmt>(st.node).expr);
     }
     static bool leaves_unit(const lang::Expr& e) {
-        if (e.kind() == lang::Expr::While) return true;
+        if (e.kind() == lang::Expr::While || e.kind() == lang::Expr::For) return true;
         if (e.kind() != lang::Expr::If) return false;
         const auto& f = e.known<lang::IfExpr>();
         if (!leaves_unit(f.then)) return false;
@@ -760,11 +805,12 @@ private:
         // Where the compiler is, for the reads that follow a statement.
         struct Enter {
             std::vector<Place>& places;
-            Enter(std::vector<Place>& p, const lang::Block& b, const lang::WhileExpr* loop) : places(p) {
-                places.push_back({&b, 0, loop});
+            Enter(std::vector<Place>& p, const lang::Block& b, const lang::WhileExpr* loop, bool again)
+                : places(p) {
+                places.push_back({&b, 0, loop, again || loop});
             }
             ~Enter() { places.pop_back(); }
-        } enter(places_, b, std::exchange(loop_, nullptr));
+        } enter(places_, b, std::exchange(loop_, nullptr), std::exchange(again_, false));
         for (std::size_t i = 0; i < b.size() && ok_; ++i) {
             const bool last = i + 1 == b.size();
             const lang::Stmt& st = b[i];
@@ -845,8 +891,8 @@ private:
             if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return nullptr;
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
-            if (!p.loop) continue;
-            if (reads.expr(*p.loop->cond)) return nullptr;
+            if (!p.again) continue;
+            if (p.loop && reads.expr(*p.loop->cond)) return nullptr;
             const ItemReads::Scan again = reads.seq(*p.block, 0);
             if (again != ItemReads::kClear) return again == ItemReads::kRead ? nullptr : &ix;
         }
@@ -874,13 +920,13 @@ private:
             if (f == PutBackScan::kFail) return nullptr;
             if (f == PutBackScan::kBack || k == 0) {
                 // Put back, or the call's end with the item still out.
-                if (f != PutBackScan::kBack && p.loop) return nullptr;
+                if (f != PutBackScan::kBack && p.again) return nullptr;
                 back = true;
                 break;
             }
             // The end of a loop's round, or of a block other than an
             // `if`'s branch, with the item still out.
-            if (p.loop || !scan.branch_of((*places_[k - 1].block)[places_[k - 1].index], *p.block)) return nullptr;
+            if (p.again || !scan.branch_of((*places_[k - 1].block)[places_[k - 1].index], *p.block)) return nullptr;
         }
         if (!back || scan.guards.empty()) return nullptr;
         for (const lang::CallExpr* c : scan.guards) {
@@ -1165,18 +1211,21 @@ private:
         std::uint64_t parts;     // its part slots
     };
 
-    // A block being compiled, the statement it is at, and the loop whose
-    // body it is (or null).
+    // A block being compiled, the statement it is at, the `while` loop
+    // whose body it is (or null), and whether it runs again after its end
+    // (the body of a `while` or a `for` loop).
     struct Place {
         const lang::Block* block;
         std::size_t index;
         const lang::WhileExpr* loop;
+        bool again;
     };
 
     CompactFn& out_;
     bool is_call_;
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
+    bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     // The kIndexPair op whose two reads are being compiled, once the row's
     // is (kNoPair: none).

@@ -86,6 +86,16 @@ enum Code : std::uint8_t {
     // kJumpCmp for `==` or `!=` against a text constant (operand b): a
     // text operand a is compared here, anything else as kJumpCmp has it.
     kJumpText,
+    // A `for` loop over For b, whose four temporaries start at slot a (see
+    // For): kForInit works out what it walks and saves the slots its body
+    // binds; kForNext, each round, stops as kCancelled does, jumps to c once
+    // the rounds are done, else binds the loop's name to the next item;
+    // kForRound puts the saved slots back (a copy) and jumps to c, the next
+    // round; kForEnd lets go of the saved values and of what was walked.
+    kForInit,
+    kForNext,
+    kForRound,
+    kForEnd,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -144,6 +154,19 @@ enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
 
 // A resolved closure the body makes, and whether it reads the frame in its
 // capture slots only (closure_reads_frame_in_slots_only, worked out once).
+// A `for` loop. Its four temporaries, from `state`: the value walked (a
+// list; anything counted leaves unit; a range's start before kForInit),
+// the next round, the rounds (a range's end before kForInit) and the number
+// counted from (0, or a range's start), all numbers but the first. Each
+// item counted is that number plus the round, as compiled code counts.
+struct For {
+    const lang::ForExpr* loop;
+    std::int32_t state;
+    bool range;              // `for i in a..b`
+    std::int32_t first_save;  // the temporaries `loop->writes` are saved in, in order
+    std::uint32_t saves;
+};
+
 struct Closure {
     const lang::ClosureExpr* expr;  // into the body's nodes
     bool slots_only;
@@ -304,6 +327,7 @@ struct CompactFn {
     std::vector<compact::ListStmt> list_stmts;
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;
+    std::vector<compact::For> fors;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
     // Per name read (kName), the top-level binding it last found while the
     // names epoch was `epoch` (0: none yet): with no scope bindings in the

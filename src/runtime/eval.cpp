@@ -2133,6 +2133,69 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
     return kArmFits;
 }
 
+// kForInit: what a `for` loop walks, as eval_for walks it (see
+// compact::For for the four slots from `s`): a list's items, the rounds a
+// number or a range counts, a text's characters as a list of them; false
+// with the error in `stop` for any other value. The slots the body binds
+// are then saved.
+TOVU_NOINLINE bool start_for(const compact::For& fo, Value* base, EvalResult& stop) {
+    Value* s = base + fo.state;
+    double from = 0, rounds = 0;
+    if (fo.range) {
+        auto a = value_as_number(s[0]);
+        if (!a) return (stop = a.pass<Value>()), false;
+        auto b = value_as_number(s[2]);
+        if (!b) return (stop = b.pass<Value>()), false;
+        const std::int64_t lo = number_to_range(a.value()), hi = number_to_range(b.value());
+        from = static_cast<double>(lo);
+        // hi - lo can pass int64's top for the widest ranges
+        rounds = lo < hi ? static_cast<double>(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)) : 0.0;
+        s[0] = Value::unit();
+    } else {
+        switch (s[0].kind()) {
+            case Value::List: rounds = static_cast<double>(s[0].as_list().size()); break;
+            case Value::Number:
+                rounds = static_cast<double>(std::max<std::int64_t>(number_to_range(s[0].as_number()), 0));
+                s[0] = Value::unit();
+                break;
+            case Value::Str: {
+                const std::string& text = s[0].as_str();
+                std::vector<Value> chars;
+                std::size_t pos = 0;
+                while (pos < text.size()) {
+                    const std::size_t start = pos;
+                    utf8_decode(text, pos);
+                    chars.push_back(Value::str(text.substr(start, pos - start)));
+                }
+                rounds = static_cast<double>(chars.size());
+                s[0] = Value::list(std::move(chars));
+                break;
+            }
+            default: return (stop = Flow::runtime("cannot iterate over " + value_debug(s[0]))), false;
+        }
+    }
+    s[1] = Value::number(0.0);
+    s[2] = Value::number(rounds);
+    s[3] = Value::number(from);
+    const std::int32_t* w = fo.loop->writes.data();
+    for (std::uint32_t k = 0; k < fo.saves; ++k) base[fo.first_save + static_cast<std::int32_t>(k)] = base[w[k]];
+    return true;
+}
+
+// kForRound: the slots a round's binds wrote put back as they were before
+// the loop, the saved values kept for the next round.
+TOVU_NOINLINE void restore_for_slots(const compact::For& fo, Value* base) {
+    const std::int32_t* w = fo.loop->writes.data();
+    for (std::uint32_t k = 0; k < fo.saves; ++k) base[w[k]] = base[fo.first_save + static_cast<std::int32_t>(k)];
+}
+
+// kForEnd: what the loop held let go of (the slots are as before it), so a
+// list walked or saved is its slot's alone again.
+TOVU_NOINLINE void end_for(const compact::For& fo, Value* base) {
+    for (std::uint32_t k = 0; k < fo.saves; ++k) base[fo.first_save + static_cast<std::int32_t>(k)] = Value();
+    base[fo.state] = Value();
+}
+
 // The slots a match arm bound put back once its body has run (kUnmatch).
 TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
     const std::int32_t* w = m.arm->writes.data();
@@ -2177,7 +2240,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
-        &&op_jtext,
+        &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2812,6 +2875,42 @@ op_cancelled:
         stop = Flow::runtime("cancelled");
         goto failed;
     }
+    TOVU_NEXT();
+op_for_init:
+    if (!start_for(fn->fors[static_cast<std::size_t>(pc->b)], base, stop)) [[unlikely]] {
+        TOVU_SYNC();
+        goto failed;
+    }
+    TOVU_NEXT();
+op_for_next: {
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    Value* s = base + pc->a;
+    const double round = s[1].as_number();
+    if (!(round < s[2].as_number())) {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    Value& item = base[fn->fors[static_cast<std::size_t>(pc->b)].loop->slot];
+    if (s[0].is_list()) {
+        const Value& next = s[0].as_list().items()[static_cast<std::size_t>(round)];
+        if (item.owns_nothing() && plain_item(next)) lend_value(&item, next);
+        else item = next;
+    } else {
+        put_number(item, s[3].as_number() + round);
+    }
+    put_number(s[1], round + 1);
+    TOVU_NEXT();
+}
+op_for_round:
+    restore_for_slots(fn->fors[static_cast<std::size_t>(pc->b)], base);
+    pc = fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
+op_for_end:
+    end_for(fn->fors[static_cast<std::size_t>(pc->b)], base);
     TOVU_NEXT();
 op_loop:
     if (in.cancelled()) [[unlikely]] {
