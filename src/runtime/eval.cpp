@@ -3340,14 +3340,15 @@ ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
     bound_ = size_;
     for (const auto& cap : layout.captures)
         if (static_cast<std::size_t>(cap.second) < bound_) bound_ = static_cast<std::size_t>(cap.second);
+    compact_ = compact_of_closure(in, fv.body, fv.layout);
     mark_ = in.slots.mark();
-    slots_ = in.slots.push(size_);
+    slots_ = in.slots.push(compact_ ? static_cast<std::size_t>(compact_->slots) + kCompactFirstSlots : size_);
     place_captures(fv, slots_);
 }
 
 ItemCalls::~ItemCalls() {
     if (!slots_) return;
-    clear_compact_slots(slots_, static_cast<std::int32_t>(size_));
+    clear_compact_slots(slots_, compact_ ? compact_->slots : static_cast<std::int32_t>(size_));
     in_.slots.pop(mark_, slots_, 0);
 }
 
@@ -3372,6 +3373,16 @@ EvalResult ItemCalls::call(Value& arg) {
             slots_[layout.param_slots[0]] = Value::absent();
             return Value::boolean(holds);
         }
+    }
+    if (compact_) {
+        // Every call starts as a frame of its own would: the slots the body
+        // binds and its temporaries empty, the captures placed again (the
+        // machine may move a capture on to a call in the last place).
+        EvalResult r = run_compact(in_, compact_, slots_, &shared_captures(fv), "<closure>",
+                                   slots_ + compact_->slots + kCompactFirstSlots);
+        clear_compact_slots(slots_, compact_->slots);
+        place_captures(fv, slots_);
+        return r;
     }
     EvalResult r = run_frame(in_, *fv.body, layout, slots_, shared_captures(fv), "<closure>");
     clear_compact_slots(slots_, static_cast<std::int32_t>(bound_));

@@ -15,6 +15,7 @@ namespace tovu::runtime {
 
 struct Interpreter;
 struct FnDef;
+struct CompactFn;
 class Scope;
 
 // The value of one expression in a scope, or the Flow that stopped it.
@@ -59,6 +60,9 @@ private:
     Interpreter& in_;
     const Value& fn_;
     Value* slots_ = nullptr;  // null: every call through call_value
+    // A body the compact machine runs, in these slots (its temporaries
+    // after the named ones): what the quick forms leave runs there.
+    const CompactFn* compact_ = nullptr;
     std::size_t bound_ = 0;   // the slots the body binds, first in the frame
     std::size_t size_ = 0;
     SlotStack::Mark mark_{};
