@@ -781,7 +781,7 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     const Record* text = n == 2 ? record_of(words[0]) : nullptr;
     const Record* needle = text ? record_of(words[1]) : nullptr;
     if (!text || !needle || !text->v.is_str() || !needle->v.is_str()) return false;
-    out = encode(Value::number(static_cast<double>(runtime::text_find(text->v.as_str(), needle->v.as_str()))));
+    out = encode(Value::number(static_cast<double>(text->v.text_find_in(needle->v.as_str()))));
     return true;
 }
 
@@ -789,7 +789,7 @@ double h_str_find(JitWord text, JitWord needle) {
     const Record* t = record_of(text);
     const Record* n = record_of(needle);
     if (!t || !n || !t->v.is_str() || !n->v.is_str()) return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(runtime::text_find(t->v.as_str(), n->v.as_str()));
+    return static_cast<double>(t->v.text_find_in(n->v.as_str()));
 }
 
 double h_min_max(double x, double y, std::uint64_t max) { return max ? std::fmax(x, y) : std::fmin(x, y); }

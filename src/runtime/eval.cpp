@@ -1621,7 +1621,7 @@ TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn,
     const Value& y = operand_at(base, fn.consts.data(), ay);
     if (id == BuiltinId::str_find) {
         if (!x.is_str() || !y.is_str() || !core_site_holds(in, cl, base, scope)) return false;
-        out = static_cast<double>(text_find(x.as_str(), y.as_str()));
+        out = static_cast<double>(x.text_find_in(y.as_str()));
         if (ax >= fn.named) base[ax] = Value();
         if (ay >= fn.named) base[ay] = Value();
         return true;

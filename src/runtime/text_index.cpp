@@ -65,6 +65,12 @@ bool Value::find_text_ascii() const {
     return ascii_ == kAsciiYes;
 }
 
+std::int64_t Value::text_find_in(std::string_view needle) const {
+    if (!text_is_ascii()) return text_find(s_, needle);
+    const std::size_t hit = text_find_byte(s_, needle);
+    return hit == std::string_view::npos ? -1 : static_cast<std::int64_t>(hit);
+}
+
 bool Value::text_char_at(std::uint64_t i, std::string_view& out) const {
     const std::string& s = s_;
     if (text_is_ascii()) {

@@ -100,10 +100,14 @@ std::size_t utf8_count(std::string_view s) {
     return s.size() - continuations;
 }
 
-std::int64_t text_find(std::string_view s, std::string_view needle) {
+std::size_t text_find_byte(std::string_view s, std::string_view needle) {
     // One byte (a character of a scan, `str_find(letters, t[i])`) is
     // looked for as a byte.
-    const std::size_t hit = needle.size() == 1 ? s.find(needle[0]) : s.find(needle);
+    return needle.size() == 1 ? s.find(needle[0]) : s.find(needle);
+}
+
+std::int64_t text_find(std::string_view s, std::string_view needle) {
+    const std::size_t hit = text_find_byte(s, needle);
     if (hit == std::string_view::npos) return -1;
     return static_cast<std::int64_t>(utf8_count(s.substr(0, hit)));
 }

@@ -21,6 +21,8 @@ std::size_t utf8_count(std::string_view s);
 
 // Character position of the first occurrence, or -1.
 std::int64_t text_find(std::string_view s, std::string_view needle);
+// The byte offset where `needle` first starts in `s`, or npos.
+std::size_t text_find_byte(std::string_view s, std::string_view needle);
 
 // Byte offset of character position `pos` (the text's size when past the end).
 std::size_t utf8_offset(std::string_view s, std::size_t pos);

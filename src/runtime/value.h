@@ -238,6 +238,10 @@ struct Value {
     bool text_char_at(std::uint64_t i, std::string_view& out) const;
     // The number of characters of a text, remembered for the next call.
     std::size_t text_char_count() const;
+    // Where `needle` first starts in a text, in characters (text_find's
+    // answer), -1 when nowhere: in an all-ASCII text the byte found is the
+    // character, with no count of the bytes before it.
+    std::int64_t text_find_in(std::string_view needle) const;
     // Whether every byte of a text is ASCII, worked out once and kept.
     bool text_is_ascii() const {
         if (ascii_ != kAsciiUnknown) [[likely]] return ascii_ == kAsciiYes;
