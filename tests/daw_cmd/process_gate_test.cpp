@@ -150,6 +150,12 @@ TEST_F(ProcessStarts, AJobThreadCarriesTheCallersGate) {
     c("daw_kar_video_ack");
     EXPECT_EQ(c("daw_kar_video", {S(work()), S("song"), S("")}), "1");
     EXPECT_EQ(ran_within_seconds(10), std::set<std::string>{"ffmpeg"});
+    // The job ends before the test does: a thread still starting programs
+    // would read the environment the next test's setup writes.
+    for (int i = 0; i < 1000 && c("daw_kar_video_state") == "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(c("daw_kar_video_state"), "1");
+    c("daw_kar_video_ack");
 }
 
 // The whole library called from a worker granted only "fs", with arguments
