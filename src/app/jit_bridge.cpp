@@ -170,6 +170,18 @@ struct KeptRecords {
     }
 };
 
+// A kept record live again, its caller's alone: first on the live list,
+// so that a failure before its value is filled leaves it to be freed with
+// the run.
+void revive_record(Record* r) {
+    r->constant = false;
+    r->holders = 1;
+    r->prev = nullptr;
+    r->next = g_records;
+    if (g_records) g_records->prev = r;
+    g_records = r;
+}
+
 // Records of dropped lists kept whole, with their list objects emptied,
 // for the next list literals: a literal then takes a record and its room
 // at once. Only a list object nothing else owns is kept so.
@@ -940,15 +952,8 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
 [[gnu::noinline]] bool form_in_kept_record(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
                                            std::uint64_t taken, JitWord& out) {
     const std::vector<std::string>& names = *site.constructor.fields;
-    // Live again before its fields are filled (a failure while they are
-    // leaves it to be freed with the run).
     Record* r = g_struct_records.pop();
-    r->constant = false;
-    r->holders = 1;
-    r->prev = nullptr;
-    r->next = g_records;
-    if (g_records) g_records->prev = r;
-    g_records = r;
+    revive_record(r);
     runtime::StructValue& s = struct_in_place(r);
     // A record of the same form made last time (the common case: a loop
     // making records of one form) already holds its names.
@@ -1013,14 +1018,7 @@ bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint
         out = record_word(Value::variant(enum_name, std::string(variant), std::move(payload)), false);
         return true;
     }
-    // Live again before its payload is filled (a failure while it is
-    // leaves it to be freed with the run).
-    r->constant = false;
-    r->holders = 1;
-    r->prev = nullptr;
-    r->next = g_records;
-    if (g_records) g_records->prev = r;
-    g_records = r;
+    revive_record(r);
     runtime::VariantValue& var = variant_in_place(r);
     if (!same_short_name(var.variant, variant)) var.variant.assign(variant);
     if (!same_short_name(var.enum_name, enum_name)) var.enum_name.assign(enum_name);
@@ -1566,12 +1564,7 @@ JitWord h_list_room(std::uint64_t n) {
             p->items.resize(n);
             return true;
         });
-        r->constant = false;
-        r->holders = 1;
-        r->prev = nullptr;
-        r->next = g_records;
-        if (g_records) g_records->prev = r;
-        g_records = r;
+        revive_record(r);
         out = jit::tagged_word(WordTag::List, reinterpret_cast<std::uint64_t>(r));
         if (!ok) jit::jit_raise();
         return out;

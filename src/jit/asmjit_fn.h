@@ -525,6 +525,8 @@ private:
     // a list's items (its byte count divided exactly by the item size);
     // anything else jumps to `slow`.
     void value_length(const x86::Gp& word, const x86::Gp& count, const a::Label& slow);
+    // The item count of a list object (JitListLayout's object).
+    void list_item_count(const x86::Gp& object, const x86::Gp& count);
     void list_literal(const MirStatement& s);
     std::optional<LocalId> dying_list(const MirStatement& s);
     void literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made);

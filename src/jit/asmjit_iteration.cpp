@@ -10,11 +10,11 @@
 namespace tovu::jit::asmjit_impl {
 
 bool FnAsm::iteration_call(const MirStatement& s, const std::string& name) {
-    const JitListLayout& layout = in_.runtime.list_layout;
     const bool walk = name == mir::kIterate, rounds = name == mir::kIterationRounds,
                counts = name == mir::kIterationCounts;
-    if (!(walk || rounds || counts) || !layout.known || s.arg_count() != 1 || !s.arg(0).reads_local() ||
-        s.arg(0).local >= words_.size() || number_[s.arg(0).local] || s.dest >= words_.size())
+    if (!(walk || rounds || counts) || !in_.runtime.list_layout.known || s.arg_count() != 1 ||
+        !s.arg(0).reads_local() || s.arg(0).local >= words_.size() || number_[s.arg(0).local] ||
+        s.dest >= words_.size())
         return false;
     if ((walk || counts) && number_[s.dest]) return false;
     const x86::Gp& word = words_[s.arg(0).local];
@@ -32,22 +32,16 @@ bool FnAsm::iteration_call(const MirStatement& s, const std::string& name) {
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     x86::Gp object = word_reg();
     list_object(word, object, slow, false);
-    if (walk) {
-        // The list walked is the value itself, one more holder of it.
-        assign_word(s.dest, retain_word(word));
-    } else {
-        // The byte count divided exactly by the item size, as len counts.
-        x86::Gp count = word_reg(), inverse = word_reg();
-        cc_.mov(count, x86::qword_ptr(object, layout.end_at));
-        cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
-        if (layout.item_shift) cc_.shr(count, layout.item_shift);
-        cc_.mov(inverse, a::Imm(layout.item_inverse));
-        cc_.imul(count, inverse);
+    if (!walk) {
+        x86::Gp count = word_reg();
+        list_item_count(object, count);
         x86::Xmm x = double_reg();
         cc_.xorpd(x, x);
         cc_.cvtsi2sd(x, count);
-        assign_double(s.dest, x);
+        return number_else_call(s, name, x, slow, done);
     }
+    // The list walked is the value itself, one more holder of it.
+    assign_word(s.dest, retain_word(word));
     cc_.jmp(done);
     cc_.bind(slow);
     named_call(s, name);

@@ -820,19 +820,24 @@ void FnAsm::text_length(const x86::Gp& word, const x86::Gp& count, const a::Labe
 }
 
 void FnAsm::value_length(const x86::Gp& word, const x86::Gp& count, const a::Label& slow) {
-    // The byte count divided exactly by the item size: shifted by its power
-    // of two, multiplied by the inverse of its odd factor.
-    const JitListLayout& layout = in_.runtime.list_layout;
-    x86::Gp object = word_reg(), inverse = word_reg();
+    x86::Gp object = word_reg();
     a::Label counted = cc_.newLabel();
     text_length(word, count, counted);
     list_object(word, object, slow, false);
+    list_item_count(object, count);
+    cc_.bind(counted);
+}
+
+void FnAsm::list_item_count(const x86::Gp& object, const x86::Gp& count) {
+    // The byte count divided exactly by the item size: shifted by its power
+    // of two, multiplied by the inverse of its odd factor.
+    const JitListLayout& layout = in_.runtime.list_layout;
+    x86::Gp inverse = word_reg();
     cc_.mov(count, x86::qword_ptr(object, layout.end_at));
     cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
     if (layout.item_shift) cc_.shr(count, layout.item_shift);
     cc_.mov(inverse, a::Imm(layout.item_inverse));
     cc_.imul(count, inverse);
-    cc_.bind(counted);
 }
 
 // A list literal: its list made with room for exactly its items, each
