@@ -1224,7 +1224,7 @@ std::uint64_t h_truthy(JitWord a) {
 std::uint64_t compiled_frames() { return jit::call_frames().depth; }
 
 // A site learns what its name means from an ordinary call. For a name of
-// list_map or list_filter that no program function or global holds, that
+// list_map, list_filter or list_find that no program function or global holds, that
 // call is made here on an empty list (which calls nothing and answers
 // nothing anyone sees), so that list_call_compiled maps the list of the
 // site's first call too instead of the interpreter; false when the site
@@ -1233,7 +1233,9 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
     runtime::Interpreter& in = interp();
     if (site.kind != NamedCallSite::Kind::Named || in.granted_caps || runtime::profile_settings().enabled) return false;
     const std::optional<runtime::BuiltinId> id = runtime::find_core_builtin(site.name);
-    if (!id || (*id != runtime::BuiltinId::list_map && *id != runtime::BuiltinId::list_filter)) return false;
+    if (!id || (*id != runtime::BuiltinId::list_map && *id != runtime::BuiltinId::list_filter &&
+                *id != runtime::BuiltinId::list_find))
+        return false;
     if (in.functions.find(site.name) != in.functions.end() || in.globals.find(site.name) != in.globals.end())
         return false;
     std::vector<Value> args;
@@ -1270,11 +1272,33 @@ private:
     Record r_{};
 };
 
-// The closure `entry` called on each item of `items` as compiled code
-// calls it: a map's answers appended to `answer`, a filter's kept items
-// (the vector of the answer's list). The answer's
-// record is the caller's alone until it returns (the closure never sees
-// it); the list's record is held by the caller's word for the whole call.
+// The closure `entry` called on the item `x` as compiled code calls it, its
+// answer's word the caller's. A number that fits a word is the word itself:
+// nothing to make or release around the call. A closure that only reads
+// its parameter is lent a list or form where it lies.
+JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures, bool borrows,
+                     jit::CallFrames& frames, std::uint64_t depth) {
+    if (x.is_number() && jit::number_fits_word(x.as_number())) {
+        frames.depth = depth;
+        return entry(std::bit_cast<JitWord>(x.as_number()), captures);
+    }
+    if (borrows && LentRecord::lends(x)) {
+        LentRecord lent(x);
+        frames.depth = depth;
+        return entry(lent.word(), captures);
+    }
+    const JitWord item = encode(runtime::clone_value(x));
+    frames.depth = depth;
+    const JitWord r = entry(item, captures);
+    release_word(item);
+    return r;
+}
+
+// The closure called on each item of `items`: a map's answers appended to
+// `answer`, a filter's kept items (the vector of the answer's list). The
+// answer's record is the caller's alone until it returns (the closure
+// never sees it); the list's record is held by the caller's word for the
+// whole call.
 template <bool Map>
 void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
                      std::vector<Value>& answer) {
@@ -1286,24 +1310,7 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
     answer.reserve(Map ? items.size() : std::min<std::size_t>(items.size(), kFilterRoom));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Value& x = items.items()[i];
-        // A number that fits a word is the word itself: nothing to make
-        // or release around the call. A closure that only reads its
-        // parameter is lent a list or form where it lies.
-        const bool number = x.is_number() && jit::number_fits_word(x.as_number());
-        JitWord r;
-        if (number) {
-            frames.depth = depth;
-            r = entry(std::bit_cast<JitWord>(x.as_number()), captures);
-        } else if (borrows && LentRecord::lends(x)) {
-            LentRecord lent(x);
-            frames.depth = depth;
-            r = entry(lent.word(), captures);
-        } else {
-            const JitWord item = encode(runtime::clone_value(x));
-            frames.depth = depth;
-            r = entry(item, captures);
-            release_word(item);
-        }
+        const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
         if (jit::is_number_word(r)) {
             if (Map) answer.push_back(Value::number(std::bit_cast<double>(r)));
             continue;
@@ -1314,8 +1321,21 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
     }
 }
 
-// `list_map(xs, f)` and `list_filter(xs, f)` of a list and a compiled
-// closure of one parameter, the closure called straight on each item as
+// list_find's item: the first the closure answers true for, or null.
+const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows) {
+    jit::CallFrames& frames = jit::call_frames();
+    const std::uint64_t depth = frames.depth;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Value& x = items.items()[i];
+        const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
+        if (r == jit::bool_word(true)) return &x;
+        if (jit::is_record_word(r)) release_word(r);
+    }
+    return nullptr;
+}
+
+// `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
+// and a compiled closure of one parameter, the closure called straight on each item as
 // compiled code calls it, when nothing lies on the call's way (as for
 // core_in_place). A failure inside the closure leaves through jit_raise,
 // past this frame: nothing here needs destroying then (the answer is
@@ -1329,15 +1349,21 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
         !learn_list_site(site, words[1]))
         return false;
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
-    const bool map = site.core.id == runtime::BuiltinId::list_map;
-    if (!map && site.core.id != runtime::BuiltinId::list_filter) return false;
+    const runtime::BuiltinId id = site.core.id;
+    const bool map = id == runtime::BuiltinId::list_map;
+    if (!map && id != runtime::BuiltinId::list_filter && id != runtime::BuiltinId::list_find) return false;
     const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
+    const bool borrows = (f->head.borrows & 1u) != 0;
     const bool ok = guarded([&] {
+        if (id == runtime::BuiltinId::list_find) {
+            const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows);
+            out = hit ? encode(runtime::clone_value(*hit)) : jit::kUnitWord;
+            return true;
+        }
         out = record_word(Value::list(std::vector<Value>()), false);
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
-        const bool borrows = (f->head.borrows & 1u) != 0;
         if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, answer);
         else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, answer);
         return true;
