@@ -34,6 +34,7 @@
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/collect.h"
+#include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
@@ -1008,8 +1009,7 @@ bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint
                       JitWord& out) {
     const auto& [enum_name, arity] = *site.constructor.variant;
     if (n != arity) return false;
-    const std::size_t cut = site.name.rfind("::");
-    const std::string_view variant = cut == std::string_view::npos ? site.name : site.name.substr(cut + 2);
+    const std::string_view variant = runtime::variant_name_of(site.name);
     Record* r = g_variant_records.pop();
     if (!r) {
         std::vector<Value> payload;

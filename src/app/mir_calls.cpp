@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/closure_values.h"
-#include "lang/utf8.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/display.h"
 #include "runtime/ops.h"
@@ -53,17 +52,7 @@ EvalResult iteration_list(Value v) {
         // counted through by the loop, never built
         case Value::Number:
             return Value::number(static_cast<double>(std::max<std::int64_t>(runtime::number_to_range(v.as_number()), 0)));
-        case Value::Str: {
-            const std::string& s = v.as_str();
-            std::vector<Value> items;
-            std::size_t pos = 0;
-            while (pos < s.size()) {
-                std::size_t start = pos;
-                lang::utf8_decode(s, pos);
-                items.push_back(Value::str(s.substr(start, pos - start)));
-            }
-            return Value::list(std::move(items));
-        }
+        case Value::Str: return Value::list(runtime::text_characters(v.as_str()));
         default: return Flow::runtime("cannot iterate over " + runtime::value_debug(v));
     }
 }
@@ -131,8 +120,7 @@ EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>
         if (!b) return b.take_flow();
         const std::int64_t lo = runtime::number_to_range(a.value()), hi = runtime::number_to_range(b.value());
         // hi - lo can pass int64's top for the widest ranges
-        return Value::number(lo < hi ? static_cast<double>(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo))
-                                     : 0.0);
+        return Value::number(runtime::range_rounds(lo, hi));
     }
     if (name == mir::kIterate && args.size() == 1) return iteration_list(std::move(args[0]));
     if (name == mir::kIterationRounds && args.size() == 1) {

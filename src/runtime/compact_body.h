@@ -152,8 +152,6 @@ struct Call {
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
 
-// A resolved closure the body makes, and whether it reads the frame in its
-// capture slots only (closure_reads_frame_in_slots_only, worked out once).
 // A `for` loop. Its four temporaries, from `state`: the value walked (a
 // list; anything counted leaves unit; a range's start before kForInit),
 // the next round, the rounds (a range's end before kForInit) and the number
@@ -167,6 +165,8 @@ struct For {
     std::uint32_t saves;
 };
 
+// A resolved closure the body makes, and whether it reads the frame in its
+// capture slots only (closure_reads_frame_in_slots_only, worked out once).
 struct Closure {
     const lang::ClosureExpr* expr;  // into the body's nodes
     bool slots_only;

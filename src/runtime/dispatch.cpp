@@ -78,9 +78,12 @@ BuiltinResult call_constructor(const ConstructorCall& call, std::string_view nam
     if (args.size() != arity)
         return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(arity) + " value(s), got " +
                                            std::to_string(args.size())));
-    std::size_t cut = name.rfind("::");
-    std::string_view variant = cut == std::string_view::npos ? name : name.substr(cut + 2);
-    return BuiltinResult(Value::variant(enum_name, std::string(variant), std::move(args)));
+    return BuiltinResult(Value::variant(enum_name, std::string(variant_name_of(name)), std::move(args)));
+}
+
+std::string_view variant_name_of(std::string_view name) {
+    const std::size_t cut = name.rfind("::");
+    return cut == std::string_view::npos ? name : name.substr(cut + 2);
 }
 
 std::optional<ConstructorCall> constructor_call_to_remember(const Interpreter& interp, std::string_view name) {

@@ -50,5 +50,8 @@ std::optional<ConstructorCall> constructor_call_to_remember(const Interpreter& i
 // The record or variant a remembered constructor makes, with call_builtin's
 // meaning (the caller checks the names epoch and the profiler).
 BuiltinResult call_constructor(const ConstructorCall& call, std::string_view name, std::vector<Value>& args);
+// The variant a constructor's name makes: the name after its last `::`
+// (`Shape::Dot` makes `Dot`).
+std::string_view variant_name_of(std::string_view name);
 
 }  // namespace tovu::runtime

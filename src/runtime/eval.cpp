@@ -1775,9 +1775,7 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
     std::vector<Value> items;
     items.reserve(cl.argc);
     for (std::uint32_t i = 0; i < cl.argc; ++i) items.push_back(operand(from[i]));
-    const std::size_t cut = cl.name.rfind("::");
-    const std::string_view variant = cut == std::string_view::npos ? cl.name : cl.name.substr(cut + 2);
-    base[dst] = Value::variant(enum_name, std::string(variant), std::move(items));
+    base[dst] = Value::variant(enum_name, std::string(variant_name_of(cl.name)), std::move(items));
     return true;
 }
 
@@ -2148,8 +2146,7 @@ TOVU_NOINLINE bool start_for(const compact::For& fo, Value* base, EvalResult& st
         if (!b) return (stop = b.pass<Value>()), false;
         const std::int64_t lo = number_to_range(a.value()), hi = number_to_range(b.value());
         from = static_cast<double>(lo);
-        // hi - lo can pass int64's top for the widest ranges
-        rounds = lo < hi ? static_cast<double>(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)) : 0.0;
+        rounds = range_rounds(lo, hi);
         s[0] = Value::unit();
     } else {
         switch (s[0].kind()) {
@@ -2159,14 +2156,7 @@ TOVU_NOINLINE bool start_for(const compact::For& fo, Value* base, EvalResult& st
                 s[0] = Value::unit();
                 break;
             case Value::Str: {
-                const std::string& text = s[0].as_str();
-                std::vector<Value> chars;
-                std::size_t pos = 0;
-                while (pos < text.size()) {
-                    const std::size_t start = pos;
-                    utf8_decode(text, pos);
-                    chars.push_back(Value::str(text.substr(start, pos - start)));
-                }
+                std::vector<Value> chars = text_characters(s[0].as_str());
                 rounds = static_cast<double>(chars.size());
                 s[0] = Value::list(std::move(chars));
                 break;
@@ -3257,9 +3247,7 @@ EvalResult resolve_name(Interpreter& in, std::string_view name, Scope& scope) {
         return Value::fn(std::move(fv));
     }
     if (auto v = in.variant_defs.find(name); v != in.variant_defs.end() && v->second.second == 0) {
-        auto pos = name.rfind("::");
-        std::string variant(pos == std::string_view::npos ? name : name.substr(pos + 2));
-        return Value::variant(v->second.first, std::move(variant), {});
+        return Value::variant(v->second.first, std::string(variant_name_of(name)), {});
     }
     for (const auto& c : kConstants)
         if (c.name == name) return Value::number(c.value);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "lang/utf8.h"
 #include "runtime/display.h"
 
 namespace tovu::runtime {
@@ -265,6 +266,21 @@ EvalResult range_list(std::int64_t lo, std::int64_t hi) {
         for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
     }
     return Value::list(std::move(items));
+}
+
+double range_rounds(std::int64_t lo, std::int64_t hi) {
+    return lo < hi ? static_cast<double>(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)) : 0.0;
+}
+
+std::vector<Value> text_characters(std::string_view s) {
+    std::vector<Value> chars;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t start = pos;
+        lang::utf8_decode(s, pos);
+        chars.push_back(Value::str(std::string(s.substr(start, pos - start))));
+    }
+    return chars;
 }
 
 bool pattern_name_fits_result(std::string_view name) {

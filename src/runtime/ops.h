@@ -25,6 +25,11 @@ bool values_equal(const Value& a, const Value& b);
 // The list a range value holds: lo, lo + 1, ... below hi (the bounds as
 // number_to_range makes them); an error when it is longer than a list holds.
 EvalResult range_list(std::int64_t lo, std::int64_t hi);
+// The rounds a `for` loop over lo..hi takes, none when hi <= lo (the
+// widest ranges have more than int64 counts).
+double range_rounds(std::int64_t lo, std::int64_t hi);
+// A text's characters, each a text of its own, as a `for` loop walks them.
+std::vector<Value> text_characters(std::string_view s);
 
 // base[index]: a list item or one character of a text.
 EvalResult value_index(const Value& base, const Value& index);
