@@ -1673,13 +1673,53 @@ TEST(SynthX, UnitPhaseSineIsTheGeneralSine) {
     }
 }
 
-// The breath band-passes side by side are each voice's own synth_x_filter
+// The breath filter's coefficient against the value worked in double, over
+// every cutoff from 0 past the rate's ceiling (a stride through the floats,
+// and the edges) at low, common and high rates; four lanes give the scalar's
+// bits; NaN stays NaN.
+TEST(SynthX, BreathCoefficientIsTheSineWithinItsBound) {
+    for (const float sr : {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        std::vector<float> cutoffs = {0.0f, -5.0f, 19.99f, 20.0f, 0.4f * sr, 0.45f * sr, sr, 1e30f,
+                                      std::numeric_limits<float>::infinity()};
+        const std::uint32_t last = std::bit_cast<std::uint32_t>(0.46f * sr);
+        for (std::uint32_t u = std::bit_cast<std::uint32_t>(1.0f); u <= last; u += 97)
+            cutoffs.push_back(std::bit_cast<float>(u));
+        for (std::size_t i = 0; i < cutoffs.size(); ++i) {
+            const float cut = cutoffs[i];
+            const float got = synth_x_detail::breath_coeff(cut, sr);
+            const double held = std::clamp(static_cast<double>(cut), 20.0, 0.45 * static_cast<double>(sr));
+            const double want = std::min(2.0 * std::sin(3.141592653589793 * held / (4.0 * sr)), 0.6);
+            ASSERT_LE(std::abs(got - want), 2.5e-7 * want) << sr << " " << cut;
+            const Floats4 four = synth_x_detail::breath_coeff_lanes(Floats4{} + cut, sr);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(four[i % 4]), std::bit_cast<std::uint32_t>(got)) << cut;
+        }
+        EXPECT_TRUE(std::isnan(synth_x_detail::breath_coeff(std::numeric_limits<float>::quiet_NaN(), sr)));
+    }
+}
+
+// The plain breath band-pass of one voice: synth_x_filter's steps and cache
+// at damping 0.8, with the breath filter's coefficient.
+float plain_breath(SynthXFilter& f, float x, float cutoff, float sr) {
+    if (cutoff != f.cached_cutoff || sr != f.cached_rate) {
+        f.cached_cutoff = cutoff;
+        f.cached_rate = sr;
+        f.coeff = synth_x_detail::breath_coeff(cutoff, sr);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float hp = x - f.low - 0.8f * f.band;
+        f.band += f.coeff * hp;
+        f.low += f.coeff * f.band;
+    }
+    return f.band;
+}
+
+// The breath band-passes side by side are each voice's own plain filter
 // run to the bit: one to four lanes, each with its own length (a lane
 // that ends early holds its state), a cutoff that moves every frame, holds,
 // or starts with a cache made at another rate; outputs, states and caches.
 TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
     // One to sixteen lanes (four to a vector, the vectors stepped together)
-    // against synth_x_filter run voice by voice, to the bit: lanes of
+    // against plain_breath run voice by voice, to the bit: lanes of
     // different lengths (some ending inside a four of frames), pitches held
     // and moving, in a vector of held ones or alone, a cache made at another
     // rate and one already at the held cutoff.
@@ -1747,8 +1787,8 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
                 for (int j = 0; j < lanes; ++j) {
                     SCOPED_TRACE(testing::Message() << lanes << " lanes, lane " << j << ", held " << all_held);
                     for (std::size_t fr = 0; fr < frames[j]; ++fr) {
-                        const float want = synth_x_filter(plain[j], 2.0f * noise[j][fr] - 1.0f,
-                                                          std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr, 0.8f);
+                        const float want = plain_breath(plain[j], 2.0f * noise[j][fr] - 1.0f,
+                                                        std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr);
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(want))
                             << "frame " << fr;
                     }

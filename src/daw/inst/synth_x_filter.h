@@ -134,11 +134,12 @@ inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float s
 // vector and the G = ceil(lanes / 4) vectors stepped together so that their
 // chains overlap, each lane taking synth_x_filter's four steps at damping 0.8
 // with its operations in its order: lane j filters 2 u - 1 of its noise
-// draws u over its frames[j] frames (at most 64; its rows readable to its
-// frames rounded up to four) at the cutoff min(2.5 pitch, 0.4 rate), its
-// coefficient taken again where that cutoff moves, as the filter's cache
-// takes it, and writes the band-pass outputs to out[j]. Each filter is left
-// as synth_x_filter leaves it.
+// draws u over its frames[j] frames (at most 64; its noise and pitch rows
+// readable to its frames rounded up to four) at the cutoff
+// min(2.5 pitch, 0.4 rate), its coefficient (breath_coeff) taken again where
+// that cutoff moves, as the filter's cache takes it, and writes the
+// band-pass outputs to out[j]. Each filter's state and cache are left as
+// synth_x_filter's steps at those coefficients leave them.
 template <int G>
 void breath_groups(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
                    const std::size_t* frames, int lanes, float sr, float* const* out) {
@@ -176,19 +177,29 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
         const bool held = same == m;
         held_lane[j] = held;
         const std::size_t stepped = held ? 1 : m;
-        // The cache stepped in locals: the rows are float arrays, which the
-        // compiler must otherwise assume may alias the filter.
-        bool valid = f.cached_rate == sr;
+        // The coefficient is a function of the cutoff alone, so every
+        // frame's is taken four at a time, and the cache only keeps its own
+        // for the leading frames at its cutoff. Locals: the rows are float
+        // arrays, which the compiler must otherwise assume may alias the
+        // filter.
+        alignas(16) float cut[kRow];
+        const float ceiling = 0.4f * sr;
+        for (std::size_t fr = 0; fr < stepped; fr += 4) {
+            Floats4 p;
+            __builtin_memcpy(&p, pitch[j] + fr, sizeof p);
+            p *= 2.5f;
+            const Floats4 cutoff = ceiling < p ? Floats4{} + ceiling : p;
+            const Floats4 c4 = breath_coeff_lanes(cutoff, sr);
+            __builtin_memcpy(cut + fr, &cutoff, sizeof cutoff);
+            __builtin_memcpy(coeff_rows[j] + fr, &c4, sizeof c4);
+        }
         float cached = f.cached_cutoff, c = f.coeff;
-        for (std::size_t fr = 0; fr < stepped; ++fr) {
-            const float cutoff = std::min(pitch[j][fr] * 2.5f, 0.4f * sr);
-            if (!valid || cutoff != cached) {
-                valid = true;
-                cached = cutoff;
-                const float clamped = std::clamp(cutoff, 20.0f, 0.45f * sr);
-                c = std::min(2.0f * std::sin(std::numbers::pi_v<float> * clamped / (4.0f * sr)), 0.6f);
-            }
-            coeff_rows[j][fr] = c;
+        std::size_t kept = 0;
+        if (f.cached_rate == sr)
+            for (; kept < stepped && cut[kept] == cached; ++kept) coeff_rows[j][kept] = c;
+        if (kept < stepped) {
+            cached = cut[stepped - 1];
+            c = coeff_rows[j][stepped - 1];
         }
         f.cached_rate = sr;
         f.cached_cutoff = cached;
