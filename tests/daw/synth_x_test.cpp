@@ -1697,6 +1697,12 @@ TEST(SynthX, BreathCoefficientIsTheSineWithinItsBound) {
     }
 }
 
+// How far the breath band-pass's state and output (noise in [-1, 1], outputs
+// up to about 1.4), the four steps of a frame taken as one map, may lie from
+// the four steps themselves: about twice the most seen over 256,000 frames
+// at cutoffs across the range.
+constexpr float kBreathMapBound = 1e-6f;
+
 // The plain breath band-pass of one voice: synth_x_filter's steps and cache
 // at damping 0.8, with the breath filter's coefficient.
 float plain_breath(SynthXFilter& f, float x, float cutoff, float sr) {
@@ -1713,13 +1719,60 @@ float plain_breath(SynthXFilter& f, float x, float cutoff, float sr) {
     return f.band;
 }
 
-// The breath band-passes side by side are each voice's own plain filter
-// run to the bit: one to four lanes, each with its own length (a lane
-// that ends early holds its state), a cutoff that moves every frame, holds,
-// or starts with a cache made at another rate; outputs, states and caches.
+// Over many chunks the map's rounding does not build up: a lane at the 20 Hz
+// floor, two moving under vibrato, one at the rate's ceiling and one held
+// mid-range, each against its plain filter for 400 chunks.
+TEST(SynthX, BreathFilterMapStaysNearThePlainFilterOverChunks) {
+    struct Case {
+        const char* name;
+        float base_hz, vibrato;
+    };
+    const Case cases[] = {
+        {"floor", 4.0f, 0.0f}, {"vibrato", 400.0f, 0.02f}, {"bright", 5000.0f, 0.02f}, {"ceiling", 12000.0f, 0.01f},
+        {"held", 1500.0f, 0.0f}};
+    constexpr std::size_t kFrames = 64;
+    const float sr = 48000.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SynthXFilter plain, side;
+        plain.mode = side.mode = 2;
+        std::uint32_t seed = 777;
+        float worst = 0.0f;
+        for (int chunk = 0; chunk < 400; ++chunk) {
+            float noise[kFrames], pitch[kFrames], out[kFrames];
+            for (std::size_t fr = 0; fr < kFrames; ++fr) {
+                seed = seed * 1664525u + 1013904223u;
+                noise[fr] = static_cast<float>(seed >> 8) / 16777216.0f;
+                const float t = static_cast<float>(chunk * kFrames + fr) / sr;
+                pitch[fr] = c.base_hz * (1.0f + c.vibrato * std::sin(6.0f * 6.2831853f * t));
+            }
+            SynthXFilter* const filters[1] = {&side};
+            const float* const noise_rows[1] = {noise};
+            const float* const pitch_rows[1] = {pitch};
+            float* const out_rows[1] = {out};
+            const std::size_t frames[1] = {kFrames};
+            synth_x_detail::breath_runs(filters, noise_rows, pitch_rows, frames, 1, sr, out_rows);
+            for (std::size_t fr = 0; fr < kFrames; ++fr) {
+                const float want =
+                    plain_breath(plain, 2.0f * noise[fr] - 1.0f, std::min(pitch[fr] * 2.5f, 0.4f * sr), sr);
+                worst = std::max(worst, std::abs(out[fr] - want));
+            }
+        }
+        EXPECT_LE(worst, kBreathMapBound);
+        EXPECT_GT(std::abs(side.band) + std::abs(side.low), 0.0f);
+    }
+}
+
+// The breath band-passes side by side are each voice's own plain filter,
+// within the rounding of its four steps taken as one map, and each lane is
+// that lane run alone to the bit: one to four lanes, each with its own
+// length (a lane that ends early holds its state), a cutoff that moves every
+// frame, holds, or starts with a cache made at another rate; outputs,
+// states and caches.
 TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
     // One to sixteen lanes (four to a vector, the vectors stepped together)
-    // against plain_breath run voice by voice, to the bit: lanes of
+    // against plain_breath run voice by voice, and against breath_runs of
+    // the lane alone: lanes of
     // different lengths (some ending inside a four of frames), pitches held
     // and moving, in a vector of held ones or alone, a cache made at another
     // rate and one already at the held cutoff.
@@ -1783,18 +1836,28 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
                     pitch_rows[j] = pitch[j];
                     out_rows[j] = out[j];
                 }
+                SynthXFilter alone[kMost];
+                for (int j = 0; j < lanes; ++j) alone[j] = side[j];
                 synth_x_detail::breath_runs(filters, noise_rows, pitch_rows, frames, lanes, sr, out_rows);
                 for (int j = 0; j < lanes; ++j) {
                     SCOPED_TRACE(testing::Message() << lanes << " lanes, lane " << j << ", held " << all_held);
+                    float own[kFrames] = {};
+                    SynthXFilter* const one_filter[1] = {&alone[j]};
+                    float* const own_row[1] = {own};
+                    synth_x_detail::breath_runs(one_filter, &noise_rows[j], &pitch_rows[j], &frames[j], 1, sr,
+                                                own_row);
                     for (std::size_t fr = 0; fr < frames[j]; ++fr) {
                         const float want = plain_breath(plain[j], 2.0f * noise[j][fr] - 1.0f,
                                                         std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr);
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(want))
+                        ASSERT_NEAR(out[j][fr], want, kBreathMapBound) << "frame " << fr;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(own[fr]))
                             << "frame " << fr;
                     }
                     for (std::size_t fr = frames[j]; fr < kFrames; ++fr) ASSERT_EQ(out[j][fr], 0.0f) << "frame " << fr;
-                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(plain[j].low));
-                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(plain[j].band));
+                    EXPECT_NEAR(side[j].low, plain[j].low, kBreathMapBound);
+                    EXPECT_NEAR(side[j].band, plain[j].band, kBreathMapBound);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(alone[j].low));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(alone[j].band));
                     EXPECT_EQ(side[j].cached_cutoff, plain[j].cached_cutoff);
                     EXPECT_EQ(side[j].cached_rate, plain[j].cached_rate);
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff),

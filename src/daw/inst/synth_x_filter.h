@@ -133,13 +133,16 @@ inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float s
 // Up to sixteen voices' breath band-passes side by side, four lanes to a
 // vector and the G = ceil(lanes / 4) vectors stepped together so that their
 // chains overlap, each lane taking synth_x_filter's four steps at damping 0.8
-// with its operations in its order: lane j filters 2 u - 1 of its noise
+// as one step of their map (filter_map_rows: the main filters' form, within
+// a rounding of the four steps, the band-pass output being the fourth
+// step's band): lane j filters 2 u - 1 of its noise
 // draws u over its frames[j] frames (at most 64; its noise and pitch rows
 // readable to its frames rounded up to four) at the cutoff
 // min(2.5 pitch, 0.4 rate), its coefficient (breath_coeff) taken again where
 // that cutoff moves, as the filter's cache takes it, and writes the
-// band-pass outputs to out[j]. Each filter's state and cache are left as
-// synth_x_filter's steps at those coefficients leave them.
+// band-pass outputs to out[j]. Each filter's cache is left as
+// synth_x_filter's would be at those coefficients, its state as the maps
+// leave it.
 template <int G>
 void breath_groups(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
                    const std::size_t* frames, int lanes, float sr, float* const* out) {
@@ -222,7 +225,11 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
             if (held_lane[j]) std::fill_n(coeff_rows[j], kRow, coeff[g][e]);
         }
     }
+    // A held vector's map, once.
     const float damping = 0.8f;
+    Floats4 held_map[G][4];
+    for (int g = 0; g < G; ++g)
+        if (!moving[g]) filter_map_rows(coeff[g], damping, held_map[g]);
     for (std::size_t fr = 0; fr < top; fr += 4) {
         Floats4 x[G][4], c[G][4], b_out[G][4];
         for (int g = 0; g < G; ++g) {
@@ -239,13 +246,15 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
             for (int g = 0; g < G; ++g) {
                 const Ints4 on = at < len[g];
                 const Floats4 in = 2.0f * x[g][k] - 1.0f;
-                const Floats4 cf = moving[g] ? c[g][k] : coeff[g];
-                Floats4 l = low[g], b = band[g];
-                for (int i = 0; i < 4; ++i) {
-                    const Floats4 hp = in - l - damping * b;
-                    b += cf * hp;
-                    l += cf * b;
+                Floats4 e[4];
+                if (moving[g]) {
+                    filter_map_rows(c[g][k], damping, e);
+                } else {
+                    for (int r = 0; r < 4; ++r) e[r] = held_map[g][r];
                 }
+                const Floats4 u = in - low[g];
+                const Floats4 l = low[g] - (e[0] * u + e[1] * band[g]);
+                const Floats4 b = band[g] + (e[2] * u + e[3] * band[g]);
                 low[g] = (Floats4)(((Ints4)l & on) | ((Ints4)low[g] & ~on));
                 band[g] = (Floats4)(((Ints4)b & on) | ((Ints4)band[g] & ~on));
                 b_out[g][k] = b;
