@@ -458,7 +458,22 @@ template <std::size_t kHalves>
     const std::size_t sines[2] = {std::min<std::size_t>(count, 8), count > 8 ? count - 8 : 0};
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 col[8 * kHalves];
+        // Each partial's sine goes into the sum as soon as it is taken, in
+        // the partials' order: sixteen sines kept for a sum after them would
+        // not fit the registers.
+        Floats8 sum, dfac, dpow = first_w;
+        if (h.damped)
+            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+        const auto add = [&](std::size_t p, Floats8 sine) {
+            if (p == 0) {
+                sum = sine;
+            } else if (h.damped) {
+                dpow *= dfac;
+                sum += sine * w[p] * dpow;
+            } else {
+                sum += sine * w[p];
+            }
+        };
         const std::size_t live = std::min<std::size_t>(8, m - fr);
         for (std::size_t g = 0; g < kHalves; ++g) {
             Floats8 r[8];
@@ -476,37 +491,16 @@ template <std::size_t kHalves>
             // Each half holds one listed partial at least (two halves are
             // taken for nine partials or more). Where it holds two or one,
             // the turn's other rows are left unmade.
+            if (sines[g] == 0 && g != 0) continue;  // the first partial sounds even where none is listed
             if (sines[g] <= 2) {
                 Floats8 first, second;
                 turn_first_two(r, first, second);
-                col[8 * g] = fastsin8_unit(first);
-                if (sines[g] == 2) col[8 * g + 1] = fastsin8_unit(second);
+                add(8 * g, fastsin8_unit(first));
+                if (sines[g] == 2) add(8 * g + 1, fastsin8_unit(second));
             } else {
                 transpose8(r);
-                for (std::size_t j = 0; j < 8; ++j)
-                    if (j == 0 || j < sines[g]) col[8 * g + j] = fastsin8_unit(r[j]);
+                for (std::size_t j = 0; j < sines[g]; ++j) add(8 * g + j, fastsin8_unit(r[j]));
             }
-        }
-        // The partials in order, four to a step.
-        Floats8 sum = col[0];
-        std::size_t p = 1;
-        if (h.damped) {
-            Floats8 dfac;
-            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
-            Floats8 dpow = first_w;
-            for (; p + 4 <= count; p += 4)
-                for (std::size_t q = p; q < p + 4; ++q) {
-                    dpow *= dfac;
-                    sum += col[q] * w[q] * dpow;
-                }
-            for (; p < count; ++p) {
-                dpow *= dfac;
-                sum += col[p] * w[p] * dpow;
-            }
-        } else {
-            for (; p + 4 <= count; p += 4)
-                for (std::size_t q = p; q < p + 4; ++q) sum += col[q] * w[q];
-            for (; p < count; ++p) sum += col[p] * w[p];
         }
         add_to_both8(out_l + fr, out_r + fr, sum / h.scale * h.gain * 1.4f);
     }
