@@ -277,14 +277,18 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
 
 }  // namespace
 
-[[gnu::target("avx")]] bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map,
-                                                std::size_t stride, float* high_rows) {
+namespace {
+
+// moving_filter_maps8's body, for the AVX form and for the AVX2 one (whose
+// exponent steps take whole vectors of integers). The lanes' test reads
+// their signs at once: each is all ones or zero.
+[[gnu::target("avx"), gnu::always_inline]] inline bool moving_filter_maps8_body(const float* cc, float sample_rate,
+                                                                               float d, float* map, std::size_t stride,
+                                                                               float* high_rows) {
     Floats8 c, coeff;
     __builtin_memcpy(&c, cc, sizeof c);
     const Ints8 ok = moving_filter_coeff_lanes<Floats8, Bits8, Ints8>(c, sample_rate, coeff);
-    int all = -1;
-    for (int j = 0; j < 8; ++j) all &= ok[j];
-    if (all == 0) return false;
+    if (_mm256_movemask_ps((__m256)ok) != 0xff) return false;
     Floats8 rows[4], a2, q2;
     filter_map_rows(coeff, d, rows, &a2, &q2);
     Floats4 first[4], second[4];
@@ -306,6 +310,25 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
         high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];
     }
     return true;
+}
+
+[[gnu::target("avx")]] bool moving_filter_maps8_avx(const float* cc, float sample_rate, float d, float* map,
+                                                    std::size_t stride, float* high_rows) {
+    return moving_filter_maps8_body(cc, sample_rate, d, map, stride, high_rows);
+}
+
+[[gnu::target("avx2")]] bool moving_filter_maps8_avx2(const float* cc, float sample_rate, float d, float* map,
+                                                      std::size_t stride, float* high_rows) {
+    return moving_filter_maps8_body(cc, sample_rate, d, map, stride, high_rows);
+}
+
+}  // namespace
+
+bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map, std::size_t stride,
+                         float* high_rows) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? moving_filter_maps8_avx2(cc, sample_rate, d, map, stride, high_rows)
+                : moving_filter_maps8_avx(cc, sample_rate, d, map, stride, high_rows);
 }
 
 void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
