@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include <immintrin.h>
@@ -842,6 +843,44 @@ float SynthX::lfo_phase_chunk(const SynthXConstants& k, float lfo_phase_, std::s
     return synth_x_detail::lfo_phases(lfo_phase_, k.lfo_inc, unit_step(k.lfo_inc), n, at);
 }
 
+namespace {
+
+// The voices of a chunk whose moving controls' maps were made: the maps
+// depend on the control rows, the damping and whether the high-pass factors
+// are taken alone, so a later voice with all three the same (a chord struck
+// together under one LFO and one filter envelope) takes a copy of them.
+// The rows compare by their bits.
+struct MadeMaps {
+    static constexpr int kVoices = SynthX::kVoices;
+    static constexpr std::size_t kChunk = SynthXScratch::kChunk;
+    alignas(16) float rows[kVoices][kChunk];
+    int voice[kVoices];
+    std::size_t frames[kVoices];
+    float damping[kVoices];
+    bool high[kVoices];
+    int count = 0;
+
+    // A voice whose maps cover the first m4 frames of these, or -1.
+    int find(const float* cc, std::size_t m4, float d, bool takes_high) const {
+        for (int q = 0; q < count; ++q)
+            if (frames[q] >= m4 && high[q] == takes_high &&
+                std::bit_cast<std::uint32_t>(damping[q]) == std::bit_cast<std::uint32_t>(d) &&
+                std::memcmp(rows[q], cc, m4 * sizeof(float)) == 0)
+                return voice[q];
+        return -1;
+    }
+    void note(int i, const float* cc, std::size_t m4, float d, bool takes_high) {
+        std::memcpy(rows[count], cc, m4 * sizeof(float));
+        voice[count] = i;
+        frames[count] = m4;
+        damping[count] = d;
+        high[count] = takes_high;
+        ++count;
+    }
+};
+
+}  // namespace
+
 void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t n) {
     const float* p_ = take.params;
     float& lfo_phase_ = *take.lfo_phase;
@@ -919,6 +958,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
 
     std::uint32_t quiet = 0;  // voices whose main filters give zeros (main_filters_silent)
     const bool formants_on = p_[synth_x_detail::kFormant] > 0.0f;
+    MadeMaps made;
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -1251,20 +1291,31 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             } else {
                 s.map_held[i] = false;
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
-                float* coeff = s.cutoff;
-                // Eight frames at a time where the processor has AVX: the
-                // same maps to the bit, so the width never shows in the sound.
-                std::size_t fr = 0;
-                if (eight_lanes)
-                    while (fr + 8 <= m4 && synth_x_detail::moving_filter_maps8(cc + fr, sr, damping, s.map[fr][i],
-                                                                                kStride,
-                                                                                high ? s.high[fr][i] : nullptr))
-                        fr += 8;
-                for (; fr < m4; fr += 4) {
-                    filter_coeffs4(cc + fr, coeff + fr, sr);
-                    Floats4 c;
-                    __builtin_memcpy(&c, coeff + fr, sizeof c);
-                    synth_x_detail::filter_maps4(c, damping, s.map[fr][i], kStride, high ? s.high[fr][i] : nullptr);
+                const int same = made.find(cc, m4, damping, high);
+                if (same >= 0) {
+                    for (std::size_t fr = 0; fr < m4; ++fr) {
+                        __builtin_memcpy(s.map[fr][i], s.map[fr][same], sizeof s.map[fr][i]);
+                        if (high) __builtin_memcpy(s.high[fr][i], s.high[fr][same], sizeof s.high[fr][i]);
+                    }
+                } else {
+                    float* coeff = s.cutoff;
+                    // Eight frames at a time where the processor has AVX: the
+                    // same maps to the bit, so the width never shows in the
+                    // sound.
+                    std::size_t fr = 0;
+                    if (eight_lanes)
+                        while (fr + 8 <= m4 &&
+                               synth_x_detail::moving_filter_maps8(cc + fr, sr, damping, s.map[fr][i], kStride,
+                                                                   high ? s.high[fr][i] : nullptr))
+                            fr += 8;
+                    for (; fr < m4; fr += 4) {
+                        filter_coeffs4(cc + fr, coeff + fr, sr);
+                        Floats4 c;
+                        __builtin_memcpy(&c, coeff + fr, sizeof c);
+                        synth_x_detail::filter_maps4(c, damping, s.map[fr][i], kStride,
+                                                     high ? s.high[fr][i] : nullptr);
+                    }
+                    made.note(i, cc, m4, damping, high);
                 }
             }
             store_lane_pairs(out_l, out_r, m, &s.x[0][lane], SynthXScratch::kLanes);
