@@ -232,6 +232,69 @@ TEST(SynthXVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
     }
 }
 
+// Chords struck together at one velocity under an LFO on the cutoff give
+// their voices the same control rows, and in the plain render a voice takes
+// the maps of an earlier one with the same rows: voices 0 and 1, 2 and 3
+// render together in a split run, 0 and 2 apart, so the split run makes
+// fresh maps where the plain render may copy them. Voices of the same rows
+// but another resonance (another damping), of another velocity (with the
+// velocity on the cutoff: other rows), a chord let go and one struck in the
+// middle of a chord's release, against the split run to the bit; with the
+// high-pass output too.
+TEST(SynthXVoiceSplit, ChordsUnderOneLfoAreTheSplitRender) {
+    constexpr std::size_t kPieces = 60;
+    const auto events = [](SynthX& x, std::size_t k) {
+        if (k == 0)
+            for (const std::uint8_t key : {48, 52, 55, 60}) x.note_on(key, 0.8f);
+        if (k == 14) {
+            // Voices 4 to 7: 6 has 4's rows and another damping, and renders
+            // with 7 in a split run, 4 with 5.
+            x.note_on(50, 0.8f);
+            x.note_on(57, 0.6f);                         // another velocity: other rows
+            x.note_on_expr(53, 0.8f, 0.0f, 0.5f, 0.9f);  // 4's rows, another damping
+            x.note_on_expr(62, 0.8f, 0.0f, 0.5f, 0.5f);  // 4's rows and damping
+        }
+        if (k == 30)
+            for (const std::uint8_t key : {48, 52, 55, 60, 50, 53, 57, 62}) x.note_off(key);
+        if (k == 33)
+            for (const std::uint8_t key : {41, 45, 48}) x.note_on(key, 0.7f);
+        if (k == 50) x.all_notes_off();
+    };
+    for (const float mode : {0.0f, 0.9f}) {
+        SCOPED_TRACE(testing::Message() << "filt mode " << mode);
+        const auto make = [mode] {
+            auto x = std::make_unique<SynthX>(kSxRate);
+            for (const auto& [name, value] : kSynthLead) x->set_param(name, value);
+            x->set_param("lfo cut", 0.6f);
+            x->set_param("vel cut", 0.5f);
+            x->set_param("lfo rate", 0.7f);
+            x->set_param("filt mode", mode);
+            return x;
+        };
+        const std::size_t n = 346;  // samples: 173 frames, two chunks and a part
+        auto plain = make(), split = make();
+        std::vector<float> want(kPieces * n, 0.0f), got(kPieces * n, 0.0f), scratch(n);
+        for (std::size_t k = 0; k < kPieces; ++k) {
+            events(*plain, k);
+            plain->render(std::span<float>(want).subspan(k * n, n));
+        }
+        ASSERT_TRUE(split->split_wanted());
+        split->split_begin(kPieces * n);
+        for (std::size_t k = 0; k < kPieces; ++k) {
+            events(*split, k);
+            split->render(scratch);
+        }
+        ASSERT_TRUE(split->split_apart());
+        for (std::size_t g = 0; g < 8; ++g) split->split_render(g);
+        for (std::size_t k = 0; k < kPieces; ++k) split->split_add(k, std::span<float>(got).subspan(k * n, n));
+        split->split_end();
+        double energy = 0.0;
+        for (const float v : want) energy += static_cast<double>(v) * v;
+        EXPECT_GT(energy, 1.0);
+        EXPECT_TRUE(sx_same_bits(got, want));
+    }
+}
+
 TEST(SynthXVoiceSplit, TiedSettingsAreNotWanted) {
     for (const SxSetting& s : std::vector<SxSetting>{{"noise", 0.2f}, {"breath", 0.2f}, {"glide", 0.2f}}) {
         SynthX x(kSxRate);

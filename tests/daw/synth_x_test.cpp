@@ -1673,13 +1673,106 @@ TEST(SynthX, UnitPhaseSineIsTheGeneralSine) {
     }
 }
 
-// The breath band-passes side by side are each voice's own synth_x_filter
-// run to the bit: one to four lanes, each with its own length (a lane
-// that ends early holds its state), a cutoff that moves every frame, holds,
-// or starts with a cache made at another rate; outputs, states and caches.
+// The breath filter's coefficient against the value worked in double, over
+// every cutoff from 0 past the rate's ceiling (a stride through the floats,
+// and the edges) at low, common and high rates; four lanes give the scalar's
+// bits; NaN stays NaN.
+TEST(SynthX, BreathCoefficientIsTheSineWithinItsBound) {
+    for (const float sr : {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        std::vector<float> cutoffs = {0.0f, -5.0f, 19.99f, 20.0f, 0.4f * sr, 0.45f * sr, sr, 1e30f,
+                                      std::numeric_limits<float>::infinity()};
+        const std::uint32_t last = std::bit_cast<std::uint32_t>(0.46f * sr);
+        for (std::uint32_t u = std::bit_cast<std::uint32_t>(1.0f); u <= last; u += 97)
+            cutoffs.push_back(std::bit_cast<float>(u));
+        for (std::size_t i = 0; i < cutoffs.size(); ++i) {
+            const float cut = cutoffs[i];
+            const float got = synth_x_detail::breath_coeff(cut, sr);
+            const double held = std::clamp(static_cast<double>(cut), 20.0, 0.45 * static_cast<double>(sr));
+            const double want = std::min(2.0 * std::sin(3.141592653589793 * held / (4.0 * sr)), 0.6);
+            ASSERT_LE(std::abs(got - want), 2.5e-7 * want) << sr << " " << cut;
+            const Floats4 four = synth_x_detail::breath_coeff_lanes(Floats4{} + cut, sr);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(four[i % 4]), std::bit_cast<std::uint32_t>(got)) << cut;
+        }
+        EXPECT_TRUE(std::isnan(synth_x_detail::breath_coeff(std::numeric_limits<float>::quiet_NaN(), sr)));
+    }
+}
+
+// How far the breath band-pass's state and output (noise in [-1, 1], outputs
+// up to about 1.4), the four steps of a frame taken as one map, may lie from
+// the four steps themselves: about twice the most seen over 256,000 frames
+// at cutoffs across the range.
+constexpr float kBreathMapBound = 1e-6f;
+
+// The plain breath band-pass of one voice: synth_x_filter's steps and cache
+// at damping 0.8, with the breath filter's coefficient.
+float plain_breath(SynthXFilter& f, float x, float cutoff, float sr) {
+    if (cutoff != f.cached_cutoff || sr != f.cached_rate) {
+        f.cached_cutoff = cutoff;
+        f.cached_rate = sr;
+        f.coeff = synth_x_detail::breath_coeff(cutoff, sr);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float hp = x - f.low - 0.8f * f.band;
+        f.band += f.coeff * hp;
+        f.low += f.coeff * f.band;
+    }
+    return f.band;
+}
+
+// Over many chunks the map's rounding does not build up: a lane at the 20 Hz
+// floor, two moving under vibrato, one at the rate's ceiling and one held
+// mid-range, each against its plain filter for 400 chunks.
+TEST(SynthX, BreathFilterMapStaysNearThePlainFilterOverChunks) {
+    struct Case {
+        const char* name;
+        float base_hz, vibrato;
+    };
+    const Case cases[] = {
+        {"floor", 4.0f, 0.0f}, {"vibrato", 400.0f, 0.02f}, {"bright", 5000.0f, 0.02f}, {"ceiling", 12000.0f, 0.01f},
+        {"held", 1500.0f, 0.0f}};
+    constexpr std::size_t kFrames = 64;
+    const float sr = 48000.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SynthXFilter plain, side;
+        plain.mode = side.mode = 2;
+        std::uint32_t seed = 777;
+        float worst = 0.0f;
+        for (int chunk = 0; chunk < 400; ++chunk) {
+            float noise[kFrames], pitch[kFrames], out[kFrames];
+            for (std::size_t fr = 0; fr < kFrames; ++fr) {
+                seed = seed * 1664525u + 1013904223u;
+                noise[fr] = static_cast<float>(seed >> 8) / 16777216.0f;
+                const float t = static_cast<float>(chunk * kFrames + fr) / sr;
+                pitch[fr] = c.base_hz * (1.0f + c.vibrato * std::sin(6.0f * 6.2831853f * t));
+            }
+            SynthXFilter* const filters[1] = {&side};
+            const float* const noise_rows[1] = {noise};
+            const float* const pitch_rows[1] = {pitch};
+            float* const out_rows[1] = {out};
+            const std::size_t frames[1] = {kFrames};
+            synth_x_detail::breath_runs(filters, noise_rows, pitch_rows, frames, 1, sr, out_rows);
+            for (std::size_t fr = 0; fr < kFrames; ++fr) {
+                const float want =
+                    plain_breath(plain, 2.0f * noise[fr] - 1.0f, std::min(pitch[fr] * 2.5f, 0.4f * sr), sr);
+                worst = std::max(worst, std::abs(out[fr] - want));
+            }
+        }
+        EXPECT_LE(worst, kBreathMapBound);
+        EXPECT_GT(std::abs(side.band) + std::abs(side.low), 0.0f);
+    }
+}
+
+// The breath band-passes side by side are each voice's own plain filter,
+// within the rounding of its four steps taken as one map, and each lane is
+// that lane run alone to the bit: one to four lanes, each with its own
+// length (a lane that ends early holds its state), a cutoff that moves every
+// frame, holds, or starts with a cache made at another rate; outputs,
+// states and caches.
 TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
     // One to sixteen lanes (four to a vector, the vectors stepped together)
-    // against synth_x_filter run voice by voice, to the bit: lanes of
+    // against plain_breath run voice by voice, and against breath_runs of
+    // the lane alone: lanes of
     // different lengths (some ending inside a four of frames), pitches held
     // and moving, in a vector of held ones or alone, a cache made at another
     // rate and one already at the held cutoff.
@@ -1743,18 +1836,28 @@ TEST(SynthX, BreathFiltersSideBySideAreEachVoicesOwnFilter) {
                     pitch_rows[j] = pitch[j];
                     out_rows[j] = out[j];
                 }
+                SynthXFilter alone[kMost];
+                for (int j = 0; j < lanes; ++j) alone[j] = side[j];
                 synth_x_detail::breath_runs(filters, noise_rows, pitch_rows, frames, lanes, sr, out_rows);
                 for (int j = 0; j < lanes; ++j) {
                     SCOPED_TRACE(testing::Message() << lanes << " lanes, lane " << j << ", held " << all_held);
+                    float own[kFrames] = {};
+                    SynthXFilter* const one_filter[1] = {&alone[j]};
+                    float* const own_row[1] = {own};
+                    synth_x_detail::breath_runs(one_filter, &noise_rows[j], &pitch_rows[j], &frames[j], 1, sr,
+                                                own_row);
                     for (std::size_t fr = 0; fr < frames[j]; ++fr) {
-                        const float want = synth_x_filter(plain[j], 2.0f * noise[j][fr] - 1.0f,
-                                                          std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr, 0.8f);
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(want))
+                        const float want = plain_breath(plain[j], 2.0f * noise[j][fr] - 1.0f,
+                                                        std::min(pitch[j][fr] * 2.5f, 0.4f * sr), sr);
+                        ASSERT_NEAR(out[j][fr], want, kBreathMapBound) << "frame " << fr;
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][fr]), std::bit_cast<std::uint32_t>(own[fr]))
                             << "frame " << fr;
                     }
                     for (std::size_t fr = frames[j]; fr < kFrames; ++fr) ASSERT_EQ(out[j][fr], 0.0f) << "frame " << fr;
-                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(plain[j].low));
-                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(plain[j].band));
+                    EXPECT_NEAR(side[j].low, plain[j].low, kBreathMapBound);
+                    EXPECT_NEAR(side[j].band, plain[j].band, kBreathMapBound);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].low), std::bit_cast<std::uint32_t>(alone[j].low));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].band), std::bit_cast<std::uint32_t>(alone[j].band));
                     EXPECT_EQ(side[j].cached_cutoff, plain[j].cached_cutoff);
                     EXPECT_EQ(side[j].cached_rate, plain[j].cached_rate);
                     EXPECT_EQ(std::bit_cast<std::uint32_t>(side[j].coeff),

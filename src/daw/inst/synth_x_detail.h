@@ -620,6 +620,16 @@ inline EnvRates env_rates(float a, float d, float s, float rl, float sr) {
             s, std::exp(-6.9f / (sr * std::max(rl, 0.001f)))};
 }
 
+// sin x for x in [0, 0.36], lane by lane (a float alone too): its series to
+// x^9 in floats, with no fused operation, so every width gives the same bits.
+template <class F>
+[[gnu::always_inline]] inline F sine_series9(F x) {
+    const F x2 = x * x;
+    const F series =
+        1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f - x2 * (1.0f / 362880.0f))));
+    return x * series;
+}
+
 // Main filter coefficients of moving cutoff controls cc in [0, 1], a lane
 // each: cutoff 30 * 666.6667^cc held to 20 Hz .. 0.45 * rate, coefficient
 // 2 sin(pi * cutoff / (4 * rate)) held to 0.6, worked in floats: the power
@@ -639,14 +649,29 @@ template <class F, class U, class I>
     const F held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
     const F x = std::numbers::pi_v<float> * held / (4.0f * sample_rate);
     ok &= (x >= 0.0f) & (x <= 0.36f);
-    const F x2 = x * x;
-    const F series =
-        1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f - x2 * (1.0f / 362880.0f))));
-    const F twice = 2.0f * (x * series);
+    const F twice = 2.0f * sine_series9(x);
     const F cap = F{} + 0.6f;
     coeff = 0.6f < twice ? cap : twice;
     return ok;
 }
+
+// The breath filter's coefficient of cutoffs (Hz) at `sample_rate`, lane by
+// lane (a float alone too): the cutoff held to 20 Hz .. 0.45 * rate, then
+// 2 sin(pi * cutoff / (4 * rate)) held to 0.6, the sine by sine_series9 (the
+// argument is at most pi * 0.45 / 4, under 0.36). Within 2.5e-7 of the
+// coefficient worked in double, relative (three steps of a float, the
+// argument's rounding included), over every cutoff; NaN stays NaN.
+template <class F>
+[[gnu::always_inline]] inline F breath_coeff_lanes(F cutoff, float sample_rate) {
+    const float top = 0.45f * sample_rate;
+    const F low = F{} + 20.0f, high = F{} + top;
+    const F held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
+    const F twice = 2.0f * sine_series9(std::numbers::pi_v<float> * held / (4.0f * sample_rate));
+    const F cap = F{} + 0.6f;
+    return 0.6f < twice ? cap : twice;
+}
+
+inline float breath_coeff(float cutoff, float sample_rate) { return breath_coeff_lanes(cutoff, sample_rate); }
 
 // Four moving controls' coefficients. False, with nothing written, where a
 // control lies outside [0, 1] or the rate puts an argument past 0.36.

@@ -133,12 +133,16 @@ inline void formant_run(SynthXFilter* filters, float f1_hz, float f2_hz, float s
 // Up to sixteen voices' breath band-passes side by side, four lanes to a
 // vector and the G = ceil(lanes / 4) vectors stepped together so that their
 // chains overlap, each lane taking synth_x_filter's four steps at damping 0.8
-// with its operations in its order: lane j filters 2 u - 1 of its noise
-// draws u over its frames[j] frames (at most 64; its rows readable to its
-// frames rounded up to four) at the cutoff min(2.5 pitch, 0.4 rate), its
-// coefficient taken again where that cutoff moves, as the filter's cache
-// takes it, and writes the band-pass outputs to out[j]. Each filter is left
-// as synth_x_filter leaves it.
+// as one step of their map (filter_map_rows: the main filters' form, within
+// a rounding of the four steps, the band-pass output being the fourth
+// step's band): lane j filters 2 u - 1 of its noise
+// draws u over its frames[j] frames (at most 64; its noise and pitch rows
+// readable to its frames rounded up to four) at the cutoff
+// min(2.5 pitch, 0.4 rate), its coefficient (breath_coeff) taken again where
+// that cutoff moves, as the filter's cache takes it, and writes the
+// band-pass outputs to out[j]. Each filter's cache is left as
+// synth_x_filter's would be at those coefficients, its state as the maps
+// leave it.
 template <int G>
 void breath_groups(SynthXFilter* const* filters, const float* const* noise, const float* const* pitch,
                    const std::size_t* frames, int lanes, float sr, float* const* out) {
@@ -176,19 +180,29 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
         const bool held = same == m;
         held_lane[j] = held;
         const std::size_t stepped = held ? 1 : m;
-        // The cache stepped in locals: the rows are float arrays, which the
-        // compiler must otherwise assume may alias the filter.
-        bool valid = f.cached_rate == sr;
+        // The coefficient is a function of the cutoff alone, so every
+        // frame's is taken four at a time, and the cache only keeps its own
+        // for the leading frames at its cutoff. Locals: the rows are float
+        // arrays, which the compiler must otherwise assume may alias the
+        // filter.
+        alignas(16) float cut[kRow];
+        const float ceiling = 0.4f * sr;
+        for (std::size_t fr = 0; fr < stepped; fr += 4) {
+            Floats4 p;
+            __builtin_memcpy(&p, pitch[j] + fr, sizeof p);
+            p *= 2.5f;
+            const Floats4 cutoff = ceiling < p ? Floats4{} + ceiling : p;
+            const Floats4 c4 = breath_coeff_lanes(cutoff, sr);
+            __builtin_memcpy(cut + fr, &cutoff, sizeof cutoff);
+            __builtin_memcpy(coeff_rows[j] + fr, &c4, sizeof c4);
+        }
         float cached = f.cached_cutoff, c = f.coeff;
-        for (std::size_t fr = 0; fr < stepped; ++fr) {
-            const float cutoff = std::min(pitch[j][fr] * 2.5f, 0.4f * sr);
-            if (!valid || cutoff != cached) {
-                valid = true;
-                cached = cutoff;
-                const float clamped = std::clamp(cutoff, 20.0f, 0.45f * sr);
-                c = std::min(2.0f * std::sin(std::numbers::pi_v<float> * clamped / (4.0f * sr)), 0.6f);
-            }
-            coeff_rows[j][fr] = c;
+        std::size_t kept = 0;
+        if (f.cached_rate == sr)
+            for (; kept < stepped && cut[kept] == cached; ++kept) coeff_rows[j][kept] = c;
+        if (kept < stepped) {
+            cached = cut[stepped - 1];
+            c = coeff_rows[j][stepped - 1];
         }
         f.cached_rate = sr;
         f.cached_cutoff = cached;
@@ -211,7 +225,11 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
             if (held_lane[j]) std::fill_n(coeff_rows[j], kRow, coeff[g][e]);
         }
     }
+    // A held vector's map, once.
     const float damping = 0.8f;
+    Floats4 held_map[G][4];
+    for (int g = 0; g < G; ++g)
+        if (!moving[g]) filter_map_rows(coeff[g], damping, held_map[g]);
     for (std::size_t fr = 0; fr < top; fr += 4) {
         Floats4 x[G][4], c[G][4], b_out[G][4];
         for (int g = 0; g < G; ++g) {
@@ -228,13 +246,15 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
             for (int g = 0; g < G; ++g) {
                 const Ints4 on = at < len[g];
                 const Floats4 in = 2.0f * x[g][k] - 1.0f;
-                const Floats4 cf = moving[g] ? c[g][k] : coeff[g];
-                Floats4 l = low[g], b = band[g];
-                for (int i = 0; i < 4; ++i) {
-                    const Floats4 hp = in - l - damping * b;
-                    b += cf * hp;
-                    l += cf * b;
+                Floats4 e[4];
+                if (moving[g]) {
+                    filter_map_rows(c[g][k], damping, e);
+                } else {
+                    for (int r = 0; r < 4; ++r) e[r] = held_map[g][r];
                 }
+                const Floats4 u = in - low[g];
+                const Floats4 l = low[g] - (e[0] * u + e[1] * band[g]);
+                const Floats4 b = band[g] + (e[2] * u + e[3] * band[g]);
                 low[g] = (Floats4)(((Ints4)l & on) | ((Ints4)low[g] & ~on));
                 band[g] = (Floats4)(((Ints4)b & on) | ((Ints4)band[g] & ~on));
                 b_out[g][k] = b;

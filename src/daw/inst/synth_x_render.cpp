@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include <immintrin.h>
@@ -277,14 +278,18 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
 
 }  // namespace
 
-[[gnu::target("avx")]] bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map,
-                                                std::size_t stride, float* high_rows) {
+namespace {
+
+// moving_filter_maps8's body, for the AVX form and for the AVX2 one (whose
+// exponent steps take whole vectors of integers). The lanes' test reads
+// their signs at once: each is all ones or zero.
+[[gnu::target("avx"), gnu::always_inline]] inline bool moving_filter_maps8_body(const float* cc, float sample_rate,
+                                                                               float d, float* map, std::size_t stride,
+                                                                               float* high_rows) {
     Floats8 c, coeff;
     __builtin_memcpy(&c, cc, sizeof c);
     const Ints8 ok = moving_filter_coeff_lanes<Floats8, Bits8, Ints8>(c, sample_rate, coeff);
-    int all = -1;
-    for (int j = 0; j < 8; ++j) all &= ok[j];
-    if (all == 0) return false;
+    if (_mm256_movemask_ps((__m256)ok) != 0xff) return false;
     Floats8 rows[4], a2, q2;
     filter_map_rows(coeff, d, rows, &a2, &q2);
     Floats4 first[4], second[4];
@@ -306,6 +311,25 @@ using Bits8 = std::uint32_t __attribute__((vector_size(32)));
         high_rows[static_cast<std::size_t>(j) * stride + 1] = hb[j];
     }
     return true;
+}
+
+[[gnu::target("avx")]] bool moving_filter_maps8_avx(const float* cc, float sample_rate, float d, float* map,
+                                                    std::size_t stride, float* high_rows) {
+    return moving_filter_maps8_body(cc, sample_rate, d, map, stride, high_rows);
+}
+
+[[gnu::target("avx2")]] bool moving_filter_maps8_avx2(const float* cc, float sample_rate, float d, float* map,
+                                                      std::size_t stride, float* high_rows) {
+    return moving_filter_maps8_body(cc, sample_rate, d, map, stride, high_rows);
+}
+
+}  // namespace
+
+bool moving_filter_maps8(const float* cc, float sample_rate, float d, float* map, std::size_t stride,
+                         float* high_rows) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? moving_filter_maps8_avx2(cc, sample_rate, d, map, stride, high_rows)
+                : moving_filter_maps8_avx(cc, sample_rate, d, map, stride, high_rows);
 }
 
 void held_partials4(const HeldPartials& h, std::size_t from, std::size_t m, std::size_t m4, float* out_l,
@@ -458,7 +482,22 @@ template <std::size_t kHalves>
     const std::size_t sines[2] = {std::min<std::size_t>(count, 8), count > 8 ? count - 8 : 0};
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 col[8 * kHalves];
+        // Each partial's sine goes into the sum as soon as it is taken, in
+        // the partials' order: sixteen sines kept for a sum after them would
+        // not fit the registers.
+        Floats8 sum, dfac, dpow = first_w;
+        if (h.damped)
+            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
+        const auto add = [&](std::size_t p, Floats8 sine) {
+            if (p == 0) {
+                sum = sine;
+            } else if (h.damped) {
+                dpow *= dfac;
+                sum += sine * w[p] * dpow;
+            } else {
+                sum += sine * w[p];
+            }
+        };
         const std::size_t live = std::min<std::size_t>(8, m - fr);
         for (std::size_t g = 0; g < kHalves; ++g) {
             Floats8 r[8];
@@ -476,37 +515,16 @@ template <std::size_t kHalves>
             // Each half holds one listed partial at least (two halves are
             // taken for nine partials or more). Where it holds two or one,
             // the turn's other rows are left unmade.
+            if (sines[g] == 0 && g != 0) continue;  // the first partial sounds even where none is listed
             if (sines[g] <= 2) {
                 Floats8 first, second;
                 turn_first_two(r, first, second);
-                col[8 * g] = fastsin8_unit(first);
-                if (sines[g] == 2) col[8 * g + 1] = fastsin8_unit(second);
+                add(8 * g, fastsin8_unit(first));
+                if (sines[g] == 2) add(8 * g + 1, fastsin8_unit(second));
             } else {
                 transpose8(r);
-                for (std::size_t j = 0; j < 8; ++j)
-                    if (j == 0 || j < sines[g]) col[8 * g + j] = fastsin8_unit(r[j]);
+                for (std::size_t j = 0; j < sines[g]; ++j) add(8 * g + j, fastsin8_unit(r[j]));
             }
-        }
-        // The partials in order, four to a step.
-        Floats8 sum = col[0];
-        std::size_t p = 1;
-        if (h.damped) {
-            Floats8 dfac;
-            for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
-            Floats8 dpow = first_w;
-            for (; p + 4 <= count; p += 4)
-                for (std::size_t q = p; q < p + 4; ++q) {
-                    dpow *= dfac;
-                    sum += col[q] * w[q] * dpow;
-                }
-            for (; p < count; ++p) {
-                dpow *= dfac;
-                sum += col[p] * w[p] * dpow;
-            }
-        } else {
-            for (; p + 4 <= count; p += 4)
-                for (std::size_t q = p; q < p + 4; ++q) sum += col[q] * w[q];
-            for (; p < count; ++p) sum += col[p] * w[p];
         }
         add_to_both8(out_l + fr, out_r + fr, sum / h.scale * h.gain * 1.4f);
     }
@@ -825,6 +843,44 @@ float SynthX::lfo_phase_chunk(const SynthXConstants& k, float lfo_phase_, std::s
     return synth_x_detail::lfo_phases(lfo_phase_, k.lfo_inc, unit_step(k.lfo_inc), n, at);
 }
 
+namespace {
+
+// The voices of a chunk whose moving controls' maps were made: the maps
+// depend on the control rows, the damping and whether the high-pass factors
+// are taken alone, so a later voice with all three the same (a chord struck
+// together under one LFO and one filter envelope) takes a copy of them.
+// The rows compare by their bits.
+struct MadeMaps {
+    static constexpr int kVoices = SynthX::kVoices;
+    static constexpr std::size_t kChunk = SynthXScratch::kChunk;
+    alignas(16) float rows[kVoices][kChunk];
+    int voice[kVoices];
+    std::size_t frames[kVoices];
+    float damping[kVoices];
+    bool high[kVoices];
+    int count = 0;
+
+    // A voice whose maps cover the first m4 frames of these, or -1.
+    int find(const float* cc, std::size_t m4, float d, bool takes_high) const {
+        for (int q = 0; q < count; ++q)
+            if (frames[q] >= m4 && high[q] == takes_high &&
+                std::bit_cast<std::uint32_t>(damping[q]) == std::bit_cast<std::uint32_t>(d) &&
+                std::memcmp(rows[q], cc, m4 * sizeof(float)) == 0)
+                return voice[q];
+        return -1;
+    }
+    void note(int i, const float* cc, std::size_t m4, float d, bool takes_high) {
+        std::memcpy(rows[count], cc, m4 * sizeof(float));
+        voice[count] = i;
+        frames[count] = m4;
+        damping[count] = d;
+        high[count] = takes_high;
+        ++count;
+    }
+};
+
+}  // namespace
+
 void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, std::size_t n) {
     const float* p_ = take.params;
     float& lfo_phase_ = *take.lfo_phase;
@@ -902,6 +958,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
 
     std::uint32_t quiet = 0;  // voices whose main filters give zeros (main_filters_silent)
     const bool formants_on = p_[synth_x_detail::kFormant] > 0.0f;
+    MadeMaps made;
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -1234,20 +1291,31 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             } else {
                 s.map_held[i] = false;
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
-                float* coeff = s.cutoff;
-                // Eight frames at a time where the processor has AVX: the
-                // same maps to the bit, so the width never shows in the sound.
-                std::size_t fr = 0;
-                if (eight_lanes)
-                    while (fr + 8 <= m4 && synth_x_detail::moving_filter_maps8(cc + fr, sr, damping, s.map[fr][i],
-                                                                                kStride,
-                                                                                high ? s.high[fr][i] : nullptr))
-                        fr += 8;
-                for (; fr < m4; fr += 4) {
-                    filter_coeffs4(cc + fr, coeff + fr, sr);
-                    Floats4 c;
-                    __builtin_memcpy(&c, coeff + fr, sizeof c);
-                    synth_x_detail::filter_maps4(c, damping, s.map[fr][i], kStride, high ? s.high[fr][i] : nullptr);
+                const int same = made.find(cc, m4, damping, high);
+                if (same >= 0) {
+                    for (std::size_t fr = 0; fr < m4; ++fr) {
+                        __builtin_memcpy(s.map[fr][i], s.map[fr][same], sizeof s.map[fr][i]);
+                        if (high) __builtin_memcpy(s.high[fr][i], s.high[fr][same], sizeof s.high[fr][i]);
+                    }
+                } else {
+                    float* coeff = s.cutoff;
+                    // Eight frames at a time where the processor has AVX: the
+                    // same maps to the bit, so the width never shows in the
+                    // sound.
+                    std::size_t fr = 0;
+                    if (eight_lanes)
+                        while (fr + 8 <= m4 &&
+                               synth_x_detail::moving_filter_maps8(cc + fr, sr, damping, s.map[fr][i], kStride,
+                                                                   high ? s.high[fr][i] : nullptr))
+                            fr += 8;
+                    for (; fr < m4; fr += 4) {
+                        filter_coeffs4(cc + fr, coeff + fr, sr);
+                        Floats4 c;
+                        __builtin_memcpy(&c, coeff + fr, sizeof c);
+                        synth_x_detail::filter_maps4(c, damping, s.map[fr][i], kStride,
+                                                     high ? s.high[fr][i] : nullptr);
+                    }
+                    made.note(i, cc, m4, damping, high);
                 }
             }
             store_lane_pairs(out_l, out_r, m, &s.x[0][lane], SynthXScratch::kLanes);
