@@ -53,6 +53,20 @@ const std::vector<SxSetting> kEverything = {
     {"lfo pitch", 0.3f}, {"lfo cut", 0.4f},  {"lfo amp", 0.5f},   {"vib delay", 0.3f}, {"filt mode", 0.9f},
     {"key track", 0.5f}, {"vel cut", 0.6f},  {"release", 0.5f},   {"wave", 0.9f},   {"bend", 0.7f}};
 
+// The General MIDI bank's choir: breath noise on every voice and the vowel
+// formants, a slow attack and a long release, the LFO on pitch and cutoff.
+const std::vector<SxSetting> kChoir = {
+    {"wave", 0.66f},    {"sub", 0.9f},      {"cutoff", 0.6f},    {"reso", 0.08f},   {"filt env", 0.1f},
+    {"detune", 0.55f},  {"attack", 0.2f},   {"decay", 0.516f},   {"sustain", 0.85f}, {"release", 0.418f},
+    {"lfo rate", 0.4f}, {"lfo cut", 0.05f}, {"lfo pitch", 0.05f}, {"gain", 0.5f},    {"breath", 0.15f},
+    {"formant", 0.85f}, {"vowel", 0.0f}};
+
+// Every draw from the one noise generator at once: waveform noise, a click
+// and breath on each voice frame by frame, and a string's burst on each note.
+const std::vector<SxSetting> kEveryDraw = {
+    {"wave", 0.5f},  {"sub", 0.8f},   {"noise", 0.3f},   {"click", 0.3f},   {"breath", 0.25f}, {"string", 0.5f},
+    {"release", 0.5f}, {"cutoff", 0.7f}, {"lfo pitch", 0.2f}, {"formant", 0.3f}};
+
 struct SxCase {
     const char* name;
     std::vector<SxSetting> patch;
@@ -127,6 +141,8 @@ std::vector<float> sx_split(SynthX& x, const SxCase& c, const std::vector<std::s
             x.render(scratch);
         }
         apart.push_back(x.split_apart());
+        // No order: every group at once, as one thread renders them.
+        if (order.empty()) x.split_render_all();
         for (std::size_t g : order) x.split_render(g);
         for (std::size_t k = from; k < end; ++k) x.split_add(k - from, std::span<float>(out).subspan(k * n, n));
         x.split_end();
@@ -177,16 +193,29 @@ TEST(SynthXVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
         // draws, in the plain render's order.
         {"a piano: a string and a click on every note", kPiano, {}, 180, {37, 38, 120, 180}, {true, true, true, true}},
         {"a piano one frame at a time", kPiano, {}, 140, {90, 140}, {true, true}, 2},
-        // Waveform noise and breath (drawn for every voice frame by frame)
-        // or a legato note tie the voices together: the run meeting one goes
-        // on as it comes.
+        // Waveform noise and breath, drawn for every voice frame by frame,
+        // come from the calling thread's draws too, in the plain render's
+        // order; a legato note ties the voices together: the run meeting
+        // one goes on as it comes.
         {"noise, a click and breath coming in",
          kSynthLead,
          {{50, {"noise", 0.3f}}, {55, {"noise", 0.0f}}, {95, {"click", 0.4f}}, {98, {"click", 0.0f}},
           {130, {"breath", 0.3f}}, {135, {"breath", 0.0f}}},
          180,
          {40, 60, 90, 100, 120, 140, 180},
-         {true, false, true, true, true, false, true}},
+         {true, true, true, true, true, true, true}},
+        {"the choir: breath on every voice", kChoir, {}, 180, {37, 38, 120, 180}, {true, true, true, true}},
+        {"the choir one frame at a time",
+         kChoir,
+         {{0, {"attack", 0.0f}}, {0, {"gain", 1.0f}}, {0, {"breath", 0.6f}}},
+         140,
+         {90, 140},
+         {true, true},
+         2},
+        {"waveform noise", kSynthLead, {{0, {"noise", 0.4f}}}, 180, {60, 61, 180}, {true, true, true}},
+        {"every draw at once", kEveryDraw, {}, 180, {37, 38, 120, 180}, {true, true, true, true}},
+        {"every draw, the noise going", kEveryDraw, {{70, {"noise", 0.0f}}, {110, {"breath", 0.0f}}}, 180,
+         {65, 75, 105, 115, 180}, {true, true, true, true, true}},
         {"a string and a glide coming in",
          kSynthLead,
          {{50, {"string", 0.6f}}, {55, {"string", 0.0f}}, {95, {"glide", 0.3f}}, {98, {"glide", 0.0f}}},
@@ -204,16 +233,20 @@ TEST(SynthXVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
             ASSERT_GT(energy, 1.0);
         }
 
-        auto forward = sx_synth(c), backward = sx_synth(c);
+        auto forward = sx_synth(c), backward = sx_synth(c), together = sx_synth(c);
         EXPECT_TRUE(forward->split_wanted());
-        std::vector<bool> apart_forward, apart_backward;
+        std::vector<bool> apart_forward, apart_backward, apart_together;
         const std::vector<float> a = sx_split(*forward, c, {0, 1, 2, 3, 4, 5, 6, 7}, apart_forward);
         const std::vector<float> b = sx_split(*backward, c, {7, 5, 3, 1, 6, 4, 2, 0}, apart_backward);
+        const std::vector<float> all = sx_split(*together, c, {}, apart_together);
         EXPECT_EQ(apart_forward, c.apart);
         EXPECT_EQ(apart_backward, c.apart);
+        EXPECT_EQ(apart_together, c.apart);
         EXPECT_TRUE(sx_same_bits(a, want));
         EXPECT_TRUE(sx_same_bits(b, want));
+        EXPECT_TRUE(sx_same_bits(all, want));
         expect_same_voices(*forward, *plain);
+        expect_same_voices(*together, *plain);
 
         // Rendering goes on piece by piece from where the split runs ended,
         // with the noise generator and the LFO where the plain render left
@@ -296,15 +329,16 @@ TEST(SynthXVoiceSplit, ChordsUnderOneLfoAreTheSplitRender) {
 }
 
 TEST(SynthXVoiceSplit, TiedSettingsAreNotWanted) {
-    for (const SxSetting& s : std::vector<SxSetting>{{"noise", 0.2f}, {"breath", 0.2f}, {"glide", 0.2f}}) {
+    for (const SxSetting& s : std::vector<SxSetting>{{"glide", 0.2f}}) {
         SynthX x(kSxRate);
         x.set_param("sub", 1.0f);
         EXPECT_TRUE(x.split_wanted());
         x.set_param(s.first, s.second);
         EXPECT_FALSE(x.split_wanted()) << s.first;
     }
-    // A click's draws and a string's burst the calling thread takes.
-    for (const SxSetting& s : std::vector<SxSetting>{{"click", 0.2f}, {"string", 0.2f}}) {
+    // Every draw from the noise generator the calling thread takes.
+    for (const SxSetting& s :
+         std::vector<SxSetting>{{"click", 0.2f}, {"string", 0.2f}, {"noise", 0.2f}, {"breath", 0.2f}}) {
         SynthX x(kSxRate);
         x.set_param("sub", 1.0f);
         x.set_param(s.first, s.second);
@@ -374,13 +408,16 @@ private:
 // Rodiv E's voices pay apart only as the render's longest line (its effects
 // are most of its track's work): a lead track splits where its clips hold
 // more notes than every other heard track's, ties to the earlier track, and
-// renders whole beside a dearer track of any instrument. The song sounds
-// the same either way, with no pool and on one, two, five or eight workers.
+// renders whole beside a dearer track of any instrument; a choir whose
+// every voice draws breath noise splits as any other. The song sounds the
+// same either way, with no pool (the groups rendered together) and on one,
+// two, five or eight workers.
 TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
     struct SongTrack {
         bool lead;  // Rodiv E, else a sine that renders whole
         std::size_t notes;
         bool muted = false;
+        const std::vector<SxSetting>* patch = &kPiano;
     };
     struct Case {
         const char* name;
@@ -394,6 +431,9 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
         {"a tie to the earlier other", {{false, 30}, {true, 30}}, {}},
         {"the dearer of two leads", {{true, 24}, {true, 40}, {false, 20}}, {1}},
         {"a muted dearer track", {{true, 30}, {false, 40, true}}, {0}},
+        {"a choir's breath dearest", {{true, 40, false, &kChoir}, {false, 30}}, {0}},
+        {"the dearer of a choir and a lead", {{true, 24}, {true, 40, false, &kChoir}, {false, 20}}, {1}},
+        {"a choir beside a dearer track", {{true, 30, false, &kChoir}, {false, 40}}, {}},
     };
     constexpr double kEnd = 3.0;
     for (const Case& c : cases) {
@@ -406,7 +446,7 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
                 std::unique_ptr<Instrument> inst;
                 if (s.lead) {
                     auto x = std::make_unique<SynthX>(kSxRate);
-                    for (const auto& [name, value] : kPiano) x->set_param(name, value);
+                    for (const auto& [name, value] : *s.patch) x->set_param(name, value);
                     if (as_it_comes) inst = std::make_unique<test::AsItComes<SynthX>>(std::move(x));
                     else inst = std::make_unique<SynthXSeen>(std::move(x));
                 } else {

@@ -1157,7 +1157,12 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             const std::size_t t = k / VoiceSplit::kGroups, g = k % VoiceSplit::kGroups;
             const auto t0 = std::chrono::steady_clock::now();
             VoiceSplit* vs = split[splits[t]];
-            vs->split_render(g);
+            // On the calling thread alone the groups come one after another
+            // (the batch holds them in order): the first renders them all,
+            // but where each group is added as soon as it is in, which holds
+            // one group's buffer at a time.
+            if (pooled || vs->split_sums_groups()) vs->split_render(g);
+            else if (g == 0) vs->split_render_all();
             group_ns[k] = elapsed_ns(t0);
             if (vs->split_sums_groups()) {
                 group_done(t, g);

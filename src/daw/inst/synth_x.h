@@ -122,12 +122,13 @@ public:
 
     // A split run renders the voices apart while nothing but their sum, the
     // LFO and the noise generator ties them: the calling thread draws what
-    // the voices take from the generator (the clicks, a string's burst) in
-    // the plain render's order and hands each voice its values; waveform
-    // noise and breath (drawn frame by frame for every voice) and a glide
-    // (a legato note reads the sounding voice's pitch) are not split.
+    // the voices take from the generator (the clicks, waveform noise,
+    // breath noise, a string's burst) in the plain render's order and hands
+    // each voice its values; a glide (a legato note reads the sounding
+    // voice's pitch) is not split.
     void split_begin(std::size_t run_samples) override;
     void split_render(std::size_t g) override;
+    void split_render_all() override;
     std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
     void split_add(std::size_t piece, std::span<float> out) override;
     void split_end() override;
@@ -155,6 +156,11 @@ private:
         // each), made once by the calling thread (none: the chunk makes its
         // own, and moves *lfo_phase on).
         const float* lfo_rows = nullptr;
+        // A split group's heard waveform noise and breath noise: each
+        // voice's draws over the chunk, drawn by the calling thread (none:
+        // not heard in the run).
+        const float* const* noise_sub = nullptr;
+        const float* const* noise_breath = nullptr;
     };
     void reset_to_init();
     void excite_string(SynthXVoice& v);
@@ -224,12 +230,22 @@ private:
     };
     bool split_taking() const { return splitting_ && apart_; }
     void split_note_piece(std::size_t samples);
+    // Renders the voices `slots` over every piece of the run, with group
+    // g's scratch, each voice into its rows.
+    void split_render_voices(std::size_t g, std::span<const std::size_t> slots);
+    // A split group's chunk takes its voices' draws from the calling
+    // thread's rows (`take`) into the scratch rows the plain render draws
+    // into, for each voice's frames (s.frames).
+    void split_take_draws(SynthXScratch& s, const ChunkTake& take, bool click_on, bool sub_heard, bool breath_on);
     void split_render_plain(std::span<float> block);
     void split_give_up();
     void apply_split_event(const SplitEvent& e, std::size_t slot, SynthXVoice& v);
     void apply_events_after_pieces();
 
     bool splitting_ = false, apart_ = false;
+    // Whether the run's groups take four voices each (breath on as it
+    // began: split_render).
+    bool wide_groups_ = false;
     std::size_t run_samples_ = 0;
     std::array<SplitShadow, kVoices> shadows_{};
     std::vector<SplitPiece> pieces_;
@@ -240,6 +256,9 @@ private:
     // Each voice's clicks over the run's frames (a run with clicks on), and
     // the strings' bursts of its notes (the first bursts_used_ of bursts_).
     std::array<std::vector<float>, kVoices> click_rows_;
+    // Each voice's heard waveform noise and breath noise over the run's
+    // frames (a run where they are heard).
+    std::array<std::vector<float>, kVoices> noise_rows_, breath_rows_;
     std::vector<SplitBurst> bursts_;
     std::size_t bursts_used_ = 0;
     // The run's LFO rows where the LFO is heard, made once for every group.

@@ -938,21 +938,14 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         const synth_x_detail::NoiseUse use = {sub_on, sub_noise, click_on, breath_on, k.click_coeff,
                                               p_[synth_x_detail::kClick]};
         // A split run's groups draw nothing: the calling thread moves the
-        // generator on and draws the clicks, which each voice takes from its
-        // rows, its click envelope stepped as the draws step it.
+        // generator on and draws what is heard, which each voice takes from
+        // its rows.
         if (take.noise_state) {
             std::uint32_t& noise_state_ = *take.noise_state;
             const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, voices_, s, n, use);
             if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
-        } else if (click_on && take.clicks) {
-            for (int i = 0; i < kVoices; ++i) {
-                const std::size_t m = s.frames[i];
-                if (m == 0 || !take.clicks[i]) continue;
-                std::copy_n(take.clicks[i], m, s.click[i]);
-                float& env = voices_[i].click_env;
-                for (std::size_t fr = 0; fr < m; ++fr)
-                    if (env > 0.001f) env *= k.click_coeff;
-            }
+        } else if (take.clicks || take.noise_sub || take.noise_breath) {
+            split_take_draws(s, take, click_on, sub_noise, breath_on);
         }
     }
 

@@ -1,8 +1,9 @@
 // Rodiv E's voices rendered apart from their note events. What ties one
 // voice to another is taken as the pieces come, in the plain render's order:
-// the LFO (one phase every voice reads), the noise generator's position
-// (each sounding voice's frames move it on, though no drawn value is heard
-// in such a run) and the amplifier envelopes, which tell the note events
+// the LFO (one phase every voice reads), the noise generator (each sounding
+// voice's frames draw from it, or move it on where no drawn value is heard;
+// the draws that are heard go to each voice's rows) and the amplifier
+// envelopes, which tell the note events
 // which voice a note takes and when a voice ends; an envelope depends on the
 // block's settings and the note events alone. Each group then renders its
 // voices over the run with the settings of each piece, each voice into rows
@@ -20,13 +21,17 @@ namespace tovu::daw {
 namespace {
 
 // Whether the settings tie the voices' sound together beyond their sum: a
-// heard draw from the one noise generator frame by frame for every voice
-// (waveform noise, breath) or a glide (a legato note takes the sounding
-// voice's pitch). A click's draws and a string's burst the calling thread
-// takes in the plain render's order.
-bool sx_voices_tied(const float* p) {
-    namespace sx = synth_x_detail;
-    return (p[sx::kSub] > 0.0f && p[sx::kNoise] > 0.0f) || p[sx::kBreath] > 0.0f || p[sx::kGlide] > 0.0f;
+// glide (a legato note takes the sounding voice's pitch). What the voices
+// draw from the one noise generator (waveform noise, clicks, breath, a
+// string's burst) the calling thread draws in the plain render's order.
+bool sx_voices_tied(const float* p) { return p[synth_x_detail::kGlide] > 0.0f; }
+
+// Grows each voice's rows of `rows` that sounds in a piece to the run's
+// frames, once the piece reaches past them.
+void sx_grow_rows(std::array<std::vector<float>, SynthX::kVoices>& rows, std::uint16_t sounding, std::size_t end_frames,
+                  std::size_t run_frames) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (((sounding >> i) & 1u) && rows[i].size() < end_frames) rows[i].resize(std::max(end_frames, run_frames));
 }
 
 }  // namespace
@@ -36,6 +41,7 @@ bool SynthX::split_wanted() const { return !sx_voices_tied(p_.data()); }
 void SynthX::split_begin(std::size_t run_samples) {
     splitting_ = true;
     apart_ = !sx_voices_tied(p_.data());
+    wide_groups_ = p_[synth_x_detail::kBreath] > 0.0f;
     run_samples_ = run_samples;
     pieces_.clear();
     events_.clear();
@@ -81,19 +87,22 @@ void SynthX::split_note_piece(std::size_t samples) {
     }
     pieces_.push_back(piece);
     // The plain render's chunks: the LFO moves on, each sounding voice's
-    // envelope runs (the frames it sounds), and the noise generator moves
-    // on by one draw a sounding frame when the waveform pair is on. With
-    // clicks on, the generator's draws are the plain render's, frame by
-    // frame voice by voice, and each voice's clicks go to its rows.
+    // envelope runs (the frames it sounds), and the noise generator gives
+    // its draws frame by frame, voice by voice, as the plain render takes
+    // them: each voice's clicks, heard waveform noise and breath noise go to
+    // its rows; where no drawn value is heard the generator moves on alone.
     SynthXScratch& s = *scratch_;
     const float* p = values.params.data();
     const bool sub_on = p[synth_x_detail::kSub] > 0.0f;
     const bool click_on = p[synth_x_detail::kClick] > 0.0f;
+    const bool sub_heard = sub_on && p[synth_x_detail::kNoise] > 0.0f;
+    const bool breath_on = p[synth_x_detail::kBreath] > 0.0f;
+    const bool draws = click_on || sub_heard || breath_on;
     const std::size_t frames = samples / 2;
-    if (click_on)
-        for (std::size_t i = 0; i < shadows_.size(); ++i)
-            if (shadows_[i].amp_stage != EnvStage::Idle && click_rows_[i].size() < (piece.offset + samples) / 2)
-                click_rows_[i].resize(std::max((piece.offset + samples) / 2, run_samples_ / 2));
+    const std::size_t end_frames = (piece.offset + samples) / 2, run_frames = run_samples_ / 2;
+    if (click_on) sx_grow_rows(click_rows_, piece.sounding, end_frames, run_frames);
+    if (sub_heard) sx_grow_rows(noise_rows_, piece.sounding, end_frames, run_frames);
+    if (breath_on) sx_grow_rows(breath_rows_, piece.sounding, end_frames, run_frames);
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
         // The LFO's rows for the groups where it is heard, else its phase
@@ -135,18 +144,42 @@ void SynthX::split_note_piece(std::size_t samples) {
             }
             sounding += s.frames[i];
         }
-        if (click_on) {
-            const synth_x_detail::NoiseUse use = {sub_on, false, true, false, values.k.click_coeff,
+        if (draws) {
+            const synth_x_detail::NoiseUse use = {sub_on,    sub_heard, click_on, breath_on, values.k.click_coeff,
                                                   p[synth_x_detail::kClick]};
             const std::size_t unheard = synth_x_detail::draw_chunk_noise(noise_state_, shadows_, s, n, use);
             if (unheard > 0) noise_state_ = synth_x_detail::noise_skip(noise_state_, unheard);
             const std::size_t at = piece.offset / 2 + done;
-            for (std::size_t i = 0; i < shadows_.size(); ++i)
-                if (s.frames[i] > 0) std::copy_n(s.click[i], s.frames[i], click_rows_[i].data() + at);
+            for (std::size_t i = 0; i < shadows_.size(); ++i) {
+                const std::size_t m = s.frames[i];
+                if (m == 0) continue;
+                if (click_on) std::copy_n(s.click[i], m, click_rows_[i].data() + at);
+                if (sub_heard) std::copy_n(s.noise_sub[i], m, noise_rows_[i].data() + at);
+                if (breath_on) std::copy_n(s.noise_breath[i], m, breath_rows_[i].data() + at);
+            }
         } else if (sub_on && sounding > 0) {
             noise_state_ = synth_x_detail::noise_skip(noise_state_, sounding);
         }
         done += n;
+    }
+}
+
+void SynthX::split_take_draws(SynthXScratch& s, const ChunkTake& take, bool click_on, bool sub_heard,
+                              bool breath_on) {
+    // A split group's draws from the rows the calling thread drew, each
+    // voice's click envelope stepped as the draws step it.
+    for (int i = 0; i < kVoices; ++i) {
+        const std::size_t m = s.frames[i];
+        if (m == 0) continue;
+        if (click_on && take.clicks && take.clicks[i]) {
+            std::copy_n(take.clicks[i], m, s.click[i]);
+            float& env = voices_[i].click_env;
+            for (std::size_t fr = 0; fr < m; ++fr)
+                if (env > 0.001f) env *= s.k.click_coeff;
+        }
+        if (sub_heard && take.noise_sub && take.noise_sub[i]) std::copy_n(take.noise_sub[i], m, s.noise_sub[i]);
+        if (breath_on && take.noise_breath && take.noise_breath[i])
+            std::copy_n(take.noise_breath[i], m, s.noise_breath[i]);
     }
 }
 
@@ -175,12 +208,43 @@ void SynthX::apply_events_after_pieces() {
 
 void SynthX::split_render(std::size_t g) {
     if (!apart_ || g >= kGroups) return;
-    // Group g renders voices 2g and 2g + 1, the two voices of one main
-    // filter group: a note takes the first free voice, so voices that sound
-    // at once fill a group's filter lanes (and its vowel formants' pair)
-    // where one voice alone would leave the filter's chain waiting on it.
-    const std::size_t slots[2] = {2 * g, 2 * g + 1};
-    const std::uint32_t mine = (1u << slots[0]) | (1u << slots[1]);
+    std::size_t slots[kVoices];
+    std::size_t count = 0;
+    if (wide_groups_) {
+        // Four voices a group, two pairs: voices 2g, 2g + 1, 2g + 4 and
+        // 2g + 5 for the groups 0 and 1, the same eight on for 2 and 3, and
+        // none in the rest. A voice's breath filter is a lane of a chain
+        // as long for one lane as for four: the chords that sound at once
+        // take neighbouring voices, and the next chord's the four after
+        // them, so a group's chain is shared by a pair of each.
+        if (g < kGroups / 2) {
+            const std::size_t base = 8 * (g / 2) + 2 * (g % 2);
+            for (const std::size_t v : {base, base + 1, base + 4, base + 5}) slots[count++] = v;
+        }
+    } else {
+        // Group g renders voices 2g and 2g + 1, the two voices of one main
+        // filter group: a note takes the first free voice, so voices that
+        // sound at once fill a group's filter lanes (and its vowel formants'
+        // pair) where one voice alone would leave the filter's chain waiting
+        // on it.
+        slots[count++] = 2 * g;
+        slots[count++] = 2 * g + 1;
+    }
+    split_render_voices(g, std::span<const std::size_t>(slots, count));
+}
+
+void SynthX::split_render_all() {
+    if (!apart_) return;
+    // One thread renders every voice: all of them in each chunk, side by
+    // side as the plain render takes them, each into its rows.
+    std::size_t slots[kVoices];
+    for (std::size_t i = 0; i < voices_.size(); ++i) slots[i] = i;
+    split_render_voices(0, std::span<const std::size_t>(slots, voices_.size()));
+}
+
+void SynthX::split_render_voices(std::size_t g, std::span<const std::size_t> slots) {
+    std::uint32_t mine = 0;
+    for (const std::size_t slot : slots) mine |= 1u << slot;
     std::uint32_t sounds = 0;
     for (const SplitPiece& piece : pieces_) sounds |= piece.sounding & mine;
     if (sounds != 0 && !group_scratch_[g]) group_scratch_[g] = std::make_unique<SynthXScratch>();
@@ -207,15 +271,23 @@ void SynthX::split_render(std::size_t g) {
             if (out.size() < piece.offset + piece.samples) out.resize(piece.offset + piece.samples);
         }
         float phase = piece.lfo_phase;
-        const bool click_on = values.params[synth_x_detail::kClick] > 0.0f;
+        const float* vp = values.params.data();
+        const bool click_on = vp[synth_x_detail::kClick] > 0.0f;
+        const bool sub_heard = vp[synth_x_detail::kSub] > 0.0f && vp[synth_x_detail::kNoise] > 0.0f;
+        const bool breath_on = vp[synth_x_detail::kBreath] > 0.0f;
         for (std::size_t done = 0; done < frames;) {
             const std::size_t n = std::min(SynthXScratch::kChunk, frames - done);
             float* rows[kVoices] = {};
             const float* clicks[kVoices] = {};
+            const float* noise_sub[kVoices] = {};
+            const float* noise_breath[kVoices] = {};
             for (const std::size_t slot : slots) {
                 if (!((mask >> slot) & 1u)) continue;
                 rows[slot] = voice_out_[slot].data() + piece.offset + 2 * done;
-                if (click_on) clicks[slot] = click_rows_[slot].data() + piece.offset / 2 + done;
+                const std::size_t at = piece.offset / 2 + done;
+                if (click_on) clicks[slot] = click_rows_[slot].data() + at;
+                if (sub_heard) noise_sub[slot] = noise_rows_[slot].data() + at;
+                if (breath_on) noise_breath[slot] = breath_rows_[slot].data() + at;
                 // A voice's rows are silence past its end: the chunk writes
                 // every frame of a voice that sounds in it, and none of an
                 // idle one's.
@@ -223,8 +295,15 @@ void SynthX::split_render(std::size_t g) {
             }
             const float* lfo_rows =
                 piece.lfo_rows == kNoRows ? nullptr : split_lfo_rows_.data() + piece.lfo_rows + 3 * done;
-            const ChunkTake take = {values.params.data(), &phase,   nullptr, mask, rows, click_on ? clicks : nullptr,
-                                    lfo_rows};
+            const ChunkTake take = {values.params.data(),
+                                    &phase,
+                                    nullptr,
+                                    mask,
+                                    rows,
+                                    click_on ? clicks : nullptr,
+                                    lfo_rows,
+                                    sub_heard ? noise_sub : nullptr,
+                                    breath_on ? noise_breath : nullptr};
             render_chunk(s, take, nullptr, n);
             done += n;
         }

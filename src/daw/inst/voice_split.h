@@ -101,6 +101,14 @@ public:
     // Different groups may render at once on different threads; nothing
     // else may be called meanwhile.
     virtual void split_render(std::size_t g) = 0;
+    // Renders every group's voices over the run on the calling thread, as
+    // split_render of each group in turn gives them: for a render that
+    // would run the groups one after another on one thread. An instrument
+    // whose voices share work across groups (lanes of one chain) renders
+    // them together.
+    virtual void split_render_all() {
+        for (std::size_t g = 0; g < kGroups; ++g) split_render(g);
+    }
     // Group g's sound in the run's piece `piece` (the piece-th render call
     // since split_begin, as many samples as that call's block), or nothing
     // when none of the group's voices played in it.
