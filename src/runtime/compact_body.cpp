@@ -823,6 +823,16 @@ private:
 
     // The value of the call's body, or of a branch in the last place.
     void tail_expr(const lang::Expr& e) {
+        if (e.kind() == lang::Expr::Do && is_call_) {
+            // `|d| do { ... }`: the block's statements are the frame's last
+            // ones, so what it binds needs no putting back (the frame ends
+            // with it) and its `return` ends the call, as in the tree walker.
+            const auto& d = e.known<lang::DoExpr>();
+            for (const std::int32_t w : d.writes)
+                if (w < 0 || w >= out_.named) ok_ = false;
+            if (ok_) block(d.body, -1, true);
+            return;
+        }
         if (e.kind() == lang::Expr::If) {
             if_expr(e.known<lang::IfExpr>(), -1, true);
             return;

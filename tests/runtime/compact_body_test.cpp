@@ -304,6 +304,36 @@ fn odd(x) {
 }
 bind start = do { print(odd("3"), " ", odd(3)) })",
          "0 0\n"},
+        {"closures and functions whose body is a do block: binds, a return from a loop, unit",
+         R"(fn apply(f, v) { f(v) }
+fn steps(n) {
+    do {
+        bind i = 0
+        while i < n {
+            if i * i > n { return i }
+            bind i = i + 1
+        }
+        bind none = -1
+        none
+    }
+}
+bind start = do {
+    bind k = 2
+    print(list_filter([1, 2, 3, 4, 5, 6], |v| do {
+        bind k = v % 3
+        if k == 0 { return false }
+        v > 2
+    }), " ", k)
+    print(steps(10), steps(0), apply(|v| do { bind z = v }, 1))
+})",
+         "[4, 5] 2\n4-1()\n"},
+        {"an error inside a closure's do block",
+         R"(fn apply(f, v) { f(v) }
+bind start = do { print(apply(|v| do {
+    bind q = v + 1
+    q - "x"
+}, 1)) })",
+         "error: cannot convert 'x' to number | start > apply > <closure>"},
         {"a name bound nowhere fails before an item read after it",
          R"(fn missing(xs) {
     bind n = str_find(nowhere, xs[5])
