@@ -554,11 +554,12 @@ private:
             // An index that runs something is worked out after the target,
             // as the tree walker works them out: a named target is read
             // first (by name when its slot holds nothing), into a
-            // temporary. The tree walker reads a target in place after a
-            // pure index: those stay uncovered.
+            // temporary. The tree walker reads a bound target in place
+            // after a pure index (`dist[y * w + x]`).
             if (named_slot(*ix.target)) {
                 if (index_is_pure(i)) {
-                    ok_ = false;
+                    pure_index(ix, dst);
+                    next_ = mark;
                     return;
                 }
                 d.target = temp();
@@ -593,6 +594,28 @@ private:
             pair_ = kNoPair;
         }
         next_ = mark;
+    }
+
+    // `xs[y * w + x]` of a named slot, as the tree walker reads it: while
+    // the slot holds a value, the index first and then the item where the
+    // slot holds it; when it holds nothing, the target by name first (which
+    // may fail before the index does), into a temporary. The index runs no
+    // code, so both ways have it.
+    void pure_index(const lang::IndexExpr& ix, std::int32_t dst) {
+        const std::int32_t slot = ix.target->known<lang::IdentExpr>().slot;
+        const std::size_t absent = emit(Code::kJumpAbsent, slot);
+        const std::int32_t at = temp();
+        into(*ix.index, at);
+        out_.indexes.push_back(compact::Index{slot, at, 0, lang::BinaryOp::Add, false});
+        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        const std::size_t done = emit(Code::kJump, 0);
+        patch_here(absent);
+        const std::int32_t target = temp();
+        emit(Code::kMove, target, slot);
+        into(*ix.index, at);
+        out_.indexes.push_back(compact::Index{target, at, 0, lang::BinaryOp::Add, false});
+        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        patch_here(done);
     }
 
     // An argument the tree walker reads without running anything.

@@ -115,6 +115,8 @@ enum Code : std::uint8_t {
     // into its temporary for any other call.
     kNameCheck,
     kCallGlobal,
+    // Jump to c when named slot a holds nothing (it is then read by name).
+    kJumpAbsent,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -2307,7 +2307,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global,
+        &&op_name_check, &&op_call_global, &&op_jump_absent,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2375,6 +2375,9 @@ op_move: {
     }
     TOVU_NEXT();
 }
+op_jump_absent:
+    pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
+    TOVU_DISPATCH();
 op_name_check: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
     if (g.epoch == in.names_epoch && !scope->has_bindings()) [[likely]]

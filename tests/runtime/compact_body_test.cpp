@@ -334,6 +334,31 @@ bind start = do { print(apply(|v| do {
     q - "x"
 }, 1)) })",
          "error: cannot convert 'x' to number | start > apply > <closure>"},
+        {"items at indexes of nested arithmetic, a target bound later read by name before",
+         R"(bind grid = [10, 11, 12, 13]
+fn at(dist, w, x, y) {
+    bind v = dist[y * w + x] * 10 + dist[(y + 1) * w - x - 1]
+    v
+}
+fn late(i) {
+    bind v = grid[i * 2 + 1]
+    bind grid = 0
+    v + grid
+}
+fn of_number(n) {
+    bind v = n[n * 2 - 1]
+    v
+}
+bind start = do { print(at([1, 2, 3, 4, 5, 6], 3, 1, 1), " ", late(1), " ", try(of_number, 1), " ", try(at, [1], 1, 1, 0)) })",
+         "55 13 Err(cannot index Number(1.0)) Err(index 1 out of bounds)\n"},
+        {"a target bound nowhere fails before its index of nested arithmetic",
+         R"(fn missing(i) {
+    bind v = nowhere[i * "x" + 1]
+    bind nowhere = 1
+    v
+}
+bind start = do { print(missing(1)) })",
+         "error: undefined: 'nowhere' | start > missing"},
         {"a name bound nowhere fails before an item read after it",
          R"(fn missing(xs) {
     bind n = str_find(nowhere, xs[5])
