@@ -1609,8 +1609,9 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
 
 // `min(x, y)` and `max(x, y)` of two numbers, and `str_find(t, s)` of two
 // texts, in the compact form as the built-ins work them out, on the same
-// terms as compact_number_call. A temporary argument (`s[i]`) goes now,
-// as the call taking it would let it go.
+// terms as compact_number_call. A temporary text argument (`s[i]`) keeps
+// its room for the next character read into it (a text shares nothing
+// that its holding could keep from being changed in place).
 // The answer of such a call of `x` and `y`, wherever they lie.
 [[gnu::always_inline]] inline bool pair_call_of(const Interpreter& in, const Value* base, const Scope* scope,
                                                 const compact::Call& cl, const Value& x, const Value& y,
@@ -1631,12 +1632,8 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
 TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                      const compact::Call& cl, double& out) {
     const std::int32_t ax = fn.args[cl.first_arg], ay = fn.args[cl.first_arg + 1];
-    if (!pair_call_of(in, base, scope, cl, operand_at(base, fn.consts.data(), ax),
-                      operand_at(base, fn.consts.data(), ay), out))
-        return false;
-    if (ax >= fn.named) base[ax] = Value();
-    if (ay >= fn.named) base[ay] = Value();
-    return true;
+    return pair_call_of(in, base, scope, cl, operand_at(base, fn.consts.data(), ax),
+                        operand_at(base, fn.consts.data(), ay), out);
 }
 
 // kCallGlobal: the call worked out as compact_len or compact_pair_call
@@ -1664,14 +1661,13 @@ TOVU_NOINLINE bool call_with_globals(const Interpreter& in, const CompactFn& fn,
     bool done = false;
     if (cl.argc == 1) done = core_len_call(in, cl, base, scope) && length_of(*v[0], out);
     else done = pair_call_of(in, base, scope, cl, *v[0], *v[1], out);
-    for (std::uint32_t i = 0; i < cl.argc; ++i) {
-        if (known >> i & 1) {
-            if (!done) base[from[i]] = *v[i];
-        } else if (done && from[i] >= fn.named) {
-            // A temporary goes now, as compact_pair_call lets it go.
-            base[from[i]] = Value();
-        }
+    if (done && cl.argc == 1 && !(known & 1) && from[0] >= fn.named) {
+        // As compact_len lets its temporary go.
+        base[from[0]] = Value();
     }
+    if (!done)
+        for (std::uint32_t i = 0; i < cl.argc; ++i)
+            if (known >> i & 1) base[from[i]] = *v[i];
     return done;
 }
 
