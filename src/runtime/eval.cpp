@@ -2716,8 +2716,11 @@ call_number:
     }
     TOVU_DISPATCH();
 call_general:
-    if (double n; cl->argc == 1 && (compact_number_call(in, *fn, base, scope, *cl, n) ||
-                                    compact_len(in, *fn, base, scope, *cl, n))) {
+    // The site's built-in picks which of the two may answer: `len(xs)` in a
+    // loop's condition goes straight to its own.
+    if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
+                                        ? compact_len(in, *fn, base, scope, *cl, n)
+                                        : compact_number_call(in, *fn, base, scope, *cl, n))) {
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
