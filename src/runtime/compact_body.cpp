@@ -40,7 +40,7 @@ public:
         decide_lent_parts();
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
-            if (op.code == Code::kCall) {
+            if (op.code == Code::kCall || op.code == Code::kCallGlobal) {
                 const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
                 std::memcpy(&op.b, &c, sizeof c);
             }
@@ -327,6 +327,7 @@ private:
             }
         }
         const std::int32_t mark = next_;
+        const std::size_t first_op = out_.ops.size();
         std::vector<const lang::Expr*> es;
         es.reserve(c.args.size());
         for (const lang::Expr& a : c.args) es.push_back(&a);
@@ -362,6 +363,7 @@ private:
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
         }
+        const Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -371,8 +373,44 @@ private:
             if (last.code == Code::kIndex && last.a == ops[0])
                 out_.indexes[static_cast<std::size_t>(last.b)].for_len = true;
         }
-        emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
+        emit(code, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
+    }
+
+    // The built-ins kCallGlobal may work out with a top-level binding's
+    // value where it lies.
+    static bool reads_globals_in_place(std::string_view name) {
+        return name == "len" || name == "str_find" || name == "min" || name == "max";
+    }
+    // An argument whose ops run nothing that could change what a name
+    // means: a constant, a name, or an item of a named slot at a plain index.
+    bool runs_no_code(const lang::Expr& e) const {
+        if (deferrable(e) || e.kind() == lang::Expr::Ident) return true;
+        if (e.kind() != lang::Expr::Index) return false;
+        const auto& ix = e.known<lang::IndexExpr>();
+        return named_slot(*ix.target) && plain_index(*ix.index);
+    }
+    // A call of one of those built-ins' names (whatever the name means when
+    // it runs) whose arguments run no code and include top-level names, each
+    // read by a kName op since `first_op`: those reads become kNameCheck
+    // and `cl` records them.
+    bool global_args_in_place(const lang::CallExpr& c, const std::vector<std::int32_t>& ops, std::size_t first_op,
+                              compact::Call& cl) {
+        if (ops.empty() || ops.size() > 2 || !reads_globals_in_place(cl.name)) return false;
+        for (const lang::Expr& a : c.args)
+            if (!runs_no_code(a)) return false;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            if (c.args[i].kind() != lang::Expr::Ident || named_slot(c.args[i])) continue;
+            for (std::size_t k = first_op; k < out_.ops.size(); ++k) {
+                Op& op = out_.ops[k];
+                if (op.code != Code::kName || op.a != ops[i]) continue;
+                op.code = Code::kNameCheck;
+                cl.global_args |= static_cast<std::uint8_t>(1u << i);
+                cl.global_read[i] = op.b;
+                break;
+            }
+        }
+        return cl.global_args != 0;
     }
 
     // A loop's jump back to its condition at `top`; where the condition is
@@ -405,15 +443,44 @@ private:
         if (cond.kind() == lang::Expr::BinOp && cond.known<lang::BinOpExpr>().op >= lang::BinaryOp::Eq &&
             cond.known<lang::BinOpExpr>().op <= lang::BinaryOp::Ge) {
             const auto& b = cond.known<lang::BinOpExpr>();
+            const bool item_test = (b.op == lang::BinaryOp::Eq || b.op == lang::BinaryOp::Ne) &&
+                                   b.left->kind() == lang::Expr::Index && deferrable(*b.right);
+            const std::size_t lead = item_test ? emit(Code::kJumpItem, 0, 0, 0, b.op) : 0;
             auto ops = operands({b.left.get(), b.right.get()});
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
             at = emit(code, ops[0], ops[1], 0, b.op);
+            if (item_test) item_test_group(lead, at);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
         }
         next_ = mark;
         return at;
+    }
+
+    // The kJumpItem at `lead` made for the test at `at`: the group it
+    // heads when the ops between are the one read of the test's left
+    // operand (kIndex, or kIndexPair with its two reads), made without a
+    // take; otherwise a jump to the op after it.
+    void item_test_group(std::size_t lead, std::size_t at) {
+        Op& head = out_.ops[lead];
+        const Op& test = out_.ops[at];
+        const Op& read = out_.ops[lead + 1];
+        const auto plain_read = [&](const Op& r) {
+            if (r.code != Code::kIndex || r.a != test.a) return false;
+            const compact::Index& d = out_.indexes[static_cast<std::size_t>(r.b)];
+            return !d.take && !d.for_len;
+        };
+        const bool single = at == lead + 2 && plain_read(read);
+        const bool pair = at == lead + 4 && read.code == Code::kIndexPair && read.b >= 0 && read.a == test.a &&
+                          plain_read(out_.ops[lead + 3]);
+        if ((test.code == Code::kJumpCmp || test.code == Code::kJumpText) && (single || pair)) {
+            head.a = test.b;
+            head.b = static_cast<std::int32_t>(at + 1 - lead);
+            return;
+        }
+        head.code = Code::kJump;
+        head.c = static_cast<std::int32_t>(lead + 1);
     }
 
     void if_expr(const lang::IfExpr& fe, std::int32_t dst, bool tail) {
@@ -487,11 +554,12 @@ private:
             // An index that runs something is worked out after the target,
             // as the tree walker works them out: a named target is read
             // first (by name when its slot holds nothing), into a
-            // temporary. The tree walker reads a target in place after a
-            // pure index: those stay uncovered.
+            // temporary. The tree walker reads a bound target in place
+            // after a pure index (`dist[y * w + x]`).
             if (named_slot(*ix.target)) {
                 if (index_is_pure(i)) {
-                    ok_ = false;
+                    pure_index(ix, dst);
+                    next_ = mark;
                     return;
                 }
                 d.target = temp();
@@ -526,6 +594,28 @@ private:
             pair_ = kNoPair;
         }
         next_ = mark;
+    }
+
+    // `xs[y * w + x]` of a named slot, as the tree walker reads it: while
+    // the slot holds a value, the index first and then the item where the
+    // slot holds it; when it holds nothing, the target by name first (which
+    // may fail before the index does), into a temporary. The index runs no
+    // code, so both ways have it.
+    void pure_index(const lang::IndexExpr& ix, std::int32_t dst) {
+        const std::int32_t slot = ix.target->known<lang::IdentExpr>().slot;
+        const std::size_t absent = emit(Code::kJumpAbsent, slot);
+        const std::int32_t at = temp();
+        into(*ix.index, at);
+        out_.indexes.push_back(compact::Index{slot, at, 0, lang::BinaryOp::Add, false});
+        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        const std::size_t done = emit(Code::kJump, 0);
+        patch_here(absent);
+        const std::int32_t target = temp();
+        emit(Code::kMove, target, slot);
+        into(*ix.index, at);
+        out_.indexes.push_back(compact::Index{target, at, 0, lang::BinaryOp::Add, false});
+        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        patch_here(done);
     }
 
     // An argument the tree walker reads without running anything.
@@ -756,6 +846,16 @@ private:
 
     // The value of the call's body, or of a branch in the last place.
     void tail_expr(const lang::Expr& e) {
+        if (e.kind() == lang::Expr::Do && is_call_) {
+            // `|d| do { ... }`: the block's statements are the frame's last
+            // ones, so what it binds needs no putting back (the frame ends
+            // with it) and its `return` ends the call, as in the tree walker.
+            const auto& d = e.known<lang::DoExpr>();
+            for (const std::int32_t w : d.writes)
+                if (w < 0 || w >= out_.named) ok_ = false;
+            if (ok_) block(d.body, -1, true);
+            return;
+        }
         if (e.kind() == lang::Expr::If) {
             if_expr(e.known<lang::IfExpr>(), -1, true);
             return;

@@ -96,6 +96,27 @@ enum Code : std::uint8_t {
     kForNext,
     kForRound,
     kForEnd,
+    // `xs[i] == v`, `rows[i][k] != v` as a branch's condition: the item
+    // read (the kIndex, or kIndexPair and its two reads, just after it) and
+    // the kJumpCmp or kJumpText after them that tests it against operand a,
+    // in one, with the item compared where it lies instead of copied into
+    // the read's temporary. b: the ops of the group, this one included;
+    // the last one's c is where a failed test jumps. Anything else (no list,
+    // an index that is no whole number within it, operand a holding
+    // nothing) goes on to the ops themselves.
+    kJumpItem,
+    // `str_find(letters, c)`, `len(names)`: a call of one or two arguments
+    // some of which are names of top-level bindings (Call::global_args).
+    // kNameCheck stands where such a name is read in order: it reads it
+    // into temporary a (as kName) only when the binding is not known, so
+    // that a name bound nowhere fails in its place; kCallGlobal then gives
+    // a known binding's value to the built-ins the machine works out in
+    // place (`len`, `min`, `max`, `str_find`) where it lies, and copies it
+    // into its temporary for any other call.
+    kNameCheck,
+    kCallGlobal,
+    // Jump to c when named slot a holds nothing (it is then read by name).
+    kJumpAbsent,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -148,6 +169,10 @@ struct Call {
     // The run in which the first frame's scope was found not to bind the
     // name (that scope does not change while the run lasts).
     mutable std::uint64_t scope_run = 0;
+    // kCallGlobal: the arguments (bits 0 and 1) that are top-level names
+    // read by a kNameCheck, and those reads' places in CompactFn::names.
+    std::uint8_t global_args = 0;
+    std::int32_t global_read[2] = {-1, -1};
 };
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };

@@ -1609,26 +1609,66 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
 
 // `min(x, y)` and `max(x, y)` of two numbers, and `str_find(t, s)` of two
 // texts, in the compact form as the built-ins work them out, on the same
-// terms as compact_number_call. A temporary argument (`s[i]`) goes now,
-// as the call taking it would let it go.
-TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
-                                     const compact::Call& cl, double& out) {
+// terms as compact_number_call. A temporary text argument (`s[i]`) keeps
+// its room for the next character read into it (a text shares nothing
+// that its holding could keep from being changed in place).
+// The answer of such a call of `x` and `y`, wherever they lie.
+[[gnu::always_inline]] inline bool pair_call_of(const Interpreter& in, const Value* base, const Scope* scope,
+                                                const compact::Call& cl, const Value& x, const Value& y,
+                                                double& out) {
     if (cl.argc != 2 || cl.arg_op != compact::kArgNone) return false;
     const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
-    if (id != BuiltinId::min && id != BuiltinId::max && id != BuiltinId::str_find) return false;
-    const std::int32_t ax = fn.args[cl.first_arg], ay = fn.args[cl.first_arg + 1];
-    const Value& x = operand_at(base, fn.consts.data(), ax);
-    const Value& y = operand_at(base, fn.consts.data(), ay);
     if (id == BuiltinId::str_find) {
         if (!x.is_str() || !y.is_str() || !core_site_holds(in, cl, base, scope)) return false;
         out = static_cast<double>(x.text_find_in(y.as_str()));
-        if (ax >= fn.named) base[ax] = Value();
-        if (ay >= fn.named) base[ay] = Value();
         return true;
     }
+    if (id != BuiltinId::min && id != BuiltinId::max) return false;
     if (!x.is_number() || !y.is_number() || !core_site_holds(in, cl, base, scope)) return false;
     out = id == BuiltinId::min ? std::fmin(x.as_number(), y.as_number()) : std::fmax(x.as_number(), y.as_number());
     return true;
+}
+
+TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, double& out) {
+    const std::int32_t ax = fn.args[cl.first_arg], ay = fn.args[cl.first_arg + 1];
+    return pair_call_of(in, base, scope, cl, operand_at(base, fn.consts.data(), ax),
+                        operand_at(base, fn.consts.data(), ay), out);
+}
+
+// kCallGlobal: the call worked out as compact_len or compact_pair_call
+// would, with each top-level name whose binding is known (read by no
+// kNameCheck, so its temporary holds nothing of it) shown where it lies.
+// False when the call is no such one: the known bindings are then copied
+// into their temporaries, as kName would have read them, for the call's
+// other ways.
+TOVU_NOINLINE bool call_with_globals(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, double& out) {
+    const Value* v[2] = {nullptr, nullptr};
+    std::uint8_t known = 0;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i) {
+        if (cl.global_args >> i & 1) {
+            const CompactFn::GlobalRead& g = fn.global_reads[static_cast<std::size_t>(cl.global_read[i])];
+            if (g.epoch == in.names_epoch && !scope->has_bindings()) {
+                v[i] = &g.value;
+                known |= static_cast<std::uint8_t>(1u << i);
+                continue;
+            }
+        }
+        v[i] = &operand_at(base, fn.consts.data(), from[i]);
+    }
+    bool done = false;
+    if (cl.argc == 1) done = core_len_call(in, cl, base, scope) && length_of(*v[0], out);
+    else done = pair_call_of(in, base, scope, cl, *v[0], *v[1], out);
+    if (done && cl.argc == 1 && !(known & 1) && from[0] >= fn.named) {
+        // As compact_len lets its temporary go.
+        base[from[0]] = Value();
+    }
+    if (!done)
+        for (std::uint32_t i = 0; i < cl.argc; ++i)
+            if (known >> i & 1) base[from[i]] = *v[i];
+    return done;
 }
 
 // Two short texts compared without a library call (a variant's name
@@ -1682,6 +1722,38 @@ TOVU_NOINLINE bool index_pair_into(const CompactFn& fn, Value* base, const compa
     if (dst.owns_nothing() && plain_item(item)) lend_value(&dst, item);
     else dst = item;
     return true;
+}
+
+// The item a kJumpItem's read (`read`: a kIndex, or a kIndexPair and its
+// two reads) shows, where it lies in its list; null unless the read's
+// target is a list (a row of lists for a pair) and its index a whole
+// number within it, as op_index and index_pair_into read it.
+TOVU_NOINLINE const Value* item_in_place(const CompactFn& fn, const Value* base, const compact::Op& read) {
+    const Value* consts = fn.consts.data();
+    const compact::Index* ix = &fn.indexes[static_cast<std::size_t>(read.b)];
+    const Value* t = &base[ix->target];
+    double d = 0;
+    if (read.code == compact::kIndexPair) {
+        if (!t->is_list() || !index_number(*ix, base, consts, d)) return nullptr;
+        const auto& rows = t->as_list().items();
+        const std::uint64_t i = item_index(d);
+        if (i >= rows.size()) return nullptr;
+        t = &rows[i];
+        ix = &fn.indexes[static_cast<std::size_t>(read.c)];
+    }
+    if (!t->is_list() || !index_number(*ix, base, consts, d)) return nullptr;
+    const auto& items = t->as_list().items();
+    const std::uint64_t i = item_index(d);
+    return i < items.size() ? &items[i] : nullptr;
+}
+
+// `==` or `!=` of an item and an operand as kJumpCmp and kJumpText test
+// them: two numbers by number_compare, anything else by equal_in_place.
+[[gnu::always_inline]] inline bool item_test_holds(BinaryOp op, const Value& item, const Value& r) {
+    bool holds = false;
+    if (item.is_number() && r.is_number()) number_compare(op, item.as_number(), r.as_number(), holds);
+    else holds = equal_in_place(item, r) == (op == BinaryOp::Eq);
+    return holds;
 }
 
 // A form's record, filled in from a kept one (recycled_struct_value): the
@@ -2230,7 +2302,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_list_check, &&op_list_op, &&op_method, &&op_add_k, &&op_sub_k, &&op_jlt_k, &&op_jle_k,
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
-        &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end,
+        &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
+        &&op_name_check, &&op_call_global, &&op_jump_absent,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2298,6 +2371,21 @@ op_move: {
     }
     TOVU_NEXT();
 }
+op_jump_absent:
+    pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
+    TOVU_DISPATCH();
+op_name_check: {
+    const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
+    if (g.epoch == in.names_epoch && !scope->has_bindings()) [[likely]]
+        TOVU_NEXT();
+    goto op_name;
+}
+op_call_global:
+    if (double n; call_with_globals(in, *fn, base, scope, *compact::call_at(*pc), n)) [[likely]] {
+        put_number(base[pc->a], n);
+        TOVU_NEXT();
+    }
+    goto op_call;
 op_name: {
     // A name no scope binding can hide is a top-level binding's, which
     // only loading a program changes, and that changes the names epoch.
@@ -2628,8 +2716,11 @@ call_number:
     }
     TOVU_DISPATCH();
 call_general:
-    if (double n; cl->argc == 1 && (compact_number_call(in, *fn, base, scope, *cl, n) ||
-                                    compact_len(in, *fn, base, scope, *cl, n))) {
+    // The site's built-in picks which of the two may answer: `len(xs)` in a
+    // loop's condition goes straight to its own.
+    if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
+                                        ? compact_len(in, *fn, base, scope, *cl, n)
+                                        : compact_number_call(in, *fn, base, scope, *cl, n))) {
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
@@ -2785,6 +2876,16 @@ op_index: {
     }
     TOVU_NEXT();
 }
+op_jump_item:
+    if (const Value* item = item_in_place(*fn, base, pc[1])) [[likely]] {
+        const Value& r = operand_at(base, fn->consts.data(), pc->a);
+        if (!r.is_absent()) [[likely]] {
+            const compact::Op* end = pc + pc->b;
+            pc = item_test_holds(pc->bop, *item, r) ? end : fn->ops.data() + end[-1].c;
+            TOVU_DISPATCH();
+        }
+    }
+    TOVU_NEXT();
 op_index_pair:
     if (index_pair_into(*fn, base, *pc)) [[likely]] {
         pc += 3;

@@ -230,6 +230,185 @@ TEST(CompactBodies, RedefinitionReachesCompactCallSites) {
     EXPECT_EQ(in.call_depth, 0u);
 }
 
+// Branches on an item compared where it lies (`xs[i] == v`, `rows[i][k] !=
+// v`) and built-in calls handed top-level names where they lie end as the
+// reads and calls they stand for: the same answers, and the same first
+// error where a read fails. (A body of more than one expression: a body of
+// one runs on the tree walker.)
+TEST(CompactBodies, ItemTestsAndTopLevelArgumentsEndLikeTheirReads) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"texts, numbers within the tolerance, other kinds and a row that is a text",
+         R"(fn at(xs, k) {
+    bind i = 0
+    while i < len(xs) {
+        if xs[i] == k { return i }
+        bind i = i + 1
+    }
+    bind none = -1
+    none
+}
+fn rows_not(rows, w) {
+    bind n = 0
+    bind j = 0
+    while j < len(rows) {
+        if rows[j][0] != w { bind n = n + 1 }
+        bind j = j + 1
+    }
+    n
+}
+bind start = do {
+    bind xs = ["a", 1, true, (), [1], 0.30000000000000004]
+    print(at(xs, "a"), at(xs, 1), at(xs, true), at(xs, ()), at(xs, [1]), at(xs, 0.1 + 0.2), at(xs, "z"))
+    print(rows_not([["a"], "ab", ["b"], [1, 2]], "a"), rows_not([], "a"))
+})",
+         "0123-15-1\n20\n"},
+        {"an item past the end of its list in a branch's test",
+         R"(fn seek(xs) {
+    bind i = 0
+    while xs[i] != 0 { bind i = i + 1 }
+    i
+}
+bind start = do { print(seek([3, 0])) print(seek([1, 2])) })",
+         "1\nerror: index 2 out of bounds | start > seek"},
+        {"a row past the end of its list in a branch's test",
+         R"(fn second(rows) {
+    bind found = if rows[2][0] == "x" { 1 } else { 0 }
+    found
+}
+bind start = do { print(second([["x"], ["y"], ["x"]])) print(second([["x"]])) })",
+         "1\nerror: index 2 out of bounds | start > second"},
+        {"top-level names handed to len, min, max and str_find, first and second",
+         R"(bind letters = "abcdefghijklmnopqrstuvwxyz"
+bind names = ["ann", "bob"]
+bind top = 10
+fn code(w, i) {
+    bind c = str_find(letters, w[i]) * 100 + str_find(w, letters)
+    c
+}
+fn sized(x) {
+    bind n = len(names) + len(letters) + min(top, x) + max(x, top)
+    n
+}
+bind start = do { print(code("hey", 1), " ", code("abcdefghijklmnopqrstuvwxyz!", 0), " ", sized(3), " ", sized(30)) })",
+         "399 0 41 68\n"},
+        {"a top-level name of the wrong kind goes to the built-in itself",
+         R"(bind count = 3
+fn odd(x) {
+    bind n = str_find(count, x) + len(count)
+    n
+}
+bind start = do { print(odd("3"), " ", odd(3)) })",
+         "0 0\n"},
+        {"closures and functions whose body is a do block: binds, a return from a loop, unit",
+         R"(fn apply(f, v) { f(v) }
+fn steps(n) {
+    do {
+        bind i = 0
+        while i < n {
+            if i * i > n { return i }
+            bind i = i + 1
+        }
+        bind none = -1
+        none
+    }
+}
+bind start = do {
+    bind k = 2
+    print(list_filter([1, 2, 3, 4, 5, 6], |v| do {
+        bind k = v % 3
+        if k == 0 { return false }
+        v > 2
+    }), " ", k)
+    print(steps(10), steps(0), apply(|v| do { bind z = v }, 1))
+})",
+         "[4, 5] 2\n4-1()\n"},
+        {"an error inside a closure's do block",
+         R"(fn apply(f, v) { f(v) }
+bind start = do { print(apply(|v| do {
+    bind q = v + 1
+    q - "x"
+}, 1)) })",
+         "error: cannot convert 'x' to number | start > apply > <closure>"},
+        {"items at indexes of nested arithmetic, a target bound later read by name before",
+         R"(bind grid = [10, 11, 12, 13]
+fn at(dist, w, x, y) {
+    bind v = dist[y * w + x] * 10 + dist[(y + 1) * w - x - 1]
+    v
+}
+fn late(i) {
+    bind v = grid[i * 2 + 1]
+    bind grid = 0
+    v + grid
+}
+fn of_number(n) {
+    bind v = n[n * 2 - 1]
+    v
+}
+bind start = do { print(at([1, 2, 3, 4, 5, 6], 3, 1, 1), " ", late(1), " ", try(of_number, 1), " ", try(at, [1], 1, 1, 0)) })",
+         "55 13 Err(cannot index Number(1.0)) Err(index 1 out of bounds)\n"},
+        {"a target bound nowhere fails before its index of nested arithmetic",
+         R"(fn missing(i) {
+    bind v = nowhere[i * "x" + 1]
+    bind nowhere = 1
+    v
+}
+bind start = do { print(missing(1)) })",
+         "error: undefined: 'nowhere' | start > missing"},
+        {"a name bound nowhere fails before an item read after it",
+         R"(fn missing(xs) {
+    bind n = str_find(nowhere, xs[5])
+    n
+}
+bind start = do { print(missing([1])) })",
+         "error: undefined: 'nowhere' | start > missing"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+        EXPECT_EQ(in.call_depth, 0u) << c.what;
+    }
+}
+
+// A top-level binding loaded again (the functions kept) reaches the
+// built-in calls of compact bodies that were handed its value where it lay.
+TEST(CompactBodies, RebindingReachesBuiltinCallsOfTopLevelNames) {
+    Interpreter in;
+    const auto load = [&](const char* src) {
+        auto parsed = tovu::lang::tokenize_and_parse(src);
+        ASSERT_TRUE(parsed.ok());
+        ASSERT_FALSE(interp_load_program(in, parsed.items));
+    };
+    const char* fns = R"(
+fn pos(c) {
+    bind at = str_find(letters, c)
+    at
+}
+fn size() {
+    bind n = len(letters)
+    n
+}
+fn both(c) { pos(c) * 10 + size() })";
+    load((std::string("bind letters = \"abc\"") + fns).c_str());
+    // `both` runs on the tree walker, its calls in compact form.
+    const auto both = [&] {
+        std::vector<Value> c{Value::str("c")};
+        return outcome(call_builtin(in, "both", c));
+    };
+    EXPECT_EQ(both(), "23");
+    load("bind letters = \"cabbage\"");
+    EXPECT_EQ(both(), "7");
+    load("bind letters = \"a\"");
+    EXPECT_EQ(both(), "-9");
+    EXPECT_TRUE(in.call_stack.empty());
+    EXPECT_EQ(in.call_depth, 0u);
+}
+
 // A loop in a compact body stops when its run is cancelled, as a loop of the
 // tree walker does.
 TEST(CompactBodies, LoopStopsWhenCancelled) {
