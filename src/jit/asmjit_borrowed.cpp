@@ -596,10 +596,11 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
     cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
     cc_.je(make);
+    a::Label text = cc_.newLabel();
     if (texts && layout.texts_known) {
         cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
         cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
-        cc_.je(make);
+        cc_.je(text);
     }
     cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
     if (layout.forms_known) {
@@ -609,6 +610,14 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     cc_.jne(slow);
     cc_.bind(boxed);
     cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
+    if (texts && layout.texts_known) {
+        cc_.jmp(make);
+        // A text's bytes are found out where it lies, before the view
+        // copies what it knows: the view's readers then read it by byte,
+        // and so do the next views of the same text.
+        cc_.bind(text);
+        find_text_bytes(item);
+    }
     cc_.bind(make);
     x86::Mem slot = cc_.newStack(view_record_bytes(), 8);
     if (int_mode_ == kNoLoop) view_slots_[{block_, statement_k_}] = slot;

@@ -519,6 +519,13 @@ private:
     void store_item(const MirStatement& s, std::size_t at, const x86::Gp& item, bool live, const a::Label& slow);
     void index_get(const MirStatement& s);
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
+    // A text value at `value` whose bytes nobody has looked at yet has
+    // them found out where it lies (JitRuntime::text_bytes).
+    void find_text_bytes(const x86::Gp& value);
+    // Where `needle` is a text of one ASCII character and `text` an
+    // all-ASCII text: the index of its first byte in the text, or -1, into
+    // `r`, then to `found`; anything else falls through.
+    void byte_in_text(const x86::Gp& text, const x86::Gp& needle, const x86::Xmm& r, const a::Label& found);
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
     void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     // `len` of the word's value into `count`: an all-ASCII text's bytes, or
