@@ -607,6 +607,9 @@ private:
     // (find_compared_items, asmjit_compared_items.cpp).
     void find_compared_items();
     bool compared_items_binary(const MirStatement& s);
+    void text_character(const x86::Gp& value, const MirOperand& index, const x86::Gp& c, const a::Label& other);
+    void text_character_compared(const x86::Gp& c, const std::string* constant, const x86::Gp& wo, bool equal_op,
+                                 const x86::Gp& result, const a::Label& done, const a::Label& other);
     // `jumps`: a comparison of two numbers jumps to the branch's targets.
     void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result,
                       bool jumps = false);
