@@ -418,7 +418,8 @@ bool FnAsm::counts_length(const MirStatement& s) const {
 // value, a text too: equality only reads the characters where they lie),
 // by `len` (which counts a list's items or a text's characters where they
 // lie: `len(queues[i])`) or as the list of an item read after it in the
-// same block (a list, variant or form), gives a view as above
+// same block (a list, variant or form, or a text read by character:
+// `p.name[i]`), gives a view as above
 // (`bucket[j][0] == w`, `keys[i] == key`, `t.left == ()`).
 // The read and its reader lie in one block; the local the item is read
 // from, and each local a view it is itself read from stands on, keeps its
@@ -465,7 +466,9 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 }
                 if (!ok) continue;
                 views_.insert({db, dk});
-                if (compares || counted) text_views_.insert({db, dk});
+                // A text read by character too (`p.name[i]`): a character
+                // read gives a text of its own, nothing of the view.
+                if (compares || counted || use.kind == MirStatementKind::IndexGet) text_views_.insert({db, dk});
                 view_locals_[t] = {db, dk};
                 for (const LocalId parent : chain) {
                     keep_view_parent(parent, db, dk, b, k);
