@@ -1301,8 +1301,8 @@ void FnAsm::byte_in_text(const x86::Gp& text, const x86::Gp& needle, const x86::
 }
 
 // `min(x, y)` or `max(x, y)` of two numbers (each proved one, or a word
-// local tested here): the built-in's own answer, with the call by name
-// for anything else.
+// local tested here): worked out as the built-in works it out, with the
+// call by name for anything else.
 bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max) {
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     guard_test(guard, slow);
@@ -1320,8 +1320,20 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
         xs[i] = double_reg();
         double_of_bits(xs[i], words_[o.local]);
     }
+    // Two numbers that compare (no NaN) take minsd or maxsd, which answer
+    // as std::fmin and std::fmax do, -0 and +0 too (the second operand
+    // when they are equal); a NaN takes the built-in's own answer.
     x86::Xmm r = double_reg();
+    a::Label unordered = cc_.newLabel(), have = cc_.newLabel();
+    cc_.ucomisd(xs[0], xs[1]);
+    cc_.jp(unordered);
+    cc_.movapd(r, xs[0]);
+    if (max) cc_.maxsd(r, xs[1]);
+    else cc_.minsd(r, xs[1]);
+    cc_.jmp(have);
+    cc_.bind(unordered);
     invoke(in_.runtime.min_max, kDoubleType, {d(xs[0]), d(xs[1]), w(imm_word(max ? 1 : 0))})->setRet(0, r);
+    cc_.bind(have);
     return number_else_call(s, name, r, slow, done);
 }
 
