@@ -180,21 +180,23 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
         whole_index(first.operands[1], at, first_slow);
         item_in_span(span, at, item, first_slow);
         for (std::size_t i = 1; i < chain.size(); ++i) {
+            // The item is a list: its object lies in it where a list
+            // record's lies in the record.
+            cc_.cmp(x86::byte_ptr(item), a::Imm(lists.list_kind));
             if (i + 1 == chain.size()) {
                 // The last read may take a character of a text item
-                // (`grid[y][x] == "#"` of a list of texts).
+                // (`rows[y][x] == "."` of a list of texts).
                 a::Label list = cc_.newLabel();
+                cc_.je(list);
                 cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
-                cc_.jne(list);
+                cc_.jne(slow);
                 x86::Gp c = word_reg();
                 text_character(item, sts[chain[i]].operands[1], c, slow);
                 text_character_compared(c, constant, wo, s.op == 5, result, done, slow);
                 cc_.bind(list);
+            } else {
+                cc_.jne(slow);
             }
-            // The item is a list: its object lies in it where a list
-            // record's lies in the record.
-            cc_.cmp(x86::byte_ptr(item), a::Imm(lists.list_kind));
-            cc_.jne(slow);
             x86::Gp object = word_reg(), next_at = word_reg(), next = word_reg();
             cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
             cc_.test(object, object);

@@ -520,7 +520,10 @@ private:
     void index_get(const MirStatement& s);
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
     // A text value at `value` whose bytes nobody has looked at yet has
-    // them found out where it lies (JitRuntime::text_bytes).
+    // them found out where it lies (JitRuntime::text_bytes). Only where a
+    // view is made or a character compared: a call inside every text
+    // test (ascii_text_record) costs the loops around it more in spilled
+    // registers than the runtime's reads it saves.
     void find_text_bytes(const x86::Gp& value);
     // Where `needle` is a text of one ASCII character and `text` an
     // all-ASCII text: the index of its first byte in the text, or -1, into

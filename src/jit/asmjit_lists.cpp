@@ -779,11 +779,6 @@ x86::Gp FnAsm::ascii_text_record(const x86::Gp& word, const a::Label& other) {
     compare_word_tag(word, WordTag::Text);
     cc_.jne(other);
     x86::Gp rec = record_at_kind(word, layout.text_kind, other);
-    if (in_.runtime.text_bytes) {
-        x86::Gp value = word_reg();
-        cc_.lea(value, x86::ptr(rec, lists.kind_at));
-        find_text_bytes(value);
-    }
     cc_.cmp(x86::byte_ptr(rec, lists.kind_at + layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
     cc_.jne(other);
     return rec;
