@@ -275,7 +275,9 @@ void FnAsm::text_character(const x86::Gp& value, const MirOperand& index, const 
         cc_.jmp(other);
         return;
     }
-    find_text_bytes(value);
+    // (A text nobody has looked at yet takes the read's own way, which
+    // finds its bytes out where it lies for the next time: a call here
+    // would make the loop around the comparison spill its registers.)
     cc_.cmp(x86::byte_ptr(value, layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
     cc_.jne(other);
     x86::Gp at = word_reg(), chars = word_reg();

@@ -521,8 +521,8 @@ private:
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
     // A text value at `value` whose bytes nobody has looked at yet has
     // them found out where it lies (JitRuntime::text_bytes). Only where a
-    // view is made or a character compared: a call inside every text
-    // test (ascii_text_record) costs the loops around it more in spilled
+    // view is made: a call inside every text test (ascii_text_record, a
+    // character compared) costs the loops around it more in spilled
     // registers than the runtime's reads it saves.
     void find_text_bytes(const x86::Gp& value);
     // Where `needle` is a text of one ASCII character and `text` an
