@@ -1569,6 +1569,11 @@ JitWord h_item_copy(const void* item) {
     return out;
 }
 
+// A text compiled code reads by character or counts, not yet looked at:
+// what its bytes are is kept in the value where it lies (a list item, a
+// field, a record's), never only in a view's copy of it.
+void h_text_bytes(const void* text) { (void)static_cast<const Value*>(text)->text_is_ascii(); }
+
 JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
     JitWord out = 0;
     bool ok = guarded([&] {
@@ -1783,6 +1788,7 @@ jit::JitRuntime bridge_runtime() {
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
+    rt.text_bytes = h_text_bytes;
     rt.list_new = h_list_new;
     rt.list_room = h_list_room;
     rt.item_put = h_item_put;

@@ -161,6 +161,7 @@ jit::JitVariantLayout checked_variant_layout() {
             if (bytes_of(&other)[at] != yes && other_before[at] == before[at] && before[at] != yes) {
                 l.text_ascii_at = static_cast<std::int32_t>(at);
                 l.text_ascii_yes = yes;
+                l.text_ascii_unknown = before[at];
             }
             break;
         }

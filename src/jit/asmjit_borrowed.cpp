@@ -418,7 +418,8 @@ bool FnAsm::counts_length(const MirStatement& s) const {
 // value, a text too: equality only reads the characters where they lie),
 // by `len` (which counts a list's items or a text's characters where they
 // lie: `len(queues[i])`) or as the list of an item read after it in the
-// same block (a list, variant or form), gives a view as above
+// same block (a list, variant or form, or a text read by character:
+// `p.name[i]`), gives a view as above
 // (`bucket[j][0] == w`, `keys[i] == key`, `t.left == ()`).
 // The read and its reader lie in one block; the local the item is read
 // from, and each local a view it is itself read from stands on, keeps its
@@ -465,7 +466,9 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 }
                 if (!ok) continue;
                 views_.insert({db, dk});
-                if (compares || counted) text_views_.insert({db, dk});
+                // A text read by character too (`p.name[i]`): a character
+                // read gives a text of its own, nothing of the view.
+                if (compares || counted || use.kind == MirStatementKind::IndexGet) text_views_.insert({db, dk});
                 view_locals_[t] = {db, dk};
                 for (const LocalId parent : chain) {
                     keep_view_parent(parent, db, dk, b, k);
@@ -596,10 +599,11 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
     cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
     cc_.je(make);
+    a::Label text = cc_.newLabel();
     if (texts && layout.texts_known) {
         cc_.mov(tag, a::Imm(tagged_word(WordTag::Text, 0)));
         cc_.cmp(kind.r32(), a::Imm(layout.text_kind));
-        cc_.je(make);
+        cc_.je(text);
     }
     cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
     if (layout.forms_known) {
@@ -609,6 +613,14 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     cc_.jne(slow);
     cc_.bind(boxed);
     cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
+    if (texts && layout.texts_known) {
+        cc_.jmp(make);
+        // A text's bytes are found out where it lies, before the view
+        // copies what it knows: the view's readers then read it by byte,
+        // and so do the next views of the same text.
+        cc_.bind(text);
+        find_text_bytes(item);
+    }
     cc_.bind(make);
     x86::Mem slot = cc_.newStack(view_record_bytes(), 8);
     if (int_mode_ == kNoLoop) view_slots_[{block_, statement_k_}] = slot;

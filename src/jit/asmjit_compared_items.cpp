@@ -4,7 +4,10 @@
 // and the other operand are texts, compares their bytes where they lie.
 // No word is made for the reads, so none is stored, tested or released,
 // and no view is copied into the frame. A last item that is a number, a
-// truth value or unit is compared as the operator compares words.
+// truth value or unit is compared as the operator compares words. The
+// last read may take a character of an all-ASCII text (`row[x] != "#"`,
+// `rows[y][x] == "."`): its byte is compared with the other text's one
+// byte, no text made for it.
 // Anything else (an item of another kind, an index that is no whole
 // number within its list, no list on the way) makes the reads in their
 // order, the first one in place as a view, a plain word or a character of
@@ -69,9 +72,9 @@ void FnAsm::find_compared_items() {
                 if (!o.reads_local() || !temporary(o.local) || operand_number(other) ||
                     (other.reads_local() && other.local == o.local))
                     continue;
-                // A text constant compared with an item read straight from
-                // its list (`s[i] == "x"`, a character of a text) keeps the
-                // constant's own compare (text_equality).
+                // A text constant of more than one character compared with
+                // an item read straight from its list keeps the constant's
+                // own compare (text_equality).
                 const bool constant_text =
                     other.tag == MirConstant::Str ||
                     (other.reads_local() && other.local < text_constants_.size() && text_constants_[other.local]);
@@ -114,7 +117,12 @@ void FnAsm::find_compared_items() {
                     }
                     break;
                 }
-                if (!ok || chain.empty() || (chain.size() == 1 && constant_text)) continue;
+                // (A one-character text compared with a character of a text
+                // is compared as a byte, text_character_compared.)
+                const bool one_character =
+                    constant_text && (other.tag == MirConstant::Str ? other.constant.text.size() == 1
+                                                                    : text_constants_[other.local]->size() == 1);
+                if (!ok || chain.empty() || (chain.size() == 1 && constant_text && !one_character)) continue;
                 // Nothing passed assigns what the reads read.
                 for (std::size_t j : chain)
                     for (const MirOperand& r : blk.statements[j].operands)
@@ -161,17 +169,34 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
         if (!(at.reads_local() && number_[at.local])) index[i] = word_of(at);
     }
     x86::Gp wo = word_of(other);
+    const std::string* constant = other.tag == MirConstant::Str ? &other.constant.text
+                                  : other.reads_local() && other.local < text_constants_.size()
+                                      ? text_constants_[other.local]
+                                      : nullptr;
     x86::Gp result = word_reg();
-    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), first_slow = cc_.newLabel();
     {
         x86::Gp at = word_reg(), item = word_reg();
-        whole_index(first.operands[1], at, slow);
-        item_in_span(span, at, item, slow);
+        whole_index(first.operands[1], at, first_slow);
+        item_in_span(span, at, item, first_slow);
         for (std::size_t i = 1; i < chain.size(); ++i) {
             // The item is a list: its object lies in it where a list
             // record's lies in the record.
             cc_.cmp(x86::byte_ptr(item), a::Imm(lists.list_kind));
-            cc_.jne(slow);
+            if (i + 1 == chain.size()) {
+                // The last read may take a character of a text item
+                // (`rows[y][x] == "."` of a list of texts).
+                a::Label list = cc_.newLabel();
+                cc_.je(list);
+                cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
+                cc_.jne(slow);
+                x86::Gp c = word_reg();
+                text_character(item, sts[chain[i]].operands[1], c, slow);
+                text_character_compared(c, constant, wo, s.op == 5, result, done, slow);
+                cc_.bind(list);
+            } else {
+                cc_.jne(slow);
+            }
             x86::Gp object = word_reg(), next_at = word_reg(), next = word_reg();
             cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
             cc_.test(object, object);
@@ -198,6 +223,19 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
         words_binary(s, item_left ? word : wo, item_left ? wo : word, result);
         cc_.jmp(done);
     }
+    cc_.bind(first_slow);
+    if (chain.size() == 1) {
+        // No list: a character of a text (`row[x] != "#"`).
+        a::Label no_text = cc_.newLabel();
+        compare_word_tag(base, WordTag::Text);
+        cc_.jne(no_text);
+        x86::Gp rec = record_at_kind(base, layout.text_kind, no_text);
+        x86::Gp value = word_reg(), c = word_reg();
+        cc_.lea(value, x86::ptr(rec, lists.kind_at));
+        text_character(value, first.operands[1], c, no_text);
+        text_character_compared(c, constant, wo, s.op == 5, result, done, no_text);
+        cc_.bind(no_text);
+    }
     cc_.bind(slow);
     std::vector<x86::Gp> got;
     {
@@ -223,6 +261,68 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     cc_.bind(done);
     assign_word(s.dest, result);
     return true;
+}
+
+// The character at `index` of the text value at `value` (its kind byte's
+// address) when the text is all ASCII and the index a whole number within
+// it: its byte, into `c`; anything else (a text not all ASCII, an index
+// from the end, a fraction, past the end) jumps to `other`, where the read
+// is made as ever.
+void FnAsm::text_character(const x86::Gp& value, const MirOperand& index, const x86::Gp& c, const a::Label& other) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (layout.text_ascii_at < 0) {
+        cc_.jmp(other);
+        return;
+    }
+    // (A text nobody has looked at yet takes the read's own way, which
+    // finds its bytes out where it lies for the next time: a call here
+    // would make the loop around the comparison spill its registers.)
+    cc_.cmp(x86::byte_ptr(value, layout.text_ascii_at), a::Imm(layout.text_ascii_yes));
+    cc_.jne(other);
+    x86::Gp at = word_reg(), chars = word_reg();
+    whole_index(index, at, other);
+    const std::int32_t object = lists.object_at - lists.kind_at;
+    cc_.cmp(at, x86::qword_ptr(value, object + 8));
+    cc_.jae(other);
+    cc_.mov(chars, x86::qword_ptr(value, object));
+    cc_.movzx(c.r32(), x86::byte_ptr(chars, at));
+}
+
+// `==` (`equal_op`) or `!=` of the one-byte text of the ASCII byte `c` and
+// the other operand: a text constant (`constant`, its bytes known here)
+// or the word `wo` when it holds a text, equal when that text is the same
+// one byte; the answer's word into `result`, on to `done`. Any other word
+// jumps to `other`.
+void FnAsm::text_character_compared(const x86::Gp& c, const std::string* constant, const x86::Gp& wo, bool equal_op,
+                                    const x86::Gp& result, const a::Label& done, const a::Label& other) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    a::Label same = cc_.newLabel(), differ = cc_.newLabel();
+    if (constant) {
+        if (constant->size() != 1) {
+            cc_.jmp(differ);
+        } else {
+            cc_.cmp(c.r32(), a::Imm(static_cast<unsigned char>((*constant)[0])));
+            cc_.jne(differ);
+        }
+    } else {
+        compare_word_tag(wo, WordTag::Text);
+        cc_.jne(other);
+        x86::Gp rec = record_at_kind(wo, layout.text_kind, other);
+        cc_.cmp(x86::qword_ptr(rec, lists.object_at + 8), 1);
+        cc_.jne(differ);
+        x86::Gp chars = word_reg();
+        cc_.mov(chars, x86::qword_ptr(rec, lists.object_at));
+        cc_.cmp(c.r8(), x86::byte_ptr(chars));
+        cc_.jne(differ);
+    }
+    cc_.bind(same);
+    cc_.mov(result, imm_word(equal_op ? kTrueWord : kFalseWord));
+    cc_.jmp(done);
+    cc_.bind(differ);
+    cc_.mov(result, imm_word(equal_op ? kFalseWord : kTrueWord));
+    cc_.jmp(done);
 }
 
 }  // namespace tovu::jit::asmjit_impl

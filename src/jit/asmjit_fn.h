@@ -519,6 +519,16 @@ private:
     void store_item(const MirStatement& s, std::size_t at, const x86::Gp& item, bool live, const a::Label& slow);
     void index_get(const MirStatement& s);
     x86::Gp ascii_text_record(const x86::Gp& word, const a::Label& other);
+    // A text value at `value` whose bytes nobody has looked at yet has
+    // them found out where it lies (JitRuntime::text_bytes). Only where a
+    // view is made: a call inside every text test (ascii_text_record, a
+    // character compared) costs the loops around it more in spilled
+    // registers than the runtime's reads it saves.
+    void find_text_bytes(const x86::Gp& value);
+    // Where `needle` is a text of one ASCII character and `text` an
+    // all-ASCII text: the index of its first byte in the text, or -1, into
+    // `r`, then to `found`; anything else falls through.
+    void byte_in_text(const x86::Gp& text, const x86::Gp& needle, const x86::Xmm& r, const a::Label& found);
     void text_item(const x86::Gp& word, const MirOperand& index, const x86::Gp& result, const a::Label& done);
     void text_length(const x86::Gp& word, const x86::Gp& count, const a::Label& done);
     // `len` of the word's value into `count`: an all-ASCII text's bytes, or
@@ -600,6 +610,9 @@ private:
     // (find_compared_items, asmjit_compared_items.cpp).
     void find_compared_items();
     bool compared_items_binary(const MirStatement& s);
+    void text_character(const x86::Gp& value, const MirOperand& index, const x86::Gp& c, const a::Label& other);
+    void text_character_compared(const x86::Gp& c, const std::string* constant, const x86::Gp& wo, bool equal_op,
+                                 const x86::Gp& result, const a::Label& done, const a::Label& other);
     // `jumps`: a comparison of two numbers jumps to the branch's targets.
     void words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp& wb, const x86::Gp& result,
                       bool jumps = false);

@@ -9,6 +9,7 @@
 // name, which answer as the interpreter does.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "jit/asmjit_fn.h"
 #include "jit/constant_word.h"
@@ -783,6 +784,16 @@ x86::Gp FnAsm::ascii_text_record(const x86::Gp& word, const a::Label& other) {
     return rec;
 }
 
+void FnAsm::find_text_bytes(const x86::Gp& value) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    if (!in_.runtime.text_bytes || layout.text_ascii_at < 0) return;
+    a::Label known = cc_.newLabel();
+    cc_.cmp(x86::byte_ptr(value, layout.text_ascii_at), a::Imm(layout.text_ascii_unknown));
+    cc_.jne(known);
+    invoke(in_.runtime.text_bytes, a::TypeId::kVoid, {w(value)});
+    cc_.bind(known);
+}
+
 // Where `word` is a text whose value knows every byte is ASCII: the byte
 // at a whole index within it, as the run's constant text of that character
 // (once the runtime has made it), to `result` and `done`; anything else
@@ -1231,21 +1242,62 @@ bool FnAsm::number_else_call(const MirStatement& s, const std::string& name, con
     return true;
 }
 
-// `str_find(text, needle)` of two texts: the runtime's answer straight,
-// with the call by name as the path for anything else.
+// `str_find(text, needle)` of two texts: a one-character ASCII needle in
+// an all-ASCII text (`str_find(letters, a[i])`) is looked for as a byte
+// where the text lies, its offset the character's index; any other pair
+// takes the runtime's answer straight, with the call by name as the path
+// for anything else.
 bool FnAsm::find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard) {
-    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), found = cc_.newLabel();
     guard_test(guard, slow);
+    const x86::Gp text = word_of(s.arg(0)), needle = word_of(s.arg(1));
     x86::Xmm r = double_reg();
-    invoke(in_.runtime.str_find, kDoubleType, {w(word_of(s.arg(0))), w(word_of(s.arg(1)))})->setRet(0, r);
+    byte_in_text(text, needle, r, found);
+    invoke(in_.runtime.str_find, kDoubleType, {w(text), w(needle)})->setRet(0, r);
     cc_.ucomisd(r, r);
     cc_.jp(slow);
+    cc_.bind(found);
     return number_else_call(s, name, r, slow, done);
 }
 
+void FnAsm::byte_in_text(const x86::Gp& text, const x86::Gp& needle, const x86::Xmm& r, const a::Label& found) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (!layout.known || !layout.texts_known || layout.text_ascii_at < 0) return;
+    a::Label other = cc_.newLabel(), missing = cc_.newLabel();
+    compare_word_tag(needle, WordTag::Text);
+    cc_.jne(other);
+    x86::Gp one = record_at_kind(needle, layout.text_kind, other);
+    cc_.cmp(x86::qword_ptr(one, lists.object_at + 8), 1);
+    cc_.jne(other);
+    x86::Gp byte = word_reg();
+    cc_.mov(byte, x86::qword_ptr(one, lists.object_at));
+    cc_.movzx(byte.r32(), x86::byte_ptr(byte));
+    cc_.cmp(byte.r32(), 0x80);
+    cc_.jae(other);
+    x86::Gp rec = ascii_text_record(text, other);
+    x86::Gp chars = word_reg(), count = word_reg(), hit = word_reg();
+    cc_.mov(chars, x86::qword_ptr(rec, lists.object_at));
+    cc_.mov(count, x86::qword_ptr(rec, lists.object_at + 8));
+    using Memchr = const void* (*)(const void*, int, std::size_t);
+    // (The byte goes as a whole register: the int memchr reads is its
+    // low half.)
+    invoke(static_cast<Memchr>(std::memchr), kWordType, {w(chars), w(byte), w(count)})->setRet(0, hit);
+    cc_.test(hit, hit);
+    cc_.jz(missing);
+    cc_.sub(hit, chars);
+    cc_.xorpd(r, r);
+    cc_.cvtsi2sd(r, hit);
+    cc_.jmp(found);
+    cc_.bind(missing);
+    cc_.movsd(r, imm_double(-1.0));
+    cc_.jmp(found);
+    cc_.bind(other);
+}
+
 // `min(x, y)` or `max(x, y)` of two numbers (each proved one, or a word
-// local tested here): the built-in's own answer, with the call by name
-// for anything else.
+// local tested here): worked out as the built-in works it out, with the
+// call by name for anything else.
 bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max) {
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     guard_test(guard, slow);
@@ -1263,8 +1315,20 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
         xs[i] = double_reg();
         double_of_bits(xs[i], words_[o.local]);
     }
+    // Two numbers that compare (no NaN) take minsd or maxsd, which answer
+    // as std::fmin and std::fmax do, -0 and +0 too (the second operand
+    // when they are equal); a NaN takes the built-in's own answer.
     x86::Xmm r = double_reg();
+    a::Label unordered = cc_.newLabel(), have = cc_.newLabel();
+    cc_.ucomisd(xs[0], xs[1]);
+    cc_.jp(unordered);
+    cc_.movapd(r, xs[0]);
+    if (max) cc_.maxsd(r, xs[1]);
+    else cc_.minsd(r, xs[1]);
+    cc_.jmp(have);
+    cc_.bind(unordered);
     invoke(in_.runtime.min_max, kDoubleType, {d(xs[0]), d(xs[1]), w(imm_word(max ? 1 : 0))})->setRet(0, r);
+    cc_.bind(have);
     return number_else_call(s, name, r, slow, done);
 }
 

@@ -66,6 +66,9 @@ struct JitVariantLayout {
     // is then a byte. Negative: not known.
     std::int32_t text_ascii_at = -1;
     std::uint8_t text_ascii_yes = 0;
+    // That byte while nobody has looked at the text's bytes yet
+    // (JitRuntime::text_bytes finds them out).
+    std::uint8_t text_ascii_unknown = 0;
     bool forms_known = false;
     std::uint8_t struct_kind = 0;
     std::int32_t fields_at = 0, field_size = 0, field_value_at = 0;
@@ -136,6 +139,11 @@ struct JitRuntime {
     // value where the layouts place them) that is no plain value. Unset:
     // the read takes index_get or the pattern helper.
     JitWord (*item_copy)(const void* item) = nullptr;
+    // Finds out whether every byte of the text value at `text` (where the
+    // layouts place a list item's value) is ASCII and keeps that in the
+    // value, where it lies: its views and copies then read it by byte.
+    // Unset: such texts are read by the runtime.
+    void (*text_bytes)(const void* text) = nullptr;
     JitWord (*list_new)(const JitWord* elems, std::uint64_t n) = nullptr;
     // A list of `n` items, each unit, that only the returned word holds
     // (its record's one holder, its list object's one owner): compiled

@@ -6,9 +6,11 @@
 // alone).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string_view>
 
 #include "app/jit_inline.h"
+#include "runtime/value.h"
 
 namespace {
 
@@ -28,6 +30,13 @@ TEST(JitInline, TheRuntimesValuesLieWhereTheChecksLookForThem) {
     EXPECT_TRUE(variants.texts_known);
     EXPECT_GT(variants.text_ascii_at, 0);
     EXPECT_NE(variants.text_ascii_yes, 0u);
+    // A text nobody has looked at tells so apart from one known ASCII:
+    // compiled code asks the runtime to find such a text's bytes out.
+    EXPECT_NE(variants.text_ascii_unknown, variants.text_ascii_yes);
+    const runtime::Value fresh = runtime::Value::str("fresh");
+    unsigned char byte = 0;
+    std::memcpy(&byte, reinterpret_cast<const unsigned char*>(&fresh) + variants.text_ascii_at, 1);
+    EXPECT_EQ(byte, variants.text_ascii_unknown);
 }
 
 TEST(JitInline, EveryNameOfABuiltInHasAGuardOfItsOwn) {
