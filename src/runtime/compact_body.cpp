@@ -562,6 +562,11 @@ private:
                 }
             d.in_place = true;
             d.receiver = m.receiver->known<lang::IdentExpr>().slot;
+            if (m.take && m.args.empty() && d.receiver < 64) {
+                // The frame must own the form it takes a field of.
+                d.take = &m;
+                row_taken_ |= bit(d.receiver);
+            }
             d.first_arg = static_cast<std::uint32_t>(out_.args.size());
             for (const lang::Expr& a : m.args) out_.args.push_back(deferred(a));
         } else {
@@ -1300,7 +1305,7 @@ private:
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
-    std::uint64_t row_taken_ = 0;  // named slots (below 64) a nested_put_back takes a row of
+    std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
     std::int32_t late_slot_ = -1;  // the slot the next operands read last (see RowTake)
     // Named slots (below 64) that hold a value wherever the code being
     // compiled runs: the parts an enclosing arm's variant or name pattern

@@ -126,9 +126,9 @@ struct Call {
     std::uint64_t moves = 0;
     // A named slot that nothing of the frame reads again before it is
     // written, as above, whose value an argument's temporary (drop_arg)
-    // copied because a later argument runs something: a list the frame owns
-    // that the temporary still shares is let go of by the slot at the call,
-    // so that the callee holds it alone. -1: none.
+    // copied because a later argument runs something: a list or form the
+    // frame owns that the temporary still shares is let go of by the slot at
+    // the call, so that the callee holds it alone. -1: none.
     std::int32_t drops = -1;
     std::uint32_t drop_arg = 0;
     // The one argument `slot + k` or `slot - k` (the common recursive step),
@@ -269,6 +269,9 @@ struct Method {
     std::uint32_t first_arg;
     std::uint32_t argc;
     bool in_place;
+    // A field read of a named slot marked to take its field out
+    // (lang::MethodCallExpr::take); null otherwise.
+    const lang::MethodCallExpr* take = nullptr;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.

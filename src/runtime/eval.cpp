@@ -18,6 +18,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/families.h"
+#include "runtime/field_take.h"
 #include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
@@ -997,6 +998,8 @@ TOVU_NOINLINE EvalResult eval_method(Interpreter& in, const MethodCallExpr& m, F
     // the arguments could change it.
     if (const auto* id = m.receiver->get_if<IdentExpr>(); id && id->slot >= 0 && f.slots &&
                                                          !f.slots[id->slot].is_absent()) {
+        if (m.take)
+            if (Value out; take_field(f.slots[id->slot], m, out)) return out;
         bool plain = true;
         for (const auto& a : m.args) plain = plain && plain_operand(a);
         if (plain) {
@@ -1440,14 +1443,17 @@ inline bool profiling_on() {
     return (fn.lent_params | fn.lent_parts) >> x & 1;
 }
 
-// A call's `drops` slot lets go of the list its argument's temporary
-// shares with it (compact::Call::drops), unless the frame was lent it.
+// A call's `drops` slot lets go of the list or form its argument's
+// temporary shares with it (compact::Call::drops), unless the frame was
+// lent it: a form handed on so may give up a field (field_take.h).
 [[gnu::always_inline]] inline void drop_copied_slot(const CompactFn& fn, const compact::Call& cl, Value* base) {
     const std::int32_t o = cl.drops;
     if (lent_slot(fn, o)) return;
     Value& slot = base[o];
     const Value& arg = base[fn.args[cl.first_arg + cl.drop_arg]];
     if (slot.is_list() && arg.is_list() && slot.as_list().same(arg.as_list())) slot = Value();
+    else if (slot.kind() == Value::Struct && arg.kind() == Value::Struct && slot.struct_ptr() == arg.struct_ptr())
+        slot = Value();
 }
 
 // The call's site found the name meaning a core built-in while the names
@@ -1962,6 +1968,12 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
             return true;
         }
     return false;
+}
+
+// A field read that may take its field out of the form (compact::Method::
+// take), of a slot the frame owns.
+TOVU_NOINLINE bool compact_field_take(const CompactFn& fn, const compact::Method& m, Value* base, Value& dst) {
+    return !lent_slot(fn, m.receiver) && take_field(base[m.receiver], *m.take, dst);
 }
 
 // A method call as eval_method makes it (see compact::Method).
@@ -2844,6 +2856,8 @@ op_method:
     // them, on its way out).
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
+        if (m.take && compact_field_take(*fn, m, base, base[pc->a])) [[unlikely]]
+            TOVU_NEXT();
         if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
         EvalResult r = compact_method(in, *fn, base, scope, m);
         if (!r) [[unlikely]] {
