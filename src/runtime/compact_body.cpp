@@ -369,6 +369,15 @@ private:
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
         }
+        if (!c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
+            const auto& m = c.args[0].known<lang::MethodCallExpr>();
+            if (m.take && named_slot(*m.receiver) && m.receiver->known<lang::IdentExpr>().slot < 64) {
+                // The frame must own the form that lets go of its field.
+                cl.field_take = &m;
+                cl.field_slot = m.receiver->known<lang::IdentExpr>().slot;
+                row_taken_ |= bit(cl.field_slot);
+            }
+        }
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -562,11 +571,6 @@ private:
                 }
             d.in_place = true;
             d.receiver = m.receiver->known<lang::IdentExpr>().slot;
-            if (m.take && m.args.empty() && d.receiver < 64) {
-                // The frame must own the form it takes a field of.
-                d.take = &m;
-                row_taken_ |= bit(d.receiver);
-            }
             d.first_arg = static_cast<std::uint32_t>(out_.args.size());
             for (const lang::Expr& a : m.args) out_.args.push_back(deferred(a));
         } else {

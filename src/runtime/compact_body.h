@@ -131,6 +131,11 @@ struct Call {
     // the call, so that the callee holds it alone. -1: none.
     std::int32_t drops = -1;
     std::uint32_t drop_arg = 0;
+    // The first argument, a field read of `field_slot` marked to be let go
+    // of by its form once the arguments are read (runtime/field_take.h);
+    // null otherwise.
+    const lang::MethodCallExpr* field_take = nullptr;
+    std::int32_t field_slot = -1;
     // The one argument `slot + k` or `slot - k` (the common recursive step),
     // worked out by the call itself instead of an operation and a temporary:
     // kArgNone, or the operator.
@@ -269,9 +274,6 @@ struct Method {
     std::uint32_t first_arg;
     std::uint32_t argc;
     bool in_place;
-    // A field read of a named slot marked to take its field out
-    // (lang::MethodCallExpr::take); null otherwise.
-    const lang::MethodCallExpr* take = nullptr;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.

@@ -569,6 +569,12 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
     if (auto r = len_in_place(in, id, c, f)) return std::move(*r);
     std::vector<Value> args;
     if (auto r = eval_args(in, c.args, f, args); !r) return r;
+    if (!c.args.empty() && c.args[0].kind() == Expr::MethodCall && c.args[0].known<MethodCallExpr>().take)
+        [[unlikely]] {
+        const auto& m = c.args[0].known<MethodCallExpr>();
+        const std::int32_t s = m.receiver->known<IdentExpr>().slot;
+        if (f.slots && !f.slots[s].is_absent()) let_go_of_field(f.slots[s], m, args[0]);
+    }
     return call_named_with(in, id, c, f, args);
 }
 
@@ -998,8 +1004,6 @@ TOVU_NOINLINE EvalResult eval_method(Interpreter& in, const MethodCallExpr& m, F
     // the arguments could change it.
     if (const auto* id = m.receiver->get_if<IdentExpr>(); id && id->slot >= 0 && f.slots &&
                                                          !f.slots[id->slot].is_absent()) {
-        if (m.take)
-            if (Value out; take_field(f.slots[id->slot], m, out)) return out;
         bool plain = true;
         for (const auto& a : m.args) plain = plain && plain_operand(a);
         if (plain) {
@@ -1500,6 +1504,8 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
         }
         if (!take_operand(in, fn, base, scope, x, args, stop)) return stop;
     }
+    if (cl.field_take && !lent_slot(fn, cl.field_slot)) [[unlikely]]
+        let_go_of_field(base[cl.field_slot], *cl.field_take, args[0]);
     if (core_site_holds(in, cl, base, scope)) return builtin_fn(static_cast<BuiltinId>(cl.expr->site.id))(in, args);
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);
@@ -1968,12 +1974,6 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
             return true;
         }
     return false;
-}
-
-// A field read that may take its field out of the form (compact::Method::
-// take), of a slot the frame owns.
-TOVU_NOINLINE bool compact_field_take(const CompactFn& fn, const compact::Method& m, Value* base, Value& dst) {
-    return !lent_slot(fn, m.receiver) && take_field(base[m.receiver], *m.take, dst);
 }
 
 // A method call as eval_method makes it (see compact::Method).
@@ -2856,8 +2856,6 @@ op_method:
     // them, on its way out).
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
-        if (m.take && compact_field_take(*fn, m, base, base[pc->a])) [[unlikely]]
-            TOVU_NEXT();
         if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
         EvalResult r = compact_method(in, *fn, base, scope, m);
         if (!r) [[unlikely]] {

@@ -120,8 +120,9 @@ struct Candidates {
     }
 };
 
-// The walk of a body in the order it runs, from the read `self` of slot
-// `t` on: `live` while the path being followed has passed `self` and has
+// The walk of a body in the order it runs, from the call `self` is the
+// first argument of on: `live` while the path being followed has passed
+// that call's arguments (`self` reads slot `t`) and has
 // neither bound `t` anew nor ended. A branch is followed on its own and the
 // paths that go on past it join; a loop that goes round live is walked a
 // second time. Any read of `t` while live but of another field (noted in
@@ -173,11 +174,6 @@ struct AfterTake {
             case lang::Expr::Path: read(e.known<lang::PathExpr>().slot); return;
             case lang::Expr::MethodCall: {
                 const auto& m = e.known<lang::MethodCallExpr>();
-                if (&m == self) {
-                    if (live) bad = true;  // the loop's next round reads it again
-                    live = found = true;
-                    return;
-                }
                 const auto* id = m.receiver->get_if<lang::IdentExpr>();
                 if (id && id->slot == t && m.args.empty()) {
                     if (!live) return;
@@ -192,7 +188,16 @@ struct AfterTake {
             case lang::Expr::Call: {
                 const auto& c = e.known<lang::CallExpr>();
                 expr(*c.callee);
-                exprs(c.args);
+                const bool mine = !c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall &&
+                                  &c.args[0].known<lang::MethodCallExpr>() == self;
+                if (!mine) {
+                    exprs(c.args);
+                    return;
+                }
+                // The field is let go of once the other arguments are read.
+                if (live) bad = true;  // the loop's next round reads it again
+                for (std::size_t k = 1; k < c.args.size(); ++k) expr(c.args[k]);
+                live = found = true;
                 return;
             }
             case lang::Expr::BinOp: {
@@ -294,8 +299,8 @@ void mark_field_takes(lang::Block& body) {
     }
 }
 
-bool take_field(Value& form, const lang::MethodCallExpr& m, Value& dst) {
-    if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1) return false;
+bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg) {
+    if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 || !arg.is_list()) return false;
     auto& fields = const_cast<StructValue&>(form.as_struct()).fields;
     Value* at = nullptr;
     for (auto& [name, v] : fields)
@@ -303,14 +308,12 @@ bool take_field(Value& form, const lang::MethodCallExpr& m, Value& dst) {
             at = &v;
             break;
         }
-    if (!at || !at->is_list()) return false;
+    if (!at || !at->is_list() || !at->as_list().same(arg.as_list())) return false;
     for (const std::string& keep : m.keeps) {
         const bool has = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == keep; });
         if (!has) return false;
     }
-    Value out = std::move(*at);
     *at = Value();
-    dst = std::move(out);
     return true;
 }
 
