@@ -136,8 +136,9 @@ struct MethodCallExpr {
     std::string method;
     std::vector<Expr> args;
     // Set by the interpreter's resolver on a field read `t.f` handed to
-    // list_set or list_push that is the last read of `t` but for the
-    // fields in `keeps` (runtime/field_take.h): the field may leave the form.
+    // list_set or list_push after whose call's arguments nothing reads `t`
+    // but the fields in `keeps` (runtime/field_take.h): the form may then
+    // let go of the field.
     bool take = false;
     std::vector<std::string> keeps{};
 };
