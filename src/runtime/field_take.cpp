@@ -122,11 +122,11 @@ struct Candidates {
 
 // The walk of a body in the order it runs, from the call `self` is the
 // first argument of on: `live` while the path being followed has passed
-// that call's arguments (`self` reads slot `t`) and has
-// neither bound `t` anew nor ended. A branch is followed on its own and the
-// paths that go on past it join; a loop that goes round live is walked a
-// second time. Any read of `t` while live but of another field (noted in
-// `keeps`), and anything the walk does not know, spoils the take.
+// that call's arguments (`self` reads slot `t`) and has neither bound `t`
+// anew nor ended. A branch is followed on its own and the paths that go on
+// past it join; a loop that goes round live is walked a second time. Any
+// read of `t` while live but of another field (noted in `keeps`), and
+// anything the walk does not know, spoils the take.
 struct AfterTake {
     std::int32_t t;
     const lang::MethodCallExpr* self;
