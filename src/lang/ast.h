@@ -131,7 +131,17 @@ struct ForExpr { std::string var; Box<Expr> iter; Block body; std::int32_t slot 
 struct WhileExpr { Box<Expr> cond; Block body; };
 struct MatchExpr { Box<Expr> scrutinee; std::vector<MatchArm> arms; };
 struct CallExpr { Box<Expr> callee; std::vector<Expr> args; mutable CallSiteCache site; };
-struct MethodCallExpr { Box<Expr> receiver; std::string method; std::vector<Expr> args; };
+struct MethodCallExpr {
+    Box<Expr> receiver;
+    std::string method;
+    std::vector<Expr> args;
+    // Set by the interpreter's resolver on a field read `t.f` handed to
+    // list_set or list_push after whose call's arguments nothing reads `t`
+    // but the fields in `keeps` (runtime/field_take.h): the form may then
+    // let go of the field.
+    bool take = false;
+    std::vector<std::string> keeps{};
+};
 struct PathExpr { std::vector<std::string> segments; std::int32_t slot = -1; };
 struct RangeExpr { Box<Expr> start; Box<Expr> end; };
 struct RefExpr { Box<Expr> inner; };

@@ -36,7 +36,7 @@ public:
         block(body, -1, true);
         out_.slots = max_;
         for (const std::int32_t p : out_.layout->param_slots)
-            if (p >= 0 && p < 64 && !(written_ >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
+            if (p >= 0 && p < 64 && !((written_ | row_taken_) >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
         decide_lent_parts();
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
@@ -141,6 +141,9 @@ private:
     std::vector<std::int32_t> operands(const std::vector<const lang::Expr*>& es,
                                        std::vector<std::int32_t>* copied_from = nullptr) {
         if (copied_from) copied_from->assign(es.size(), -1);
+        // A list a row is taken from (RowTake) is read by the operation,
+        // after the row is changed: a copy read before would share it.
+        const std::int32_t late = std::exchange(late_slot_, -1);
         std::size_t last_run = 0;
         bool any_run = false;
         for (std::size_t i = 0; i < es.size(); ++i)
@@ -154,7 +157,7 @@ private:
             const lang::Expr& e = *es[i];
             if (deferrable(e) && e.kind() != lang::Expr::Ident) {
                 out.push_back(constant_of(e));
-            } else if (deferrable(e) && (!any_run || i > last_run)) {
+            } else if (deferrable(e) && (!any_run || i > last_run || e.known<lang::IdentExpr>().slot == late)) {
                 out.push_back(e.known<lang::IdentExpr>().slot);
             } else {
                 const std::int32_t t = temp();
@@ -332,6 +335,10 @@ private:
         es.reserve(c.args.size());
         for (const lang::Expr& a : c.args) es.push_back(&a);
         std::vector<std::int32_t> copied_from;
+        const bool hands_over = tail_call_ == &c && is_call_;
+        const RowTake row(*this, nested_put_back(c, [&](std::int32_t t) {
+            return t != id->slot && (hands_over || t == dst);
+        }));
         auto ops = operands(es, &copied_from);
         bool named_args = false;
         for (std::int32_t o : ops)
@@ -362,6 +369,15 @@ private:
                 continue;
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
+        }
+        if (!c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
+            const auto& m = c.args[0].known<lang::MethodCallExpr>();
+            if (m.take && named_slot(*m.receiver) && m.receiver->known<lang::IdentExpr>().slot < 64) {
+                // The frame must own the form that lets go of its field.
+                cl.field_take = &m;
+                cl.field_slot = m.receiver->known<lang::IdentExpr>().slot;
+                row_taken_ |= bit(cl.field_slot);
+            }
         }
         const Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
@@ -682,6 +698,8 @@ private:
         if (push) {
             out_.list_stmts.back().item = operands({&call.args[1]})[0];
         } else {
+            // The change in place is the put back, of the slot bound.
+            const RowTake row(*this, nested_put_back(call, [&](std::int32_t t) { return t == bs.slot; }));
             auto ops = operands({&call.args[1], &call.args[2]});
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
@@ -1037,6 +1055,63 @@ private:
         return &ix;
     }
 
+    // `list_set(xs, i, f(xs[i], ...))` (or at a number `k`) where the call
+    // hands `xs` over (`hands_over(xs)`: its value is the frame's, or is
+    // bound to `xs`), so that nothing reads `xs` after it: the row `xs[i]`
+    // may be taken out of a list only this slot holds, changed where it
+    // lies by `f` and put back by the outer call before anything reads
+    // `xs` or binds `xs` or `i`. What runs between is as on the way of
+    // put_back_item, both calls included, their names tested as there.
+    template <class HandsOver>
+    const lang::IndexExpr* nested_put_back(const lang::CallExpr& c, HandsOver hands_over) {
+        if (!is_call_ || take_ || c.args.size() != 3 || c.args[2].kind() != lang::Expr::Call) return nullptr;
+        if (!named_slot(c.args[0])) return nullptr;
+        const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
+        const lang::Expr& at = c.args[1];
+        std::int32_t i = -1;
+        if (named_slot(at)) i = at.known<lang::IdentExpr>().slot;
+        else if (at.kind() != lang::Expr::Number) return nullptr;
+        if (t >= 64 || t == i || !hands_over(t)) return nullptr;
+        const auto& inner = c.args[2].known<lang::CallExpr>();
+        if (inner.args.empty() || inner.args[0].kind() != lang::Expr::Index) return nullptr;
+        const auto& ix = inner.args[0].known<lang::IndexExpr>();
+        if (!named_slot(*ix.target) || ix.target->known<lang::IdentExpr>().slot != t) return nullptr;
+        const lang::Expr& ia = *ix.index;
+        const bool same_index = i >= 0 ? named_slot(ia) && ia.known<lang::IdentExpr>().slot == i
+                                       : ia.kind() == lang::Expr::Number &&
+                                             item_of(ia.known<lang::NumberExpr>().value) ==
+                                                 item_of(at.known<lang::NumberExpr>().value);
+        if (!same_index) return nullptr;
+        PutBackScan scan{t, i, {}, 0};
+        for (std::size_t k = 1; k < inner.args.size(); ++k)
+            if (!scan.clear(inner.args[k])) return nullptr;
+        if (!scan.guard(inner) || !scan.guard(c)) return nullptr;
+        for (const lang::CallExpr* g : scan.guards) {
+            const std::int32_t s = g->callee->known<lang::IdentExpr>().slot;
+            if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
+        }
+        take_guards_ = std::move(scan.guards);
+        return &ix;
+    }
+    // The take nested_put_back found, for the operands compiled while it
+    // lives; its slot is no parameter lent by the caller.
+    struct RowTake {
+        BodyCompiler& c;
+        bool set;
+        RowTake(BodyCompiler& bc, const lang::IndexExpr* ix) : c(bc), set(ix != nullptr) {
+            if (!set) return;
+            c.take_ = ix;
+            c.late_slot_ = ix->target->known<lang::IdentExpr>().slot;
+            c.row_taken_ |= bit(c.late_slot_);
+        }
+        ~RowTake() {
+            if (!set) return;
+            c.take_ = nullptr;
+            c.late_slot_ = -1;
+            c.take_guards_.clear();
+        }
+    };
+
     // The way from a row taken out of slot `t` at the index in slot `i` to
     // the statement that puts it back. What may run on it: constants, names
     // but `t`, arithmetic and comparisons (which run nothing of the
@@ -1334,6 +1409,8 @@ private:
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
+    std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
+    std::int32_t late_slot_ = -1;  // the slot the next operands read last (see RowTake)
     // Named slots (below 64) that hold a value wherever the code being
     // compiled runs: the parts an enclosing arm's variant or name pattern
     // bound (put back only once the arm's body is done). A call's argument

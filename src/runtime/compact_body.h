@@ -147,11 +147,16 @@ struct Call {
     std::uint64_t moves = 0;
     // A named slot that nothing of the frame reads again before it is
     // written, as above, whose value an argument's temporary (drop_arg)
-    // copied because a later argument runs something: a list the frame owns
-    // that the temporary still shares is let go of by the slot at the call,
-    // so that the callee holds it alone. -1: none.
+    // copied because a later argument runs something: a list or form the
+    // frame owns that the temporary still shares is let go of by the slot at
+    // the call, so that the callee holds it alone. -1: none.
     std::int32_t drops = -1;
     std::uint32_t drop_arg = 0;
+    // The first argument, a field read of `field_slot` marked to be let go
+    // of by its form once the arguments are read (runtime/field_take.h);
+    // null otherwise.
+    const lang::MethodCallExpr* field_take = nullptr;
+    std::int32_t field_slot = -1;
     // The one argument `slot + k` or `slot - k` (the common recursive step),
     // worked out by the call itself instead of an operation and a temporary:
     // kArgNone, or the operator.

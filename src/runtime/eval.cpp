@@ -18,6 +18,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/families.h"
+#include "runtime/field_take.h"
 #include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
@@ -568,6 +569,12 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
     if (auto r = len_in_place(in, id, c, f)) return std::move(*r);
     std::vector<Value> args;
     if (auto r = eval_args(in, c.args, f, args); !r) return r;
+    if (!c.args.empty() && c.args[0].kind() == Expr::MethodCall && c.args[0].known<MethodCallExpr>().take)
+        [[unlikely]] {
+        const auto& m = c.args[0].known<MethodCallExpr>();
+        const std::int32_t s = m.receiver->known<IdentExpr>().slot;
+        if (f.slots && !f.slots[s].is_absent()) let_go_of_field(f.slots[s], m, args[0]);
+    }
     return call_named_with(in, id, c, f, args);
 }
 
@@ -1440,14 +1447,17 @@ inline bool profiling_on() {
     return (fn.lent_params | fn.lent_parts) >> x & 1;
 }
 
-// A call's `drops` slot lets go of the list its argument's temporary
-// shares with it (compact::Call::drops), unless the frame was lent it.
+// A call's `drops` slot lets go of the list or form its argument's
+// temporary shares with it (compact::Call::drops), unless the frame was
+// lent it: a form handed on so may give up a field (field_take.h).
 [[gnu::always_inline]] inline void drop_copied_slot(const CompactFn& fn, const compact::Call& cl, Value* base) {
     const std::int32_t o = cl.drops;
     if (lent_slot(fn, o)) return;
     Value& slot = base[o];
     const Value& arg = base[fn.args[cl.first_arg + cl.drop_arg]];
     if (slot.is_list() && arg.is_list() && slot.as_list().same(arg.as_list())) slot = Value();
+    else if (slot.kind() == Value::Struct && arg.kind() == Value::Struct && slot.struct_ptr() == arg.struct_ptr())
+        slot = Value();
 }
 
 // The call's site found the name meaning a core built-in while the names
@@ -1494,6 +1504,8 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
         }
         if (!take_operand(in, fn, base, scope, x, args, stop)) return stop;
     }
+    if (cl.field_take && !lent_slot(fn, cl.field_slot)) [[unlikely]]
+        let_go_of_field(base[cl.field_slot], *cl.field_take, args[0]);
     if (core_site_holds(in, cl, base, scope)) return builtin_fn(static_cast<BuiltinId>(cl.expr->site.id))(in, args);
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);

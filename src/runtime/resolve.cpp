@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "runtime/builtin_table.h"
+#include "runtime/field_take.h"
 
 namespace tovu::runtime {
 
@@ -370,7 +371,9 @@ private:
 
 std::shared_ptr<const lang::FrameLayout> resolve_body(lang::Block& body, const std::vector<std::string>& params) {
     FrameResolver r(params);
-    return r.run_block(body);
+    auto layout = r.run_block(body);
+    mark_field_takes(body);
+    return layout;
 }
 
 std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e) {

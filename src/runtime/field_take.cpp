@@ -1,0 +1,320 @@
+#include "runtime/field_take.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/builtin_table.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+bool updates_list(const lang::CallExpr& c) {
+    const auto* id = c.callee->get_if<lang::IdentExpr>();
+    if (!id) return false;
+    const auto b = find_core_builtin(id->name);
+    return b && (*b == BuiltinId::list_set || *b == BuiltinId::list_push);
+}
+
+// The candidate reads, in order, and the slots some scoping construct binds.
+struct Candidates {
+    std::vector<lang::MethodCallExpr*> reads;
+    std::vector<std::int32_t> scoped;
+
+    void block(lang::Block& b) {
+        for (lang::Stmt& st : b) switch (st.kind()) {
+                case lang::Stmt::Bind: expr(std::get<lang::BindStmt>(st.node).value); break;
+                case lang::Stmt::Expr: expr(std::get<lang::ExprStmt>(st.node).expr); break;
+                case lang::Stmt::Return: expr(std::get<lang::ReturnStmt>(st.node).value); break;
+            }
+    }
+    void exprs(std::vector<lang::Expr>& es) {
+        for (lang::Expr& e : es) expr(e);
+    }
+    void expr(lang::Expr& e) {
+        switch (e.kind()) {
+            case lang::Expr::Do: {
+                auto& d = e.as<lang::DoExpr>();
+                scoped.insert(scoped.end(), d.writes.begin(), d.writes.end());
+                block(d.body);
+                break;
+            }
+            case lang::Expr::If: {
+                auto& f = e.as<lang::IfExpr>();
+                expr(*f.cond);
+                block(f.then);
+                for (auto& ei : f.elseifs) {
+                    expr(ei.cond);
+                    block(ei.body);
+                }
+                if (f.else_body) block(*f.else_body);
+                break;
+            }
+            case lang::Expr::For: {
+                auto& f = e.as<lang::ForExpr>();
+                scoped.push_back(f.slot);
+                scoped.insert(scoped.end(), f.writes.begin(), f.writes.end());
+                expr(*f.iter);
+                block(f.body);
+                break;
+            }
+            case lang::Expr::While: {
+                auto& w = e.as<lang::WhileExpr>();
+                expr(*w.cond);
+                block(w.body);
+                break;
+            }
+            case lang::Expr::Match: {
+                auto& m = e.as<lang::MatchExpr>();
+                expr(*m.scrutinee);
+                for (lang::MatchArm& arm : m.arms) {
+                    scoped.insert(scoped.end(), arm.writes.begin(), arm.writes.end());
+                    for (const auto& [name, s] : arm.pattern_slots) scoped.push_back(s);
+                    expr(arm.body);
+                }
+                break;
+            }
+            case lang::Expr::Call: {
+                auto& c = e.as<lang::CallExpr>();
+                expr(*c.callee);
+                if (updates_list(c) && !c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
+                    auto& m = c.args[0].as<lang::MethodCallExpr>();
+                    const auto* id = m.receiver->get_if<lang::IdentExpr>();
+                    if (m.args.empty() && id && id->slot >= 0) reads.push_back(&m);
+                }
+                exprs(c.args);
+                break;
+            }
+            case lang::Expr::MethodCall: {
+                auto& m = e.as<lang::MethodCallExpr>();
+                expr(*m.receiver);
+                exprs(m.args);
+                break;
+            }
+            case lang::Expr::Range: {
+                auto& r = e.as<lang::RangeExpr>();
+                expr(*r.start);
+                expr(*r.end);
+                break;
+            }
+            case lang::Expr::Ref: expr(*e.as<lang::RefExpr>().inner); break;
+            case lang::Expr::Await: expr(*e.as<lang::AwaitExpr>().inner); break;
+            case lang::Expr::BinOp: {
+                auto& b = e.as<lang::BinOpExpr>();
+                expr(*b.left);
+                expr(*b.right);
+                break;
+            }
+            case lang::Expr::Array: exprs(e.as<lang::ArrayExpr>().elems); break;
+            case lang::Expr::Index: {
+                auto& ix = e.as<lang::IndexExpr>();
+                expr(*ix.target);
+                expr(*ix.index);
+                break;
+            }
+            default: break;  // a closure's body is a frame of its own
+        }
+    }
+};
+
+// The walk of a body in the order it runs, from the call `self` is the
+// first argument of on: `live` while the path being followed has passed
+// that call's arguments (`self` reads slot `t`) and has neither bound `t`
+// anew nor ended. A branch is followed on its own and the paths that go on
+// past it join; a loop that goes round live is walked a second time. Any
+// read of `t` while live but of another field (noted in `keeps`), and
+// anything the walk does not know, spoils the take.
+struct AfterTake {
+    std::int32_t t;
+    const lang::MethodCallExpr* self;
+    std::vector<std::string> keeps{};
+    bool live = false;
+    bool found = false;
+    bool bad = false;
+
+    void block(const lang::Block& b) {
+        for (const lang::Stmt& st : b) {
+            if (bad) return;
+            switch (st.kind()) {
+                case lang::Stmt::Bind: {
+                    const auto& bs = std::get<lang::BindStmt>(st.node);
+                    expr(bs.value);
+                    if (bs.slot == t) live = false;
+                    break;
+                }
+                case lang::Stmt::Expr: expr(std::get<lang::ExprStmt>(st.node).expr); break;
+                case lang::Stmt::Return:
+                    expr(std::get<lang::ReturnStmt>(st.node).value);
+                    live = false;  // the frame ends
+                    break;
+            }
+        }
+    }
+    void exprs(const std::vector<lang::Expr>& es) {
+        for (const lang::Expr& e : es) expr(e);
+    }
+    void read(std::int32_t slot) {
+        if (live && slot == t) bad = true;
+    }
+    // What the rest of the walk must not see done while live.
+    void unknown() {
+        if (live) bad = true;
+    }
+    void expr(const lang::Expr& e) {
+        if (bad) return;
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit: return;
+            case lang::Expr::Ident: read(e.known<lang::IdentExpr>().slot); return;
+            case lang::Expr::Path: read(e.known<lang::PathExpr>().slot); return;
+            case lang::Expr::MethodCall: {
+                const auto& m = e.known<lang::MethodCallExpr>();
+                const auto* id = m.receiver->get_if<lang::IdentExpr>();
+                if (id && id->slot == t && m.args.empty()) {
+                    if (!live) return;
+                    if (m.method == self->method) bad = true;
+                    else if (std::find(keeps.begin(), keeps.end(), m.method) == keeps.end()) keeps.push_back(m.method);
+                    return;
+                }
+                expr(*m.receiver);
+                exprs(m.args);
+                return;
+            }
+            case lang::Expr::Call: {
+                const auto& c = e.known<lang::CallExpr>();
+                expr(*c.callee);
+                const bool mine = !c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall &&
+                                  &c.args[0].known<lang::MethodCallExpr>() == self;
+                if (!mine) {
+                    exprs(c.args);
+                    return;
+                }
+                // The field is let go of once the other arguments are read.
+                if (live) bad = true;  // the loop's next round reads it again
+                for (std::size_t k = 1; k < c.args.size(); ++k) expr(c.args[k]);
+                live = found = true;
+                return;
+            }
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                expr(*b.left);
+                expr(*b.right);
+                return;
+            }
+            case lang::Expr::Array: exprs(e.known<lang::ArrayExpr>().elems); return;
+            case lang::Expr::Range: {
+                const auto& r = e.known<lang::RangeExpr>();
+                expr(*r.start);
+                expr(*r.end);
+                return;
+            }
+            case lang::Expr::Ref: expr(*e.known<lang::RefExpr>().inner); return;
+            case lang::Expr::Await: expr(*e.known<lang::AwaitExpr>().inner); return;
+            case lang::Expr::Index: {
+                // The two parts' order differs between the walks: a take
+                // inside either is not made.
+                const auto& ix = e.known<lang::IndexExpr>();
+                const bool before = found;
+                expr(*ix.target);
+                expr(*ix.index);
+                if (!before && found) bad = true;
+                return;
+            }
+            case lang::Expr::Do: block(e.known<lang::DoExpr>().body); return;
+            case lang::Expr::If: {
+                const auto& f = e.known<lang::IfExpr>();
+                expr(*f.cond);
+                bool cond_live = live, out = false;
+                block(f.then);
+                out = live;
+                for (const auto& ei : f.elseifs) {
+                    live = cond_live;
+                    expr(ei.cond);
+                    cond_live = live;
+                    block(ei.body);
+                    out = out || live;
+                }
+                live = cond_live;
+                if (f.else_body) block(*f.else_body);
+                live = out || live;
+                return;
+            }
+            case lang::Expr::Match: {
+                const auto& m = e.known<lang::MatchExpr>();
+                expr(*m.scrutinee);
+                const bool subject_live = live;
+                bool out = subject_live;  // no arm fits
+                for (const lang::MatchArm& arm : m.arms) {
+                    live = subject_live;
+                    expr(arm.body);
+                    out = out || live;
+                }
+                live = out;
+                return;
+            }
+            case lang::Expr::While: {
+                const auto& w = e.known<lang::WhileExpr>();
+                const bool entry = live;
+                expr(*w.cond);
+                block(w.body);
+                if (live && !entry) {
+                    expr(*w.cond);
+                    block(w.body);
+                }
+                live = live || entry;
+                return;
+            }
+            case lang::Expr::For: {
+                const auto& f = e.known<lang::ForExpr>();
+                expr(*f.iter);
+                const bool iter_live = live;
+                block(f.body);
+                if (live && !iter_live) block(f.body);
+                live = live || iter_live;
+                return;
+            }
+            default: unknown(); return;  // a closure copies the frame's slots
+        }
+    }
+};
+
+}  // namespace
+
+void mark_field_takes(lang::Block& body) {
+    Candidates found;
+    found.block(body);
+    for (lang::MethodCallExpr* m : found.reads) {
+        const std::int32_t t = m->receiver->known<lang::IdentExpr>().slot;
+        if (std::find(found.scoped.begin(), found.scoped.end(), t) != found.scoped.end()) continue;
+        AfterTake walk{t, m};
+        walk.block(body);
+        if (!walk.found || walk.bad) continue;
+        m->take = true;
+        m->keeps = std::move(walk.keeps);
+    }
+}
+
+bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg) {
+    if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 || !arg.is_list()) return false;
+    auto& fields = const_cast<StructValue&>(form.as_struct()).fields;
+    Value* at = nullptr;
+    for (auto& [name, v] : fields)
+        if (name == m.method) {
+            at = &v;
+            break;
+        }
+    if (!at || !at->is_list() || !at->as_list().same(arg.as_list())) return false;
+    for (const std::string& keep : m.keeps) {
+        const bool has = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == keep; });
+        if (!has) return false;
+    }
+    *at = Value();
+    return true;
+}
+
+}  // namespace tovu::runtime

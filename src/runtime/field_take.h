@@ -1,0 +1,29 @@
+// A form's field handed to list_set or list_push (`list_set(bk.stock, w,
+// item)`) from a local that nothing reads whole again: once the call's
+// arguments are worked out, the form lets go of the field, so that the
+// argument is the list's one holder and the list changes in place instead
+// of being copied while the form still holds it.
+#pragma once
+
+#include "lang/ast.h"
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+// Marks (lang::MethodCallExpr::take) each field read `t.f` of a resolved
+// function body that is the first argument of a call of list_set or
+// list_push where no path of the body reads `t` after the call's arguments,
+// but for fields other than `f` (their names go to `keeps`), before binding
+// `t` anew or ending; `t` is bound by no do, for or match arm (which put
+// their binds back), and no closure is made after it.
+void mark_field_takes(lang::Block& body);
+
+// After the arguments of a call whose first one is the marked read `m` of
+// `form` (the value of the local it reads), `arg` that argument: the field
+// is left unit when one value holds the form, the field still holds the
+// list `arg` holds, and the form has every field read after the call, so
+// that no later read fails and shows the form. False, with nothing done,
+// otherwise.
+bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg);
+
+}  // namespace tovu::runtime
