@@ -719,7 +719,8 @@ TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
     // (processors with AVX2) against the four-frame form over the same
     // chunk, rows and kept phases bit by bit: every partial count (so one
     // to four groups, a half vector of eight left unkept), damped or not,
-    // chunks of whole eights, of a four past them and ending mid-four (the
+    // chunks of whole eights, of a four past them (after one eight or two:
+    // no eight is stepped past the last one taken) and ending mid-four (the
     // frames past the end hold their phases), and phases near the wrap.
     namespace sx = synth_x_detail;
     if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
@@ -734,7 +735,7 @@ TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
     for (std::size_t count = 1; count <= 16; ++count)
         for (const bool damped : {false, true})
             for (const std::size_t m : {std::size_t{64}, std::size_t{8}, std::size_t{12}, std::size_t{61},
-                                        std::size_t{3}, std::size_t{37}}) {
+                                        std::size_t{3}, std::size_t{37}, std::size_t{20}}) {
                 alignas(16) float phase_want[16], phase_got[16], inc[16] = {}, w[16] = {}, age[64];
                 for (std::size_t p = 0; p < 16; ++p) {
                     phase_want[p] = phase_got[p] = p % 3 == 0 ? 1.0f - std::ldexp(1.0f, -24) * static_cast<float>(p + 1)
@@ -761,7 +762,7 @@ TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
                     ASSERT_EQ(bits(phase_got[p]), bits(phase_want[p])) << count << " " << m << " " << p;
                 ++compared;
             }
-    EXPECT_EQ(compared, 16u * 2u * 6u);
+    EXPECT_EQ(compared, 16u * 2u * 7u);
 }
 
 TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {

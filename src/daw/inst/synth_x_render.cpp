@@ -463,6 +463,26 @@ namespace {
     }
 }
 
+// One eight of frames of the phases of held_partials8_of: the first `live`
+// step, the rest hold; each frame's phases to r[half][frame].
+template <std::size_t kHalves>
+[[gnu::target("avx2")]] inline void step_eight(Floats8 (&ph)[kHalves], const Floats8 (&step)[kHalves],
+                                               std::size_t live, Floats8 (&r)[kHalves][8]) {
+    for (std::size_t g = 0; g < kHalves; ++g) {
+        if (live == 8) {
+            for (int j = 0; j < 8; ++j) {
+                ph[g] = wrap_unit8(ph[g] + step[g]);
+                r[g][j] = ph[g];
+            }
+        } else {
+            for (int j = 0; j < 8; ++j) {
+                if (static_cast<std::size_t>(j) < live) ph[g] = wrap_unit8(ph[g] + step[g]);
+                r[g][j] = ph[g];
+            }
+        }
+    }
+}
+
 template <std::size_t kHalves>
 [[gnu::target("avx2")]] std::size_t held_partials8_of(const HeldPartials& h, std::size_t m, std::size_t m4,
                                                       float* out_l, float* out_r) {
@@ -480,8 +500,16 @@ template <std::size_t kHalves>
     // the listed partials' eight frames take it: the lanes past the list
     // (a vibraphone's two partials fill a quarter of a vector) step unheard.
     const std::size_t sines[2] = {std::min<std::size_t>(count, 8), count > 8 ? count - 8 : 0};
+    // An eight's phases are stepped while the eight before takes its sines:
+    // the steps are a chain of an addition and a wrap a frame, too long to
+    // wait for, and the sines do not depend on them. Each phase takes the
+    // same operations in the same order, so the bits stay.
+    Floats8 rows[2][kHalves][8];
     std::size_t fr = 0;
-    for (; fr + 8 <= m4; fr += 8) {
+    if (m4 >= 8) step_eight(ph, step, std::min<std::size_t>(8, m), rows[0]);
+    for (std::size_t k = 0; fr + 8 <= m4; fr += 8, k ^= 1u) {
+        // The next eight's phases, where the loop takes it.
+        if (fr + 16 <= m4) step_eight(ph, step, std::min<std::size_t>(8, m - fr - 8), rows[k ^ 1u]);
         // Each partial's sine goes into the sum as soon as it is taken, in
         // the partials' order: sixteen sines kept for a sum after them would
         // not fit the registers.
@@ -498,20 +526,8 @@ template <std::size_t kHalves>
                 sum += sine * w[p];
             }
         };
-        const std::size_t live = std::min<std::size_t>(8, m - fr);
         for (std::size_t g = 0; g < kHalves; ++g) {
-            Floats8 r[8];
-            if (live == 8) {
-                for (int j = 0; j < 8; ++j) {
-                    ph[g] = wrap_unit8(ph[g] + step[g]);
-                    r[j] = ph[g];
-                }
-            } else {
-                for (int j = 0; j < 8; ++j) {
-                    if (static_cast<std::size_t>(j) < live) ph[g] = wrap_unit8(ph[g] + step[g]);
-                    r[j] = ph[g];
-                }
-            }
+            Floats8(&r)[8] = rows[k][g];
             // Each half holds one listed partial at least (two halves are
             // taken for nine partials or more). Where it holds two or one,
             // the turn's other rows are left unmade.
