@@ -13,6 +13,7 @@
 #include "daw/inst/synth_x.h"
 #include "daw/inst/synth_x_detail.h"
 #include "daw/inst/synth_x_filter.h"
+#include "daw/inst/synth_x_wave_pair.h"
 
 namespace tovu::daw {
 namespace {
@@ -763,6 +764,76 @@ TEST(SynthX, EightFrameHeldPartialsAreTheFourFrameOnesToTheBit) {
                 ++compared;
             }
     EXPECT_EQ(compared, 16u * 2u * 7u);
+}
+
+TEST(SynthX, WavePairShapedAsItStepsIsThePlainPairToTheBit) {
+    // The waveform pair at a held pitch with each four frames' shapes taken
+    // as their phases step, against the phases of the whole chunk stepped
+    // first: rows, kept phases and output bit by bit over every shape
+    // (sine, sine to triangle, triangle to saw, saw to pulse), with noise
+    // and without, chunks of whole fours and ending mid-four, phases from
+    // the wrap's edges, steps up to just below 1, phases out of [0, 1) at
+    // the start (they take the plain steps), and rows past the chunk's end
+    // (left from earlier work) inside [0, 1) or out of it, where they must
+    // take the sines' general form as the plain pair does.
+    namespace sx = synth_x_detail;
+    const float below_one = 1.0f - std::ldexp(1.0f, -24);
+    struct Start {
+        float a, b, inc_a, inc_b;
+    };
+    const Start starts[] = {
+        {0.25f, 0.5f, 0.0125f, 0.01251f},     {0.0f, -0.0f, 0.3f, 0.7f},
+        {below_one, below_one, below_one, 0.5f}, {0.999f, 0.0f, 0.0f, 0.97f},
+        {-0.25f, 0.5f, 0.01f, 0.02f},          {1.0f, 0.5f, 0.01f, 0.02f},
+        {0.5f, 1.5f, 0.01f, 0.02f},             {-0.75f, 0.5f, 0.01f, 0.02f},
+        {0.5f, 2.6f, 0.01f, 0.02f},
+    };
+    const float shapes[] = {0.0f, 0.4f, 1.6f, 2.5f};
+    const std::size_t lengths[] = {64, 61, 8, 37, 3, 1, 4};
+    const float tails[] = {0.75f, 7.3f, -0.5f};
+    std::uint32_t seed = 47;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    alignas(16) float noise[64];
+    for (float& n : noise) n = uniform();
+    std::size_t compared = 0;
+    for (const Start& st : starts)
+        for (const float w3 : shapes)
+            for (const bool noisy : {false, true})
+                for (const std::size_t m : lengths)
+                    for (const float tail : tails) {
+                        alignas(16) float rows_want[2][64], rows_got[2][64], out_want[2][64], out_got[2][64];
+                        for (std::size_t fr = 0; fr < 64; ++fr) {
+                            rows_want[0][fr] = rows_got[0][fr] = fr < m ? uniform() : tail;
+                            rows_want[1][fr] = rows_got[1][fr] = fr < m ? uniform() : tail * 0.5f;
+                            out_want[0][fr] = out_got[0][fr] = out_want[1][fr] = out_got[1][fr] = uniform() - 0.5f;
+                        }
+                        const std::size_t m4 = (m + 3) / 4 * 4;
+                        sx::WavePair want{rows_want[0], rows_want[1], noisy ? noise : nullptr, st.inc_a, st.inc_b,
+                                          w3, 0.3f, 0.05f, 0.2f, 0.6f};
+                        sx::WavePair got = want;
+                        got.row_a = rows_got[0];
+                        got.row_b = rows_got[1];
+                        float a_want = st.a, b_want = st.b, a_got = st.a, b_got = st.b;
+                        sx::wave_pair_held_plain(want, a_want, b_want, m, m4, out_want[0], out_want[1]);
+                        sx::wave_pair_held(got, a_got, b_got, m, m4, out_got[0], out_got[1]);
+                        ASSERT_EQ(bits(a_got), bits(a_want)) << compared;
+                        ASSERT_EQ(bits(b_got), bits(b_want)) << compared;
+                        for (int r = 0; r < 2; ++r)
+                            for (std::size_t fr = 0; fr < 64; ++fr) {
+                                ASSERT_EQ(bits(rows_got[r][fr]), bits(rows_want[r][fr]))
+                                    << compared << " row " << r << " frame " << fr;
+                                ASSERT_EQ(bits(out_got[r][fr]), bits(out_want[r][fr]))
+                                    << compared << " out " << r << " frame " << fr << " m " << m << " w3 " << w3
+                                    << " tail " << tail;
+                            }
+                        ++compared;
+                    }
+    EXPECT_EQ(compared, 9u * 4u * 2u * 7u * 3u);
 }
 
 TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {

@@ -19,6 +19,7 @@
 #include "daw/inst/synth_x_detail.h"
 #include "daw/inst/synth_x_filter.h"
 #include "daw/inst/synth_x_pitch_env.h"
+#include "daw/inst/synth_x_wave_pair.h"
 
 namespace tovu::daw {
 namespace {
@@ -116,6 +117,40 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset, bool unit) {
     const v4f low = v4f{-0.7f, -0.7f, -0.7f, -0.7f} - pulse_offset;
     const v4f sq = p < pulse ? high : low;
     return saw + (sq - saw) * (w3 - 2.0f);
+}
+
+// Frames [fr, fr + 4) of the waveform pair from their phases pa and pb.
+inline void wave_pair_shapes4(const synth_x_detail::WavePair& w, v4f pa, v4f pb, std::size_t fr, bool unit,
+                              float* out_l, float* out_r) {
+    v4f a = shape4(pa, w.w3, w.pulse, w.pulse_offset, unit);
+    v4f b = shape4(pb, w.w3, w.pulse, w.pulse_offset, unit);
+    if (w.noise) {
+        const v4f nz = (2.0f * load4(w.noise + fr) - 1.0f) * w.noise_gain;
+        a = a + nz;
+        b = b + nz;
+    }
+    store4(out_l + fr, a * w.sub);
+    store4(out_r + fr, b * w.sub);
+}
+
+// The waveform pair's m4 frames from the phases in its rows: the unit sine
+// where w3 < 1 and every row value lies in [0, 1).
+inline void wave_pair_rows_shaped(const synth_x_detail::WavePair& w, std::size_t m4, float* out_l, float* out_r) {
+    const synth_x_detail::WavePair c = w;  // which the output's stores cannot reach
+    const bool unit =
+        c.w3 < 1.0f && synth_x_detail::unit_phases(c.row_a, m4) && synth_x_detail::unit_phases(c.row_b, m4);
+    for (std::size_t fr = 0; fr < m4; fr += 4)
+        wave_pair_shapes4(c, load4(c.row_a + fr), load4(c.row_b + fr), fr, unit, out_l, out_r);
+}
+
+// wrap_unit(p + inc) of each lane, the wrap as a branch: a phase wraps
+// about once a period, and a selection would put a comparison and a
+// subtraction on the chain from frame to frame.
+inline v4f unit_phases_step(v4f p, v4f inc) {
+    const v4f q = p + inc;
+    const v4i over = q >= 1.0f;
+    if (__builtin_expect(__builtin_ia32_movmskps((v4f)over) != 0, 0)) return wrap_unit4(q);
+    return q;
 }
 
 typedef float v2f __attribute__((vector_size(8)));
@@ -749,6 +784,63 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
     return fr;
 }
 
+void wave_pair_held_plain(const WavePair& w, float& a, float& b, std::size_t m, std::size_t m4, float* out_l,
+                          float* out_r) {
+    for (std::size_t fr = 0; fr < m; ++fr) {
+        a = wrap_unit(a + w.inc_a);
+        b = wrap_unit(b + w.inc_b);
+        w.row_a[fr] = a;
+        w.row_b[fr] = b;
+    }
+    wave_pair_rows_shaped(w, m4, out_l, out_r);
+}
+
+void wave_pair_held(const WavePair& w, float& a, float& b, std::size_t m, std::size_t m4, float* out_l,
+                    float* out_r) {
+    if (!(a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f)) {
+        wave_pair_held_plain(w, a, b, m, m4, out_l, out_r);
+        return;
+    }
+    // From phases in [0, 1), steps in [0, 1) keep every phase there: a sum
+    // is at most 2 - 2^-23, and 1 comes off at 1 and above. Of the rows to
+    // m4, only the frames past m, which the steps leave as they are, are
+    // left to test, and that test can come before the steps.
+    bool unit = w.w3 < 1.0f;
+    for (std::size_t fr = m; fr < m4; ++fr)
+        unit = unit && w.row_a[fr] >= 0.0f && w.row_a[fr] < 1.0f && w.row_b[fr] >= 0.0f && w.row_b[fr] < 1.0f;
+    // The two phases step as lanes 0 and 1 of one vector (lanes 2 and 3
+    // stay 0), so that a frame is one addition on the chain; four frames'
+    // vectors are turned into the four frames of each phase. The copy is
+    // one the rows' stores cannot reach, so it stays in registers.
+    const WavePair c = w;
+    const v4f inc = {c.inc_a, c.inc_b, 0.0f, 0.0f};
+    v4f x = {a, b, 0.0f, 0.0f};
+    std::size_t fr = 0;
+    for (; fr + 4 <= m; fr += 4) {
+        const v4f f0 = x = unit_phases_step(x, inc);
+        const v4f f1 = x = unit_phases_step(x, inc);
+        const v4f f2 = x = unit_phases_step(x, inc);
+        const v4f f3 = x = unit_phases_step(x, inc);
+        const v4f lo = __builtin_shufflevector(f0, f1, 0, 4, 1, 5);  // a0 a1 b0 b1
+        const v4f hi = __builtin_shufflevector(f2, f3, 0, 4, 1, 5);  // a2 a3 b2 b3
+        const v4f four_a = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+        const v4f four_b = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+        store4(c.row_a + fr, four_a);
+        store4(c.row_b + fr, four_b);
+        wave_pair_shapes4(c, four_a, four_b, fr, unit, out_l, out_r);
+    }
+    if (fr < m) {
+        for (std::size_t f = fr; f < m; ++f) {
+            x = unit_phases_step(x, inc);
+            c.row_a[f] = x[0];
+            c.row_b[f] = x[1];
+        }
+        wave_pair_shapes4(c, load4(c.row_a + fr), load4(c.row_b + fr), fr, unit, out_l, out_r);
+    }
+    a = x[0];
+    b = x[1];
+}
+
 }  // namespace synth_x_detail
 
 void SynthX::update_block_constants() {
@@ -1084,16 +1176,21 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         // Waveform pair.
         if (sub_on) {
             float pa = v.phase_main, pb = v.phase_detuned;
+            const synth_x_detail::WavePair wave{s.phase_a,
+                                                s.phase_b,
+                                                sub_noise ? s.noise_sub[i] : nullptr,
+                                                f0 / sr,
+                                                f0 * k.detune_ratio / sr,
+                                                k.w3,
+                                                k.pulse,
+                                                k.pulse_offset,
+                                                p_[synth_x_detail::kNoise],
+                                                p_[synth_x_detail::kSub]};
             if (fm_stepped) {
                 // Stepped above.
-            } else if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
-                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
-                for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = wrap_unit(pa + ia);
-                    pb = wrap_unit(pb + ib);
-                    s.phase_a[fr] = pa;
-                    s.phase_b[fr] = pb;
-                }
+                wave_pair_rows_shaped(wave, m4, out_l, out_r);
+            } else if (steady && unit_step(wave.inc_a) && unit_step(wave.inc_b)) {
+                synth_x_detail::wave_pair_held(wave, pa, pb, m, m4, out_l, out_r);
             } else if (steady) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -1102,6 +1199,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     s.phase_a[fr] = pa;
                     s.phase_b[fr] = pb;
                 }
+                wave_pair_rows_shaped(wave, m4, out_l, out_r);
             } else {
                 alignas(16) float step_a[kChunk], step_b[kChunk];
                 for (std::size_t fr = 0; fr < m; ++fr) {
@@ -1109,23 +1207,10 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     step_b[fr] = pitch[fr] * k.detune_ratio / sr;
                 }
                 synth_x_detail::advance_phase_pair(pa, pb, step_a, step_b, m, s.phase_a, s.phase_b);
+                wave_pair_rows_shaped(wave, m4, out_l, out_r);
             }
             v.phase_main = pa;
             v.phase_detuned = pb;
-            const float sub = p_[synth_x_detail::kSub];
-            const bool unit_pair = k.w3 < 1.0f && synth_x_detail::unit_phases(s.phase_a, m4) &&
-                                   synth_x_detail::unit_phases(s.phase_b, m4);
-            for (std::size_t fr = 0; fr < m4; fr += 4) {
-                v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset, unit_pair);
-                v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset, unit_pair);
-                if (sub_noise) {
-                    const v4f nz = (2.0f * load4(s.noise_sub[i] + fr) - 1.0f) * p_[synth_x_detail::kNoise];
-                    a = a + nz;
-                    b = b + nz;
-                }
-                store4(out_l + fr, a * sub);
-                store4(out_r + fr, b * sub);
-            }
         } else {
             clear_chunk_rows(out_l, out_r);
         }
