@@ -2048,6 +2048,58 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     return false;
 }
 
+// Where a field read a call defers (Call::field_args) finds its field in
+// place: a record's first field of the name; null when it must be read the
+// general way.
+[[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
+    if (recv.kind() != Value::Struct) return nullptr;
+    for (const auto& [name, v] : recv.as_struct().fields)
+        if (field_name_is(name, m.name)) return &v;
+    return nullptr;
+}
+
+EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope, const compact::Method& m);
+
+// The field reads call `cl` defers, each written into its argument's
+// temporary as kMethod writes it, in order, but those of `found` (shown in
+// place by the call); false with the failed read's stop.
+TOVU_NOINLINE bool read_field_args(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                   const compact::Call& cl, std::uint8_t found, EvalResult& stop) {
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    std::uint32_t k = cl.first_field;
+    for (std::uint32_t i = 0; i < cl.argc && i < 8; ++i) {
+        if (!(cl.field_args >> i & 1)) continue;
+        const compact::Method& m = fn.methods[k++];
+        if (found >> i & 1) continue;
+        Value& dst = base[args[i]];
+        if (compact_field_into(m, base[m.receiver], dst)) continue;
+        EvalResult r = compact_method(in, fn, base, scope, m);
+        if (!r) {
+            stop = std::move(r);
+            return false;
+        }
+        dst = std::move(r.value());
+    }
+    return true;
+}
+
+// Which of the fields call `cl` defers its callee is handed where they lie
+// (`at` their places): every one the record in its slot holds. The rest
+// are read into their temporaries, in order; false with a failed read's
+// stop.
+TOVU_NOINLINE bool place_field_args(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                    const compact::Call& cl, const Value** at, std::uint8_t& found,
+                                    EvalResult& stop) {
+    found = 0;
+    std::uint32_t k = cl.first_field;
+    for (std::uint32_t i = 0; i < cl.argc && i < 8; ++i) {
+        if (!(cl.field_args >> i & 1)) continue;
+        const compact::Method& m = fn.methods[k++];
+        if ((at[i] = field_in_place(m, base[m.receiver]))) found = static_cast<std::uint8_t>(found | 1u << i);
+    }
+    return found == cl.field_args || read_field_args(in, fn, base, scope, cl, found, stop);
+}
+
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
@@ -2365,6 +2417,9 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     std::int32_t x = 0;
     Value* to = nullptr;
     double arg_number = 0;
+    // The fields a call hands over where they lie (Call::field_args).
+    const Value* field_at[8] = {};
+    std::uint8_t fields_found = 0;
     TOVU_DISPATCH();
 
 op_move: {
@@ -2631,6 +2686,10 @@ call_checked:
         for (std::uint32_t i = 0; i < cl->argc; ++i)
             if (args[i] >= 0 && args[i] < fn->named && base[args[i]].is_absent()) goto call_general;
     }
+    fields_found = 0;
+    if (cl->field_args) [[unlikely]] {
+        if (!place_field_args(in, *fn, base, scope, *cl, field_at, fields_found, stop)) goto failed;
+    }
     // The native stack is as deep as at the run's start, where it was checked.
     if (in.cancelled() || depth >= depth_room) [[unlikely]] {
         TOVU_SYNC();
@@ -2676,6 +2735,18 @@ call_checked:
                 const std::int32_t a = args[i];
                 const std::int32_t p = params[i];
                 Value* slot = callee_base + p;
+                if (fields_found >> i & 1) [[unlikely]] {
+                    // A field of a form the caller's slot holds, which stays
+                    // as it is until the callee ends.
+                    const Value& f = *field_at[i];
+                    if (!f.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
+                        lend_value(slot, f);
+                        rtop[-1].flags |= kFrameLent;
+                    } else {
+                        new (slot) Value(f);
+                    }
+                    continue;
+                }
                 const Value& from = operand_at(base, fn->consts.data(), a);
                 if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
                     lend_value(slot, from);
@@ -2728,6 +2799,9 @@ call_number:
     }
     TOVU_DISPATCH();
 call_general:
+    if (cl->field_args) [[unlikely]] {
+        if (!read_field_args(in, *fn, base, scope, *cl, 0, stop)) goto failed;
+    }
     // The site's built-in picks which of the two may answer: `len(xs)` in a
     // loop's condition goes straight to its own.
     if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
