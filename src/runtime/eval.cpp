@@ -2100,6 +2100,44 @@ TOVU_NOINLINE bool place_field_args(Interpreter& in, const CompactFn& fn, Value*
     return found == cl.field_args || read_field_args(in, fn, base, scope, cl, found, stop);
 }
 
+// The arguments of call `cl` placed in the callee's slots, as the call
+// places them, but those of `found`, fields of forms the caller's slots hold
+// (`at` their places), which stay as they are until the callee ends: each
+// lent to a parameter the callee lends, else copied. True when any is lent.
+TOVU_NOINLINE bool place_args_with_fields(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                          const CompactFn& callee, Value* callee_base, const Value* const* at,
+                                          std::uint8_t found) {
+    bool lent = false;
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i) {
+        const std::int32_t a = args[i];
+        const std::int32_t p = callee.params[i];
+        Value* slot = callee_base + p;
+        const bool lends = p < 64 && (callee.lent_params >> p & 1);
+        if (i < 8 && (found >> i & 1)) {
+            if (!at[i]->is_number() && lends) {
+                lend_value(slot, *at[i]);
+                lent = true;
+            } else {
+                new (slot) Value(*at[i]);
+            }
+            continue;
+        }
+        const Value& from = operand_at(base, fn.consts.data(), a);
+        if (!from.is_number() && lends) {
+            lend_value(slot, from);
+            lent = true;
+        } else if (a >= fn.named) {
+            move_into(slot, base[a]);
+        } else if ((cl.moves >> i & 1) && !lent_slot(fn, a)) {
+            move_into(slot, base[a]);
+        } else {
+            new (slot) Value(from);
+        }
+    }
+    return lent;
+}
+
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
@@ -2686,9 +2724,11 @@ call_checked:
         for (std::uint32_t i = 0; i < cl->argc; ++i)
             if (args[i] >= 0 && args[i] < fn->named && base[args[i]].is_absent()) goto call_general;
     }
-    fields_found = 0;
     if (cl->field_args) [[unlikely]] {
-        if (!place_field_args(in, *fn, base, scope, *cl, field_at, fields_found, stop)) goto failed;
+        if (!place_field_args(in, *fn, base, scope, *cl, field_at, fields_found, stop)) {
+            fields_found = 0;
+            goto failed;
+        }
     }
     // The native stack is as deep as at the run's start, where it was checked.
     if (in.cancelled() || depth >= depth_room) [[unlikely]] {
@@ -2696,6 +2736,7 @@ call_checked:
         // The name is worked out here only: the calls that go ahead do not need it.
         in.call_stack.emplace_back(closure ? std::string_view("<closure>") : cl->name);
         stop = refused_call(in);
+        fields_found = 0;
         goto failed;
     }
     {
@@ -2731,32 +2772,26 @@ call_checked:
             if (cl->drops >= 0) [[unlikely]]
                 drop_copied_slot(*fn, *cl, base);
             const std::int32_t* args = fn->args.data() + cl->first_arg;
-            for (std::uint32_t i = 0; i < cl->argc; ++i) {
-                const std::int32_t a = args[i];
-                const std::int32_t p = params[i];
-                Value* slot = callee_base + p;
-                if (fields_found >> i & 1) [[unlikely]] {
-                    // A field of a form the caller's slot holds, which stays
-                    // as it is until the callee ends.
-                    const Value& f = *field_at[i];
-                    if (!f.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
-                        lend_value(slot, f);
-                        rtop[-1].flags |= kFrameLent;
-                    } else {
-                        new (slot) Value(f);
-                    }
-                    continue;
-                }
-                const Value& from = operand_at(base, fn->consts.data(), a);
-                if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
-                    lend_value(slot, from);
+            if (fields_found) [[unlikely]] {
+                if (place_args_with_fields(*fn, *cl, base, *callee, callee_base, field_at, fields_found))
                     rtop[-1].flags |= kFrameLent;
-                } else if (a >= fn->named) {
-                    move_into(slot, base[a]);
-                } else if ((cl->moves >> i & 1) && !lent_slot(*fn, a)) {
-                    move_into(slot, base[a]);
-                } else {
-                    new (slot) Value(from);
+                fields_found = 0;
+            } else {
+                for (std::uint32_t i = 0; i < cl->argc; ++i) {
+                    const std::int32_t a = args[i];
+                    const std::int32_t p = params[i];
+                    Value* slot = callee_base + p;
+                    const Value& from = operand_at(base, fn->consts.data(), a);
+                    if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
+                        lend_value(slot, from);
+                        rtop[-1].flags |= kFrameLent;
+                    } else if (a >= fn->named) {
+                        move_into(slot, base[a]);
+                    } else if ((cl->moves >> i & 1) && !lent_slot(*fn, a)) {
+                        move_into(slot, base[a]);
+                    } else {
+                        new (slot) Value(from);
+                    }
                 }
             }
         }
