@@ -421,11 +421,11 @@ fn run(p) {
     bind b = both(p.name, p)
     return [a, b, p.n]
 }
-fn last(p) {
-    bind x = 1
+fn last(n) {
+    bind p = P("a text longer than a short text's room", n, [])
     both(p.name, p)
 }
-bind start = do { print(run(P("x", 4, []))) print(last(P("a text longer than a short text's room", 4, []))) })",
+bind start = do { print(run(P("x", 4, []))) print(last(4)) })",
          "[8, [x, 0], 4]\n[a text longer than a short text's room, 0]\n"},
         {"a missing field fails in its place",
          R"(fn run(p) {
