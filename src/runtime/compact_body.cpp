@@ -380,6 +380,7 @@ private:
             }
         }
         const Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
+        if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl);
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -391,6 +392,47 @@ private:
         }
         emit(code, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
+    }
+
+    // `text_cmp(a.dept, b.dept)`: a call whose arguments are constants,
+    // named slots and field reads of named slots (nothing runs between
+    // them) reads those fields itself (Call::field_args), so that a field
+    // handed to a parameter the callee lends is shown where it lies rather
+    // than copied into a temporary. The form's slot must hold the same
+    // value until the callee ends: no argument hands it over, and neither
+    // the called name nor the call's value is its slot.
+    void defer_field_args(const lang::CallExpr& c, const std::vector<std::int32_t>& ops, std::size_t first_op,
+                          std::int32_t dst, compact::Call& cl) {
+        if (ops.size() > 8 || cl.arg_op != compact::kArgNone || cl.field_take || cl.drops >= 0) return;
+        std::uint8_t fields = 0;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const lang::Expr& a = c.args[i];
+            if (deferrable(a)) continue;
+            if (a.kind() != lang::Expr::MethodCall) return;
+            const auto& m = a.known<lang::MethodCallExpr>();
+            if (!m.args.empty() || !named_slot(*m.receiver)) return;
+            const std::int32_t r = m.receiver->known<lang::IdentExpr>().slot;
+            if (r == dst || r == cl.callee_slot || std::count(ops.begin(), ops.end(), r) != 0) return;
+            fields = static_cast<std::uint8_t>(fields | 1u << i);
+            ++count;
+        }
+        // The reads are the ops emitted since `first_op`, one kMethod each,
+        // in the arguments' order, their methods one after another.
+        if (fields == 0 || out_.ops.size() - first_op != count) return;
+        const auto first = out_.ops[first_op].b;
+        std::size_t k = first_op;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            if (!(fields >> i & 1)) continue;
+            const Op& op = out_.ops[k];
+            if (op.code != Code::kMethod || op.a != ops[i] ||
+                op.b != first + static_cast<std::int32_t>(k - first_op))
+                return;
+            ++k;
+        }
+        out_.ops.resize(first_op);
+        cl.field_args = fields;
+        cl.first_field = static_cast<std::uint32_t>(first);
     }
 
     // The built-ins kCallGlobal may work out with a top-level binding's

@@ -178,6 +178,14 @@ struct Call {
     // read by a kNameCheck, and those reads' places in CompactFn::names.
     std::uint8_t global_args = 0;
     std::int32_t global_read[2] = {-1, -1};
+    // Arguments (bits, below 8) that are field reads `slot.name` of named
+    // slots, read by the call itself rather than by a kMethod before it:
+    // a field the callee lends its parameter is shown where it lies, in the
+    // form the caller's slot holds, and any other is read into the
+    // argument's temporary first, in order. Their reads are
+    // CompactFn::methods from `first_field`, in the arguments' order.
+    std::uint8_t field_args = 0;
+    std::uint32_t first_field = 0;
 };
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };

@@ -2048,6 +2048,96 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     return false;
 }
 
+// Where a field read a call defers (Call::field_args) finds its field in
+// place: a record's first field of the name; null when it must be read the
+// general way.
+[[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
+    if (recv.kind() != Value::Struct) return nullptr;
+    for (const auto& [name, v] : recv.as_struct().fields)
+        if (field_name_is(name, m.name)) return &v;
+    return nullptr;
+}
+
+EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope, const compact::Method& m);
+
+// The field reads call `cl` defers, each written into its argument's
+// temporary as kMethod writes it, in order, but those of `found` (shown in
+// place by the call); false with the failed read's stop.
+TOVU_NOINLINE bool read_field_args(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                   const compact::Call& cl, std::uint8_t found, EvalResult& stop) {
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    std::uint32_t k = cl.first_field;
+    for (std::uint32_t i = 0; i < cl.argc && i < 8; ++i) {
+        if (!(cl.field_args >> i & 1)) continue;
+        const compact::Method& m = fn.methods[k++];
+        if (found >> i & 1) continue;
+        Value& dst = base[args[i]];
+        if (compact_field_into(m, base[m.receiver], dst)) continue;
+        EvalResult r = compact_method(in, fn, base, scope, m);
+        if (!r) {
+            stop = std::move(r);
+            return false;
+        }
+        dst = std::move(r.value());
+    }
+    return true;
+}
+
+// Which of the fields call `cl` defers its callee is handed where they lie
+// (`at` their places): every one the record in its slot holds. The rest
+// are read into their temporaries, in order; false with a failed read's
+// stop.
+TOVU_NOINLINE bool place_field_args(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                    const compact::Call& cl, const Value** at, std::uint8_t& found,
+                                    EvalResult& stop) {
+    found = 0;
+    std::uint32_t k = cl.first_field;
+    for (std::uint32_t i = 0; i < cl.argc && i < 8; ++i) {
+        if (!(cl.field_args >> i & 1)) continue;
+        const compact::Method& m = fn.methods[k++];
+        if ((at[i] = field_in_place(m, base[m.receiver]))) found = static_cast<std::uint8_t>(found | 1u << i);
+    }
+    return found == cl.field_args || read_field_args(in, fn, base, scope, cl, found, stop);
+}
+
+// The arguments of call `cl` placed in the callee's slots, as the call
+// places them, but those of `found`, fields of forms the caller's slots hold
+// (`at` their places), which stay as they are until the callee ends: each
+// lent to a parameter the callee lends, else copied. True when any is lent.
+TOVU_NOINLINE bool place_args_with_fields(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                          const CompactFn& callee, Value* callee_base, const Value* const* at,
+                                          std::uint8_t found) {
+    bool lent = false;
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i) {
+        const std::int32_t a = args[i];
+        const std::int32_t p = callee.params[i];
+        Value* slot = callee_base + p;
+        const bool lends = p < 64 && (callee.lent_params >> p & 1);
+        if (i < 8 && (found >> i & 1)) {
+            if (!at[i]->is_number() && lends) {
+                lend_value(slot, *at[i]);
+                lent = true;
+            } else {
+                new (slot) Value(*at[i]);
+            }
+            continue;
+        }
+        const Value& from = operand_at(base, fn.consts.data(), a);
+        if (!from.is_number() && lends) {
+            lend_value(slot, from);
+            lent = true;
+        } else if (a >= fn.named) {
+            move_into(slot, base[a]);
+        } else if ((cl.moves >> i & 1) && !lent_slot(fn, a)) {
+            move_into(slot, base[a]);
+        } else {
+            new (slot) Value(from);
+        }
+    }
+    return lent;
+}
+
 // A method call as eval_method makes it (see compact::Method).
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
@@ -2365,6 +2455,9 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     std::int32_t x = 0;
     Value* to = nullptr;
     double arg_number = 0;
+    // The fields a call hands over where they lie (Call::field_args).
+    const Value* field_at[8] = {};
+    std::uint8_t fields_found = 0;
     TOVU_DISPATCH();
 
 op_move: {
@@ -2631,12 +2724,19 @@ call_checked:
         for (std::uint32_t i = 0; i < cl->argc; ++i)
             if (args[i] >= 0 && args[i] < fn->named && base[args[i]].is_absent()) goto call_general;
     }
+    if (cl->field_args) [[unlikely]] {
+        if (!place_field_args(in, *fn, base, scope, *cl, field_at, fields_found, stop)) {
+            fields_found = 0;
+            goto failed;
+        }
+    }
     // The native stack is as deep as at the run's start, where it was checked.
     if (in.cancelled() || depth >= depth_room) [[unlikely]] {
         TOVU_SYNC();
         // The name is worked out here only: the calls that go ahead do not need it.
         in.call_stack.emplace_back(closure ? std::string_view("<closure>") : cl->name);
         stop = refused_call(in);
+        fields_found = 0;
         goto failed;
     }
     {
@@ -2672,20 +2772,26 @@ call_checked:
             if (cl->drops >= 0) [[unlikely]]
                 drop_copied_slot(*fn, *cl, base);
             const std::int32_t* args = fn->args.data() + cl->first_arg;
-            for (std::uint32_t i = 0; i < cl->argc; ++i) {
-                const std::int32_t a = args[i];
-                const std::int32_t p = params[i];
-                Value* slot = callee_base + p;
-                const Value& from = operand_at(base, fn->consts.data(), a);
-                if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
-                    lend_value(slot, from);
+            if (fields_found) [[unlikely]] {
+                if (place_args_with_fields(*fn, *cl, base, *callee, callee_base, field_at, fields_found))
                     rtop[-1].flags |= kFrameLent;
-                } else if (a >= fn->named) {
-                    move_into(slot, base[a]);
-                } else if ((cl->moves >> i & 1) && !lent_slot(*fn, a)) {
-                    move_into(slot, base[a]);
-                } else {
-                    new (slot) Value(from);
+                fields_found = 0;
+            } else {
+                for (std::uint32_t i = 0; i < cl->argc; ++i) {
+                    const std::int32_t a = args[i];
+                    const std::int32_t p = params[i];
+                    Value* slot = callee_base + p;
+                    const Value& from = operand_at(base, fn->consts.data(), a);
+                    if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
+                        lend_value(slot, from);
+                        rtop[-1].flags |= kFrameLent;
+                    } else if (a >= fn->named) {
+                        move_into(slot, base[a]);
+                    } else if ((cl->moves >> i & 1) && !lent_slot(*fn, a)) {
+                        move_into(slot, base[a]);
+                    } else {
+                        new (slot) Value(from);
+                    }
                 }
             }
         }
@@ -2728,6 +2834,9 @@ call_number:
     }
     TOVU_DISPATCH();
 call_general:
+    if (cl->field_args) [[unlikely]] {
+        if (!read_field_args(in, *fn, base, scope, *cl, 0, stop)) goto failed;
+    }
     // The site's built-in picks which of the two may answer: `len(xs)` in a
     // loop's condition goes straight to its own.
     if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)

@@ -375,6 +375,92 @@ bind start = do { print(missing([1])) })",
     }
 }
 
+// Fields handed to calls are read by the call itself, and lent where the
+// callee only reads its parameter: the answers, and the first error with
+// its trace, are those of the reads made before the call.
+TEST(CompactBodies, FieldArgumentsEndLikeTheirReads) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const char* forms = R"(form P { name: str, n: num, xs: list }
+fn keep(t) {
+    bind u = t
+    u
+}
+fn grow(t) {
+    bind t = t + "+"
+    t
+}
+fn pair(a, b) {
+    bind s = a + b
+    s
+}
+)";
+    const Case cases[] = {
+        {"lent, bound anew by the callee, returned over the form's own name, the form bound anew after",
+         R"(fn run(p, q) {
+    bind a = keep(p.name)
+    bind b = grow(q.name)
+    bind c = pair(p.name, q.name)
+    bind p = keep(p.name)
+    bind q = P("new", 0, [])
+    return [a, b, c, p, q.name, keep(q.xs)]
+}
+bind start = do { print(run(P("a text longer than a short text's room", 1, [1]), P("b", 2, [2]))) })",
+         "[a text longer than a short text's room, b+, a text longer than a short text's roomb, a text longer than a "
+         "short text's room, new, []]\n"},
+        {"numbers and the form handed beside its field",
+         R"(fn both(t, p) {
+    bind p = 0
+    return [t, p]
+}
+fn run(p) {
+    bind a = pair(p.n, p.n)
+    bind b = both(p.name, p)
+    return [a, b, p.n]
+}
+fn last(n) {
+    bind p = P("a text longer than a short text's room", n, [])
+    both(p.name, p)
+}
+bind start = do { print(run(P("x", 4, []))) print(last(4)) })",
+         "[8, [x, 0], 4]\n[a text longer than a short text's room, 0]\n"},
+        {"a missing field fails in its place",
+         R"(fn run(p) {
+    bind a = pair(p.name, p.age)
+    a
+}
+bind start = do { print(run(P("x", 4, []))) })",
+         "error: no field 'age' on P { name: x, n: 4, xs: [] } | start > run"},
+        {"a field of a number fails in its place",
+         R"(fn run(p) {
+    bind a = keep(p.name)
+    a
+}
+bind start = do { print(run(3)) })",
+         "error: no method 'name' on 3 | start > run"},
+        {"a field's error comes before a later name's, and a name bound nowhere fails",
+         R"(fn run(p) {
+    bind a = pair(p.age, nowhere)
+    a
+}
+fn run2(p) {
+    bind a = pair(nowhere.name, p.name)
+    a
+}
+bind start = do { print(try(run2, P("x", 1, []))) print(run(P("x", 4, []))) })",
+         "Err(undefined: 'nowhere')\nerror: no field 'age' on P { name: x, n: 4, xs: [] } | start > run"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, std::string(forms) + c.src), c.expect) << c.what;
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+        EXPECT_EQ(in.call_depth, 0u) << c.what;
+    }
+}
+
 // A top-level binding loaded again (the functions kept) reaches the
 // built-in calls of compact bodies that were handed its value where it lay.
 TEST(CompactBodies, RebindingReachesBuiltinCallsOfTopLevelNames) {
