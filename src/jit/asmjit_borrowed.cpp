@@ -210,6 +210,7 @@ void FnAsm::find_views() {
     }
     find_compared_views(defs, reads, def_at);
     find_view_locals(defs, reads, def_at);
+    find_stored_views(defs, reads, def_at);
 }
 
 // The read that binds `t`, an argument the call at (b, k) only reads,
@@ -374,6 +375,78 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
             if (at_read) view_kept_[{db, dk}] = *at_read;
             else view_kept_.erase({db, dk});
         }
+    }
+}
+
+// An item or field read once, as the value list_push or list_set stores
+// (`out = list_push(out, xs[i])`) or as an item of a list literal
+// (`[p[1], p[0]]`): the store copies it into its new place from where the
+// view shows it, with no record made for it first and none moved in. The
+// list changed is none the view stands on (changed in place, it could
+// move or free the very item the view copies; a view of it would keep it
+// from being handed over, and so copy it whole), a literal made into
+// words of its own (a split local) keeps its words, and an item the read
+// would move out of its list (item_never_read_again, item_put_back) is
+// better moved than copied.
+void FnAsm::find_stored_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                              const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
+    const JitRuntime& rt = in_.runtime;
+    if (!rt.inline_builtin) return;
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& use = sts[k];
+            if (use.kind == MirStatementKind::Aggregate) {
+                if (split_of(use.dest)) continue;
+                for (const MirOperand& o : use.operands)
+                    if (o.reads_local()) lend_to_store(o.local, 0, b, k, defs, reads, def_at);
+                continue;
+            }
+            if (use.kind != MirStatementKind::Call || use.callee().tag != MirConstant::FnRef ||
+                !changes_list(use.callee().constant.text))
+                continue;
+            const std::uint64_t* guard = nullptr;
+            const std::size_t at = rt.inline_builtin(use.callee().constant.text, &guard) == InlineBuiltin::ListPush ? 1 : 2;
+            if (use.arg_count() != at + 1 || !use.arg(0).reads_local() || !use.arg(at).reads_local()) continue;
+            lend_to_store(use.arg(at).local, use.arg(0).local, b, k, defs, reads, def_at);
+        }
+    }
+}
+
+// The read that binds `t`, read once by the store at (b, k), made a view
+// when every local it stands on keeps its value until the store and none
+// is `changed` (0: none), the list the store changes.
+void FnAsm::lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k,
+                          const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                          const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
+    const LocalId n = f_.local_count();
+    if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || aliased_[t] || defs[t] != 1 || reads[t] != 1 ||
+        view_locals_.count(t) || split_of(t))
+        return;
+    const auto [db, dk] = def_at[t];
+    if (views_.count({db, dk})) return;
+    const MirStatement& def = f_.blocks[db].statements[dk];
+    std::vector<LocalId> chain;
+    if (!view_chain(view_source(def, false), t, kAnyBlock, chain)) return;
+    for (const LocalId c : chain) {
+        if (changed && root(c) == root(changed)) return;
+        if (!parent_fixed(c, defs, reads, def_at) && !parent_stays(c, db, dk, b, k, defs)) return;
+    }
+    if (def.kind == MirStatementKind::IndexGet) {
+        const BlockId was_block = block_;
+        const std::size_t was_k = statement_k_;
+        block_ = db, statement_k_ = dk;
+        std::vector<const std::uint64_t*> guards;
+        const bool taken = item_never_read_again(def) || item_put_back(def, guards);
+        block_ = was_block, statement_k_ = was_k;
+        if (taken) return;
+    }
+    views_.insert({db, dk});
+    text_views_.insert({db, dk});
+    view_locals_[t] = {db, dk};
+    for (const LocalId parent : chain) {
+        keep_view_parent(parent, db, dk, b, k);
+        if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
     }
 }
 

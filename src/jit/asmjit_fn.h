@@ -275,6 +275,11 @@ private:
     bool counts_length(const MirStatement& s) const;
     void find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                              const std::vector<std::pair<BlockId, std::size_t>>& def_at);
+    void find_stored_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
+                           const std::vector<std::pair<BlockId, std::size_t>>& def_at);
+    void lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k, const std::vector<std::uint32_t>& defs,
+                       const std::vector<std::uint32_t>& reads,
+                       const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
                           std::size_t use_k);
     bool view_keeps(LocalId l) const;
