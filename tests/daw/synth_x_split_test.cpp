@@ -406,12 +406,12 @@ private:
 };
 
 // Rodiv E's voices pay apart only as the render's longest line (its effects
-// are most of its track's work): a lead track splits where its clips hold
-// more notes than every other heard track's, ties to the earlier track, and
-// renders whole beside a dearer track of any instrument; a choir whose
-// every voice draws breath noise splits as any other. The song sounds the
-// same either way, with no pool (the groups rendered together) and on one,
-// two, five or eight workers.
+// are most of its track's work): a lead track splits on a pool where its
+// clips hold more notes than every other heard track's, ties to the earlier
+// track, and renders whole beside a dearer track of any instrument; a choir
+// whose every voice draws breath noise splits as any other. With no pool it
+// never splits: one thread has no line to shorten. The song sounds the same
+// either way, with no pool and on one, two, five or eight workers.
 TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
     struct SongTrack {
         bool lead;  // Rodiv E, else a sine that renders whole
@@ -422,7 +422,7 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
     struct Case {
         const char* name;
         std::vector<SongTrack> tracks;
-        std::vector<std::size_t> split;  // the lead tracks that split
+        std::vector<std::size_t> split;  // the lead tracks that split on a pool
     };
     const std::vector<Case> cases = {
         {"lead dearest", {{true, 40}, {false, 30}}, {0}},
@@ -482,7 +482,7 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
                 if (const auto* x = dynamic_cast<const SynthXSeen*>(e.project.tracks[i].instrument.get()))
                     if (x->split_runs() > 0) split.push_back(i);
             }
-            EXPECT_EQ(split, c.split);
+            EXPECT_EQ(split, pool ? c.split : std::vector<std::size_t>{});
         }
     }
 }

@@ -483,6 +483,10 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     std::uint64_t frames = e.track_quiet_frames[i] + unsettled;
     for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
     if (frames >= kQuietSkipFrames) return nullptr;
+    // Voices that pay apart only as the longest line have none to shorten
+    // on one thread: there the split's notes, rows and sums are all it adds
+    // (mix8's strings: a tenth of their track's time).
+    if (vs->split_only_dearest() && !e.pool) return nullptr;
     return vs;
 }
 

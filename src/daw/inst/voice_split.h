@@ -140,7 +140,8 @@ public:
     // split beside a dearer whole track they only add work. The renderer
     // then splits it only where its clips hold more notes than any other
     // heard track's (ties to the earlier track): a choice from the song
-    // alone, the same on any number of workers.
+    // alone, the same on any number of workers. Without workers it renders
+    // whole: one thread has no line to shorten.
     virtual bool split_only_dearest() const { return false; }
     // Whether the run may change the instrument's parameters between pieces
     // (automation): the voices then render each piece with the values it
