@@ -641,9 +641,10 @@ Value* taken_list(const JitWord* words, std::uint64_t taken) {
 
 Value argument_value(const JitWord* words, std::uint64_t i, std::uint64_t taken);
 
-// `xs = list_push(xs, v)`: pushed in place without the argument list; the
-// list's own word is the result, which the caller keeps. A value the caller
-// releases after the call (its bit in `taken`) moves into the list.
+// `xs = list_push(xs, v)` and `xs = xs.push(v)`: pushed in place without
+// the argument list; the list's own word is the result, which the caller
+// keeps. A value the caller releases after the call (its bit in `taken`)
+// moves into the list.
 bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 2 ? taken_list(words, taken) : nullptr;
     if (!v) return false;
@@ -1082,8 +1083,10 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         call_arguments(args, words, n, taken);
         return take(runtime::call_constructor(site.constructor, site.name, args), out);
     }
-    if (site.kind == NamedCallSite::Kind::Method && n > 0)
+    if (site.kind == NamedCallSite::Kind::Method && n > 0) {
+        if (site.method_id == runtime::MethodId::Push && push_in_place(words, n, taken, out)) return true;
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
+    }
     if (site.pattern != NamedCallSite::Pattern::None &&
         pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
         return true;
