@@ -14,10 +14,13 @@
 namespace tovu::runtime {
 
 // Keys are looked up as they lie in the text that holds them (no key
-// string made for a look-up).
+// string made for a look-up). Not noexcept on purpose: the standard
+// library's table then keeps each key's hash beside it, as it does for
+// std::hash of a string, so that a look-up compares only the keys whose
+// hashes match and a rehash hashes no key again.
 struct StoreKeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 struct DawStore {
