@@ -641,9 +641,10 @@ Value* taken_list(const JitWord* words, std::uint64_t taken) {
 
 Value argument_value(const JitWord* words, std::uint64_t i, std::uint64_t taken);
 
-// `xs = list_push(xs, v)`: pushed in place without the argument list; the
-// list's own word is the result, which the caller keeps. A value the caller
-// releases after the call (its bit in `taken`) moves into the list.
+// `xs = list_push(xs, v)` and `xs = xs.push(v)`: pushed in place without
+// the argument list; the list's own word is the result, which the caller
+// keeps. A value the caller releases after the call (its bit in `taken`)
+// moves into the list.
 bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 2 ? taken_list(words, taken) : nullptr;
     if (!v) return false;
@@ -857,19 +858,18 @@ void hold_guard(NamedCallSite& site) {
     if (site.guard) *site.guard = interp().names_epoch;
 }
 
-// `xs = xs.push(v)` of a list handed over: pushed in place, as
-// list_push's own call is; anything else is the method's. Compiled code
-// may push itself from now on (the method means the same whatever the
-// names, so its guard is held at every call). Apart, as split_in_place:
-// inlined, it would make named_call too large to take method_in_place in.
-[[gnu::noinline]] bool push_method_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t taken,
-                                            JitWord& out) {
+// `xs = xs.push(v)`: push_in_place, and compiled code may push itself
+// from now on (the method means the same whatever the names, so its guard
+// is held at every call). Apart, as split_in_place: inlined, it would make
+// named_call too large to take method_in_place in.
+[[gnu::noinline]] bool push_method_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n,
+                                            std::uint64_t taken, JitWord& out) {
     if (!site.guard_found) {
         site.guard_found = true;
         site.guard = inline_guard(site.name);
     }
     if (site.guard) *site.guard = interp().names_epoch;
-    return push_in_place(words, 2, taken, out);
+    return push_in_place(words, n, taken, out);
 }
 
 bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
@@ -1097,12 +1097,10 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         call_arguments(args, words, n, taken);
         return take(runtime::call_constructor(site.constructor, site.name, args), out);
     }
-    if (site.kind == NamedCallSite::Kind::Method && n > 0)
-        if (const Record* r = method_receiver(words[0])) {
-            if (site.method_id == runtime::MethodId::Push && n == 2 && push_method_in_place(site, words, taken, out))
-                return true;
-            return method_in_place(site, r, words, n, out);
-        }
+    if (site.kind == NamedCallSite::Kind::Method && n > 0) {
+        if (site.method_id == runtime::MethodId::Push && push_method_in_place(site, words, n, taken, out)) return true;
+        if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
+    }
     if (site.pattern != NamedCallSite::Pattern::None &&
         pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
         return true;

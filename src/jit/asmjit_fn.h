@@ -574,6 +574,7 @@ private:
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     bool changes_list(const std::string& name) const;
+    static bool pushes_by_method(const std::string& name);
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     // Per local of the function, the statements that assign it (after
