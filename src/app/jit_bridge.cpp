@@ -20,6 +20,7 @@
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
+#include "builtins/daw/daw_store.h"
 #include "builtins/core/format_text.h"
 #include "builtins/core/text_ops.h"
 #include "jit/engine.h"
@@ -898,6 +899,57 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
     }
 }
 
+// st_get, st_set, st_add and st_has of a text key from compiled code, done
+// on the store with the key and the value read where they lie: no argument
+// list, no key copied to look it up. The store keeps and gives copies that
+// share nothing, as store_builtin does; a default a constant holds is
+// given as that constant (its copy would be the same text or number).
+// false leaves anything else (another key, a sum of no number, another
+// count of arguments) to the family.
+[[gnu::noinline]] bool store_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
+                                      JitWord& out) {
+    const Record* key = n >= 1 && n <= 2 ? record_of(words[0]) : nullptr;
+    if (!key || !key->v.is_str()) return false;
+    const std::string_view k = key->v.as_str();
+    runtime::Interpreter& in = interp();
+    switch (site.store) {
+        case runtime::StoreOp::Get: {
+            if (const Value* kept = runtime::store_find(in, k)) {
+                out = encode(runtime::deep_copy_value(*kept));
+                return true;
+            }
+            if (n == 1) {
+                out = encode(Value::number(0));
+                return true;
+            }
+            const Record* given = record_of(words[1]);
+            if (!given) out = jit::is_number_word(words[1]) ? words[1] : encode(decode(words[1]));
+            else if (given->constant && (given->v.is_str() || given->v.is_number())) out = words[1];
+            else out = encode(runtime::deep_copy_value(given->v));
+            return true;
+        }
+        case runtime::StoreOp::Set: {
+            const Record* given = n == 2 ? record_of(words[1]) : nullptr;
+            Value v = n == 1 ? Value::unit() : given ? runtime::deep_copy_value(given->v) : decode(words[1]);
+            runtime::store_slot(in, k) = std::move(v);
+            out = jit::kUnitWord;
+            return true;
+        }
+        case runtime::StoreOp::Add: {
+            if (n == 2 && !jit::is_number_word(words[1])) return false;
+            const double by = n == 2 ? std::bit_cast<double>(words[1]) : 0;
+            out = encode(Value::number(runtime::store_add_to(runtime::store_slot(in, k), by)));
+            return true;
+        }
+        case runtime::StoreOp::Has:
+            if (n != 1) return false;
+            out = encode(Value::number(runtime::store_find(in, k) ? 1 : 0));
+            return true;
+        case runtime::StoreOp::None: return false;
+    }
+    return false;
+}
+
 // An ok or error value against a constructor or variant pattern, as
 // value_pattern_test and the part read take them: `ok(v)` and `bad(e)`
 // (`err(e)` too, as a variant pattern) test the kind, any inner pattern
@@ -1105,6 +1157,9 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
         return true;
     if (core_in_place(site, words, n, taken, out)) return true;
+    if (site.store != runtime::StoreOp::None && site.target == NamedCallSite::Target::Family &&
+        site.epoch == interp().names_epoch && !interp().granted_caps && store_in_place(site, words, n, out))
+        return true;
     if (site.global_read && n == 1) return global_read(site, words[0], out);
     ArgList list;
     std::vector<Value>& args = *list;

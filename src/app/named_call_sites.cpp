@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/mir_calls.h"
+#include "builtins/families.h"
+#include "runtime/call_capabilities.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
@@ -11,6 +13,7 @@
 namespace tovu::app {
 
 using runtime::EvalResult;
+using runtime::Flow;
 using runtime::Interpreter;
 using runtime::Value;
 
@@ -21,6 +24,8 @@ NamedCallSite::Kind kind_of(std::string_view name) {
     if (name.find('.') != std::string_view::npos) return NamedCallSite::Kind::Method;
     return NamedCallSite::Kind::Named;
 }
+
+void remember_family(const Interpreter& in, NamedCallSite& site);
 
 // call_by_name, noting on the way what the name means now.
 EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Value>& args) {
@@ -47,9 +52,34 @@ EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Valu
         } else if (auto ctor = runtime::constructor_call_to_remember(in, site.name)) {
             site.target = NamedCallSite::Target::Constructor;
             site.constructor = *ctor;
+        } else {
+            remember_family(in, site);
         }
     }
     return r;
+}
+
+// A name a built-in family answered (the st_ store, the canvas, the
+// workstation's commands...): the family is asked straight next time,
+// while the names stay as they are, no isolate checks its capabilities
+// and no profiler times the call.
+void remember_family(const Interpreter& in, NamedCallSite& site) {
+    if (in.granted_caps || runtime::profile_settings().enabled) return;
+    auto cached = in.family_cache.find(site.name);
+    if (cached == in.family_cache.end() || cached->second >= runtime::kFamilyCount) return;
+    site.target = NamedCallSite::Target::Family;
+    site.family = runtime::family_at(cached->second);
+    site.family_checks_paths = runtime::may_refuse_paths(site.name);
+    site.store = site.family == &runtime::daw_builtin ? runtime::store_op_of(site.name) : runtime::StoreOp::None;
+}
+
+// The family's answer; a family that no longer takes the name leaves the
+// call to the whole path, which finds its meaning afresh.
+EvalResult call_family(Interpreter& in, NamedCallSite& site, std::vector<Value>& args) {
+    if (site.family_checks_paths)
+        if (auto refused = runtime::nul_path_refusal(site.name, args)) return Flow::runtime(std::move(*refused));
+    if (auto answer = site.family(in, site.name, args)) return std::move(*answer);
+    return call_resolving(in, site, args);
 }
 
 }  // namespace
@@ -113,6 +143,7 @@ EvalResult call_at_site_fully(Interpreter& in, NamedCallSite& site, std::vector<
             return runtime::call_core(in, site.core, site.name, args);
         if (site.target == NamedCallSite::Target::Constructor && !runtime::profile_settings().enabled)
             return runtime::call_constructor(site.constructor, site.name, args);
+        if (site.target == NamedCallSite::Target::Family) return call_family(in, site, args);
     }
     return call_resolving(in, site, args);
 }

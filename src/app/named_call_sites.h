@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "builtins/daw/daw_store.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/dispatch.h"
 #include "runtime/eval.h"
+#include "runtime/families.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
 #include "runtime/value.h"
@@ -26,7 +28,7 @@ struct NamedCallSite {
     // The runtime's own "__tovu_" entry points; a method "<receiver>.<m>";
     // any other name.
     enum class Kind : std::uint8_t { Runtime, Method, Named };
-    enum class Target : std::uint8_t { None, User, Core, Constructor };
+    enum class Target : std::uint8_t { None, User, Core, Constructor, Family };
 
     const char* key = nullptr;
     std::string_view name;
@@ -43,6 +45,14 @@ struct NamedCallSite {
     const runtime::FnDef* def = nullptr;  // User; the interpreter keeps replaced definitions
     runtime::CoreCall core{};            // Core
     runtime::ConstructorCall constructor{};  // Constructor
+    // Family: the built-in family that answered the name (asked straight,
+    // without the dispatcher's look-ups by name), and whether its calls
+    // are checked for paths first.
+    runtime::FamilyFn family = nullptr;
+    bool family_checks_paths = false;
+    // Family: the store command the name is, when the family is the
+    // store's (compiled code's calls may then go to the store itself).
+    runtime::StoreOp store = runtime::StoreOp::None;
     // Core, when its calls need no check at all (no path check, no
     // profiler): the built-in itself.
     runtime::BuiltinFn direct = nullptr;

@@ -21,7 +21,28 @@ DawStore& store_of(Interpreter& in) {
     return *in.store;
 }
 
-std::string daw_store_key_of(const std::vector<Value>& args) { return args.empty() ? std::string() : value_to_string(args[0]); }
+// The key of a call: a text is looked up as it lies, anything else by
+// how it shows (kept in `shown`).
+std::string_view daw_store_key_of(const std::vector<Value>& args, std::string& shown) {
+    if (!args.empty() && args[0].is_str()) return args[0].as_str();
+    shown = args.empty() ? std::string() : value_to_string(args[0]);
+    return shown;
+}
+
+using Entries = decltype(DawStore::entries);
+
+Value& slot_of(Entries& entries, std::string_view key) {
+    auto it = entries.find(key);
+    if (it == entries.end()) it = entries.emplace(std::string(key), Value::unit()).first;
+    return it->second;
+}
+
+// The value under `key`, an empty list made when there is none.
+Value& list_slot_of(Entries& entries, std::string_view key) {
+    auto it = entries.find(key);
+    if (it == entries.end()) it = entries.emplace(std::string(key), Value::list(std::vector<Value>{})).first;
+    return it->second;
+}
 
 double number_arg(const std::vector<Value>& args, std::size_t i) {
     if (i >= args.size()) return 0;
@@ -87,30 +108,35 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
     if (name.size() < 6 || name.size() > 9 || !name.starts_with("st_") || !is_store_name(name)) return std::nullopt;
     const std::string_view op = name.substr(3);
     auto& entries = store_of(in).entries;
+    std::string shown;
+    const std::string_view key = daw_store_key_of(args, shown);
     if (op == "set") {
-        entries[daw_store_key_of(args)] = daw_store_arg_or_unit(args, 1);
+        Value value = daw_store_arg_or_unit(args, 1);
+        slot_of(entries, key) = std::move(value);
         return done(Value::unit());
     }
     if (op == "get") {
-        auto it = entries.find(daw_store_key_of(args));
+        auto it = entries.find(key);
         if (it != entries.end()) return done(deep_copy_value(it->second));
         return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
     }
-    if (op == "has") return done(Value::number(entries.count(daw_store_key_of(args)) ? 1 : 0));
+    if (op == "has") return done(Value::number(entries.count(key) ? 1 : 0));
     if (op == "add") {
-        Value& slot = entries[daw_store_key_of(args)];
-        const double sum = (slot.kind() == Value::Number ? slot.as_number() : 0) + number_arg(args, 1);
-        slot = Value::number(sum);
-        return done(Value::number(sum));
+        return done(Value::number(store_add_to(slot_of(entries, key), number_arg(args, 1))));
     }
-    if (op == "del") return done(Value::number(entries.erase(daw_store_key_of(args)) ? 1 : 0));
+    if (op == "del") {
+        auto it = entries.find(key);
+        if (it == entries.end()) return done(Value::number(0));
+        entries.erase(it);
+        return done(Value::number(1));
+    }
     if (op == "lpush") {
-        auto [it, fresh] = entries.try_emplace(daw_store_key_of(args), Value::list(std::vector<Value>{}));
-        if (it->second.kind() == Value::List) list_make_mut(it->second.as_list()).push_back(daw_store_arg_or_unit(args, 1));
+        Value& slot = list_slot_of(entries, key);
+        if (slot.kind() == Value::List) list_make_mut(slot.as_list()).push_back(daw_store_arg_or_unit(args, 1));
         return done(Value::unit());
     }
     if (op == "lget") {
-        auto it = entries.find(daw_store_key_of(args));
+        auto it = entries.find(key);
         if (it == entries.end() || it->second.kind() != Value::List) return done(Value::number(0));
         const auto& items = it->second.as_list().items();
         const std::uint64_t i = daw_store_index_arg(args, 1);
@@ -120,16 +146,16 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         const std::uint64_t i = daw_store_index_arg(args, 1);
         if (i > kMaxListIndex) return done(Value::unit());
         Value value = daw_store_arg_or_unit(args, 2);
-        auto [it, fresh] = entries.try_emplace(daw_store_key_of(args), Value::list(std::vector<Value>{}));
-        if (it->second.kind() == Value::List) {
-            auto& items = list_make_mut(it->second.as_list());
+        Value& slot = list_slot_of(entries, key);
+        if (slot.kind() == Value::List) {
+            auto& items = list_make_mut(slot.as_list());
             if (items.size() <= i) items.resize(i + 1, Value::number(0));
             items[i] = std::move(value);
         }
         return done(Value::unit());
     }
     if (op == "ldel") {
-        auto it = entries.find(daw_store_key_of(args));
+        auto it = entries.find(key);
         if (it != entries.end() && it->second.kind() == Value::List) {
             const std::uint64_t i = daw_store_index_arg(args, 1);
             if (i < it->second.as_list().size()) {
@@ -140,15 +166,37 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == "llen") {
-        auto it = entries.find(daw_store_key_of(args));
+        auto it = entries.find(key);
         const bool list = it != entries.end() && it->second.kind() == Value::List;
         return done(Value::number(list ? static_cast<double>(it->second.as_list().size()) : 0));
     }
     if (op == "lclear") {
-        entries[daw_store_key_of(args)] = Value::list(std::vector<Value>{});
+        slot_of(entries, key) = Value::list(std::vector<Value>{});
         return done(Value::unit());
     }
     return std::nullopt;
+}
+
+StoreOp store_op_of(std::string_view name) {
+    if (name == "st_get") return StoreOp::Get;
+    if (name == "st_set") return StoreOp::Set;
+    if (name == "st_add") return StoreOp::Add;
+    if (name == "st_has") return StoreOp::Has;
+    return StoreOp::None;
+}
+
+const Value* store_find(Interpreter& in, std::string_view key) {
+    auto& entries = store_of(in).entries;
+    auto it = entries.find(key);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
+Value& store_slot(Interpreter& in, std::string_view key) { return slot_of(store_of(in).entries, key); }
+
+double store_add_to(Value& slot, double by) {
+    const double sum = (slot.kind() == Value::Number ? slot.as_number() : 0) + by;
+    slot = Value::number(sum);
+    return sum;
 }
 
 }  // namespace tovu::runtime

@@ -2,6 +2,8 @@
 // keys, as independent copies, for the workstation's user interface.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,12 +13,33 @@
 
 namespace tovu::runtime {
 
+// Keys are looked up as they lie in the text that holds them (no key
+// string made for a look-up). Not noexcept on purpose: the standard
+// library's table then keeps each key's hash beside it, as it does for
+// std::hash of a string, so that a look-up compares only the keys whose
+// hashes match and a rehash hashes no key again.
+struct StoreKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct DawStore {
-    std::unordered_map<std::string, Value> entries;
+    std::unordered_map<std::string, Value, StoreKeyHash, std::equal_to<>> entries;
 };
 
 // The st_ commands; declines (nothing) every other name, also unknown st_ ones.
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args);
+
+// The commands a caller holding a text key may do on the store itself,
+// with the same answers as store_builtin's.
+enum class StoreOp : std::uint8_t { None, Get, Set, Add, Has };
+StoreOp store_op_of(std::string_view name);
+// The value kept under `key`, or null.
+const Value* store_find(Interpreter& in, std::string_view key);
+// The value kept under `key`, made (unit) when there is none.
+Value& store_slot(Interpreter& in, std::string_view key);
+// st_add's sum on the value kept in `slot` (anything but a number counts 0).
+double store_add_to(Value& slot, double by);
 
 // A copy sharing nothing with the original: nested lists are copied too.
 Value deep_copy_value(const Value& v);
