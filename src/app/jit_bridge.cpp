@@ -859,6 +859,20 @@ void hold_guard(NamedCallSite& site) {
     if (site.guard) *site.guard = interp().names_epoch;
 }
 
+// `xs = xs.push(v)`: push_in_place, and compiled code may push itself
+// from now on (the method means the same whatever the names, so its guard
+// is held at every call). Apart, as split_in_place: inlined, it would make
+// named_call too large to take method_in_place in.
+[[gnu::noinline]] bool push_method_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n,
+                                            std::uint64_t taken, JitWord& out) {
+    if (!site.guard_found) {
+        site.guard_found = true;
+        site.guard = inline_guard(site.name);
+    }
+    if (site.guard) *site.guard = interp().names_epoch;
+    return push_in_place(words, n, taken, out);
+}
+
 bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
                    JitWord& out) {
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
@@ -1136,7 +1150,7 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         return take(runtime::call_constructor(site.constructor, site.name, args), out);
     }
     if (site.kind == NamedCallSite::Kind::Method && n > 0) {
-        if (site.method_id == runtime::MethodId::Push && push_in_place(words, n, taken, out)) return true;
+        if (site.method_id == runtime::MethodId::Push && push_method_in_place(site, words, n, taken, out)) return true;
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
     }
     if (site.pattern != NamedCallSite::Pattern::None &&

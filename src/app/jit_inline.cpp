@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/ops.h"
 #include "runtime/value.h"
 
 namespace tovu::app {
@@ -198,9 +199,16 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
     }
 }
 
+jit::InlineBuiltin inline_method(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return jit::InlineBuiltin::None;
+    return runtime::method_id(name.substr(dot + 1)) == runtime::MethodId::Push ? jit::InlineBuiltin::ListPush
+                                                                               : jit::InlineBuiltin::None;
+}
+
 jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t** guard) {
     const auto id = runtime::find_core_builtin(name);
-    const jit::InlineBuiltin form = id ? inline_form(*id) : jit::InlineBuiltin::None;
+    const jit::InlineBuiltin form = id ? inline_form(*id) : inline_method(name);
     if (form == jit::InlineBuiltin::None) return form;
     Guards& g = guards();
     // Functions are translated on several threads at once.

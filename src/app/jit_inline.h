@@ -24,6 +24,11 @@ jit::JitVariantLayout checked_variant_layout();
 // The form compiled code has for a built-in, if any.
 jit::InlineBuiltin inline_form(runtime::BuiltinId id);
 
+// The form compiled code has for a method call `<receiver>.<method>` by
+// that name: `xs.push(v)` pushes as list_push does when `xs` is a list
+// (any other receiver, or a shared list, takes the method's own way).
+jit::InlineBuiltin inline_method(std::string_view name);
+
 // JitRuntime::inline_builtin: the form of the built-in `name` calls while
 // it means one, and that name's guard (kept for the process: compiled code
 // holds its address).

@@ -724,7 +724,7 @@ private:
     // were known unit before it (see forget_units).
     std::unordered_set<std::uint32_t> unit_before_;
     std::vector<bool> param_assigned_;  // per parameter: some statement assigns it
-    static constexpr std::size_t kMaxEpilogues = 4;
+    static constexpr std::size_t kMaxEpilogues = 12;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
     std::size_t next_ = 0;  // the block emitted after the current one

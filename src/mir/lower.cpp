@@ -753,6 +753,13 @@ void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     binds_in_expr(arm.body, rebinds);
     enter_copy_scope(c, rebinds);
     for (const auto& [name, local] : bindings) {
+        // A name the arm never binds again reads the part where the
+        // pattern put it: with no copy between, a part handed on to a
+        // callee that only reads it is shown to it where it lies.
+        if (!c.in_top_scope(name) && std::find(rebinds.begin(), rebinds.end(), name) == rebinds.end()) {
+            c.bind_name(name, local);
+            continue;
+        }
         LocalId b = c.declare_binding(name);
         c.emit(MirStatement::use(b, MirOperand::copy(local)));
     }
@@ -1128,6 +1135,7 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     MirProgram program = lower_program(items, false, &keep);
     mir_inline_known_calls(program.functions);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
+    for (MirFunction& f : program.functions) mir_copy_return_tails(f);
     return program;
 }
 

@@ -63,6 +63,11 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
 // (mir/optimizations/known_calls.cpp); returns how many it inlined.
 std::size_t mir_inline_known_calls(std::vector<MirFunction>& functions);
 
+// Gives every plain jump to a block that only copies into the result and
+// returns a copy of that block (mir/optimizations/return_tails.cpp), so
+// that each path returns on its own; returns how many it copied.
+std::size_t mir_copy_return_tails(MirFunction& f);
+
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
 bool mir_scalarize(MirFunction& f);
