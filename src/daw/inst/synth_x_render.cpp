@@ -784,13 +784,6 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
     return fr;
 }
 
-// The pair's phases x (lanes 0 and 1; lanes 2 and 3 stay 0) stepped over
-// m frames by the short wrap, frame fr by steps(fr) (its steps in the same
-// lanes), each four frames' shapes taken as soon as their phases are: a
-// frame is one addition on the chain, which runs beside the shapes. Four
-// frames' vectors are turned into the four frames of each phase. The copy
-// of the pair is one the rows' stores cannot reach, so it stays in
-// registers. `unit` is the shapes' choice of the unit sine.
 // True when the pair's rows from m to m4 all lie in [0, 1).
 inline bool rows_past_in_unit(const WavePair& w, std::size_t m, std::size_t m4) {
     bool unit = true;
@@ -799,6 +792,13 @@ inline bool rows_past_in_unit(const WavePair& w, std::size_t m, std::size_t m4) 
     return unit;
 }
 
+// The pair's phases x (lanes 0 and 1; lanes 2 and 3 stay 0) stepped over
+// m frames by the short wrap, frame fr by steps(fr) (its steps in the same
+// lanes), each four frames' shapes taken as soon as their phases are: a
+// frame is one addition on the chain, which runs beside the shapes. Four
+// frames' vectors are turned into the four frames of each phase. The copy
+// of the pair is one the rows' stores cannot reach, so it stays in
+// registers. `unit` is the shapes' choice of the unit sine.
 template <class Steps>
 inline void wave_pair_stepped(const WavePair& w, bool unit, v4f& x, std::size_t m, float* out_l, float* out_r,
                               Steps steps) {
