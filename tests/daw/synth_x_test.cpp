@@ -962,6 +962,78 @@ TEST(SynthX, EightFrameFmPairIsTheFourFrameOneToTheBit) {
     EXPECT_EQ(compared, 5u * 5u);
 }
 
+TEST(SynthX, HeldFmPairSteppedWithItsSinesIsThePlainPairToTheBit) {
+    // A held FM pair of unit steps whose phases step eight frames at a time
+    // with their sines (fm_pair8_held, then fm_pair4 for a last four)
+    // against the phases of the whole chunk stepped first and fm_pair8 and
+    // fm_pair4 on the rows: rows, kept phases and output bit by bit, for
+    // phases from the wrap's edges, steps up to just below 1, chunks of
+    // whole eights, ending mid-four and mid-eight, and modulator rows past
+    // the chunk's end (left from earlier work) inside [0, 1) or out of it,
+    // where the modulator must take the general sine.
+    namespace sx = synth_x_detail;
+    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
+    const float below_one = 1.0f - std::ldexp(1.0f, -24);
+    struct Start {
+        float pm, pc, im, ic;
+    };
+    const Start starts[] = {
+        {0.25f, 0.5f, 0.0125f, 0.00625f}, {0.0f, -0.0f, 0.3f, 0.7f}, {below_one, below_one, below_one, 0.5f},
+        {0.999f, 0.0f, 0.0f, 0.97f},
+    };
+    const std::size_t lengths[] = {64, 61, 57, 8, 37, 12, 3, 1, 4};
+    const float tails[] = {0.75f, 7.3f, -0.5f};
+    std::uint32_t seed = 61;
+    auto uniform = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    std::size_t compared = 0;
+    for (const Start& st : starts)
+        for (const std::size_t m : lengths)
+            for (const float tail : tails) {
+                alignas(16) float rows_want[2][64], rows_got[2][64], amp[64];
+                std::vector<float> want_l(64), want_r(64), got_l(64), got_r(64);
+                for (std::size_t fr = 0; fr < 64; ++fr) {
+                    rows_want[0][fr] = rows_got[0][fr] = fr < m ? uniform() : tail;
+                    rows_want[1][fr] = rows_got[1][fr] = fr < m ? uniform() : tail * 0.5f;
+                    amp[fr] = uniform();
+                    want_l[fr] = got_l[fr] = want_r[fr] = got_r[fr] = uniform() - 0.5f;
+                }
+                const std::size_t m4 = (m + 3) / 4 * 4;
+                float pm_want = st.pm, pc_want = st.pc, pm_got = st.pm, pc_got = st.pc;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm_want = sx::wrap_unit(pm_want + st.im);
+                    pc_want = sx::wrap_unit(pc_want + st.ic);
+                    rows_want[0][fr] = pm_want;
+                    rows_want[1][fr] = pc_want;
+                }
+                const sx::FmPair want = {rows_want[0], rows_want[1], amp, 2.4f, 0.5f, 0.6f,
+                                         sx::unit_phases(rows_want[0], m4)};
+                const std::size_t want_done = sx::fm_pair8(want, m4, want_l.data(), want_r.data());
+                sx::fm_pair4(want, want_done, m4, want_l.data(), want_r.data());
+                sx::FmPair got = {nullptr, nullptr, amp, 2.4f, 0.5f, 0.6f, false};
+                const std::size_t done = sx::fm_pair8_held(got, rows_got[0], rows_got[1], pm_got, pc_got, st.im,
+                                                           st.ic, m, m4, got_l.data(), got_r.data());
+                EXPECT_EQ(done, m4 / 8 * 8);
+                EXPECT_EQ(got.unit_mod, want.unit_mod);
+                sx::fm_pair4(got, done, m4, got_l.data(), got_r.data());
+                ASSERT_EQ(bits(pm_got), bits(pm_want)) << compared;
+                ASSERT_EQ(bits(pc_got), bits(pc_want)) << compared;
+                for (std::size_t fr = 0; fr < 64; ++fr) {
+                    for (int r = 0; r < 2; ++r)
+                        ASSERT_EQ(bits(rows_got[r][fr]), bits(rows_want[r][fr]))
+                            << compared << " row " << r << " frame " << fr;
+                    ASSERT_EQ(bits(got_l[fr]), bits(want_l[fr])) << compared << " m " << m << " frame " << fr;
+                    ASSERT_EQ(bits(got_r[fr]), bits(want_r[fr])) << compared << " m " << m << " frame " << fr;
+                }
+                ++compared;
+            }
+    EXPECT_EQ(compared, 4u * 9u * 3u);
+}
+
 TEST(SynthX, FourUnitPhasesSideBySideAreEachPhasesOwnSteps) {
     // The waveform and FM pairs' four phases stepped in one loop against
     // each phase stepped alone by the short wrap, to the bit: phases just

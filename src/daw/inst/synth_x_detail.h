@@ -458,6 +458,15 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
 // only (held_partials_eight_lanes), each lane with fm_pair4's operations in
 // its order: returns the frames done (whole eights up to m4).
 std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r);
+// fm_pair8 of a held pair of unit steps im and ic whose phases pm and pc
+// begin in [0, 1): the phases step with wrap_unit over frames [0, m) into
+// mod_row and car_row, which f then reads, each eight of frames sounding as
+// soon as its phases are stepped, so that the chain of steps runs beside
+// the sines. f's unit_mod is set here from the rows (only those from m to
+// m4, which the steps leave, can lie outside [0, 1)). Returns the frames
+// sounded, as fm_pair8; every frame to m is stepped.
+std::size_t fm_pair8_held(FmPair& f, float* mod_row, float* car_row, float& pm, float& pc, float im, float ic,
+                          std::size_t m, std::size_t m4, float* out_l, float* out_r);
 
 // Advances one expression ramp; `rest` is its value at rest.
 inline float ramp_value(ExprRamp& r, float rest) {

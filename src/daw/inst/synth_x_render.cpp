@@ -768,19 +768,86 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
     }
 }
 
-[[gnu::target("avx2")]] std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r) {
+namespace {
+
+// fm_pair8's eight frames from fr, of the phases pm and pc.
+[[gnu::target("avx2")]] inline void fm_eight(const FmPair& f, Floats8 pm, Floats8 pc, std::size_t fr, float* out_l,
+                                             float* out_r) {
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
-    const float keep = 1.0f - f.env;
+    Floats8 amp;
+    __builtin_memcpy(&amp, f.amp + fr, sizeof amp);
+    const Floats8 index = f.scale * ((1.0f - f.env) + f.env * amp);
+    const Floats8 mod = f.unit_mod ? fastsin8_unit(pm) : fastsin8(pm);
+    add_to_both8(out_l + fr, out_r + fr, fastsin8(pc + mod * index / two_pi) * f.fm);
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r) {
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 amp, pm, pc;
-        __builtin_memcpy(&amp, f.amp + fr, sizeof amp);
+        Floats8 pm, pc;
         __builtin_memcpy(&pm, f.mod_phase + fr, sizeof pm);
         __builtin_memcpy(&pc, f.car_phase + fr, sizeof pc);
-        const Floats8 index = f.scale * (keep + f.env * amp);
-        const Floats8 mod = f.unit_mod ? fastsin8_unit(pm) : fastsin8(pm);
-        add_to_both8(out_l + fr, out_r + fr, fastsin8(pc + mod * index / two_pi) * f.fm);
+        fm_eight(f, pm, pc, fr, out_l, out_r);
     }
+    return fr;
+}
+
+[[gnu::target("avx2")]] std::size_t fm_pair8_held(FmPair& f, float* mod_row, float* car_row, float& pm, float& pc,
+                                                  float im, float ic, std::size_t m, std::size_t m4, float* out_l,
+                                                  float* out_r) {
+    // From phases in [0, 1), unit steps keep every phase there (see
+    // wave_pair_held): of the modulator's rows to m4 only those past m,
+    // which the steps leave, can be outside.
+    bool unit_mod = true;
+    for (std::size_t fr = m; fr < m4; ++fr) unit_mod = unit_mod && mod_row[fr] >= 0.0f && mod_row[fr] < 1.0f;
+    f.mod_phase = mod_row;
+    f.car_phase = car_row;
+    f.unit_mod = unit_mod;
+    const FmPair c = f;  // which the rows' stores cannot reach
+    const v4f inc = {im, ic, 0.0f, 0.0f};
+    v4f x = {pm, pc, 0.0f, 0.0f};
+    std::size_t fr = 0, stepped = 0;
+    // Four frames' phases stepped, to the rows, and as four frames of each.
+    const auto four = [&](std::size_t at, v4f& a, v4f& b) __attribute__((always_inline)) {
+        if (at + 4 <= m) {
+            const v4f f0 = x = unit_phases_step(x, inc);
+            const v4f f1 = x = unit_phases_step(x, inc);
+            const v4f f2 = x = unit_phases_step(x, inc);
+            const v4f f3 = x = unit_phases_step(x, inc);
+            const v4f lo = __builtin_shufflevector(f0, f1, 0, 4, 1, 5);
+            const v4f hi = __builtin_shufflevector(f2, f3, 0, 4, 1, 5);
+            a = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+            b = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+            store4(mod_row + at, a);
+            store4(car_row + at, b);
+            stepped = at + 4;
+            return;
+        }
+        for (std::size_t k = at; k < m; ++k) {
+            x = unit_phases_step(x, inc);
+            mod_row[k] = x[0];
+            car_row[k] = x[1];
+        }
+        stepped = std::max(stepped, m);
+        a = load4(mod_row + at);
+        b = load4(car_row + at);
+    };
+    for (; fr + 8 <= m4; fr += 8) {
+        v4f a0, b0, a1, b1;
+        four(fr, a0, b0);
+        four(fr + 4, a1, b1);
+        fm_eight(c, __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7),
+                 __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7), fr, out_l, out_r);
+    }
+    for (std::size_t k = stepped; k < m; ++k) {
+        x = unit_phases_step(x, inc);
+        mod_row[k] = x[0];
+        car_row[k] = x[1];
+    }
+    pm = x[0];
+    pc = x[1];
     return fr;
 }
 
@@ -1324,9 +1391,20 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         // FM pair.
         if (fm_on) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
-            if (fm_stepped) {
+            const bool held_unit = !fm_stepped && steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr);
+            // From phases in [0, 1) the held steps sound eight frames at a
+            // time as they are taken.
+            const bool held_eights = held_unit && eight_frames && pm >= 0.0f && pm < 1.0f && pc >= 0.0f && pc < 1.0f;
+            if (held_eights) {
+                synth_x_detail::FmPair pair = {s.phase_a, s.phase_b, s.amp[i], k.fm_scale,
+                                               p_[synth_x_detail::kFmEnv], p_[synth_x_detail::kFm], false};
+                const std::size_t done = synth_x_detail::fm_pair8_held(pair, s.phase_a, s.phase_b, pm, pc,
+                                                                       k.fm_ratio * f0 / sr, f0 / sr, m, m4, out_l,
+                                                                       out_r);
+                synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
+            } else if (fm_stepped) {
                 // Stepped with the waveform pair.
-            } else if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
+            } else if (held_unit) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
                     pm = wrap_unit(pm + im);
@@ -1352,14 +1430,21 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             }
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
-            const float* mod_row = fm_stepped ? fm_rows[0] : s.phase_a;
-            const float* car_row = fm_stepped ? fm_rows[1] : s.phase_b;
-            const synth_x_detail::FmPair pair = {mod_row, car_row, s.amp[i], k.fm_scale, p_[synth_x_detail::kFmEnv],
-                                                 p_[synth_x_detail::kFm], synth_x_detail::unit_phases(mod_row, m4)};
-            // Eight frames a register where the processor has AVX2: each
-            // lane takes the four-frame form's operations.
-            const std::size_t done = eight_frames ? synth_x_detail::fm_pair8(pair, m4, out_l, out_r) : 0;
-            synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
+            if (!held_eights) {
+                const float* mod_row = fm_stepped ? fm_rows[0] : s.phase_a;
+                const float* car_row = fm_stepped ? fm_rows[1] : s.phase_b;
+                const synth_x_detail::FmPair pair = {mod_row,
+                                                     car_row,
+                                                     s.amp[i],
+                                                     k.fm_scale,
+                                                     p_[synth_x_detail::kFmEnv],
+                                                     p_[synth_x_detail::kFm],
+                                                     synth_x_detail::unit_phases(mod_row, m4)};
+                // Eight frames a register where the processor has AVX2: each
+                // lane takes the four-frame form's operations.
+                const std::size_t done = eight_frames ? synth_x_detail::fm_pair8(pair, m4, out_l, out_r) : 0;
+                synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
+            }
         }
 
         // Plucked string.
