@@ -35,6 +35,17 @@ std::vector<float> render(SynthX& s, std::size_t frames, std::size_t block = 64)
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
+// Draws in [0, 1) from a seed by xorshift32, a table's inputs.
+struct UnitDraws {
+    std::uint32_t seed;
+    float operator()() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+};
+
 double channel_rms(std::span<const float> x, std::size_t channel = 0) {
     double sum = 0.0;
     std::size_t n = 0;
@@ -983,13 +994,7 @@ TEST(SynthX, HeldFmPairSteppedWithItsSinesIsThePlainPairToTheBit) {
     };
     const std::size_t lengths[] = {64, 61, 57, 8, 37, 12, 3, 1, 4};
     const float tails[] = {0.75f, 7.3f, -0.5f};
-    std::uint32_t seed = 61;
-    auto uniform = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
-    };
+    UnitDraws uniform{61};
     std::size_t compared = 0;
     for (const Start& st : starts)
         for (const std::size_t m : lengths)
