@@ -35,6 +35,17 @@ std::vector<float> render(SynthX& s, std::size_t frames, std::size_t block = 64)
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
+// Draws in [0, 1) from a seed by xorshift32, a table's inputs.
+struct UnitDraws {
+    std::uint32_t seed;
+    float operator()() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+};
+
 double channel_rms(std::span<const float> x, std::size_t channel = 0) {
     double sum = 0.0;
     std::size_t n = 0;
@@ -775,7 +786,10 @@ TEST(SynthX, WavePairShapedAsItStepsIsThePlainPairToTheBit) {
     // the wrap's edges, steps up to just below 1, phases out of [0, 1) at
     // the start (they take the plain steps), and rows past the chunk's end
     // (left from earlier work) inside [0, 1) or out of it, where they must
-    // take the sines' general form as the plain pair does.
+    // take the sines' general form as the plain pair does. The same at a
+    // moving pitch (a step row each, around the held steps) against
+    // advance_phase_pair's steps and the shapes after them, also with one
+    // step past 1 in the chunk, which takes the general wrap.
     namespace sx = synth_x_detail;
     const float below_one = 1.0f - std::ldexp(1.0f, -24);
     struct Start {
@@ -791,6 +805,7 @@ TEST(SynthX, WavePairShapedAsItStepsIsThePlainPairToTheBit) {
     const float shapes[] = {0.0f, 0.4f, 1.6f, 2.5f};
     const std::size_t lengths[] = {64, 61, 8, 37, 3, 1, 4};
     const float tails[] = {0.75f, 7.3f, -0.5f};
+    enum class Steps { kHeld, kMoving, kMovingPastOne };
     std::uint32_t seed = 47;
     auto uniform = [&seed] {
         seed ^= seed << 13;
@@ -805,8 +820,16 @@ TEST(SynthX, WavePairShapedAsItStepsIsThePlainPairToTheBit) {
         for (const float w3 : shapes)
             for (const bool noisy : {false, true})
                 for (const std::size_t m : lengths)
-                    for (const float tail : tails) {
+                    for (const float tail : tails)
+                        for (const Steps steps : {Steps::kHeld, Steps::kMoving, Steps::kMovingPastOne}) {
                         alignas(16) float rows_want[2][64], rows_got[2][64], out_want[2][64], out_got[2][64];
+                        alignas(16) float step_a[64], step_b[64];
+                        for (std::size_t fr = 0; fr < 64 && steps != Steps::kHeld; ++fr) {
+                            // Down by up to a part in a thousand: from below 1, still below it.
+                            step_a[fr] = st.inc_a * (1.0f - 0.001f * uniform());
+                            step_b[fr] = st.inc_b * (1.0f - 0.001f * uniform());
+                        }
+                        if (steps == Steps::kMovingPastOne) step_b[m / 2] = 1.5f;
                         for (std::size_t fr = 0; fr < 64; ++fr) {
                             rows_want[0][fr] = rows_got[0][fr] = fr < m ? uniform() : tail;
                             rows_want[1][fr] = rows_got[1][fr] = fr < m ? uniform() : tail * 0.5f;
@@ -819,8 +842,14 @@ TEST(SynthX, WavePairShapedAsItStepsIsThePlainPairToTheBit) {
                         got.row_a = rows_got[0];
                         got.row_b = rows_got[1];
                         float a_want = st.a, b_want = st.b, a_got = st.a, b_got = st.b;
-                        sx::wave_pair_held_plain(want, a_want, b_want, m, m4, out_want[0], out_want[1]);
-                        sx::wave_pair_held(got, a_got, b_got, m, m4, out_got[0], out_got[1]);
+                        if (steps == Steps::kHeld) {
+                            sx::wave_pair_held_plain(want, a_want, b_want, m, m4, out_want[0], out_want[1]);
+                            sx::wave_pair_held(got, a_got, b_got, m, m4, out_got[0], out_got[1]);
+                        } else {
+                            sx::wave_pair_moving_plain(want, a_want, b_want, step_a, step_b, m, m4, out_want[0],
+                                                       out_want[1]);
+                            sx::wave_pair_moving(got, a_got, b_got, step_a, step_b, m, m4, out_got[0], out_got[1]);
+                        }
                         ASSERT_EQ(bits(a_got), bits(a_want)) << compared;
                         ASSERT_EQ(bits(b_got), bits(b_want)) << compared;
                         for (int r = 0; r < 2; ++r)
@@ -833,7 +862,7 @@ TEST(SynthX, WavePairShapedAsItStepsIsThePlainPairToTheBit) {
                             }
                         ++compared;
                     }
-    EXPECT_EQ(compared, 9u * 4u * 2u * 7u * 3u);
+    EXPECT_EQ(compared, 9u * 4u * 2u * 7u * 3u * 3u);
 }
 
 TEST(SynthX, EightFrameMovingPartialsAreTheFourFrameOnesToTheBit) {
@@ -942,6 +971,72 @@ TEST(SynthX, EightFrameFmPairIsTheFourFrameOneToTheBit) {
             ++compared;
         }
     EXPECT_EQ(compared, 5u * 5u);
+}
+
+TEST(SynthX, HeldFmPairSteppedWithItsSinesIsThePlainPairToTheBit) {
+    // A held FM pair of unit steps whose phases step eight frames at a time
+    // with their sines (fm_pair8_held, then fm_pair4 for a last four)
+    // against the phases of the whole chunk stepped first and fm_pair8 and
+    // fm_pair4 on the rows: rows, kept phases and output bit by bit, for
+    // phases from the wrap's edges, steps up to just below 1, chunks of
+    // whole eights, ending mid-four and mid-eight, and modulator rows past
+    // the chunk's end (left from earlier work) inside [0, 1) or out of it,
+    // where the modulator must take the general sine.
+    namespace sx = synth_x_detail;
+    if (!sx::held_partials_eight_lanes()) GTEST_SKIP() << "no AVX2";
+    const float below_one = 1.0f - std::ldexp(1.0f, -24);
+    struct Start {
+        float pm, pc, im, ic;
+    };
+    const Start starts[] = {
+        {0.25f, 0.5f, 0.0125f, 0.00625f}, {0.0f, -0.0f, 0.3f, 0.7f}, {below_one, below_one, below_one, 0.5f},
+        {0.999f, 0.0f, 0.0f, 0.97f},
+    };
+    const std::size_t lengths[] = {64, 61, 57, 8, 37, 12, 3, 1, 4};
+    const float tails[] = {0.75f, 7.3f, -0.5f};
+    UnitDraws uniform{61};
+    std::size_t compared = 0;
+    for (const Start& st : starts)
+        for (const std::size_t m : lengths)
+            for (const float tail : tails) {
+                alignas(16) float rows_want[2][64], rows_got[2][64], amp[64];
+                std::vector<float> want_l(64), want_r(64), got_l(64), got_r(64);
+                for (std::size_t fr = 0; fr < 64; ++fr) {
+                    rows_want[0][fr] = rows_got[0][fr] = fr < m ? uniform() : tail;
+                    rows_want[1][fr] = rows_got[1][fr] = fr < m ? uniform() : tail * 0.5f;
+                    amp[fr] = uniform();
+                    want_l[fr] = got_l[fr] = want_r[fr] = got_r[fr] = uniform() - 0.5f;
+                }
+                const std::size_t m4 = (m + 3) / 4 * 4;
+                float pm_want = st.pm, pc_want = st.pc, pm_got = st.pm, pc_got = st.pc;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm_want = sx::wrap_unit(pm_want + st.im);
+                    pc_want = sx::wrap_unit(pc_want + st.ic);
+                    rows_want[0][fr] = pm_want;
+                    rows_want[1][fr] = pc_want;
+                }
+                const sx::FmPair want = {rows_want[0], rows_want[1], amp, 2.4f, 0.5f, 0.6f,
+                                         sx::unit_phases(rows_want[0], m4)};
+                const std::size_t want_done = sx::fm_pair8(want, m4, want_l.data(), want_r.data());
+                sx::fm_pair4(want, want_done, m4, want_l.data(), want_r.data());
+                sx::FmPair got = {nullptr, nullptr, amp, 2.4f, 0.5f, 0.6f, false};
+                const std::size_t done = sx::fm_pair8_held(got, rows_got[0], rows_got[1], pm_got, pc_got, st.im,
+                                                           st.ic, m, m4, got_l.data(), got_r.data());
+                EXPECT_EQ(done, m4 / 8 * 8);
+                EXPECT_EQ(got.unit_mod, want.unit_mod);
+                sx::fm_pair4(got, done, m4, got_l.data(), got_r.data());
+                ASSERT_EQ(bits(pm_got), bits(pm_want)) << compared;
+                ASSERT_EQ(bits(pc_got), bits(pc_want)) << compared;
+                for (std::size_t fr = 0; fr < 64; ++fr) {
+                    for (int r = 0; r < 2; ++r)
+                        ASSERT_EQ(bits(rows_got[r][fr]), bits(rows_want[r][fr]))
+                            << compared << " row " << r << " frame " << fr;
+                    ASSERT_EQ(bits(got_l[fr]), bits(want_l[fr])) << compared << " m " << m << " frame " << fr;
+                    ASSERT_EQ(bits(got_r[fr]), bits(want_r[fr])) << compared << " m " << m << " frame " << fr;
+                }
+                ++compared;
+            }
+    EXPECT_EQ(compared, 4u * 9u * 3u);
 }
 
 TEST(SynthX, FourUnitPhasesSideBySideAreEachPhasesOwnSteps) {
@@ -1638,6 +1733,99 @@ TEST(SynthX, PluckRunIsTheFrameByFrameString) {
             ASSERT_EQ(bits(state), bits(plain_state)) << c << " " << chunk;
         }
         EXPECT_EQ(line, plain_line) << c;
+    }
+}
+
+TEST(SynthX, StringsChainedSideBySideAreEachStringsOwnRun) {
+    // Strings whose reads come first and whose chains are stepped side by
+    // side (pluck_reads, then one pluck_chains for every string that took
+    // the reads) against pluck_run on each string alone, chunk after chunk:
+    // the rows, lines, write positions and loop states to the bit. One to
+    // six strings in a call (so one or two registers), runs of their own
+    // lengths in one call (the frames past the shortest one string at a
+    // time), delays just above the run and below it (the reads decline and
+    // the string takes pluck_run), lines a little longer than a run so that
+    // the writes wrap inside a four, and vibrato that moves the delay and
+    // the loop gain within a chunk.
+    namespace sx = synth_x_detail;
+    struct String {
+        float hz, vibrato;  // pitch and its relative swing per frame
+        std::size_t len, start;
+    };
+    constexpr float kSr = 48000.0f, kComp = 0.43f, kTime = 0.9f, kB = 0.6f, kAmount = 0.8f;
+    // 48000 / 65.43 Hz is a delay of 733.6, 48000 / 733 Hz one of 65.05:
+    // over a run of 64 frames only just long enough, with vibrato now and
+    // then not.
+    const String all[] = {
+        {220.0f, 0.0f, 4808, 218},   {196.0f, 0.003f, 4808, 4807}, {733.0f, 0.0f, 70, 66},
+        {733.0f, 0.004f, 70, 3},     {1000.0f, 0.0f, 517, 500},    {65.43f, 0.001f, 2213, 2210},
+        {760.0f, 0.0f, 70, 10},  // a delay of 62.7: the reads take runs of 61 frames, not whole chunks
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> strings;
+        std::size_t m[6];  // each string's frames, per chunk in turn
+    };
+    const std::vector<Case> cases = {
+        {"two steady strings, whole chunks", {0, 1}, {64, 64}},
+        {"six strings, two registers", {0, 1, 2, 3, 4, 5}, {64, 64, 64, 64, 64, 64}},
+        {"runs of their own lengths", {0, 1, 3, 5}, {64, 29, 61, 1}},
+        {"short lines wrapping inside a four", {2, 3, 6}, {64, 37, 61}},
+        {"a delay too short for the reads beside one long enough", {4, 0}, {64, 64}},
+        {"five strings, one left over", {5, 4, 3, 2, 1}, {13, 64, 64, 64, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = c.strings.size();
+        std::vector<std::vector<float>> lines(count), alone(count);
+        std::vector<std::uint64_t> write(count), alone_write(count);
+        std::vector<float> state(count, 0.1f), alone_state(count, 0.1f);
+        for (std::size_t j = 0; j < count; ++j) {
+            const String& st = all[c.strings[j]];
+            lines[j].resize(st.len);
+            for (std::size_t i = 0; i < st.len; ++i)
+                lines[j][i] = std::sin(0.37f * static_cast<float>(i + 11 * j)) * 0.9f;
+            alone[j] = lines[j];
+            write[j] = alone_write[j] = st.start;
+        }
+        std::size_t chained_runs = 0;
+        for (int chunk = 0; chunk < 150; ++chunk) {
+            alignas(16) float pitch[6][64], out[6][2][64], want[6][2][64], x[6][64], gain[6][64];
+            sx::PluckChain chains[6];
+            std::size_t chained = 0;
+            for (std::size_t j = 0; j < count; ++j) {
+                const String& st = all[c.strings[j]];
+                // A chunk of its own length now and then, the rest whole.
+                const std::size_t m = chunk % 5 == 2 ? c.m[j] : (chunk % 5 == 4 ? c.m[(j + 1) % count] : 64);
+                for (std::size_t fr = 0; fr < 64; ++fr) {
+                    pitch[j][fr] =
+                        st.hz * (1.0f + st.vibrato * std::sin(0.05f * static_cast<float>(64 * chunk + fr)));
+                    out[j][0][fr] = want[j][0][fr] = 0.01f * static_cast<float>(fr);
+                    out[j][1][fr] = want[j][1][fr] = -0.02f * static_cast<float>(fr + j);
+                }
+                sx::pluck_run(alone[j].data(), st.len, alone_write[j], alone_state[j], pitch[j], m, kSr, kComp, kB,
+                              kTime, kAmount, want[j][0], want[j][1]);
+                if (sx::pluck_reads(lines[j].data(), st.len, write[j], pitch[j], m, kSr, kComp, kTime, kAmount,
+                                    out[j][0], out[j][1], x[j], gain[j])) {
+                    chains[chained++] = {lines[j].data(), st.len, &write[j], &state[j], x[j], gain[j], m};
+                } else {
+                    sx::pluck_run(lines[j].data(), st.len, write[j], state[j], pitch[j], m, kSr, kComp, kB, kTime,
+                                  kAmount, out[j][0], out[j][1]);
+                }
+            }
+            sx::pluck_chains(chains, chained, kB);
+            chained_runs += chained;
+            for (std::size_t j = 0; j < count; ++j) {
+                for (int r = 0; r < 2; ++r)
+                    for (std::size_t fr = 0; fr < 64; ++fr)
+                        ASSERT_EQ(bits(out[j][r][fr]), bits(want[j][r][fr]))
+                            << "string " << j << " chunk " << chunk << " row " << r << " frame " << fr;
+                ASSERT_EQ(write[j], alone_write[j]) << "string " << j << " chunk " << chunk;
+                ASSERT_EQ(bits(state[j]), bits(alone_state[j])) << "string " << j << " chunk " << chunk;
+            }
+        }
+        for (std::size_t j = 0; j < count; ++j) EXPECT_EQ(lines[j], alone[j]) << "string " << j;
+        EXPECT_GT(chained_runs, 0u);
     }
 }
 

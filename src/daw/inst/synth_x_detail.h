@@ -367,14 +367,8 @@ inline float vibrato_run(float age, float rate, float base, const float* vib, bo
     return age;
 }
 
-// Moves two phases on by a step per frame, storing each frame's phases: the
-// phase plus its step, wrapped. While the phases lie in [0, 1) and every
-// step does too, a sum is below 2, and taking 1 off at 1 and above gives
-// wrap's value with a shorter chain from frame to frame.
-inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step_a, const float* step_b,
-                               std::size_t n, float* out_a, float* out_b) {
-    float a = phase_a, b = phase_b;
-    bool unit = a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f;
+// True when the first n steps of both rows lie in [0, 1).
+inline bool steps_in_unit(const float* step_a, const float* step_b, std::size_t n) {
     std::size_t at = 0;
     Ints4 inside = {-1, -1, -1, -1};
     for (; at + 4 <= n; at += 4) {
@@ -383,9 +377,20 @@ inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step
         __builtin_memcpy(&sb, step_b + at, sizeof sb);
         inside &= (sa >= 0.0f) & (sa < 1.0f) & (sb >= 0.0f) & (sb < 1.0f);
     }
-    unit &= (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
+    bool unit = (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
     for (; at < n; ++at)
         unit &= (step_a[at] >= 0.0f) & (step_a[at] < 1.0f) & (step_b[at] >= 0.0f) & (step_b[at] < 1.0f);
+    return unit;
+}
+
+// Moves two phases on by a step per frame, storing each frame's phases: the
+// phase plus its step, wrapped. While the phases lie in [0, 1) and every
+// step does too, a sum is below 2, and taking 1 off at 1 and above gives
+// wrap's value with a shorter chain from frame to frame.
+inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step_a, const float* step_b,
+                               std::size_t n, float* out_a, float* out_b) {
+    float a = phase_a, b = phase_b;
+    const bool unit = a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f && steps_in_unit(step_a, step_b, n);
     if (unit) {
         for (std::size_t i = 0; i < n; ++i) {
             a += step_a[i];
@@ -453,6 +458,15 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
 // only (held_partials_eight_lanes), each lane with fm_pair4's operations in
 // its order: returns the frames done (whole eights up to m4).
 std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r);
+// fm_pair8 of a held pair of unit steps im and ic whose phases pm and pc
+// begin in [0, 1): the phases step with wrap_unit over frames [0, m) into
+// mod_row and car_row, which f then reads, each eight of frames sounding as
+// soon as its phases are stepped, so that the chain of steps runs beside
+// the sines. f's unit_mod is set here from the rows (only those from m to
+// m4, which the steps leave, can lie outside [0, 1)). Returns the frames
+// sounded, as fm_pair8; every frame to m is stepped.
+std::size_t fm_pair8_held(FmPair& f, float* mod_row, float* car_row, float& pm, float& pc, float im, float ic,
+                          std::size_t m, std::size_t m4, float* out_l, float* out_r);
 
 // Advances one expression ramp; `rest` is its value at rest.
 inline float ramp_value(ExprRamp& r, float rest) {
@@ -800,6 +814,176 @@ inline void pluck_run(float* line, std::size_t len, std::uint64_t& write_index, 
     }
     write_index = write;
     loop_state = state;
+}
+
+// A plucked string's run in two passes, to pluck_run's bits, where every
+// frame's delay is longer than the run (at most 64 frames): each frame then
+// reads only samples the run writes after it or not at all (the delays are
+// at most len - 2, so no read reaches the run's earlier writes). The reads,
+// their blends and the rows come first, four frames at a time
+// (pluck_reads); the smoothing's chain from frame to frame and the line's
+// writes, which only later runs read, are left for pluck_chains, which
+// steps several strings' chains side by side: alone, a string's run waits
+// on its chain of a subtraction, a multiplication and an addition a frame.
+struct PluckChain {
+    float* line;
+    std::size_t len;
+    std::uint64_t* write_index;
+    float* loop_state;
+    const float* x;     // each frame's blend of its two reads
+    const float* gain;  // each frame's loop gain
+    std::size_t m;
+};
+
+// The first pass over m frames: each frame's blend to x and its loop gain
+// to gain, x amount 1.6 added to both rows, as pluck_run takes them. False,
+// with nothing done, where a delay is not longer than the run (or m is
+// more than 64, or the line too long for exact positions in floats).
+inline bool pluck_reads(const float* line, std::size_t len, std::uint64_t write_index, const float* pitch,
+                        std::size_t m, float sr, float comp, float str_time, float amount, float* out_l, float* out_r,
+                        float* x_row, float* gain_row) {
+    constexpr std::size_t kMost = 64;
+    const float nf = static_cast<float>(len);
+    const std::size_t m4 = (m + 3) / 4 * 4;
+    if (m == 0 || m4 > kMost || len >= (1u << 24)) return false;
+    // Each frame's delay, std::clamp's choices lane by lane; the frames past
+    // m take the last one's, so that their reads stay in the line.
+    alignas(16) float delay[kMost];
+    const Floats4 lo = {2.0f, 2.0f, 2.0f, 2.0f}, hi = Floats4{} + (nf - 2.0f);
+    Ints4 long_enough = {-1, -1, -1, -1};
+    const float run = static_cast<float>(m + 1);
+    for (std::size_t fr = 0; fr < m4; fr += 4) {
+        Floats4 f;
+        if (fr + 4 <= m) {
+            __builtin_memcpy(&f, pitch + fr, sizeof f);
+        } else {
+            for (std::size_t k = 0; k < 4; ++k) f[k] = pitch[std::min(fr + k, m - 1)];
+        }
+        Floats4 d = sr / f - comp;
+        d = d < lo ? lo : d;
+        d = hi < d ? hi : d;
+        long_enough &= d >= run;
+        __builtin_memcpy(delay + fr, &d, sizeof d);
+    }
+    if ((long_enough[0] & long_enough[1] & long_enough[2] & long_enough[3]) == 0) return false;
+    const std::int32_t n = static_cast<std::int32_t>(len);
+    const std::int32_t w0 = static_cast<std::int32_t>(write_index);
+    for (std::size_t fr = 0; fr < m4; fr += 4) {
+        Ints4 at_write = Ints4{0, 1, 2, 3} + (w0 + static_cast<std::int32_t>(fr));
+        at_write = at_write >= n ? at_write - n : at_write;  // a run wraps the line once at most
+        Floats4 d;
+        __builtin_memcpy(&d, delay + fr, sizeof d);
+        Floats4 pos = __builtin_convertvector(at_write, Floats4) - d;
+        pos = pos < 0.0f ? pos + nf : pos;
+        const Ints4 at = __builtin_convertvector(pos, Ints4);
+        const Floats4 t = pos - __builtin_convertvector(at, Floats4);
+        const Ints4 a0 = at >= n ? at - n : at;  // a position rounded up to the length reads the start
+        const Ints4 a1 = a0 + 1 >= n ? Ints4{} : a0 + 1;
+        // At a held pitch the four frames mostly read four neighbours and
+        // the four after each: two loads.
+        Floats4 l0, l1;
+        const std::int32_t base = a0[0];
+        const Ints4 in_step = a0 == Ints4{0, 1, 2, 3} + base;
+        if (__builtin_ia32_movmskps((Floats4)in_step) == 0xF && base + 4 < n) {
+            __builtin_memcpy(&l0, line + base, sizeof l0);
+            __builtin_memcpy(&l1, line + base + 1, sizeof l1);
+        } else {
+            alignas(16) std::int32_t i0[4], i1[4];
+            __builtin_memcpy(i0, &a0, sizeof i0);
+            __builtin_memcpy(i1, &a1, sizeof i1);
+            for (std::size_t k = 0; k < 4; ++k) {
+                l0[k] = line[i0[k]];
+                l1[k] = line[i1[k]];
+            }
+        }
+        const Floats4 x = (1.0f - t) * l0 + t * l1;
+        __builtin_memcpy(x_row + fr, &x, sizeof x);
+        const Floats4 add = x * amount * 1.6f;
+        if (fr + 4 <= m) {
+            Floats4 l, r;
+            __builtin_memcpy(&l, out_l + fr, sizeof l);
+            __builtin_memcpy(&r, out_r + fr, sizeof r);
+            l += add;
+            r += add;
+            __builtin_memcpy(out_l + fr, &l, sizeof l);
+            __builtin_memcpy(out_r + fr, &r, sizeof r);
+        } else {
+            for (std::size_t k = 0; fr + k < m; ++k) {
+                out_l[fr + k] += add[k];
+                out_r[fr + k] += add[k];
+            }
+        }
+    }
+    float gain_hz = -1.0f, loop_gain = 0.0f;
+    for (std::size_t fr = 0; fr < m; ++fr) {
+        const float f = pitch[fr];
+        if (f != gain_hz) {
+            gain_hz = f;
+            loop_gain = std::exp(-6.9f / (str_time * f));
+        }
+        gain_row[fr] = loop_gain;
+    }
+    return true;
+}
+
+// The second pass of `count` strings (up to 16): each frame the loop state
+// moves by (x - state) str_b and goes into the line at the loop gain, as
+// pluck_run steps it. Four strings a register while they all have frames
+// left; the frames past the shortest run, one string at a time.
+inline void pluck_chains(const PluckChain* c, std::size_t count, float str_b) {
+    for (std::size_t first = 0; first < count; first += 4) {
+        const std::size_t lanes = std::min<std::size_t>(4, count - first);
+        const PluckChain* q = c + first;
+        std::size_t write[4] = {}, shortest = q[0].m;
+        Floats4 state = {};
+        for (std::size_t j = 0; j < lanes; ++j) {
+            write[j] = static_cast<std::size_t>(*q[j].write_index);
+            state[j] = *q[j].loop_state;
+            shortest = std::min(shortest, q[j].m);
+        }
+        std::size_t fr = 0;
+        for (; fr + 4 <= shortest; fr += 4) {
+            Floats4 x[4] = {}, g[4] = {}, y[4];
+            for (std::size_t j = 0; j < lanes; ++j) {
+                __builtin_memcpy(&x[j], q[j].x + fr, sizeof x[j]);
+                __builtin_memcpy(&g[j], q[j].gain + fr, sizeof g[j]);
+            }
+            transpose4(x);
+            transpose4(g);
+            for (std::size_t k = 0; k < 4; ++k) {
+                state += (x[k] - state) * str_b;
+                y[k] = state * g[k];
+            }
+            transpose4(y);
+            for (std::size_t j = 0; j < lanes; ++j) {
+                float* line = q[j].line;
+                const std::size_t len = q[j].len;
+                std::size_t w = write[j];
+                if (w + 4 <= len) {
+                    __builtin_memcpy(line + w, &y[j], sizeof y[j]);
+                    w += 4;
+                } else {
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        line[w] = y[j][k];
+                        w = w + 1 < len ? w + 1 : 0;
+                    }
+                }
+                write[j] = w == len ? 0 : w;
+            }
+        }
+        for (std::size_t j = 0; j < lanes; ++j) {
+            const PluckChain& s = q[j];
+            float st = state[j];
+            std::size_t w = write[j];
+            for (std::size_t f = fr; f < s.m; ++f) {
+                st += (s.x[f] - st) * str_b;
+                s.line[w] = st * s.gain[f];
+                w = w + 1 < s.len ? w + 1 : 0;
+            }
+            *s.write_index = w;
+            *s.loop_state = st;
+        }
+    }
 }
 
 // One xorshift32 draw in [0, 1), as the synth's own generator draws.

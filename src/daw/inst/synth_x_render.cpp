@@ -768,20 +768,130 @@ void fm_pair4(const FmPair& f, std::size_t from, std::size_t m4, float* out_l, f
     }
 }
 
-[[gnu::target("avx2")]] std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r) {
+namespace {
+
+// fm_pair8's eight frames from fr, of the phases pm and pc.
+[[gnu::target("avx2")]] inline void fm_eight(const FmPair& f, Floats8 pm, Floats8 pc, std::size_t fr, float* out_l,
+                                             float* out_r) {
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
-    const float keep = 1.0f - f.env;
+    Floats8 amp;
+    __builtin_memcpy(&amp, f.amp + fr, sizeof amp);
+    const Floats8 index = f.scale * ((1.0f - f.env) + f.env * amp);
+    const Floats8 mod = f.unit_mod ? fastsin8_unit(pm) : fastsin8(pm);
+    add_to_both8(out_l + fr, out_r + fr, fastsin8(pc + mod * index / two_pi) * f.fm);
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::size_t fm_pair8(const FmPair& f, std::size_t m4, float* out_l, float* out_r) {
     std::size_t fr = 0;
     for (; fr + 8 <= m4; fr += 8) {
-        Floats8 amp, pm, pc;
-        __builtin_memcpy(&amp, f.amp + fr, sizeof amp);
+        Floats8 pm, pc;
         __builtin_memcpy(&pm, f.mod_phase + fr, sizeof pm);
         __builtin_memcpy(&pc, f.car_phase + fr, sizeof pc);
-        const Floats8 index = f.scale * (keep + f.env * amp);
-        const Floats8 mod = f.unit_mod ? fastsin8_unit(pm) : fastsin8(pm);
-        add_to_both8(out_l + fr, out_r + fr, fastsin8(pc + mod * index / two_pi) * f.fm);
+        fm_eight(f, pm, pc, fr, out_l, out_r);
     }
     return fr;
+}
+
+[[gnu::target("avx2")]] std::size_t fm_pair8_held(FmPair& f, float* mod_row, float* car_row, float& pm, float& pc,
+                                                  float im, float ic, std::size_t m, std::size_t m4, float* out_l,
+                                                  float* out_r) {
+    // From phases in [0, 1), unit steps keep every phase there (see
+    // wave_pair_held): of the modulator's rows to m4 only those past m,
+    // which the steps leave, can be outside.
+    bool unit_mod = true;
+    for (std::size_t fr = m; fr < m4; ++fr) unit_mod = unit_mod && mod_row[fr] >= 0.0f && mod_row[fr] < 1.0f;
+    f.mod_phase = mod_row;
+    f.car_phase = car_row;
+    f.unit_mod = unit_mod;
+    const FmPair c = f;  // which the rows' stores cannot reach
+    const v4f inc = {im, ic, 0.0f, 0.0f};
+    v4f x = {pm, pc, 0.0f, 0.0f};
+    std::size_t fr = 0, stepped = 0;
+    // Four frames' phases stepped, to the rows, and as four frames of each.
+    const auto four = [&](std::size_t at, v4f& a, v4f& b) __attribute__((always_inline)) {
+        if (at + 4 <= m) {
+            const v4f f0 = x = unit_phases_step(x, inc);
+            const v4f f1 = x = unit_phases_step(x, inc);
+            const v4f f2 = x = unit_phases_step(x, inc);
+            const v4f f3 = x = unit_phases_step(x, inc);
+            const v4f lo = __builtin_shufflevector(f0, f1, 0, 4, 1, 5);
+            const v4f hi = __builtin_shufflevector(f2, f3, 0, 4, 1, 5);
+            a = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+            b = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+            store4(mod_row + at, a);
+            store4(car_row + at, b);
+            stepped = at + 4;
+            return;
+        }
+        for (std::size_t k = at; k < m; ++k) {
+            x = unit_phases_step(x, inc);
+            mod_row[k] = x[0];
+            car_row[k] = x[1];
+        }
+        stepped = std::max(stepped, m);
+        a = load4(mod_row + at);
+        b = load4(car_row + at);
+    };
+    for (; fr + 8 <= m4; fr += 8) {
+        v4f a0, b0, a1, b1;
+        four(fr, a0, b0);
+        four(fr + 4, a1, b1);
+        fm_eight(c, __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7),
+                 __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7), fr, out_l, out_r);
+    }
+    for (std::size_t k = stepped; k < m; ++k) {
+        x = unit_phases_step(x, inc);
+        mod_row[k] = x[0];
+        car_row[k] = x[1];
+    }
+    pm = x[0];
+    pc = x[1];
+    return fr;
+}
+
+// True when the pair's rows from m to m4 all lie in [0, 1).
+inline bool rows_past_in_unit(const WavePair& w, std::size_t m, std::size_t m4) {
+    bool unit = true;
+    for (std::size_t fr = m; fr < m4; ++fr)
+        unit = unit && w.row_a[fr] >= 0.0f && w.row_a[fr] < 1.0f && w.row_b[fr] >= 0.0f && w.row_b[fr] < 1.0f;
+    return unit;
+}
+
+// The pair's phases x (lanes 0 and 1; lanes 2 and 3 stay 0) stepped over
+// m frames by the short wrap, frame fr by steps(fr) (its steps in the same
+// lanes), each four frames' shapes taken as soon as their phases are: a
+// frame is one addition on the chain, which runs beside the shapes. Four
+// frames' vectors are turned into the four frames of each phase. The copy
+// of the pair is one the rows' stores cannot reach, so it stays in
+// registers. `unit` is the shapes' choice of the unit sine.
+template <class Steps>
+inline void wave_pair_stepped(const WavePair& w, bool unit, v4f& x, std::size_t m, float* out_l, float* out_r,
+                              Steps steps) {
+    const WavePair c = w;
+    std::size_t fr = 0;
+    for (; fr + 4 <= m; fr += 4) {
+        const v4f f0 = x = unit_phases_step(x, steps(fr));
+        const v4f f1 = x = unit_phases_step(x, steps(fr + 1));
+        const v4f f2 = x = unit_phases_step(x, steps(fr + 2));
+        const v4f f3 = x = unit_phases_step(x, steps(fr + 3));
+        const v4f lo = __builtin_shufflevector(f0, f1, 0, 4, 1, 5);  // a0 a1 b0 b1
+        const v4f hi = __builtin_shufflevector(f2, f3, 0, 4, 1, 5);  // a2 a3 b2 b3
+        const v4f four_a = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+        const v4f four_b = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+        store4(c.row_a + fr, four_a);
+        store4(c.row_b + fr, four_b);
+        wave_pair_shapes4(c, four_a, four_b, fr, unit, out_l, out_r);
+    }
+    if (fr < m) {
+        for (std::size_t f = fr; f < m; ++f) {
+            x = unit_phases_step(x, steps(f));
+            c.row_a[f] = x[0];
+            c.row_b[f] = x[1];
+        }
+        wave_pair_shapes4(c, load4(c.row_a + fr), load4(c.row_b + fr), fr, unit, out_l, out_r);
+    }
 }
 
 void wave_pair_held_plain(const WavePair& w, float& a, float& b, std::size_t m, std::size_t m4, float* out_l,
@@ -805,38 +915,32 @@ void wave_pair_held(const WavePair& w, float& a, float& b, std::size_t m, std::s
     // is at most 2 - 2^-23, and 1 comes off at 1 and above. Of the rows to
     // m4, only the frames past m, which the steps leave as they are, are
     // left to test, and that test can come before the steps.
-    bool unit = w.w3 < 1.0f;
-    for (std::size_t fr = m; fr < m4; ++fr)
-        unit = unit && w.row_a[fr] >= 0.0f && w.row_a[fr] < 1.0f && w.row_b[fr] >= 0.0f && w.row_b[fr] < 1.0f;
-    // The two phases step as lanes 0 and 1 of one vector (lanes 2 and 3
-    // stay 0), so that a frame is one addition on the chain; four frames'
-    // vectors are turned into the four frames of each phase. The copy is
-    // one the rows' stores cannot reach, so it stays in registers.
-    const WavePair c = w;
-    const v4f inc = {c.inc_a, c.inc_b, 0.0f, 0.0f};
+    const bool unit = w.w3 < 1.0f && rows_past_in_unit(w, m, m4);
     v4f x = {a, b, 0.0f, 0.0f};
-    std::size_t fr = 0;
-    for (; fr + 4 <= m; fr += 4) {
-        const v4f f0 = x = unit_phases_step(x, inc);
-        const v4f f1 = x = unit_phases_step(x, inc);
-        const v4f f2 = x = unit_phases_step(x, inc);
-        const v4f f3 = x = unit_phases_step(x, inc);
-        const v4f lo = __builtin_shufflevector(f0, f1, 0, 4, 1, 5);  // a0 a1 b0 b1
-        const v4f hi = __builtin_shufflevector(f2, f3, 0, 4, 1, 5);  // a2 a3 b2 b3
-        const v4f four_a = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
-        const v4f four_b = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
-        store4(c.row_a + fr, four_a);
-        store4(c.row_b + fr, four_b);
-        wave_pair_shapes4(c, four_a, four_b, fr, unit, out_l, out_r);
+    const v4f inc = {w.inc_a, w.inc_b, 0.0f, 0.0f};
+    wave_pair_stepped(w, unit, x, m, out_l, out_r, [inc](std::size_t) { return inc; });
+    a = x[0];
+    b = x[1];
+}
+
+void wave_pair_moving_plain(const WavePair& w, float& a, float& b, const float* step_a, const float* step_b,
+                            std::size_t m, std::size_t m4, float* out_l, float* out_r) {
+    advance_phase_pair(a, b, step_a, step_b, m, w.row_a, w.row_b);
+    wave_pair_rows_shaped(w, m4, out_l, out_r);
+}
+
+void wave_pair_moving(const WavePair& w, float& a, float& b, const float* step_a, const float* step_b,
+                      std::size_t m, std::size_t m4, float* out_l, float* out_r) {
+    // advance_phase_pair's short wrap: phases and every step in [0, 1).
+    if (!(a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f && steps_in_unit(step_a, step_b, m))) {
+        wave_pair_moving_plain(w, a, b, step_a, step_b, m, m4, out_l, out_r);
+        return;
     }
-    if (fr < m) {
-        for (std::size_t f = fr; f < m; ++f) {
-            x = unit_phases_step(x, inc);
-            c.row_a[f] = x[0];
-            c.row_b[f] = x[1];
-        }
-        wave_pair_shapes4(c, load4(c.row_a + fr), load4(c.row_b + fr), fr, unit, out_l, out_r);
-    }
+    // As at a held pitch, the phases of [0, m) stay in [0, 1).
+    const bool unit = w.w3 < 1.0f && rows_past_in_unit(w, m, m4);
+    v4f x = {a, b, 0.0f, 0.0f};
+    wave_pair_stepped(w, unit, x, m, out_l, out_r,
+                      [step_a, step_b](std::size_t fr) { return v4f{step_a[fr], step_b[fr], 0.0f, 0.0f}; });
     a = x[0];
     b = x[1];
 }
@@ -1060,6 +1164,17 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
     std::uint32_t quiet = 0;  // voices whose main filters give zeros (main_filters_silent)
     const bool formants_on = p_[synth_x_detail::kFormant] > 0.0f;
     MadeMaps made;
+    // Two plucked strings or more: each string's reads and rows in the voice
+    // loop, their chains side by side after it (pluck_reads, pluck_chains);
+    // a string alone takes its one loop, where the reads run beside the
+    // chain.
+    int strings = 0;
+    if (p_[synth_x_detail::kString] > 0.0f)
+        for (int i = 0; i < kVoices; ++i) strings += s.frames[i] > 0 && voices_[i].string_excited;
+    const bool chain_strings = strings >= 2;
+    alignas(16) float string_x[kVoices][kChunk], string_gain[kVoices][kChunk];
+    synth_x_detail::PluckChain chains[kVoices];
+    std::size_t chained = 0;
     for (int i = 0; i < kVoices; ++i) {
         const std::size_t m = s.frames[i];
         if (m == 0) continue;
@@ -1206,8 +1321,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
                     step_a[fr] = pitch[fr] / sr;
                     step_b[fr] = pitch[fr] * k.detune_ratio / sr;
                 }
-                synth_x_detail::advance_phase_pair(pa, pb, step_a, step_b, m, s.phase_a, s.phase_b);
-                wave_pair_rows_shaped(wave, m4, out_l, out_r);
+                synth_x_detail::wave_pair_moving(wave, pa, pb, step_a, step_b, m, m4, out_l, out_r);
             }
             v.phase_main = pa;
             v.phase_detuned = pb;
@@ -1277,9 +1391,20 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
         // FM pair.
         if (fm_on) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
-            if (fm_stepped) {
+            const bool held_unit = !fm_stepped && steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr);
+            // From phases in [0, 1) the held steps sound eight frames at a
+            // time as they are taken.
+            const bool held_eights = held_unit && eight_frames && pm >= 0.0f && pm < 1.0f && pc >= 0.0f && pc < 1.0f;
+            if (held_eights) {
+                synth_x_detail::FmPair pair = {s.phase_a, s.phase_b, s.amp[i], k.fm_scale,
+                                               p_[synth_x_detail::kFmEnv], p_[synth_x_detail::kFm], false};
+                const std::size_t done = synth_x_detail::fm_pair8_held(pair, s.phase_a, s.phase_b, pm, pc,
+                                                                       k.fm_ratio * f0 / sr, f0 / sr, m, m4, out_l,
+                                                                       out_r);
+                synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
+            } else if (fm_stepped) {
                 // Stepped with the waveform pair.
-            } else if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
+            } else if (held_unit) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
                     pm = wrap_unit(pm + im);
@@ -1305,20 +1430,37 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             }
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
-            const float* mod_row = fm_stepped ? fm_rows[0] : s.phase_a;
-            const float* car_row = fm_stepped ? fm_rows[1] : s.phase_b;
-            const synth_x_detail::FmPair pair = {mod_row, car_row, s.amp[i], k.fm_scale, p_[synth_x_detail::kFmEnv],
-                                                 p_[synth_x_detail::kFm], synth_x_detail::unit_phases(mod_row, m4)};
-            // Eight frames a register where the processor has AVX2: each
-            // lane takes the four-frame form's operations.
-            const std::size_t done = eight_frames ? synth_x_detail::fm_pair8(pair, m4, out_l, out_r) : 0;
-            synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
+            if (!held_eights) {
+                const float* mod_row = fm_stepped ? fm_rows[0] : s.phase_a;
+                const float* car_row = fm_stepped ? fm_rows[1] : s.phase_b;
+                const synth_x_detail::FmPair pair = {mod_row,
+                                                     car_row,
+                                                     s.amp[i],
+                                                     k.fm_scale,
+                                                     p_[synth_x_detail::kFmEnv],
+                                                     p_[synth_x_detail::kFm],
+                                                     synth_x_detail::unit_phases(mod_row, m4)};
+                // Eight frames a register where the processor has AVX2: each
+                // lane takes the four-frame form's operations.
+                const std::size_t done = eight_frames ? synth_x_detail::fm_pair8(pair, m4, out_l, out_r) : 0;
+                synth_x_detail::fm_pair4(pair, done, m4, out_l, out_r);
+            }
         }
 
         // Plucked string.
         if (p_[synth_x_detail::kString] > 0.0f && v.string_excited) {
-            synth_x_detail::pluck_run(v.line.data(), v.line.size(), v.write_index, v.loop_state, pitch, m, sr,
-                                      k.str_comp, k.str_b, k.str_time, p_[synth_x_detail::kString], out_l, out_r);
+            if (chain_strings &&
+                synth_x_detail::pluck_reads(v.line.data(), v.line.size(), v.write_index, pitch, m, sr, k.str_comp,
+                                            k.str_time, p_[synth_x_detail::kString], out_l, out_r,
+                                            string_x[chained], string_gain[chained])) {
+                chains[chained] = {v.line.data(), v.line.size(), &v.write_index, &v.loop_state,
+                                   string_x[chained], string_gain[chained], m};
+                ++chained;
+            } else {
+                synth_x_detail::pluck_run(v.line.data(), v.line.size(), v.write_index, v.loop_state, pitch, m, sr,
+                                          k.str_comp, k.str_b, k.str_time, p_[synth_x_detail::kString], out_l,
+                                          out_r);
+            }
         }
 
         if (click_on)
@@ -1417,6 +1559,7 @@ void SynthX::render_chunk(SynthXScratch& s, const ChunkTake& take, float* out, s
             s.rows_clear_from[i] = std::max(s.rows_clear_from[i], m4);
         }
     }
+    if (chained > 0) synth_x_detail::pluck_chains(chains, chained, k.str_b);
 
     // Main filters, two voices (four lanes) to a group, up to four groups
     // side by side.

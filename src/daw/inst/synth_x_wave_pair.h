@@ -32,4 +32,15 @@ void wave_pair_held_plain(const WavePair& w, float& a, float& b, std::size_t m, 
 void wave_pair_held(const WavePair& w, float& a, float& b, std::size_t m, std::size_t m4, float* out_l,
                     float* out_r);
 
+// The pair at a moving pitch: frame fr steps the phases by step_a[fr] and
+// step_b[fr] (inc_a and inc_b are not read), with advance_phase_pair's
+// steps, then the shapes from the rows.
+void wave_pair_moving_plain(const WavePair& w, float& a, float& b, const float* step_a, const float* step_b,
+                            std::size_t m, std::size_t m4, float* out_l, float* out_r);
+
+// The same to the bit, each four frames' shapes taken as their phases
+// step, where the phases and steps lie in [0, 1) (else the plain form).
+void wave_pair_moving(const WavePair& w, float& a, float& b, const float* step_a, const float* step_b,
+                      std::size_t m, std::size_t m4, float* out_l, float* out_r);
+
 }  // namespace tovu::daw::synth_x_detail
