@@ -2980,6 +2980,7 @@ op_index: {
                     lend_value(&dst, item);
                 else
                     dst = item;
+                if (ix.drop_target) base[ix.target] = Value();
                 TOVU_NEXT();
             }
         }
