@@ -598,6 +598,7 @@ private:
             if (!ok_) return;
         }
         compact::Index d{target, 0, 0, lang::BinaryOp::Add, false};
+        d.drop_target = target >= out_.named && !named_slot(*ix.target) && ix.target->kind() != lang::Expr::Index;
         const lang::Expr& i = *ix.index;
         if (deferrable(i)) {
             d.left = deferred(i);

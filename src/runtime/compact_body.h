@@ -265,6 +265,11 @@ struct Index {
     // that name means the core `len`, the item's length is its answer,
     // counted where the item lies (no copy of it), and the call is skipped.
     bool for_len = false;
+    // The target is a temporary worked out for this read alone
+    // (`bk.stock[w]`): it lets go of its value once the item is read, so
+    // that it does not stay a holder of the list (which a later change of
+    // the list in place would then copy).
+    bool drop_target = false;
 };
 
 // A call by name on the way from a row taken out of its list to the

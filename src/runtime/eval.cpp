@@ -1637,7 +1637,13 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
     }
     if (id != BuiltinId::min && id != BuiltinId::max) return false;
     if (!x.is_number() || !y.is_number() || !core_site_holds(in, cl, base, scope)) return false;
-    out = id == BuiltinId::min ? std::fmin(x.as_number(), y.as_number()) : std::fmax(x.as_number(), y.as_number());
+    // Spelled out rather than fmin/fmax, whose answer for zeros of both
+    // signs is whatever the compiler makes of the call: NaN gives way to
+    // the other number, and of two equal numbers the second is the answer.
+    const double a = x.as_number(), b = y.as_number();
+    if (std::isnan(a) || std::isnan(b)) out = std::isnan(a) ? b : a;
+    else if (id == BuiltinId::min) out = a < b ? a : b;
+    else out = a > b ? a : b;
     return true;
 }
 
@@ -2980,6 +2986,7 @@ op_index: {
                     lend_value(&dst, item);
                 else
                     dst = item;
+                if (ix.drop_target) base[ix.target] = Value();
                 TOVU_NEXT();
             }
         }
