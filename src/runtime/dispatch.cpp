@@ -157,6 +157,14 @@ std::optional<CoreCall> core_call_to_remember(const Interpreter& interp, std::st
     return CoreCall{*id, may_refuse_paths(name)};
 }
 
+std::optional<std::uint8_t> family_call_to_remember(const Interpreter& interp, std::string_view name) {
+    if (interp.granted_caps) return std::nullopt;
+    auto cached = interp.family_cache.find(name);
+    if (cached == interp.family_cache.end() || cached->second >= kFamilyCount || may_refuse_paths(name))
+        return std::nullopt;
+    return cached->second;
+}
+
 BuiltinResult call_core(Interpreter& interp, CoreCall call, std::string_view name, std::vector<Value>& args) {
     if (call.checks_paths)
         if (auto refused = nul_path_refusal(name, args)) return Flow::runtime(std::move(*refused));

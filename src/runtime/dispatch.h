@@ -37,6 +37,12 @@ std::optional<CoreCall> core_call_to_remember(const Interpreter& interp, std::st
 // names epoch and the profiler).
 BuiltinResult call_core(Interpreter& interp, CoreCall call, std::string_view name, std::vector<Value>& args);
 
+// A named call that a built-in family took, remembered on the same terms
+// as a core call, for a name none of whose calls name files (those keep the
+// NUL refusal at every call): the family's index (families.h). The family
+// may still decline a later call, which then takes the general path.
+std::optional<std::uint8_t> family_call_to_remember(const Interpreter& interp, std::string_view name);
+
 // A named call that reached a constructor of the program's forms or
 // variants, remembered on the same terms as a core call: the form's fields
 // or the variant's (enum, payload count), as the interpreter holds them.

@@ -175,6 +175,13 @@ inline const Value* find_local(const Frame& f, std::int32_t slot, std::string_vi
     return f.scope->find(name);
 }
 
+// Whether the scope may bind a name to something other than the top-level
+// binding of that name as the interpreter holds it now (a scope of the
+// top-level bindings themselves does not: Scope::mark_top_level).
+[[gnu::always_inline]] inline bool scope_may_hide(const Interpreter& in, const Scope& scope) {
+    return scope.has_bindings() && scope.top_level_epoch() != in.names_epoch;
+}
+
 inline void bind_local(Frame& f, std::int32_t slot, std::string_view name, Value v) {
     if (slot >= 0 && f.slots) f.slots[slot] = std::move(v);
     else f.scope->set(name, std::move(v));
@@ -463,7 +470,17 @@ inline Scope& shared_captures(const FnValue& fn) { return const_cast<Scope&>(*fn
 // kSiteUserFit: a user function whose frame takes the site's arguments
 // straight into its slots (checked once per names epoch); kSiteCompact: the
 // same for a function with a compact body (the target is that body).
-enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore, kSiteUserFit, kSiteCompact, kSiteForm, kSiteVariant };
+// kSiteFamily: a built-in family (its index in `id`) took the name.
+enum SiteKind : std::uint8_t {
+    kSiteNone,
+    kSiteUser,
+    kSiteCore,
+    kSiteUserFit,
+    kSiteCompact,
+    kSiteForm,
+    kSiteVariant,
+    kSiteFamily
+};
 
 const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::string_view name) {
     if (site.epoch != in.names_epoch) {
@@ -490,6 +507,8 @@ TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& 
         if (site.kind == kSiteVariant)
             return call_constructor(
                 {nullptr, static_cast<const std::pair<std::string, std::uint64_t>*>(site.target)}, name, args);
+        if (site.kind == kSiteFamily)
+            if (auto answer = family_at(site.id)(in, name, args)) return std::move(*answer);
     }
     if (auto g = in.globals.find(name); g != in.globals.end() && g->second.kind() == Value::Fn) {
         Value fv = g->second;
@@ -508,6 +527,10 @@ TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& 
         auto& s = const_cast<CallSiteCache&>(site);
         s.kind = ctor->fields ? kSiteForm : kSiteVariant;
         s.target = ctor->fields ? static_cast<const void*>(ctor->fields) : static_cast<const void*>(ctor->variant);
+    } else if (auto family = family_call_to_remember(in, name); family && site.epoch == in.names_epoch) {
+        auto& s = const_cast<CallSiteCache&>(site);
+        s.kind = kSiteFamily;
+        s.id = *family;
     }
     return r;
 }
@@ -1334,7 +1357,7 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // when no binding of `scope` is in the way.
 TOVU_NOINLINE void remember_global_read(const Interpreter& in, std::string_view name, const Scope& scope,
                                         CompactFn::GlobalRead& g) {
-    if (scope.has_bindings()) return;
+    if (scope_may_hide(in, scope)) return;
     const auto found = in.globals.find(name);
     if (found == in.globals.end()) return;
     g.value = found->second;
@@ -1460,15 +1483,17 @@ inline bool profiling_on() {
         slot = Value();
 }
 
-// The call's site found the name meaning a core built-in while the names
-// were as they are, and nothing of the frame has the name: the general
-// path would call that built-in.
+// The call's site found the name meaning a core built-in (or a family's,
+// `kind`) while the names were as they are, and nothing of the frame has
+// the name (a top-level binding of it holds no function: the site was
+// remembered after the globals held none): the general path would call
+// that built-in.
 [[gnu::always_inline]] inline bool core_site_holds(const Interpreter& in, const compact::Call& cl, const Value* base,
-                                                   const Scope* scope) {
+                                                   const Scope* scope, SiteKind kind = kSiteCore) {
     const CallSiteCache& site = cl.expr->site;
-    return site.kind == kSiteCore && site.epoch == in.names_epoch && !profiling_on() &&
+    return site.kind == kind && site.epoch == in.names_epoch && !profiling_on() &&
            (cl.callee_slot < 0 || base[cl.callee_slot].is_absent()) &&
-           !(scope->has_bindings() && scope->find(cl.name));
+           !(scope_may_hide(in, *scope) && scope->find(cl.name));
 }
 
 // A call the compact machine does not run itself: the arguments collected
@@ -1507,6 +1532,8 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
     if (cl.field_take && !lent_slot(fn, cl.field_slot)) [[unlikely]]
         let_go_of_field(base[cl.field_slot], *cl.field_take, args[0]);
     if (core_site_holds(in, cl, base, scope)) return builtin_fn(static_cast<BuiltinId>(cl.expr->site.id))(in, args);
+    if (core_site_holds(in, cl, base, scope, kSiteFamily))
+        if (auto answer = family_at(cl.expr->site.id)(in, cl.name, args)) return std::move(*answer);
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);
 }
@@ -1668,7 +1695,7 @@ TOVU_NOINLINE bool call_with_globals(const Interpreter& in, const CompactFn& fn,
     for (std::uint32_t i = 0; i < cl.argc; ++i) {
         if (cl.global_args >> i & 1) {
             const CompactFn::GlobalRead& g = fn.global_reads[static_cast<std::size_t>(cl.global_read[i])];
-            if (g.epoch == in.names_epoch && !scope->has_bindings()) {
+            if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) {
                 v[i] = &g.value;
                 known |= static_cast<std::uint8_t>(1u << i);
                 continue;
@@ -1821,7 +1848,7 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
         cl.arg_op != compact::kArgNone || profile_settings().enabled)
         return false;
     if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
-    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    if (scope_may_hide(in, *scope) && scope->find(cl.name)) return false;
     const std::int32_t* from = fn.args.data() + cl.first_arg;
     for (std::uint32_t i = 0; i < cl.argc; ++i)
         if (from[i] >= 0 && from[i] < fn.named && base[from[i]].is_absent()) return false;
@@ -2487,7 +2514,7 @@ op_jump_absent:
     TOVU_DISPATCH();
 op_name_check: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
-    if (g.epoch == in.names_epoch && !scope->has_bindings()) [[likely]]
+    if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) [[likely]]
         TOVU_NEXT();
     goto op_name;
 }
@@ -2501,7 +2528,7 @@ op_name: {
     // A name no scope binding can hide is a top-level binding's, which
     // only loading a program changes, and that changes the names epoch.
     CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
-    if (g.epoch == in.names_epoch && !scope->has_bindings()) [[likely]] {
+    if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) [[likely]] {
         base[pc->a] = g.value;
         TOVU_NEXT();
     }

@@ -32,6 +32,7 @@ std::optional<std::string> run_entry(Interpreter& in) {
     auto layout = resolve_expr(body);
     std::vector<std::pair<std::string, Value>> globals(in.globals.begin(), in.globals.end());
     Scope env = Scope::from_bindings(std::move(globals));
+    env.mark_top_level(in.names_epoch);
 
     if (in.cancelled()) return std::string("cancelled");
     in.call_stack.emplace_back("start");

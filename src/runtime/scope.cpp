@@ -125,6 +125,7 @@ Value* Scope::find_own(std::string_view name) {
 }
 
 void Scope::set(std::string_view name, Value v) {
+    top_level_epoch_ = 0;
     if (Value* slot = find_own(name)) {
         *slot = std::move(v);
         return;

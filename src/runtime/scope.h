@@ -51,6 +51,12 @@ public:
     bool empty() const;
     // False only when nothing at all is bound (cheap: no lookup).
     bool has_bindings() const { return parent_ || !own_.empty(); }
+    // A scope made of the interpreter's top-level bindings as they were
+    // while its names epoch was `epoch` (a program's entry runs in one) is
+    // marked so until something is bound in it: while the epoch stays, a
+    // name it finds is the top-level binding's, the same value. 0: none.
+    void mark_top_level(std::uint64_t epoch) { top_level_epoch_ = epoch; }
+    std::uint64_t top_level_epoch() const { return top_level_epoch_; }
     // Every visible binding once, innermost binding of a name winning.
     void for_each(const std::function<void(const std::string&, const Value&)>& fn) const;
     std::size_t own_size() const { return own_.size(); }
@@ -59,6 +65,7 @@ private:
     void freeze();
     std::shared_ptr<const ScopeFrame> parent_;
     std::vector<std::pair<std::string, Value>> own_;
+    std::uint64_t top_level_epoch_ = 0;
 };
 
 }  // namespace tovu::runtime

@@ -3,14 +3,18 @@
 // holding a NUL byte, for every name whose calls may name files.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "builtins/core/std_output.h"
+#include "lang/parser.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_capabilities.h"
 #include "runtime/dispatch.h"
 #include "runtime/families.h"
+#include "runtime/runner.h"
 #include "test_support.h"
 
 using namespace tovu::runtime;
@@ -23,10 +27,27 @@ FamilyAnswer family_taking_fam_name(Interpreter&, std::string_view name, const s
     return std::nullopt;
 }
 
+// Takes fam_name (and daw_fam_name) while `g_takes` calls are left, then
+// declines it; the later family takes it always.
+int g_takes = 0;
+FamilyAnswer family_for_a_while(Interpreter&, std::string_view name, const std::vector<Value>&) {
+    if ((name == "fam_name" || name == "daw_fam_name") && g_takes > 0) {
+        --g_takes;
+        return BuiltinResult(Value::str("first"));
+    }
+    return std::nullopt;
+}
+FamilyAnswer later_family(Interpreter&, std::string_view name, const std::vector<Value>&) {
+    if (name == "fam_name") return BuiltinResult(Value::str("later"));
+    return std::nullopt;
+}
+
 class CoreCalls : public ::testing::Test {
 protected:
     std::unique_ptr<Interpreter> in = interp_new();
-    void TearDown() override { set_family_override_for_test(2, nullptr); }
+    void TearDown() override {
+        for (std::size_t i : {0, 2, 5}) set_family_override_for_test(i, nullptr);
+    }
 };
 
 TEST_F(CoreCalls, RememberedOnlyAfterTheFamiliesLeftTheNameToTheCore) {
@@ -46,6 +67,53 @@ TEST_F(CoreCalls, RememberedOnlyAfterTheFamiliesLeftTheNameToTheCore) {
     EXPECT_FALSE(core_call_to_remember(*in, "fam_name"));
     EXPECT_EQ(call(*in, "no_such_builtin_here", {}), "error: unknown function 'no_such_builtin_here'");
     EXPECT_FALSE(core_call_to_remember(*in, "no_such_builtin_here"));
+}
+
+TEST_F(CoreCalls, AFamilysNameIsRememberedWithItsFamily) {
+    set_family_override_for_test(2, family_for_a_while);
+    g_takes = 10;
+    EXPECT_FALSE(family_call_to_remember(*in, "fam_name"));  // not asked yet
+    EXPECT_EQ(call(*in, "fam_name", {}), "first");
+    EXPECT_EQ(family_call_to_remember(*in, "fam_name"), std::optional<std::uint8_t>(2));
+    // A core name and a family's name whose calls may name files are not.
+    EXPECT_EQ(call(*in, "trim", {S(" a ")}), "a");
+    EXPECT_FALSE(family_call_to_remember(*in, "trim"));
+    set_family_override_for_test(0, family_for_a_while);  // asked before the workstation's
+    EXPECT_EQ(call(*in, "daw_fam_name", {}), "first");
+    EXPECT_EQ(in->family_cache.at("daw_fam_name"), 0);
+    EXPECT_FALSE(family_call_to_remember(*in, "daw_fam_name"));
+    in->granted_caps = std::set<std::string>{"fs"};
+    EXPECT_FALSE(family_call_to_remember(*in, "fam_name"));
+}
+
+// A site that remembers the family asks it first; once it declines, the
+// call goes the general way and finds the name's new owner, in a function
+// the compact machine runs, in the tree walker's frame and in the entry.
+TEST_F(CoreCalls, ARememberedFamilyThatDeclinesLeavesTheCallToTheGeneralWay) {
+    set_family_override_for_test(2, family_for_a_while);
+    set_family_override_for_test(5, later_family);
+    g_takes = 7;
+    auto parsed = tovu::lang::tokenize_and_parse(R"(
+fn compact() { fam_name() }
+fn walked(k) {
+    bind f = |x| x
+    f(fam_name())
+}
+bind start = do {
+    bind i = 0
+    while i < 4 {
+        print(compact(), " ", walked(i), " ", fam_name())
+        bind i = i + 1
+    }
+}
+)");
+    ASSERT_TRUE(parsed.ok());
+    std::string out;
+    set_stdout_capture(&out);
+    const auto err = run_program(*in, parsed.items);
+    set_stdout_capture(nullptr);
+    EXPECT_FALSE(err) << *err;
+    EXPECT_EQ(out, "first first first\nfirst first first\nfirst later later\nlater later later\n");
 }
 
 TEST_F(CoreCalls, AnIsolateRemembersNothing) {
