@@ -413,6 +413,7 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
+        if (changes_list(name)) field_let_go(s);
         if (!iteration_call(s, name) && !inline_builtin_call(s, name) && !inline_pattern(s, name) &&
             !inline_field(s, name) && !inline_text_contains(s, name) && !global_read_call(s, name))
             named_call(s, name);
