@@ -609,6 +609,9 @@ private:
     static bool pushes_by_method(const std::string& name);
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
+    std::uint64_t closures_made(const MirStatement& s, std::uint64_t bits) const;
+    template <class Made>
+    std::uint64_t made_by_calls(const MirStatement& s, std::uint64_t bits, Made&& made) const;
     // Per local of the function, the statements that assign it (after
     // retargeting) and the readings of it, a borrow, another use or a
     // branch on it counting two: the one assignment and one reading the
