@@ -72,7 +72,8 @@ bool FnAsm::field_let_go_keeps(LocalId form, std::string_view field, std::vector
     auto in_group = [&](LocalId l) { return std::find(group.begin(), group.end(), l) != group.end(); };
     // False when the statement reads the form otherwise than a field read
     // of another name; `ends` when it binds the form's local anew.
-    auto statement_ok = [&](const MirStatement& st, bool& ends) {
+    auto statement_ok = [&](BlockId b, std::size_t k, bool& ends) {
+        const MirStatement& st = f_.blocks[b].statements[k];
         if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) && in_group(st.local))
             return false;
         const std::string_view read = field_read_name(st, code_.callees);
@@ -83,7 +84,7 @@ bool FnAsm::field_let_go_keeps(LocalId form, std::string_view field, std::vector
             if (read.empty() || i != at || read == field) return false;
             keeps.emplace_back(read);
         }
-        ends = sole && is_assign(st.kind) && st.dest == form;
+        ends = sole && assigned_local(b, k) == form;
         return true;
     };
     auto terminator_ok = [&](const MirBlock& blk) {
@@ -97,7 +98,7 @@ bool FnAsm::field_let_go_keeps(LocalId form, std::string_view field, std::vector
         const MirBlock& blk = f_.blocks[b];
         for (std::size_t k = from; k < blk.statements.size(); ++k) {
             bool ends = false;
-            if (!statement_ok(blk.statements[k], ends)) return false;
+            if (!statement_ok(b, k, ends)) return false;
             if (ends) return true;
         }
         if (!terminator_ok(blk)) return false;
