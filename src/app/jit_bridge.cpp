@@ -38,6 +38,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
+#include "runtime/field_take.h"
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
 #include "runtime/loader.h"
@@ -1634,6 +1635,17 @@ JitWord h_index_take(JitWord base, JitWord index) {
     return out;
 }
 
+// A form's field given up for the list its caller changes next
+// (JitRuntime::field_let_go): only a form record its caller alone holds,
+// never a constant one.
+void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const void* keeps, JitWord list) {
+    Record* r = const_cast<Record*>(record_of(form));
+    const Record* l = record_of(list);
+    if (!r || !l || r->constant || r->holders != 1) return;
+    (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
+                                   *static_cast<const std::vector<std::string>*>(keeps), l->v);
+}
+
 // A list item or payload value compiled code found in place.
 JitWord h_item_copy(const void* item) {
     JitWord out = 0;
@@ -1860,6 +1872,7 @@ jit::JitRuntime bridge_runtime() {
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
+    rt.field_let_go = h_field_let_go;
     rt.text_bytes = h_text_bytes;
     rt.list_new = h_list_new;
     rt.list_room = h_list_room;

@@ -89,8 +89,18 @@ bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees, co
     };
     for (LocalId p = 1; p <= f.param_count && p < of.size(); ++p)
         if (!of[p]) keep(p);
+    // A form whose field list_set or list_push changes (`list_set(bk.stock,
+    // w, v)`) is better the function's own: a caller that hands it over
+    // lets the form give the field up, and the list changes in place
+    // (asmjit_field_take.cpp).
+    const std::vector<bool> changed = fields_changed(f, callees, runtime);
     for (const auto& blk : f.blocks) {
         for (const auto& st : blk.statements) {
+            if (is_assign(st.kind) && st.dest < changed.size() && changed[st.dest] &&
+                !field_read_name(st, callees).empty()) {
+                const MirOperand& form = st.operands[st.kind == MirStatementKind::Call ? 1 : 0];
+                if (form.local < of.size()) keep(of[form.local]);
+            }
             if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut ||
                  st.kind == MirStatementKind::Drop) &&
                 st.local < of.size())
@@ -150,6 +160,7 @@ void FnAsm::find_views() {
     lent_to_values_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     if (!release_ || inlined_ || !in_.runtime.list_layout.known || !layout.known) return;
+    find_let_go_forms();
     std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
     std::vector<std::pair<BlockId, std::size_t>> def_at(n, {0, 0});
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
@@ -239,6 +250,9 @@ std::optional<std::pair<BlockId, std::size_t>> FnAsm::lend_to_call(
         return std::nullopt;
     const LocalId parent = from->local;
     if (!parent_stays(parent, db, dk, b, k, defs)) return std::nullopt;
+    if (std::vector<LocalId> chain; view_chain(from, t, kAnyBlock, chain) ? view_blocks_let_go(chain, db, dk, b, k)
+                                                                          : view_blocks_let_go({parent}, db, dk, b, k))
+        return std::nullopt;
     views_.insert({db, dk});
     // A text too: the callee only reads it, where it lies.
     text_views_.insert({db, dk});
@@ -356,6 +370,7 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                 pure = pure && read_of_it;
                 for (std::size_t c = 0; c < chain.size(); ++c)
                     stays = stays && (fixed[c] || parent_stays(chain[c], db, dk, b, k, defs));
+                stays = stays && !view_blocks_let_go(chain, db, dk, b, k);
             });
             if (!only_read || count == 0 || (count < 2 && !pure) || !stays) continue;
             views_.insert({db, dk});
@@ -432,6 +447,7 @@ void FnAsm::lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k,
         if (changed && root(c) == root(changed)) return;
         if (!parent_fixed(c, defs, reads, def_at) && !parent_stays(c, db, dk, b, k, defs)) return;
     }
+    if (view_blocks_let_go(chain, db, dk, b, k)) return;
     if (def.kind == MirStatementKind::IndexGet) {
         const BlockId was_block = block_;
         const std::size_t was_k = statement_k_;
@@ -537,7 +553,7 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                             if (r.reads_local() && r.local == l) ok = false;
                     }
                 }
-                if (!ok) continue;
+                if (!ok || view_blocks_let_go(chain, db, dk, b, k)) continue;
                 views_.insert({db, dk});
                 // A text read by character too (`p.name[i]`): a character
                 // read gives a text of its own, nothing of the view.

@@ -413,6 +413,7 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
+        if (changes_list(name)) field_let_go(s);
         if (!iteration_call(s, name) && !inline_builtin_call(s, name) && !inline_pattern(s, name) &&
             !inline_field(s, name) && !inline_text_contains(s, name) && !global_read_call(s, name))
             named_call(s, name);
@@ -458,6 +459,17 @@ bool FnAsm::makes_value_of(const std::string& name) const {
 // given for the last time is left as it is, where handing it over would
 // only add the releases after the call.
 std::uint64_t FnAsm::made_records(const MirStatement& s, std::uint64_t bits) const {
+    return made_by_calls(s, bits, [&](const std::string& callee) {
+        auto it = code_.callees.index.find(callee);
+        return (it != code_.callees.index.end() && !code_.callees.shapes[it->second].number_result) ||
+               makes_value_of(callee);
+    });
+}
+
+// Of the argument bits `bits` of `s`, those whose local this block
+// assigned last, before `s`, by a call by name `made` says yes to.
+template <class Made>
+std::uint64_t FnAsm::made_by_calls(const MirStatement& s, std::uint64_t bits, Made&& made) const {
     if (!bits || block_ >= f_.blocks.size()) return 0;
     const auto& sts = f_.blocks[block_].statements;
     std::uint64_t kept = 0;
@@ -467,13 +479,9 @@ std::uint64_t FnAsm::made_records(const MirStatement& s, std::uint64_t bits) con
         for (std::size_t k = statement_k_; k-- > 0;) {
             if (assigned_local(block_, k) != l) continue;
             const MirStatement& def = sts[k];
-            if (def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef) {
-                const std::string& callee = def.callee().constant.text;
-                auto it = code_.callees.index.find(callee);
-                if ((it != code_.callees.index.end() && !code_.callees.shapes[it->second].number_result) ||
-                    makes_value_of(callee))
-                    kept |= 1ull << i;
-            }
+            if (def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef &&
+                made(def.callee().constant.text))
+                kept |= 1ull << i;
             break;
         }
     }
@@ -528,9 +536,27 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
         assign_word(s.dest, r, /*taken=*/handed != 0);
         return;
     }
+    // A closure made in this block and read here for the last time goes
+    // right after the call (which copies what it keeps), not when its local
+    // is next assigned: what it captured has one holder less for what
+    // follows (`options = list_filter(dirs, |d| grid[d[1]][d[0]] == "#")`,
+    // then `grid = carve(grid, x, y)` changes the grid in place).
+    const std::uint64_t closures = in_.runtime.release ? closures_made(s, last_readings(s)) : 0;
     r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+    for (std::size_t i = 0; i < n && i < 64; ++i) {
+        if (!((closures >> i) & 1u)) continue;
+        const x86::Gp& given = words_[s.arg(i).local];
+        release_word(given);
+        set_unit(given);
+    }
     release_temps();
     assign_word(s.dest, r);
+}
+
+// Of the argument bits `bits` of `s`, those whose local this block made
+// just before as a closure.
+std::uint64_t FnAsm::closures_made(const MirStatement& s, std::uint64_t bits) const {
+    return made_by_calls(s, bits, [](const std::string& callee) { return callee == kMakeClosure; });
 }
 
 // A top-level binding's read (`P` in `x % P`): its word is taken from the

@@ -112,6 +112,16 @@ struct Callees {
 // list_push, which change a list handed over in place (asmjit_calls.cpp).
 bool changes_list(const std::string& name, const Callees& callees, const JitRuntime& rt);
 
+// The field a statement reads of a local by name (`b.x`: a call of that
+// name with the local alone, or a field read), or empty
+// (asmjit_field_take.cpp).
+std::string_view field_read_name(const MirStatement& st, const Callees& callees);
+
+// Per local of `f`, whether it is read only as the field that list_set or
+// list_push changes (`list_set(bk.stock, w, v)`): the form read from is
+// then better the function's own (asmjit_field_take.cpp).
+std::vector<bool> fields_changed(const MirFunction& f, const Callees& callees, const JitRuntime& rt);
+
 // The parameters a closure's function only reads, as JitClosure::borrows
 // holds them (asmjit_calls.cpp).
 std::uint64_t borrow_bits(const FnShape& shape);
@@ -159,6 +169,8 @@ struct AsmCode {
     // Per top-level binding read, the names epoch and the word the
     // runtime's global_read left there (an epoch no run has: none yet).
     std::deque<std::array<std::uint64_t, 2>> global_cells;
+    // Per field let go for a change (field_let_go), the fields read after.
+    std::deque<std::vector<std::string>> field_keeps;
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
@@ -574,9 +586,32 @@ private:
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     bool changes_list(const std::string& name) const;
+    // Before a list_set or list_push of a form's field read for the change
+    // alone: the form lets go of it (asmjit_field_take.cpp).
+    void field_let_go(const MirStatement& s);
+    struct LetGo {
+        LocalId form = 0, list = 0;
+        std::string field;
+        std::vector<std::string> keeps;
+    };
+    std::optional<LetGo> let_go_here(bool views_known);
+    bool field_let_go_keeps(LocalId form, std::string_view field, std::vector<std::string>& keeps) const;
+    void find_let_go_forms();
+    // Whether a view of a value read from the locals of `chain`, made at
+    // (def_block, def_k) and read at (use_block, use_k), would be read
+    // across a change before which a form of the chain lets go of a field:
+    // the view is left out there, so the list may change in place.
+    bool view_blocks_let_go(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                            BlockId use_block, std::size_t use_k) const;
+    // The changes a field is let go before (find_let_go_forms), with the
+    // form's local (the parameter it shares a register with).
+    std::map<std::pair<BlockId, std::size_t>, LocalId> let_go_forms_;
     static bool pushes_by_method(const std::string& name);
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
+    std::uint64_t closures_made(const MirStatement& s, std::uint64_t bits) const;
+    template <class Made>
+    std::uint64_t made_by_calls(const MirStatement& s, std::uint64_t bits, Made&& made) const;
     // Per local of the function, the statements that assign it (after
     // retargeting) and the readings of it, a borrow, another use or a
     // branch on it counting two: the one assignment and one reading the

@@ -1048,17 +1048,40 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         !rt.inline_builtin || !rt.live_epoch)
         return false;
     const LocalId a = base.local, i = index.local;
-    if (a == 0 || a <= f_.param_count || a == s.dest || i == s.dest || i == a || a >= f_.local_count() ||
-        number_[a] || alias_[a] || aliased_[a])
+    if (a == 0 || a == s.dest || i == s.dest || i == a || a >= f_.local_count() || number_[a]) return false;
+    // A parameter the function owns (`fn carve(grid, x, y) { list_set(grid,
+    // y, list_set(grid[y], x, ".")) }`, handed over by its caller) and the
+    // locals sharing its register stand for one list; a parameter only read
+    // is the caller's, never taken from.
+    const LocalId root = alias_[a] ? alias_[a] : a;
+    std::vector<LocalId> group{root};
+    if (root <= f_.param_count) {
+        if (shape_.closure || borrowed(root)) return false;
+        for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l)
+            if (alias_[l] == root) group.push_back(l);
+        for (const LocalId l : group)
+            if (view_keeps(l) || view_locals_.count(l)) return false;
+    } else if (alias_[a] || aliased_[a]) {
         return false;
-    if (const std::optional<LocalId> own = assigned_local(block_, statement_k_); own && (*own == a || *own == i))
+    }
+    auto in_group = [&](LocalId l) { return std::find(group.begin(), group.end(), l) != group.end(); };
+    if (const std::optional<LocalId> own = assigned_local(block_, statement_k_); own && (in_group(*own) || *own == i))
         return false;
     auto reads_a = [&](const MirStatement& st) {
-        if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) && st.local == a)
+        if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) && in_group(st.local))
             return true;
         for (const MirOperand& o : st.operands)
-            if (o.reads_local() && o.local == a) return true;
+            if (o.reads_local() && in_group(o.local)) return true;
         return false;
+    };
+    // After a list_set whose value goes elsewhere (`return list_set(grid,
+    // y, row)`), the list is read no more: nothing of the list holds it.
+    auto dead_after = [&](BlockId b, std::size_t k) {
+        const std::vector<LocalSet>& live = statement_live(b);
+        if (k + 1 >= live.size()) return false;
+        for (const LocalId l : group)
+            if (live[k + 1].contains(l)) return false;
+        return true;
     };
     auto keep_guard = [&](const std::uint64_t* g) {
         if (std::find(guards.begin(), guards.end(), g) == guards.end()) guards.push_back(g);
@@ -1074,12 +1097,13 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             const InlineBuiltin form = rt.inline_builtin(callee.constant.text, &guard);
             if (form == InlineBuiltin::None || !guard) return kRead;
             keep_guard(guard);
-            if (form == InlineBuiltin::ListSet && dest == a && st.arg_count() == 3 && st.arg(0).reads_local() &&
-                st.arg(0).local == a && st.arg(1).reads_local() && st.arg(1).local == i &&
-                !(st.arg(2).reads_local() && st.arg(2).local == a))
+            if (form == InlineBuiltin::ListSet && dest && st.arg_count() == 3 && st.arg(0).reads_local() &&
+                in_group(st.arg(0).local) && st.arg(1).reads_local() && st.arg(1).local == i &&
+                !(st.arg(2).reads_local() && in_group(st.arg(2).local)) &&
+                (*dest == a || (!in_group(*dest) && root <= f_.param_count && dead_after(b, k))))
                 return kPutBack;
         }
-        if (reads_a(st) || (dest && (*dest == a || *dest == i))) return kRead;
+        if (reads_a(st) || (dest && (in_group(*dest) || *dest == i))) return kRead;
         return kOn;
     };
     std::vector<bool> entered(f_.blocks.size(), false);

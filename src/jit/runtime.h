@@ -161,6 +161,14 @@ struct JitRuntime {
     // holds it; any other is copied. Unset: such stores call the built-in.
     void (*item_give)(void* item, JitWord w, std::uint64_t how) = nullptr;
     static constexpr std::uint64_t kItemGiven = 1, kItemLive = 2;
+    // The form of `form` (a word the caller owns) lets go of its field
+    // named by the `len` bytes at `name`, leaving it unit, when that word
+    // is the form's one holder, the field holds the very list `list` holds
+    // and the form has every field named in `keeps` (a std::vector of
+    // std::string: the fields read after): `list`'s word is then the list's
+    // one holder for list_set or list_push to change in place. Anything
+    // else is left as it is. Unset: the form keeps its field.
+    void (*field_let_go)(JitWord form, const char* name, std::uint64_t len, const void* keeps, JitWord list) = nullptr;
     // One more holder of a record word (the word itself is returned, as
     // is any other word).
     JitWord (*retain)(JitWord w) = nullptr;

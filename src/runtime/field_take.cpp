@@ -299,22 +299,26 @@ void mark_field_takes(lang::Block& body) {
     }
 }
 
-bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg) {
+bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg) {
     if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 || !arg.is_list()) return false;
     auto& fields = const_cast<StructValue&>(form.as_struct()).fields;
     Value* at = nullptr;
     for (auto& [name, v] : fields)
-        if (name == m.method) {
+        if (name == field) {
             at = &v;
             break;
         }
     if (!at || !at->is_list() || !at->as_list().same(arg.as_list())) return false;
-    for (const std::string& keep : m.keeps) {
+    for (const std::string& keep : keeps) {
         const bool has = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == keep; });
         if (!has) return false;
     }
     *at = Value();
     return true;
+}
+
+bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg) {
+    return let_go_of_field(form, m.method, m.keeps, arg);
 }
 
 }  // namespace tovu::runtime

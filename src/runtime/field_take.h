@@ -5,6 +5,10 @@
 // of being copied while the form still holds it.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "lang/ast.h"
 #include "runtime/value.h"
 
@@ -25,5 +29,9 @@ void mark_field_takes(lang::Block& body);
 // that no later read fails and shows the form. False, with nothing done,
 // otherwise.
 bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg);
+
+// The same for the field named `field`, with `keeps` the fields read
+// after the call (compiled code's take, which finds them in its own code).
+bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg);
 
 }  // namespace tovu::runtime

@@ -1,0 +1,227 @@
+// A form's field let go for the change that replaces it: in
+// `Books(list_set(bk.stock, w, v), bk.sold, ...)` the field read gives a
+// second holder of the list the form holds, so list_set copies the whole
+// list to change one item. When the function owns the form (a parameter
+// its caller hands over, or a local of its own), the form lets go of the
+// field once the call's arguments are worked out and before the change,
+// so the list changes in place; nothing reads that field or the whole
+// form on any path after. Whether the form has one holder, the field
+// still holds that very list and every field read after is there is
+// asked when it runs (JitRuntime::field_let_go); anything else keeps the
+// field, as before.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "jit/asmjit_fn.h"
+
+namespace tovu::jit::asmjit_impl {
+
+std::string_view field_read_name(const MirStatement& st, const Callees& callees) {
+    if (st.kind == MirStatementKind::FieldGet)
+        return !st.operands.empty() && st.operands[0].reads_local() ? std::string_view(st.text) : std::string_view();
+    if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef || st.arg_count() != 1 ||
+        !st.arg(0).reads_local())
+        return {};
+    const std::string& name = st.callee().constant.text;
+    const std::size_t dot = name.find('.');
+    if (name.starts_with("__tovu_") || dot == std::string::npos || dot + 1 == name.size() ||
+        callees.index.count(name))
+        return {};
+    return std::string_view(name).substr(dot + 1);
+}
+
+std::vector<bool> fields_changed(const MirFunction& f, const Callees& callees, const JitRuntime& rt) {
+    const LocalId n = f.local_count();
+    std::vector<bool> changed(n, false);
+    std::vector<std::uint32_t> reads(n, 0);
+    for (const auto& blk : f.blocks) {
+        for (const auto& st : blk.statements) {
+            for (const auto& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+            if (st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef && st.arg_count() >= 1 &&
+                st.arg(0).reads_local() && st.arg(0).local < n && changes_list(st.callee().constant.text, callees, rt))
+                changed[st.arg(0).local] = true;
+        }
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local < n)
+            ++reads[blk.terminator->discr.local];
+    }
+    for (LocalId l = 0; l < n; ++l)
+        if (reads[l] != 1) changed[l] = false;
+    return changed;
+}
+
+// Whether, on every path from the statement being emitted on, the form
+// `form` (and each local sharing its register) is read only by reads of
+// fields other than `field`, until the form's own local is assigned anew;
+// the fields so read go to `keeps`.
+bool FnAsm::field_let_go_keeps(LocalId form, std::string_view field, std::vector<std::string>& keeps) const {
+    const LocalId n = f_.local_count();
+    const LocalId root = alias_[form] ? alias_[form] : form;
+    std::vector<LocalId> group{root};
+    for (LocalId l = 1; l < n; ++l)
+        if (l != root && alias_[l] == root) group.push_back(l);
+    const bool sole = group.size() == 1 && form > f_.param_count;
+    auto in_group = [&](LocalId l) { return std::find(group.begin(), group.end(), l) != group.end(); };
+    // False when the statement reads the form otherwise than a field read
+    // of another name; `ends` when it binds the form's local anew.
+    auto statement_ok = [&](BlockId b, std::size_t k, bool& ends) {
+        const MirStatement& st = f_.blocks[b].statements[k];
+        if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) && in_group(st.local))
+            return false;
+        const std::string_view read = field_read_name(st, code_.callees);
+        for (std::size_t i = 0; i < st.operands.size(); ++i) {
+            const MirOperand& o = st.operands[i];
+            if (!o.reads_local() || !in_group(o.local)) continue;
+            const std::size_t at = st.kind == MirStatementKind::Call ? 1 : 0;
+            if (read.empty() || i != at || read == field) return false;
+            keeps.emplace_back(read);
+        }
+        ends = sole && assigned_local(b, k) == form;
+        return true;
+    };
+    auto terminator_ok = [&](const MirBlock& blk) {
+        return !(blk.terminator && blk.terminator->kind == MirTerminator::Switch &&
+                 blk.terminator->discr.reads_local() && in_group(blk.terminator->discr.local));
+    };
+    const std::size_t nb = f_.blocks.size();
+    std::vector<bool> seen(nb, false);
+    std::vector<BlockId> work;
+    auto walk_from = [&](BlockId b, std::size_t from) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = from; k < blk.statements.size(); ++k) {
+            bool ends = false;
+            if (!statement_ok(b, k, ends)) return false;
+            if (ends) return true;
+        }
+        if (!terminator_ok(blk)) return false;
+        for (BlockId t : successors(blk))
+            if (t < nb && !seen[t]) seen[t] = true, work.push_back(t);
+        return true;
+    };
+    // The change itself reads no part of the form but the field's list.
+    const MirStatement& change = f_.blocks[block_].statements[statement_k_];
+    for (std::size_t i = 1; i < change.arg_count(); ++i)
+        if (change.arg(i).reads_local() && in_group(change.arg(i).local)) return false;
+    if (!walk_from(block_, statement_k_ + 1)) return false;
+    while (!work.empty()) {
+        const BlockId b = work.back();
+        work.pop_back();
+        if (!walk_from(b, 0)) return false;
+    }
+    return true;
+}
+
+std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
+    const JitRuntime& rt = in_.runtime;
+    const LocalId n = f_.local_count();
+    if (!rt.field_let_go || !release_ || inlined_ || shape_.closure || block_ >= f_.blocks.size()) return std::nullopt;
+    const auto& sts = f_.blocks[block_].statements;
+    const MirStatement& s = sts[statement_k_];
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() < 2 ||
+        !s.arg(0).reads_local() || !changes_list(s.callee().constant.text))
+        return std::nullopt;
+    const LocalId t = s.arg(0).local;
+    if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || split_of(t)) return std::nullopt;
+    // Only a list list_set or list_push is handed (and may change in place)
+    // gains from the field let go.
+    if (!(last_readings(s) & 1u) && taken_argument(s) != 1) return std::nullopt;
+    // The field read that binds `t`, in this block before the change, with
+    // nothing binding `t` or the form between.
+    std::size_t dk = statement_k_;
+    for (std::size_t j = statement_k_; j-- > 0;)
+        if (assigned_local(block_, j) == t) {
+            dk = j;
+            break;
+        }
+    if (dk == statement_k_) return std::nullopt;
+    for (BlockId b = 0; b < f_.blocks.size(); ++b)
+        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+            if ((b != block_ || k != dk) && assigned_local(b, k) == t) return std::nullopt;
+    const MirStatement& def = sts[dk];
+    const std::string_view field = field_read_name(def, code_.callees);
+    if (field.empty()) return std::nullopt;
+    const LocalId form = def.operands[def.kind == MirStatementKind::Call ? 1 : 0].local;
+    if (form == 0 || form >= n || number_[form] || plain_[form] || split_of(form) || view_locals_.count(form))
+        return std::nullopt;
+    const LocalId root = alias_[form] ? alias_[form] : form;
+    // A parameter the function only reads is its caller's: never changed.
+    if (root <= f_.param_count && borrowed(root)) return std::nullopt;
+    if (views_known) {
+        for (LocalId l = 1; l < n; ++l)
+            if ((l == root || alias_[l] == root) && view_keeps(l)) return std::nullopt;
+        // No local holding a view that stands on the form, through any
+        // chain of views, is read by the change or after it.
+        const std::vector<LocalSet>& live = statement_live(block_);
+        for (const auto& [v, at] : view_locals_) {
+            std::vector<LocalId> chain;
+            const MirOperand* from = view_source(f_.blocks[at.first].statements[at.second], true);
+            const bool known = view_chain(from, v, kAnyBlock, chain);
+            bool on_form = !known;
+            for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
+            if (!on_form) continue;
+            bool read = statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v);
+            for (std::size_t i = 0; i < s.arg_count(); ++i) read = read || (s.arg(i).reads_local() && s.arg(i).local == v);
+            if (read) return std::nullopt;
+        }
+    }
+    for (std::size_t j = dk + 1; j < statement_k_; ++j)
+        if (const std::optional<LocalId> d = assigned_local(block_, j);
+            d && (*d == root || (*d < n && alias_[*d] == root)))
+            return std::nullopt;
+    LetGo go{form, t, std::string(field), {}};
+    if (!field_let_go_keeps(form, field, go.keeps)) return std::nullopt;
+    return go;
+}
+
+void FnAsm::find_let_go_forms() {
+    let_go_forms_.clear();
+    if (!in_.runtime.field_let_go) return;
+    const BlockId was_block = block_;
+    const std::size_t was_k = statement_k_;
+    for (BlockId b = 0; b < f_.blocks.size(); ++b)
+        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
+            block_ = b, statement_k_ = k;
+            if (const std::optional<LetGo> go = let_go_here(false))
+                let_go_forms_[{b, k}] = alias_[go->form] ? alias_[go->form] : go->form;
+        }
+    block_ = was_block, statement_k_ = was_k;
+}
+
+bool FnAsm::view_blocks_let_go(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                               BlockId use_block, std::size_t use_k) const {
+    if (let_go_forms_.empty()) return false;
+    for (const StatementSpan& span : view_spans(def_block, def_k, use_block, use_k))
+        for (std::size_t k = span.from; k < span.to; ++k) {
+            auto it = let_go_forms_.find({span.block, k});
+            if (it == let_go_forms_.end()) continue;
+            for (const LocalId l : chain)
+                if (l == it->second || (l < alias_.size() && alias_[l] == it->second)) return true;
+        }
+    return false;
+}
+
+void FnAsm::field_let_go(const MirStatement&) {
+    if (let_go_forms_.empty() || !let_go_forms_.count({block_, statement_k_})) return;
+    std::optional<LetGo> go = let_go_here(true);
+    if (!go) return;
+    const std::vector<std::string>* kept = nullptr;
+    {
+        const std::lock_guard<std::mutex> shared(code_.lock);
+        kept = &code_.field_keeps.emplace_back(std::move(go->keeps));
+    }
+    std::uint64_t len = 0;
+    x86::Gp name = text_address(go->field, &len);
+    invoke(in_.runtime.field_let_go, a::TypeId::kVoid,
+           {w(words_[go->form]), w(name), w(imm_word(len)), w(imm_word(reinterpret_cast<std::uint64_t>(kept))),
+            w(words_[go->list])});
+}
+
+}  // namespace tovu::jit::asmjit_impl
