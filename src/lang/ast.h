@@ -215,7 +215,8 @@ struct BindStmt {
     Expr value;
     std::int32_t slot = -1;
     // Set by the resolver when the value is `list_push(name, ...)` or
-    // `list_set(name, ...)` under any spelling: 1 push, 2 set.
+    // `list_set(name, ...)` under any spelling: 1 push, 2 set; 3 when it is
+    // `name.push(v)` (the list method, under any spelling).
     std::uint8_t list_op = 0;
 };
 struct ExprStmt { Expr expr; };

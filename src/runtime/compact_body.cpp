@@ -727,23 +727,28 @@ private:
     // fails (nothing has run then) or the operands rebound the slot (they
     // run again then, as in the tree walker).
     void list_stmt(const lang::BindStmt& bs) {
-        const auto& call = bs.value.known<lang::CallExpr>();
-        const auto* callee = call.callee->get_if<lang::IdentExpr>();
-        if (!callee) {
+        // `xs = xs.push(v)` (the list method, under any of its names) has no
+        // callee to test.
+        const bool method = bs.list_op == 3;
+        const auto* call = method ? nullptr : &bs.value.known<lang::CallExpr>();
+        const auto* callee = method ? nullptr : call->callee->get_if<lang::IdentExpr>();
+        if (!method && !callee) {
             ok_ = false;
             return;
         }
-        const bool push = bs.list_op == 1;
-        out_.list_stmts.push_back(compact::ListStmt{&call, callee, bs.slot, push, 0, 0});
+        const bool push = bs.list_op != 2;
+        out_.list_stmts.push_back(compact::ListStmt{call, callee, bs.slot, push, 0, 0});
         const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
         const std::size_t check = emit(Code::kListCheck, 0, at);
         const std::int32_t mark = next_;
-        if (push) {
-            out_.list_stmts.back().item = operands({&call.args[1]})[0];
+        if (method) {
+            out_.list_stmts.back().item = operands({&bs.value.known<lang::MethodCallExpr>().args[0]})[0];
+        } else if (push) {
+            out_.list_stmts.back().item = operands({&call->args[1]})[0];
         } else {
             // The change in place is the put back, of the slot bound.
-            const RowTake row(*this, nested_put_back(call, [&](std::int32_t t) { return t == bs.slot; }));
-            auto ops = operands({&call.args[1], &call.args[2]});
+            const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == bs.slot; }));
+            auto ops = operands({&call->args[1], &call->args[2]});
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
         }

@@ -285,12 +285,12 @@ struct PutBackGuard {
     mutable bool user = false;
 };
 
-// `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` of a named slot,
+// `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` / `xs = xs.push(v)` of a named slot,
 // changed where the slot holds the list while the name means the built-in
 // (the tree walker's conditions); else the statement runs as a call.
 struct ListStmt {
-    const lang::CallExpr* call;
-    const lang::IdentExpr* callee;
+    const lang::CallExpr* call;      // null for the list method's push
+    const lang::IdentExpr* callee;   // null for the list method's push
     std::int32_t slot;
     bool push;
     std::int32_t index;  // an operand (not read for a push)

@@ -2255,6 +2255,8 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
 // place, before anything runs: the name is no local and no user function,
 // and the slot holds a list.
 [[gnu::always_inline]] inline bool list_stmt_fits(Interpreter& in, const compact::ListStmt& ls, const Value* base) {
+    // The list method's push has no name a function could take.
+    if (!ls.callee) return base[ls.slot].is_list();
     if (ls.callee->slot >= 0 && !base[ls.callee->slot].is_absent()) return false;
     if (ls.epoch != in.names_epoch) {
         ls.user = user_function_at(in, ls.call->site, ls.callee->name) != nullptr;
@@ -3356,12 +3358,13 @@ FastOp fast_op_of(std::string_view n) {
 // The list statement of a slot changed where the slot holds it, its index
 // a quick number (so no conversion can fail); nullopt when the statement
 // takes the ordinary fast path.
-TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Interpreter& in, const CallExpr& call,
-                                                                          FastOp op, std::int32_t slot, Frame& f) {
+// `at` is the index (a set's), `arg` the item.
+TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Interpreter& in, const Expr* at,
+                                                                          const Expr& arg, std::int32_t slot,
+                                                                          Frame& f) {
     using R = Result<std::optional<Value>>;
     double index = 0;
-    if (op == FastOp::Set && !quick_number(call.args[1], f, index)) return std::nullopt;
-    const Expr& arg = call.args[op == FastOp::Push ? 1 : 2];
+    if (at && !quick_number(*at, f, index)) return std::nullopt;
     Value item;
     if (!plain_item(arg, f, item)) {
         auto v = eval(in, arg, f);
@@ -3372,7 +3375,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Inter
     // statement again, as it does after a rebinding argument.
     Value& cur = f.slots[slot];
     if (!cur.is_list()) return std::nullopt;
-    change_list_in_place(cur, op == FastOp::Push, op == FastOp::Push ? 0 : item_index(index), std::move(item));
+    change_list_in_place(cur, !at, at ? item_index(index) : 0, std::move(item));
     return R(std::optional<Value>());
 }
 
@@ -3383,6 +3386,12 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
                                                                             Frame& f) {
     using R = Result<std::optional<Value>>;
     const bool by_slot = f.slots && b.slot >= 0;
+    if (b.list_op == 3) {
+        // `xs = xs.push(v)`: the method's push made as list_push makes it,
+        // the receiver read after the item as the method reads a local.
+        if (!by_slot || !f.slots[b.slot].is_list()) return std::nullopt;
+        return list_op_in_place(in, nullptr, b.value.known<MethodCallExpr>().args[0], b.slot, f);
+    }
     FastOp op = FastOp::None;
     const auto* call = b.value.get_if<CallExpr>();
     if (!call) return std::nullopt;
@@ -3405,7 +3414,9 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
     }
 
     if (by_slot) {
-        if (auto done = list_op_in_place(in, *call, op, b.slot, f)) return std::move(*done);
+        const bool push = op == FastOp::Push;
+        if (auto done = list_op_in_place(in, push ? nullptr : &call->args[1], call->args[push ? 1 : 2], b.slot, f))
+            return std::move(*done);
     }
     std::uint64_t index = 0;
     Value item;

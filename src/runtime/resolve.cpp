@@ -5,6 +5,7 @@
 
 #include "runtime/builtin_table.h"
 #include "runtime/field_take.h"
+#include "runtime/ops.h"
 
 namespace tovu::runtime {
 
@@ -199,6 +200,12 @@ private:
         }
     }
     static std::uint8_t list_op_of(const lang::BindStmt& b) {
+        // `name = name.push(v)`: the list method's push, under any of its names.
+        if (const auto* m = b.value.get_if<lang::MethodCallExpr>()) {
+            const auto* recv = m->receiver->get_if<lang::IdentExpr>();
+            return recv && recv->name == b.name && m->args.size() == 1 && method_id(m->method) == MethodId::Push ? 3
+                                                                                                                 : 0;
+        }
         const auto* call = b.value.get_if<lang::CallExpr>();
         if (!call) return 0;
         const auto* callee = call->callee->get_if<lang::IdentExpr>();
