@@ -250,9 +250,9 @@ std::optional<std::pair<BlockId, std::size_t>> FnAsm::lend_to_call(
         return std::nullopt;
     const LocalId parent = from->local;
     if (!parent_stays(parent, db, dk, b, k, defs)) return std::nullopt;
-    if (std::vector<LocalId> chain; view_chain(from, t, kAnyBlock, chain) ? view_blocks_let_go(chain, db, dk, b, k)
-                                                                          : view_blocks_let_go({parent}, db, dk, b, k))
-        return std::nullopt;
+    std::vector<LocalId> chain;
+    if (!view_chain(from, t, kAnyBlock, chain)) chain = {parent};
+    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k)) return std::nullopt;
     views_.insert({db, dk});
     // A text too: the callee only reads it, where it lies.
     text_views_.insert({db, dk});
@@ -370,7 +370,7 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                 pure = pure && read_of_it;
                 for (std::size_t c = 0; c < chain.size(); ++c)
                     stays = stays && (fixed[c] || parent_stays(chain[c], db, dk, b, k, defs));
-                stays = stays && !view_blocks_let_go(chain, db, dk, b, k);
+                stays = stays && !view_blocks_let_go(chain, db, dk, b, k) && !view_blocks_change(chain, db, dk, b, k);
             });
             if (!only_read || count == 0 || (count < 2 && !pure) || !stays) continue;
             views_.insert({db, dk});
@@ -651,6 +651,28 @@ void FnAsm::keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_
     for (const StatementSpan& span : view_spans(def_block, def_k, use_block, use_k))
         for (std::size_t k = span.from; k < span.to && k < f_.blocks[span.block].statements.size(); ++k)
             view_kept_[{span.block, k}].push_back(parent);
+}
+
+bool FnAsm::view_blocks_change(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                               BlockId use_block, std::size_t use_k) const {
+    for (const StatementSpan& span : view_spans(def_block, def_k, use_block, use_k)) {
+        const auto& sts = f_.blocks[span.block].statements;
+        for (std::size_t k = span.from; k < span.to && k < sts.size(); ++k) {
+            const MirStatement& st = sts[k];
+            if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef || st.operands.size() < 2 ||
+                !st.operands[1].reads_local())
+                continue;
+            const std::string& name = st.callee().constant.text;
+            if (!changes_list(name) && !pushes_by_method(name)) continue;
+            // A local sharing its register with a parameter stands for
+            // the same list.
+            auto root = [&](LocalId l) { return l < alias_.size() && alias_[l] ? alias_[l] : l; };
+            const LocalId changed = root(st.operands[1].local);
+            for (const LocalId l : chain)
+                if (root(l) == changed) return true;
+        }
+    }
+    return false;
 }
 
 // Whether the statement being emitted may run while a view reads from

@@ -282,6 +282,13 @@ private:
     };
     std::vector<StatementSpan> view_spans(BlockId def_block, std::size_t def_k, BlockId use_block,
                                           std::size_t use_k) const;
+    // Whether a view of a value read from the locals of `chain`, made at
+    // (def_block, def_k) and read at (use_block, use_k), would be read
+    // across (or by) a list_set or list_push of one of them: the view
+    // would keep that list from being handed over, so it changes by a
+    // copy of its own each time where a copy of the one item costs less.
+    bool view_blocks_change(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                            BlockId use_block, std::size_t use_k) const;
     bool parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                       const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
     bool counts_length(const MirStatement& s) const;
