@@ -36,8 +36,7 @@ public:
         block(body, -1, true);
         out_.slots = max_;
         for (const std::int32_t p : out_.layout->param_slots)
-            if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on_) >> p & 1))
-                out_.lent_params |= std::uint64_t{1} << p;
+            if (p >= 0 && p < 64 && !((written_ | row_taken_) >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
         decide_lent_parts();
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
@@ -370,16 +369,6 @@ private:
                 continue;
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
-        }
-        // A parameter a call that may change it in place takes over is not
-        // lent by the caller: a lent one cannot be handed on, and `fn put(xs,
-        // i, v) { list_set(xs, i, v) }` would copy the list its caller hands
-        // over at every call. Built-ins that only read keep their lends.
-        const auto core = id->slot < 0 ? find_core_builtin(id->name) : std::nullopt;
-        if (!core || *core == BuiltinId::list_set || *core == BuiltinId::list_push) {
-            for (std::size_t i = 0; i < ops.size() && i < 64; ++i)
-                if (cl.moves >> i & 1) handed_on_ |= bit(ops[i]);
-            if (cl.drops >= 0) handed_on_ |= bit(cl.drops);
         }
         if (!c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
             const auto& m = c.args[0].known<lang::MethodCallExpr>();
@@ -1469,7 +1458,6 @@ private:
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
-    std::uint64_t handed_on_ = 0;  // named slots (below 64) a call takes the value of
     std::int32_t late_slot_ = -1;  // the slot the next operands read last (see RowTake)
     // Named slots (below 64) that hold a value wherever the code being
     // compiled runs: the parts an enclosing arm's variant or name pattern
