@@ -663,7 +663,7 @@ bool FnAsm::view_blocks_change(const std::vector<LocalId>& chain, BlockId def_bl
                 !st.operands[1].reads_local())
                 continue;
             const std::string& name = st.callee().constant.text;
-            if (!changes_list(name) && !pushes_by_method(name)) continue;
+            if (!changes_list(name)) continue;
             // A local sharing its register with a parameter stands for
             // the same list.
             auto root = [&](LocalId l) { return l < alias_.size() && alias_[l] ? alias_[l] : l; };

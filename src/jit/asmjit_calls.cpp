@@ -423,7 +423,8 @@ void FnAsm::call(const MirStatement& s) {
 }
 
 // Whether `name` means list_set or list_push as the program is compiled
-// (a choice of cost only: any callee may be given a last reading).
+// (a `.push` method under any of its names is list_push; a choice of cost
+// only: any callee may be given a last reading).
 bool changes_list(const std::string& name, const Callees& callees, const JitRuntime& rt) {
     if (!rt.inline_builtin || callees.index.count(name)) return false;
     const std::uint64_t* guard = nullptr;
@@ -433,14 +434,6 @@ bool changes_list(const std::string& name, const Callees& callees, const JitRunt
 
 bool FnAsm::changes_list(const std::string& name) const {
     return asmjit_impl::changes_list(name, code_.callees, in_.runtime);
-}
-
-// Whether `name` is a `.push` method call (`words.push(w)`), which keeps
-// the value it is given as list_push does: one read for the last time is
-// handed over instead of copied. A choice of cost only, as changes_list's.
-bool FnAsm::pushes_by_method(const std::string& name) {
-    constexpr std::string_view kPush = ".push";
-    return name.size() > kPush.size() && std::string_view(name).ends_with(kPush);
 }
 
 // Whether `name` reads as a form's or variant's constructor (a plain name
@@ -516,7 +509,7 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     // cost less than the releases after them.
     const std::uint64_t handed = taken_argument(s);
     std::uint64_t last = 0;
-    if (in_.runtime.call_named_taking && (changes_list(name) || pushes_by_method(name)))
+    if (in_.runtime.call_named_taking && changes_list(name))
         last = last_readings(s) & ~handed;
     else if (in_.runtime.call_named_taking && makes_value_of(name)) last = made_records(s, last_readings(s) & ~handed);
     if (const std::uint64_t taken = handed | last; taken && in_.runtime.call_named_taking) {

@@ -613,7 +613,6 @@ private:
     // The changes a field is let go before (find_let_go_forms), with the
     // form's local (the parameter it shares a register with).
     std::map<std::pair<BlockId, std::size_t>, LocalId> let_go_forms_;
-    static bool pushes_by_method(const std::string& name);
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     std::uint64_t closures_made(const MirStatement& s, std::uint64_t bits) const;
