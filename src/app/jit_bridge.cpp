@@ -1133,9 +1133,7 @@ JitWord constant_word(Value&& v);
     return true;
 }
 
-bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
-                JitWord& out) {
-    NamedCallSite& site = g_sites.at(name, len);
+bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     // A form's or variant's constructor, while the names are as the site
     // learned them (the check the site's own call makes): straight to it.
     if (site.target == NamedCallSite::Target::Constructor && site.epoch == interp().names_epoch &&
@@ -1158,9 +1156,6 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
         return true;
     if (core_in_place(site, words, n, taken, out)) return true;
-    if (site.store != runtime::StoreOp::None && site.target == NamedCallSite::Target::Family &&
-        site.epoch == interp().names_epoch && !interp().granted_caps && store_in_place(site, words, n, out))
-        return true;
     if (site.global_read && n == 1) return global_read(site, words[0], out);
     ArgList list;
     std::vector<Value>& args = *list;
@@ -1452,12 +1447,27 @@ inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWor
     return f && list_call_compiled(name, len, words, f, out);
 }
 
+// A store command by a name that still means it, done before anything
+// else a call by name looks at: it runs no program code, so it needs no
+// frames counted, and its sites are among the most called (a table kept in
+// the store is read and written at every step).
+bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (site.store == runtime::StoreOp::None || site.target != NamedCallSite::Target::Family) return false;
+    const runtime::Interpreter& in = interp();
+    if (site.epoch != in.names_epoch || in.granted_caps) return false;
+    bool done = false;
+    if (!guarded([&] { return (done = store_in_place(site, args, n, out)), true; })) jit::jit_raise();
+    return done;
+}
+
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
+    NamedCallSite& site = g_sites.at(name, len);
+    if (store_call(site, args, n, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
-            return named_call(name, len, args, n, 0, out);
+            return named_call(site, args, n, 0, out);
         }))
         jit::jit_raise();
     return out;
@@ -1480,10 +1490,12 @@ JitWord h_global_read(std::uint64_t* cell, const char* name, std::uint64_t len, 
 JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                             std::uint64_t taken) {
     JitWord out = 0;
+    NamedCallSite& site = g_sites.at(name, len);
+    if (store_call(site, args, n, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
-            return named_call(name, len, args, n, taken, out);
+            return named_call(site, args, n, taken, out);
         }))
         jit::jit_raise();
     return out;
