@@ -748,7 +748,6 @@ private:
     AsmCode& code_;
     const bool release_;  // this function frees the words it drops
     x86::Mem args_;
-    x86::Mem bits_;
     // The word tests' own register, live only inside one test: the
     // allocator's work grows with the number of registers times the number
     // of blocks, so every register saved counts in long functions.
