@@ -491,28 +491,18 @@ bool FnAsm::parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs,
     return true;
 }
 
-// Whether `s` calls `len` by name (no compiled function of that name):
-// whatever the name means when it runs, a call by name copies what it
-// keeps of its argument, so the argument may be a view.
-bool FnAsm::counts_length(const MirStatement& s) const {
-    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1) return false;
+// Whether `s` calls by name (no compiled function of that name) the
+// built-in compiled code does as `form`, with `args` arguments: `len`
+// counts a list's items or a text's characters where they lie, `str_find`
+// looks for the needle where both texts lie, and whatever the name means
+// when it runs, a call by name copies what it keeps of its arguments, so
+// each may be a view.
+bool FnAsm::calls_builtin(const MirStatement& s, InlineBuiltin form, std::size_t args) const {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != args) return false;
     const JitRuntime& rt = in_.runtime;
     const std::string& name = s.callee().constant.text;
     const std::uint64_t* guard = nullptr;
-    return rt.inline_builtin && !code_.callees.index.count(name) &&
-           rt.inline_builtin(name, &guard) == InlineBuiltin::Len;
-}
-
-// Whether `s` calls `str_find` of two words by name (no compiled function
-// of that name): compiled code looks for the needle where both texts lie,
-// and the call by name copies what it keeps, so either may be a view.
-bool FnAsm::finds_in_text(const MirStatement& s) const {
-    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 2) return false;
-    const JitRuntime& rt = in_.runtime;
-    const std::string& name = s.callee().constant.text;
-    const std::uint64_t* guard = nullptr;
-    return rt.inline_builtin && !code_.callees.index.count(name) &&
-           rt.inline_builtin(name, &guard) == InlineBuiltin::StrFind;
+    return rt.inline_builtin && !code_.callees.index.count(name) && rt.inline_builtin(name, &guard) == form;
 }
 
 // An item or field read, or a match arm's part read, whose result is read
@@ -537,8 +527,8 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
         for (std::size_t k = 0; k < sts.size(); ++k) {
             const MirStatement& use = sts[k];
             const bool compares = use.kind == MirStatementKind::Binary && (use.op == 5 || use.op == 6);
-            const bool counted = counts_length(use);
-            const bool found_in = finds_in_text(use);
+            const bool counted = calls_builtin(use, InlineBuiltin::Len, 1);
+            const bool found_in = calls_builtin(use, InlineBuiltin::StrFind, 2);
             if (!compares && !counted && !found_in && use.kind != MirStatementKind::IndexGet) continue;
             const std::size_t first = counted || found_in ? 1 : 0;
             const std::size_t read_operands = compares || found_in ? 2 : 1;

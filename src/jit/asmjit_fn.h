@@ -291,8 +291,7 @@ private:
                             BlockId use_block, std::size_t use_k) const;
     bool parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                       const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
-    bool counts_length(const MirStatement& s) const;
-    bool finds_in_text(const MirStatement& s) const;
+    bool calls_builtin(const MirStatement& s, InlineBuiltin form, std::size_t args) const;
     void find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                              const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     void find_stored_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
