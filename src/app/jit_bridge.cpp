@@ -416,6 +416,9 @@ void delete_all_records() {
 
 struct BridgeState {
     runtime::Interpreter* in = nullptr;
+    // Whether the run's built-in calls are profiled: the profiler's switch
+    // is read once per thread, so it holds for the whole run.
+    bool profiled = false;
     std::optional<std::string> error;
     std::vector<std::string> trace;
 };
@@ -1133,16 +1136,37 @@ JitWord constant_word(Value&& v);
     return true;
 }
 
-bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
-                JitWord& out) {
-    NamedCallSite& site = g_sites.at(name, len);
-    // A form's or variant's constructor, while the names are as the site
-    // learned them (the check the site's own call makes): straight to it.
-    if (site.target == NamedCallSite::Target::Constructor && site.epoch == interp().names_epoch &&
-        !interp().granted_caps && !runtime::profile_settings().enabled) {
-        if (site.constructor.fields ? form_in_place(site, words, n, taken, out)
-                                    : variant_in_place(site, words, n, taken, out))
+// Whether the site's calls may go straight to the constructor it learned:
+// while the names are as the site learned them (the check the site's own
+// call makes), no isolate checks capabilities and no profiler counts.
+bool constructor_straight(const NamedCallSite& site) {
+    return site.target == NamedCallSite::Target::Constructor && site.epoch == interp().names_epoch &&
+           !interp().granted_caps && !g_bridge.profiled;
+}
+
+// A form's or variant's value made straight from the argument words at a
+// site constructor_straight takes, before anything else a call by name
+// looks at: it runs no program code, so it needs no frames counted, and
+// a value rebuilt at every step (a vector, a machine's state) calls it
+// more than anything. False leaves the call (another count of arguments)
+// to named_call.
+bool constructor_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, std::uint64_t taken,
+                      JitWord& out) {
+    if (!constructor_straight(site)) return false;
+    bool done = false;
+    if (!guarded([&] {
+            done = site.constructor.fields ? form_in_place(site, args, n, taken, out)
+                                           : variant_in_place(site, args, n, taken, out);
             return true;
+        }))
+        jit::jit_raise();
+    return done;
+}
+
+bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    // A constructor constructor_call left (another count of arguments):
+    // its own error.
+    if (constructor_straight(site)) {
         // A variant keeps the list it is given as its payload: made with
         // its room, not grown in a kept argument list that then loses it.
         std::vector<Value> args;
@@ -1158,9 +1182,6 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
         pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
         return true;
     if (core_in_place(site, words, n, taken, out)) return true;
-    if (site.store != runtime::StoreOp::None && site.target == NamedCallSite::Target::Family &&
-        site.epoch == interp().names_epoch && !interp().granted_caps && store_in_place(site, words, n, out))
-        return true;
     if (site.global_read && n == 1) return global_read(site, words[0], out);
     ArgList list;
     std::vector<Value>& args = *list;
@@ -1304,7 +1325,7 @@ std::uint64_t compiled_frames() { return jit::call_frames().depth; }
 // learned nothing it may use.
 bool learn_list_site(NamedCallSite& site, JitWord closure) {
     runtime::Interpreter& in = interp();
-    if (site.kind != NamedCallSite::Kind::Named || in.granted_caps || runtime::profile_settings().enabled) return false;
+    if (site.kind != NamedCallSite::Kind::Named || in.granted_caps || g_bridge.profiled) return false;
     const std::optional<runtime::BuiltinId> id = runtime::find_core_builtin(site.name);
     if (!id || (*id != runtime::BuiltinId::list_map && *id != runtime::BuiltinId::list_filter &&
                 *id != runtime::BuiltinId::list_find))
@@ -1452,12 +1473,28 @@ inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWor
     return f && list_call_compiled(name, len, words, f, out);
 }
 
+// A store command by a name that still means it, done before anything
+// else a call by name looks at: it runs no program code, so it needs no
+// frames counted, and its sites are among the most called (a table kept in
+// the store is read and written at every step).
+bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (site.store == runtime::StoreOp::None || site.target != NamedCallSite::Target::Family) return false;
+    const runtime::Interpreter& in = interp();
+    if (site.epoch != in.names_epoch || in.granted_caps) return false;
+    bool done = false;
+    if (!guarded([&] { return (done = store_in_place(site, args, n, out)), true; })) jit::jit_raise();
+    return done;
+}
+
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
+    NamedCallSite& site = g_sites.at(name, len);
+    if (store_call(site, args, n, out)) return out;
+    if (constructor_call(site, args, n, 0, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
-            return named_call(name, len, args, n, 0, out);
+            return named_call(site, args, n, 0, out);
         }))
         jit::jit_raise();
     return out;
@@ -1480,10 +1517,13 @@ JitWord h_global_read(std::uint64_t* cell, const char* name, std::uint64_t len, 
 JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                             std::uint64_t taken) {
     JitWord out = 0;
+    NamedCallSite& site = g_sites.at(name, len);
+    if (store_call(site, args, n, out)) return out;
+    if (constructor_call(site, args, n, taken, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
-            return named_call(name, len, args, n, taken, out);
+            return named_call(site, args, n, taken, out);
         }))
         jit::jit_raise();
     return out;
@@ -1965,6 +2005,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
             return;
         }
         g_bridge.in = in.get();
+        g_bridge.profiled = runtime::profile_settings().enabled;
         g_live_epoch = &in->names_epoch;
         auto compiled = jit::jit_translate(std::get<jit::JitPlan>(plan));
         if (auto* why = std::get_if<std::string>(&compiled)) {

@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "jit/asmjit_backend.h"
@@ -160,6 +162,23 @@ struct Holder {
     }
 };
 
+// With TOVU_JIT_PERF_MAP set, each translated function's code is named in
+// /tmp/perf-<pid>.map, the file perf reads to give samples in compiled
+// code their function's name instead of a bare address.
+void name_for_perf(const void* base, std::size_t size, const std::string& name) {
+    static const bool wanted = std::getenv("TOVU_JIT_PERF_MAP") != nullptr;
+    if (!wanted) return;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> one(lock);
+    static std::FILE* map = [] {
+        const std::string path = "/tmp/perf-" + std::to_string(::getpid()) + ".map";
+        return std::fopen(path.c_str(), "a");
+    }();
+    if (!map) return;
+    std::fprintf(map, "%zx %zx tovu:%s\n", reinterpret_cast<std::size_t>(base), size, name.c_str());
+    std::fflush(map);
+}
+
 // Translates function `i` alone; its address, or null with the reason in
 // `why`.
 void* translate_one(const TranslationInput& in, AsmCode& code, std::size_t i, std::string& why) {
@@ -180,6 +199,7 @@ void* translate_one(const TranslationInput& in, AsmCode& code, std::size_t i, st
         why = h.errors.text;
         return nullptr;
     }
+    name_for_perf(base, h.holder.codeSize(), f.name);
     return static_cast<char*>(base) + h.holder.labelOffsetFromBase(shape.node->label());
 }
 

@@ -491,29 +491,34 @@ bool FnAsm::parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs,
     return true;
 }
 
-// Whether `s` calls `len` by name (no compiled function of that name):
-// whatever the name means when it runs, a call by name copies what it
-// keeps of its argument, so the argument may be a view.
-bool FnAsm::counts_length(const MirStatement& s) const {
-    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1) return false;
+// Whether `s` calls by name (no compiled function of that name) the
+// built-in compiled code does as `form`, with `args` arguments: `len`
+// counts a list's items or a text's characters where they lie, `str_find`
+// looks for the needle where both texts lie, and whatever the name means
+// when it runs, a call by name copies what it keeps of its arguments, so
+// each may be a view.
+bool FnAsm::calls_builtin(const MirStatement& s, InlineBuiltin form, std::size_t args) const {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != args) return false;
     const JitRuntime& rt = in_.runtime;
     const std::string& name = s.callee().constant.text;
     const std::uint64_t* guard = nullptr;
-    return rt.inline_builtin && !code_.callees.index.count(name) &&
-           rt.inline_builtin(name, &guard) == InlineBuiltin::Len;
+    return rt.inline_builtin && !code_.callees.index.count(name) && rt.inline_builtin(name, &guard) == form;
 }
 
-// An item or field read whose result is read once, by `==` or `!=` (any
-// value, a text too: equality only reads the characters where they lie),
-// by `len` (which counts a list's items or a text's characters where they
-// lie: `len(queues[i])`) or as the list of an item read after it in the
+// An item or field read, or a match arm's part read, whose result is read
+// once, by `==` or `!=` (any value, a text too: equality only reads the
+// characters where they lie), by `len` (which counts a list's items or a
+// text's characters where they lie: `len(queues[i])`), by `str_find`
+// (which looks for the needle where both texts lie: `Set(chars, no) =>
+// str_find(chars, c)`) or as the list of an item read after it in the
 // same block (a list, variant or form, or a text read by character:
 // `p.name[i]`), gives a view as above
-// (`bucket[j][0] == w`, `keys[i] == key`, `t.left == ()`).
+// (`bucket[j][0] == w`, `keys[i] == key`, `t.left == ()`, `Lit(x) => c == x`).
 // The read and its reader lie in one block; the local the item is read
 // from, and each local a view it is itself read from stands on, keeps its
-// value from the read to the reader, is read by nothing between them and
-// is handed to no callee there.
+// value from the read to the reader, is read by nothing between them but
+// other part reads of a match (which move nothing) and is handed to no
+// callee there.
 void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                                 const std::vector<std::pair<BlockId, std::size_t>>& def_at) {
     const LocalId n = f_.local_count();
@@ -522,10 +527,11 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
         for (std::size_t k = 0; k < sts.size(); ++k) {
             const MirStatement& use = sts[k];
             const bool compares = use.kind == MirStatementKind::Binary && (use.op == 5 || use.op == 6);
-            const bool counted = counts_length(use);
-            if (!compares && !counted && use.kind != MirStatementKind::IndexGet) continue;
-            const std::size_t first = counted ? 1 : 0;
-            const std::size_t read_operands = compares ? 2 : 1;
+            const bool counted = calls_builtin(use, InlineBuiltin::Len, 1);
+            const bool found_in = calls_builtin(use, InlineBuiltin::StrFind, 2);
+            if (!compares && !counted && !found_in && use.kind != MirStatementKind::IndexGet) continue;
+            const std::size_t first = counted || found_in ? 1 : 0;
+            const std::size_t read_operands = compares || found_in ? 2 : 1;
             for (std::size_t i = first; i < first + read_operands && i < use.operands.size(); ++i) {
                 const MirOperand& o = use.operands[i];
                 if (!o.reads_local()) continue;
@@ -537,7 +543,7 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 if (db != b || dk >= k) continue;
                 const MirStatement& def = sts[dk];
                 std::vector<LocalId> chain;
-                bool ok = view_chain(view_source(def, false), t, b, chain);
+                bool ok = view_chain(view_source(def, true), t, b, chain);
                 for (std::size_t c = 0; ok && c < chain.size(); ++c)
                     ok = parent_stays(chain[c], db, dk, b, k, defs) &&
                          (!view_locals_.count(chain[c]) || view_locals_.at(chain[c]).second < dk);
@@ -545,6 +551,9 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 // may move the very value the view copies out of its list.
                 for (std::size_t j = dk + 1; ok && j < k; ++j) {
                     const MirStatement& between = sts[j];
+                    if (between.kind == MirStatementKind::Call && between.callee().tag == MirConstant::FnRef &&
+                        between.callee().constant.text == kPatternPart)
+                        continue;
                     for (const LocalId l : chain) {
                         if ((between.kind == MirStatementKind::Borrow || between.kind == MirStatementKind::BorrowMut) &&
                             between.local == l)
@@ -557,7 +566,8 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                 views_.insert({db, dk});
                 // A text read by character too (`p.name[i]`): a character
                 // read gives a text of its own, nothing of the view.
-                if (compares || counted || use.kind == MirStatementKind::IndexGet) text_views_.insert({db, dk});
+                if (compares || counted || found_in || use.kind == MirStatementKind::IndexGet)
+                    text_views_.insert({db, dk});
                 view_locals_[t] = {db, dk};
                 for (const LocalId parent : chain) {
                     keep_view_parent(parent, db, dk, b, k);

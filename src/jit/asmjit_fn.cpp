@@ -68,7 +68,6 @@ std::string FnAsm::translate_body() {
             if (s.kind == MirStatementKind::Call || s.kind == MirStatementKind::Aggregate)
                 max_args = std::max(max_args, s.operands.size());
     args_ = cc_.newStack(static_cast<std::uint32_t>(8 * max_args), 8);
-    bits_ = cc_.newStack(8, 8);
     scratch_ = cc_.newGpq();
     number_.resize(n);
     words_.resize(n);

@@ -291,7 +291,7 @@ private:
                             BlockId use_block, std::size_t use_k) const;
     bool parent_fixed(LocalId parent, const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                       const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
-    bool counts_length(const MirStatement& s) const;
+    bool calls_builtin(const MirStatement& s, InlineBuiltin form, std::size_t args) const;
     void find_compared_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
                              const std::vector<std::pair<BlockId, std::size_t>>& def_at);
     void find_stored_views(const std::vector<std::uint32_t>& defs, const std::vector<std::uint32_t>& reads,
@@ -748,7 +748,6 @@ private:
     AsmCode& code_;
     const bool release_;  // this function frees the words it drops
     x86::Mem args_;
-    x86::Mem bits_;
     // The word tests' own register, live only inside one test: the
     // allocator's work grows with the number of registers times the number
     // of blocks, so every register saved counts in long functions.

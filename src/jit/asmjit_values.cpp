@@ -214,17 +214,23 @@ x86::Gp FnAsm::retain_word(const x86::Gp& word) {
     return r;
 }
 
-// Bit patterns move between the register files through a stack slot:
-// asmjit's allocator mis-encodes a movq between a general register and
-// a spilled XMM register.
+// Bit patterns move between the register files with movq, never through
+// a stack slot (a store and a load of the same slot on the way of every
+// number boxed or unboxed). asmjit's allocator mis-encodes a movq whose
+// operand it has spilled, so the movq's source is always a register just
+// written by a plain move, which the allocator places in a register.
 void FnAsm::bits_of(const x86::Gp& out, const x86::Xmm& value) {
-    cc_.movsd(bits_, value);
-    cc_.mov(out, bits_);
+    const x86::Xmm held = double_reg();
+    cc_.movapd(held, value);
+    cc_.movq(out, held);
 }
 
 void FnAsm::double_of_bits(const x86::Xmm& out, const x86::Gp& word) {
-    cc_.mov(bits_, word);
-    cc_.movsd(out, bits_);
+    const x86::Gp held = word_reg();
+    const x86::Xmm bits = double_reg();
+    cc_.mov(held, word);
+    cc_.movq(bits, held);
+    cc_.movapd(out, bits);
 }
 
 x86::Gp FnAsm::double_to_word(const x86::Xmm& value) {

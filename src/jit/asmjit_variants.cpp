@@ -463,10 +463,12 @@ bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
         cc_.bind(record);
         x86::Gp at = word_reg();
         cc_.lea(at, x86::ptr(item, static_cast<std::int32_t>(offset)));
-        // A list, variant or form in the payload, read where it lies;
+        // A list, variant or form in the payload, read where it lies (a
+        // text too, when its one reader only reads its characters);
         // anything else is copied into a record of its own.
         a::Label copy = cc_.newLabel();
-        if (views_.count({block_, statement_k_})) view_of_item(at, result, done, copy);
+        if (views_.count({block_, statement_k_}))
+            view_of_item(at, result, done, copy, text_views_.count({block_, statement_k_}) != 0);
         cc_.bind(copy);
         if (in_.runtime.item_copy) {
             set_callee_depth();
