@@ -356,8 +356,8 @@ struct CompactFn {
     // once per frame, and the frame ends with it) whose subject does not
     // change for the rest of the frame (a slot nothing binds, or one bound
     // only by such arms) and whose part slots start empty (no parameter or
-    // capture, nothing else binds them). The frame ends without dropping
-    // them.
+    // capture, nothing but such arms binds them: arms of one match may
+    // share a name's slot). The frame ends without dropping them.
     std::uint64_t lent_parts = 0;
     std::vector<compact::Op> ops;
     std::vector<Value> consts;
