@@ -717,6 +717,7 @@ private:
             out_.args.insert(out_.args.end(), ops.begin() + 1, ops.end());
         }
         d.argc = static_cast<std::uint32_t>(m.args.size());
+        compact::set_method_head(d);
         out_.methods.push_back(d);
         emit(Code::kMethod, dst, static_cast<std::int32_t>(out_.methods.size() - 1));
         next_ = mark;

@@ -2049,18 +2049,21 @@ TOVU_NOINLINE bool text_item_into(const compact::Index& ix, const Value& t, cons
 // line: the scan below stays a leaf that saves no registers).
 TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 
-// Whether a field's name is the read's: the size and the first character
-// settle most names of a form at once (`x`, `y`, `vx`, `vy`), the rest
-// compared in place.
-[[gnu::always_inline]] inline bool field_name_is(const std::string& name, std::string_view want) {
-    const std::size_t n = want.size();
+// Whether a field's name is the read's: the size, then the first eight
+// bytes as one word against the read's own (Method::head), settle every
+// name of a form up to that size at once (`x`, `vx`, `pieces`, `source`);
+// a longer name's rest is compared in place. A std::string's buffer holds
+// sixteen bytes at least (its own room, or more on the heap), so the word
+// is read within it; the bytes past the name are masked off.
+[[gnu::always_inline]] inline bool field_name_is(const std::string& name, const compact::Method& m) {
+    const std::size_t n = m.name.size();
     if (name.size() != n) return false;
-    if (n == 0) return true;
-    const char* x = name.data();
-    const char* y = want.data();
-    if (x[0] != y[0]) return false;
-    for (std::size_t i = 1; i < n; ++i)
-        if (x[i] != y[i]) return false;
+    std::uint64_t word;
+    std::memcpy(&word, name.data(), sizeof word);
+    if ((word & m.head_mask) != m.head) return false;
+    // A loop, not memcmp: the reads stay leaves that save no registers.
+    for (std::size_t i = sizeof word; i < n; ++i)
+        if (name[i] != m.name[i]) return false;
     return true;
 }
 
@@ -2072,7 +2075,7 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
     for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m.name)) {
+        if (field_name_is(name, m)) {
             // Read before `dst` is written: it may be the slot that holds the record.
             if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
             else field_copy_into(v, dst);
@@ -2087,8 +2090,22 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 [[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
     if (recv.kind() != Value::Struct) return nullptr;
     for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m.name)) return &v;
+        if (field_name_is(name, m)) return &v;
     return nullptr;
+}
+
+// `len(r.name)` in the compact form, on compact_len's terms: the field is
+// counted where the record holds it, with no copy into the argument's
+// temporary (a list's count taken and let go, a long text's room). False,
+// with nothing done, for anything else (a missing field, a receiver that
+// is no record, a field that is neither list nor text): the call then
+// reads the field into its temporary and runs as it is, with its error.
+TOVU_NOINLINE bool field_len(const Interpreter& in, const CompactFn& fn, const Value* base, const Scope* scope,
+                             const compact::Call& cl, double& out) {
+    if (cl.field_args != 1 || !core_len_call(in, cl, base, scope)) return false;
+    const compact::Method& m = fn.methods[cl.first_field];
+    const Value* v = field_in_place(m, base[m.receiver]);
+    return v && length_of(*v, out);
 }
 
 EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope, const compact::Method& m);
@@ -2870,6 +2887,10 @@ call_number:
     TOVU_DISPATCH();
 call_general:
     if (cl->field_args) [[unlikely]] {
+        if (double n; field_len(in, *fn, base, scope, *cl, n)) {
+            put_number(base[pc->a], n);
+            TOVU_NEXT();
+        }
         if (!read_field_args(in, *fn, base, scope, *cl, 0, stop)) goto failed;
     }
     // The site's built-in picks which of the two may answer: `len(xs)` in a
