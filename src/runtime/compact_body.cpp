@@ -717,7 +717,7 @@ private:
             out_.args.insert(out_.args.end(), ops.begin() + 1, ops.end());
         }
         d.argc = static_cast<std::uint32_t>(m.args.size());
-        compact::set_method_head(d);
+        d.words.set(d.name);
         out_.methods.push_back(d);
         emit(Code::kMethod, dst, static_cast<std::int32_t>(out_.methods.size() - 1));
         next_ = mark;
@@ -802,6 +802,7 @@ private:
                            static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
             if (d.variant) {
                 d.variant_name = d.variant->name;
+                d.variant_words.set(d.variant_name);
                 d.payload_bytes = d.variant->subs.size() * sizeof(Value);
                 // The resolver gave the names their slots in the pattern's order.
                 std::size_t k = 0;

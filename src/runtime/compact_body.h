@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/name_words.h"
 #include "runtime/ops.h"
 #include "runtime/value.h"
 
@@ -238,6 +239,7 @@ struct Arm {
     // The variant's name and the bytes of its payload's items, read once
     // (the test compares them with no look into the pattern).
     std::string_view variant_name{};
+    NameWords variant_words{};
     std::size_t payload_bytes = 0;
 };
 
@@ -312,20 +314,9 @@ struct Method {
     std::uint32_t first_arg;
     std::uint32_t argc;
     bool in_place;
-    // The name's first eight bytes as a word (in memory order, zeros past
-    // its end) and the mask of those it has: a field read compares a
-    // record's names with them a word at a time.
-    std::uint64_t head = 0;
-    std::uint64_t head_mask = 0;
+    // The name's words: a field read compares a record's names with them.
+    NameWords words{};
 };
-
-// `m`'s name word and mask, from its name.
-inline void set_method_head(Method& m) {
-    const std::size_t n = m.name.size() < sizeof m.head ? m.name.size() : sizeof m.head;
-    m.head = 0;
-    std::memcpy(&m.head, m.name.data(), n);
-    m.head_mask = n == sizeof m.head ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-}
 
 // A named part of a variant pattern: its place in the payload and its slot.
 struct ArmPart {

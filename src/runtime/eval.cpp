@@ -1814,7 +1814,7 @@ template <class Put>
     if (fields.size() != count) fields.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         auto& [name, v] = fields[i];
-        if (!same_text(name, names[i])) name.assign(names[i]);
+        if (!same_string(name, names[i])) name.assign(names[i]);
         put(i, v);
     }
 }
@@ -1955,7 +1955,7 @@ enum ArmTest { kArmFits, kArmFails, kArmStopped };
 [[gnu::always_inline]] inline bool variant_arm_fits(const compact::Arm& m, const VariantValue& var) {
     const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(var.payload.end())) -
                                                 reinterpret_cast<const char*>(var.payload.data()));
-    return bytes == m.payload_bytes && same_text(var.variant, m.variant_name);
+    return bytes == m.payload_bytes && m.variant_words.same(var.variant, m.variant_name);
 }
 
 // An arm that lends its variant's parts, on a variant: the parts shown in
@@ -2049,22 +2049,11 @@ TOVU_NOINLINE bool text_item_into(const compact::Index& ix, const Value& t, cons
 // line: the scan below stays a leaf that saves no registers).
 TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 
-// Whether a field's name is the read's: the size, then the first eight
-// bytes as one word against the read's own (Method::head), settle every
-// name of a form up to that size at once (`x`, `vx`, `pieces`, `source`);
-// a longer name's rest is compared in place. A std::string's buffer holds
-// sixteen bytes at least (its own room, or more on the heap), so the word
-// is read within it; the bytes past the name are masked off.
+// Whether a field's name is the read's: the size, then a word or two
+// against the read's own (Method::words), settle most names at once (`x`,
+// `vx`, `pieces` beside `source`).
 [[gnu::always_inline]] inline bool field_name_is(const std::string& name, const compact::Method& m) {
-    const std::size_t n = m.name.size();
-    if (name.size() != n) return false;
-    std::uint64_t word;
-    std::memcpy(&word, name.data(), sizeof word);
-    if ((word & m.head_mask) != m.head) return false;
-    // A loop, not memcmp: the reads stay leaves that save no registers.
-    for (std::size_t i = sizeof word; i < n; ++i)
-        if (name[i] != m.name[i]) return false;
-    return true;
+    return m.words.same(name, m.name);
 }
 
 // A field read `recv.name` of a named slot holding a record, written over
