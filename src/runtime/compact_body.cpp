@@ -717,6 +717,7 @@ private:
             out_.args.insert(out_.args.end(), ops.begin() + 1, ops.end());
         }
         d.argc = static_cast<std::uint32_t>(m.args.size());
+        d.words.set(d.name);
         out_.methods.push_back(d);
         emit(Code::kMethod, dst, static_cast<std::int32_t>(out_.methods.size() - 1));
         next_ = mark;
@@ -801,6 +802,7 @@ private:
                            static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
             if (d.variant) {
                 d.variant_name = d.variant->name;
+                d.variant_words.set(d.variant_name);
                 d.payload_bytes = d.variant->subs.size() * sizeof(Value);
                 // The resolver gave the names their slots in the pattern's order.
                 std::size_t k = 0;
@@ -1392,8 +1394,14 @@ private:
 
     // Which of the arms that may lend their parts do (see
     // CompactFn::lent_parts): each part slot starts empty and is bound by
-    // that arm alone, and the subject's slot is bound by nothing or only by
-    // arms that lend (dropped until none is left that fails).
+    // lending arms only, and the subject's slot is bound by nothing or only
+    // by arms that lend (dropped until none is left that fails). A part
+    // slot may be shared by several arms (`Add(d, a, b) => ..., Sub(d, a,
+    // b) => ...`): they are in the last place, so one of them runs in a
+    // frame, or one inside the other, and each lends over a lent value.
+    // An arm that does not lend would own what it binds there, which the
+    // frame's end, forgetting the slot, would leak: so a slot shared with
+    // such an arm keeps every arm that binds it from lending.
     void decide_lent_parts() {
         std::uint64_t filled = 0;  // slots a call fills before the body runs
         for (const std::int32_t p : out_.layout->param_slots) filled |= bit(p);
@@ -1403,7 +1411,7 @@ private:
             const Candidate& c = candidates_[i];
             bool ok = !(filled & c.parts);
             for (std::int32_t s = 0; s < 64 && ok; ++s)
-                if (c.parts & bit(s)) ok = other_writes_[s] == 0 && part_writes_[s] == 1;
+                if (c.parts & bit(s)) ok = other_writes_[s] == 0;
             const std::int32_t subj = c.subject;
             if (ok && (other_writes_[subj] || part_writes_[subj])) ok = !(filled & bit(subj)) && !other_writes_[subj];
             lend[i] = ok;
@@ -1412,8 +1420,9 @@ private:
             changed = false;
             for (std::size_t i = 0; i < candidates_.size(); ++i) {
                 if (!lend[i]) continue;
+                const std::uint64_t mine = candidates_[i].parts;
                 for (std::size_t j = 0; j < candidates_.size(); ++j)
-                    if (!lend[j] && (candidates_[j].parts & bit(candidates_[i].subject))) {
+                    if (!lend[j] && (candidates_[j].parts & (bit(candidates_[i].subject) | mine))) {
                         lend[i] = false;
                         changed = true;
                         break;

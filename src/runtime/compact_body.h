@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/name_words.h"
 #include "runtime/ops.h"
 #include "runtime/value.h"
 
@@ -238,6 +239,7 @@ struct Arm {
     // The variant's name and the bytes of its payload's items, read once
     // (the test compares them with no look into the pattern).
     std::string_view variant_name{};
+    NameWords variant_words{};
     std::size_t payload_bytes = 0;
 };
 
@@ -312,6 +314,8 @@ struct Method {
     std::uint32_t first_arg;
     std::uint32_t argc;
     bool in_place;
+    // The name's words: a field read compares a record's names with them.
+    NameWords words{};
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.
@@ -356,8 +360,8 @@ struct CompactFn {
     // once per frame, and the frame ends with it) whose subject does not
     // change for the rest of the frame (a slot nothing binds, or one bound
     // only by such arms) and whose part slots start empty (no parameter or
-    // capture, nothing else binds them). The frame ends without dropping
-    // them.
+    // capture, nothing but such arms binds them: arms of one match may
+    // share a name's slot). The frame ends without dropping them.
     std::uint64_t lent_parts = 0;
     std::vector<compact::Op> ops;
     std::vector<Value> consts;

@@ -1814,7 +1814,7 @@ template <class Put>
     if (fields.size() != count) fields.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         auto& [name, v] = fields[i];
-        if (!same_text(name, names[i])) name.assign(names[i]);
+        if (!same_string(name, names[i])) name.assign(names[i]);
         put(i, v);
     }
 }
@@ -1955,7 +1955,7 @@ enum ArmTest { kArmFits, kArmFails, kArmStopped };
 [[gnu::always_inline]] inline bool variant_arm_fits(const compact::Arm& m, const VariantValue& var) {
     const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(var.payload.end())) -
                                                 reinterpret_cast<const char*>(var.payload.data()));
-    return bytes == m.payload_bytes && same_text(var.variant, m.variant_name);
+    return bytes == m.payload_bytes && m.variant_words.same(var.variant, m.variant_name);
 }
 
 // An arm that lends its variant's parts, on a variant: the parts shown in
@@ -2049,19 +2049,11 @@ TOVU_NOINLINE bool text_item_into(const compact::Index& ix, const Value& t, cons
 // line: the scan below stays a leaf that saves no registers).
 TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 
-// Whether a field's name is the read's: the size and the first character
-// settle most names of a form at once (`x`, `y`, `vx`, `vy`), the rest
-// compared in place.
-[[gnu::always_inline]] inline bool field_name_is(const std::string& name, std::string_view want) {
-    const std::size_t n = want.size();
-    if (name.size() != n) return false;
-    if (n == 0) return true;
-    const char* x = name.data();
-    const char* y = want.data();
-    if (x[0] != y[0]) return false;
-    for (std::size_t i = 1; i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
+// Whether a field's name is the read's: the size, then a word or two
+// against the read's own (Method::words), settle most names at once (`x`,
+// `vx`, `pieces` beside `source`).
+[[gnu::always_inline]] inline bool field_name_is(const std::string& name, const compact::Method& m) {
+    return m.words.same(name, m.name);
 }
 
 // A field read `recv.name` of a named slot holding a record, written over
@@ -2072,7 +2064,7 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
     for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m.name)) {
+        if (field_name_is(name, m)) {
             // Read before `dst` is written: it may be the slot that holds the record.
             if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
             else field_copy_into(v, dst);
@@ -2087,8 +2079,22 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 [[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
     if (recv.kind() != Value::Struct) return nullptr;
     for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m.name)) return &v;
+        if (field_name_is(name, m)) return &v;
     return nullptr;
+}
+
+// `len(r.name)` in the compact form, on compact_len's terms: the field is
+// counted where the record holds it, with no copy into the argument's
+// temporary (a list's count taken and let go, a long text's room). False,
+// with nothing done, for anything else (a missing field, a receiver that
+// is no record, a field that is neither list nor text): the call then
+// reads the field into its temporary and runs as it is, with its error.
+TOVU_NOINLINE bool field_len(const Interpreter& in, const CompactFn& fn, const Value* base, const Scope* scope,
+                             const compact::Call& cl, double& out) {
+    if (cl.field_args != 1 || !core_len_call(in, cl, base, scope)) return false;
+    const compact::Method& m = fn.methods[cl.first_field];
+    const Value* v = field_in_place(m, base[m.receiver]);
+    return v && length_of(*v, out);
 }
 
 EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope, const compact::Method& m);
@@ -2870,6 +2876,10 @@ call_number:
     TOVU_DISPATCH();
 call_general:
     if (cl->field_args) [[unlikely]] {
+        if (double n; field_len(in, *fn, base, scope, *cl, n)) {
+            put_number(base[pc->a], n);
+            TOVU_NEXT();
+        }
         if (!read_field_args(in, *fn, base, scope, *cl, 0, stop)) goto failed;
     }
     // The site's built-in picks which of the two may answer: `len(xs)` in a
