@@ -29,6 +29,8 @@ struct LocalFacts {
     // assignment when that is all it is ever given.
     std::vector<std::size_t> writes;
     std::vector<std::optional<MirOperand>> text;
+    // The local its one assignment copies, or 0.
+    std::vector<LocalId> copies;
 };
 
 LocalFacts local_facts(const MirFunction& f) {
@@ -36,6 +38,7 @@ LocalFacts local_facts(const MirFunction& f) {
     facts.reads.assign(f.local_count(), 0);
     facts.writes.assign(f.local_count(), 0);
     facts.text.assign(f.local_count(), std::nullopt);
+    facts.copies.assign(f.local_count(), 0);
     auto read = [&](LocalId l) {
         if (l < facts.reads.size()) ++facts.reads[l];
     };
@@ -55,6 +58,9 @@ LocalFacts local_facts(const MirFunction& f) {
                                   s.operands[0].tag == MirConstant::Str;
                 if (text) facts.text[s.dest] = s.operands[0];
                 else facts.text[s.dest].reset();
+                const bool copy = s.kind == MirStatementKind::Use && s.operands.size() == 1 &&
+                                  s.operands[0].reads_local();
+                facts.copies[s.dest] = copy ? s.operands[0].local : 0;
             }
         }
         if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
@@ -64,14 +70,19 @@ LocalFacts local_facts(const MirFunction& f) {
 }
 
 // The text constant an operand stands for: the constant itself, or a local
-// given that constant and nothing else (its parameters are given values by
-// the caller); nothing for anything else.
+// given that constant and nothing else, or given a copy of such a local
+// alone (`bind prefix = "due:"` before the passes); nothing for anything
+// else (parameters are given values by the caller).
 std::optional<MirOperand> text_of(const MirOperand& o, const MirFunction& f, const LocalFacts& facts) {
     if (o.tag == MirConstant::Str) return o;
-    if (!o.reads_local() || o.local == 0 || o.local <= f.param_count || o.local >= facts.writes.size() ||
-        facts.writes[o.local] != 1)
-        return std::nullopt;
-    return facts.text[o.local];
+    if (!o.reads_local()) return std::nullopt;
+    LocalId l = o.local;
+    for (int hop = 0; hop < 2; ++hop) {
+        if (l == 0 || l <= f.param_count || l >= facts.writes.size() || facts.writes[l] != 1) return std::nullopt;
+        if (facts.text[l]) return facts.text[l];
+        l = facts.copies[l];
+    }
+    return std::nullopt;
 }
 
 // Whether the statement assigns `l`.
