@@ -1513,49 +1513,54 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     return out;
 }
 
-// The key of a store command given its two parts, written into `key` as
-// `a + b` makes it (a text, then the other part's display, or the other
-// way round); false when neither part is a text.
-bool joined_key(JitWord a, JitWord b, std::string& key) {
-    const Record* l = text_record(a);
-    const Record* r = text_record(b);
-    if (!l && !r) return false;
+// The key of a store command given its parts, written into `key` as the
+// joins that made it wrote it: each text part's bytes and every other
+// part's display, in order (a join next to a text is that, and the
+// lowering gives only keys each of whose joins has a text on one side).
+void joined_key(const JitWord* parts, std::uint64_t n, std::string& key) {
     key.clear();
-    if (l) key += l->v.as_str();
-    else runtime::value_display(*WordValue(a), key);
-    if (r) key += r->v.as_str();
-    else runtime::value_display(*WordValue(b), key);
-    return true;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (const Record* t = text_record(parts[i])) key += t->v.as_str();
+        else runtime::value_display(*WordValue(parts[i]), key);
+    }
 }
 
 // The room joined keys are written into, kept from call to call.
 std::string g_joined_key;
 
-// `__tovu_joined_key:<command>(a, b, rest...)`: the store command done on
-// the key joined into g_joined_key while the command's name means it;
-// anything else (a name given to a function, a capability check, a call
-// the store's own path answers) makes the key as `a + b` makes it and
-// calls the command by its name with it.
+// `__tovu_joined_key:<parts>:<command>(parts..., rest...)`: the store
+// command done on the key joined into g_joined_key while the command's
+// name means it; anything else (a name given to a function, a capability
+// check, a call the store's own path answers) calls the command by its
+// name with the key as a text of its own.
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n) {
     if (!site.command) {
-        const std::size_t prefix = mir::kJoinedKeyCall.size();
-        site.command = &g_sites.at(site.key + prefix, site.name.size() - prefix);
+        std::string_view rest = site.name.substr(mir::kJoinedKeyCall.size());
+        const std::size_t colon = rest.find(':');
+        std::uint64_t parts = 0;
+        for (char ch : rest.substr(0, colon)) parts = parts * 10 + static_cast<std::uint64_t>(ch - '0');
+        rest.remove_prefix(colon + 1);
+        site.key_parts = parts;
+        site.command = &g_sites.at(rest.data(), rest.size());
     }
     NamedCallSite& command = *site.command;
-    if (n < 2) return h_call_named(command.key, command.name.size(), args, n);
+    const std::uint64_t parts = site.key_parts;
+    if (parts == 0 || n < parts) return h_call_named(command.key, command.name.size(), args, n);
     JitWord out = 0;
     bool done = false;
     const bool ok = guarded([&] {
+        joined_key(args, parts, g_joined_key);
         const runtime::Interpreter& in = interp();
         if (command.store != runtime::StoreOp::None && command.target == NamedCallSite::Target::Family &&
-            command.epoch == in.names_epoch && !in.granted_caps && joined_key(args[0], args[1], g_joined_key))
-            done = store_by_key(command, g_joined_key, args + 2, n - 2, out);
+            command.epoch == in.names_epoch && !in.granted_caps)
+            done = store_by_key(command, g_joined_key, args + parts, n - parts, out);
+        if (!done) out = encode(Value::str(g_joined_key));
         return true;
     });
     if (!ok) jit::jit_raise();
     if (done) return out;
-    std::vector<JitWord> words(args + 1, args + n);
-    words[0] = h_text_join(args[0], args[1], 0);
+    std::vector<JitWord> words(args + parts - 1, args + n);
+    words[0] = out;
     out = h_call_named(command.key, command.name.size(), words.data(), words.size());
     release_word(words[0]);
     return out;

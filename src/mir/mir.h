@@ -188,8 +188,9 @@ inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 
 // A store command (`st_get`, `st_set`, `st_add`, `st_has`) whose key is
-// joined for it alone: `__tovu_joined_key:st_get(a, b, rest...)` means
-// `st_get(a + b, rest...)`, one of `a` and `b` a text constant.
+// joined for it alone: `__tovu_joined_key:3:st_get(a, b, c, rest...)`
+// means `st_get(a + b + c, rest...)` where every join has a text on one
+// side, so the key is every part's bytes (a text) or display in order.
 inline constexpr std::string_view kJoinedKeyCall = "__tovu_joined_key:";
 
 // A `for` loop over a value: `__tovu_iter(v)` gives the list it walks (a

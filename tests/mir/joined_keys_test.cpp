@@ -21,6 +21,7 @@ struct JoinedKeyCase {
     std::string body;  // the body of `fn f(b, n)`
     bool joined;
     std::string extra = {};  // more items of the program
+    std::string kept = {};   // text that must stay in the function
 };
 
 void PrintTo(const JoinedKeyCase& c, std::ostream* os) { *os << c.name; }
@@ -38,6 +39,9 @@ TEST_P(JoinedKeys, OnlyKeysMadeForTheCommandAlone) {
         ASSERT_NE(f, nullptr);
         const std::string text = mir_text(*f);
         EXPECT_EQ(text.find(kJoinedKeyCall) != std::string::npos, c.joined) << level << "\n" << text;
+        if (!c.kept.empty()) {
+            EXPECT_NE(text.find(c.kept), std::string::npos) << level << "\n" << text;
+        }
     }
 }
 
@@ -51,6 +55,13 @@ const std::vector<JoinedKeyCase> kJoinedKeyCases = {
     {"calls_between_join_and_command", R"(bind key = "slot:" + b
     bind width = len(list_push([], b)) + 1
     st_set(key, width))", true},
+    {"key_of_several_parts", R"(st_set("pos:" + b + "," + n, 1))", true, "", "joined_key:4:st_set"},
+    {"parts_nested_on_the_right", R"(st_get(n + ("," + b), 0))", true, "", "joined_key:3:st_get"},
+    {"part_made_by_a_call_between_joins", R"(st_get("pos:" + str(n) + "," + str(b), 0))", true, "",
+     "joined_key:4:st_get"},
+    // n + 1 is no text: it stays a join of its own, and the key is its
+    // value's display beside the text.
+    {"part_that_is_no_text_join", R"(st_add((n + 1) + ":k", 1))", true, "", "Add("},
     // Read again after the command: the key is made as it stands.
     {"key_read_again", R"(bind key = "twice:" + b
     st_set(key, 1)

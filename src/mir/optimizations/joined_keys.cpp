@@ -1,10 +1,14 @@
 // A store command whose key is a text joined just before it for that call
-// alone (`st_get("holder:" + book, "")`, `st_add(id + ":loans", 1)`): the
-// join and the call become one call of the runtime's, which is given the
-// two parts and joins them where the store looks the key up, so no text
-// is made for a key that is dropped right after. One part must be a text
-// constant: the join then is that text and the other part's display,
-// which never fails, so nothing the join could raise moves to the call.
+// alone (`st_get("holder:" + book, "")`, `st_add(id + ":loans", 1)`,
+// `st_set("pos:" + x + "," + y, v)`): the joins and the call become one
+// call of the runtime's, which is given the key's parts and joins them
+// where the store looks the key up, so no text is made for a key that is
+// dropped right after. Every join taken in must have a text constant or a
+// join so taken on one side: its result is then a text, the other side's
+// bytes or display beside it, and it never fails, so nothing a join could
+// raise moves to the call, and the key is every part's bytes (a text) or
+// display (anything else) in the order written.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -18,9 +22,6 @@ namespace {
 bool is_store_command(const std::string& name) {
     return name == "st_get" || name == "st_set" || name == "st_add" || name == "st_has";
 }
-
-// Statements the key's join may be taken past on its way to the call.
-constexpr std::size_t kMaxBetween = 8;
 
 struct LocalFacts {
     // Reads of each local (operands, switch tests, borrows, drops).
@@ -88,6 +89,87 @@ std::optional<MirOperand> text_of(const MirOperand& o, const MirFunction& f, con
 // Whether the statement assigns `l`.
 bool assigns(const MirStatement& s, LocalId l) { return is_assign(s.kind) && s.dest == l; }
 
+// How far before the call the joins of its key may lie.
+constexpr std::size_t kKeyWindow = 12;
+
+// A key's parts in the order written, each with the statement that read
+// it, the statements that made the key from them (to go once the call is
+// given the parts), and whether it is surely a text.
+struct Key {
+    std::vector<MirOperand> parts;
+    std::vector<std::size_t> read_at;
+    std::vector<std::size_t> made_at;
+    bool text = false;
+};
+
+class KeyFinder {
+public:
+    KeyFinder(const MirFunction& f, const std::vector<MirStatement>& st, const LocalFacts& facts, std::size_t call)
+        : f_(f), st_(st), facts_(facts), call_(call) {}
+
+    // The key local `l` holds when statement `before` reads it: the join
+    // or the copy that made it, within the window, if `l` is read there
+    // alone and given no other value; nothing when none did.
+    std::optional<Key> key_of(LocalId l, std::size_t before) const {
+        if (l == 0 || l <= f_.param_count || l >= facts_.reads.size() || facts_.reads[l] != 1 ||
+            facts_.writes[l] != 1)
+            return std::nullopt;
+        const std::size_t lowest = call_ > kKeyWindow ? call_ - kKeyWindow : 0;
+        for (std::size_t j = before; j-- > lowest;) {
+            const MirStatement& s = st_[j];
+            if (!assigns(s, l)) continue;
+            // A key bound to a name first (`bind key = "due:" + b`): the
+            // copy into that name's local.
+            if (s.kind == MirStatementKind::Use && s.operands.size() == 1 && s.operands[0].reads_local()) {
+                std::optional<Key> k = key_of(s.operands[0].local, j);
+                if (k) k->made_at.push_back(j);
+                return k;
+            }
+            if (s.kind != MirStatementKind::Binary || s.bin_op() != MirBinOp::Add || s.operands.size() != 2)
+                return std::nullopt;
+            Key key;
+            key.made_at.push_back(j);
+            for (const MirOperand& o : s.operands) {
+                if (o.reads_local())
+                    if (std::optional<Key> inner = key_of(o.local, j); inner && inner->text) {
+                        key.parts.insert(key.parts.end(), inner->parts.begin(), inner->parts.end());
+                        key.read_at.insert(key.read_at.end(), inner->read_at.begin(), inner->read_at.end());
+                        key.made_at.insert(key.made_at.end(), inner->made_at.begin(), inner->made_at.end());
+                        key.text = true;
+                        continue;
+                    }
+                if (std::optional<MirOperand> t = text_of(o, f_, facts_)) {
+                    key.parts.push_back(*t);
+                    key.text = true;
+                } else {
+                    key.parts.push_back(o);
+                }
+                key.read_at.push_back(j);
+            }
+            return key;
+        }
+        return std::nullopt;
+    }
+
+    // Whether no statement between the join that read a part and the call
+    // gives that part another value.
+    bool parts_stay(const Key& key) const {
+        for (std::size_t p = 0; p < key.parts.size(); ++p) {
+            const MirOperand& o = key.parts[p];
+            if (!o.reads_local()) continue;
+            for (std::size_t j = key.read_at[p] + 1; j < call_; ++j)
+                if (assigns(st_[j], o.local)) return false;
+        }
+        return true;
+    }
+
+private:
+    const MirFunction& f_;
+    const std::vector<MirStatement>& st_;
+    const LocalFacts& facts_;
+    std::size_t call_;
+};
+
 }  // namespace
 
 std::size_t mir_join_store_keys(std::vector<MirFunction>& functions) {
@@ -99,63 +181,32 @@ std::size_t mir_join_store_keys(std::vector<MirFunction>& functions) {
         std::optional<LocalFacts> facts;
         for (MirBlock& b : f.blocks) {
             std::vector<MirStatement>& st = b.statements;
-            for (std::size_t i = 0; i < st.size(); ++i) {
-                const MirStatement& join = st[i];
-                if (join.kind != MirStatementKind::Binary || join.bin_op() != MirBinOp::Add ||
-                    join.operands.size() != 2 || join.dest == 0 || join.dest <= f.param_count)
+            for (std::size_t c = 0; c < st.size(); ++c) {
+                const MirStatement& call = st[c];
+                if (call.kind != MirStatementKind::Call || call.callee().tag != MirConstant::FnRef ||
+                    call.arg_count() < 1 || !call.arg(0).reads_local())
                     continue;
-                // The call reading the key, a few statements on, none of
-                // them giving the key or the join's parts another value
-                // (the join runs no code and cannot fail: where it is done
-                // is seen by nothing else). A key bound to a name first
-                // (`bind key = "due:" + b`) is its copy into that name's
-                // local, which the call then reads.
-                LocalId key = join.dest;
-                std::optional<std::size_t> copy;
-                auto reads_key = [&](const MirStatement& s) {
-                    return s.kind == MirStatementKind::Call && s.arg_count() >= 1 && s.arg(0).reads_local() &&
-                           s.arg(0).local == key;
-                };
-                std::size_t c = i + 1;
-                for (; c < st.size() && c <= i + kMaxBetween && !reads_key(st[c]); ++c) {
-                    const MirStatement& s = st[c];
-                    if (!copy && s.kind == MirStatementKind::Use && s.operands.size() == 1 &&
-                        s.operands[0].reads_local() && s.operands[0].local == key && s.dest != 0 &&
-                        s.dest > f.param_count) {
-                        copy = c;
-                        key = s.dest;
-                        continue;
-                    }
-                    bool moves = assigns(s, join.dest) || assigns(s, key);
-                    for (const MirOperand& o : join.operands)
-                        if (o.reads_local() && assigns(s, o.local)) moves = true;
-                    if (moves) break;
-                }
-                if (c >= st.size() || !reads_key(st[c])) continue;
-                MirStatement& call = st[c];
-                if (call.callee().tag != MirConstant::FnRef) continue;
                 const std::string& name = call.callee().constant.text;
                 if (!is_store_command(name) || own.count(name)) continue;
                 if (!facts) facts = local_facts(f);
-                auto read_once = [&](LocalId l) { return l < facts->reads.size() && facts->reads[l] == 1; };
-                if (!read_once(join.dest) || (copy && (!read_once(key) || facts->writes[key] != 1))) continue;
-                const std::optional<MirOperand> left = text_of(join.operands[0], f, *facts);
-                const std::optional<MirOperand> right = text_of(join.operands[1], f, *facts);
-                if (!left && !right) continue;
+                const KeyFinder finder(f, st, *facts, c);
+                const std::optional<Key> key = finder.key_of(call.arg(0).local, c);
+                if (!key || !key->text || !finder.parts_stay(*key)) continue;
                 std::vector<MirOperand> operands;
-                operands.reserve(call.operands.size() + 1);
-                operands.push_back(MirOperand::fn_ref(std::string(kJoinedKeyCall) + name));
-                operands.push_back(left ? *left : join.operands[0]);
-                operands.push_back(right ? *right : join.operands[1]);
+                operands.reserve(key->parts.size() + call.operands.size());
+                operands.push_back(MirOperand::fn_ref(std::string(kJoinedKeyCall) + std::to_string(key->parts.size()) +
+                                                      ":" + name));
+                operands.insert(operands.end(), key->parts.begin(), key->parts.end());
                 for (std::size_t a = 1; a < call.arg_count(); ++a) operands.push_back(call.arg(a));
-                call.operands = std::move(operands);
-                if (copy) st.erase(st.begin() + static_cast<std::ptrdiff_t>(*copy));
-                st.erase(st.begin() + static_cast<std::ptrdiff_t>(i));
+                st[c].operands = std::move(operands);
+                std::vector<std::size_t> gone = key->made_at;
+                std::sort(gone.begin(), gone.end());
+                for (std::size_t k = gone.size(); k-- > 0;) st.erase(st.begin() + static_cast<std::ptrdiff_t>(gone[k]));
+                c -= gone.size();
                 // The counts stay right for every other local: the parts
                 // are read by the call instead, and a local stood in for
                 // by its constant is read once less, which only ever
                 // makes fewer rewrites.
-                --i;
                 ++joined;
             }
         }
