@@ -910,11 +910,11 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
 // given as that constant (its copy would be the same text or number).
 // false leaves anything else (another key, a sum of no number, another
 // count of arguments) to the family.
-[[gnu::noinline]] bool store_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
-                                      JitWord& out) {
-    const Record* key = n >= 1 && n <= 2 ? record_of(words[0]) : nullptr;
-    if (!key || !key->v.is_str()) return false;
-    const std::string_view k = key->v.as_str();
+// store_by_key takes the command once its key is known: `k`, then the
+// words of the arguments after the key (`n` of them).
+bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* words, std::uint64_t n,
+                  JitWord& out) {
+    if (n > 1) return false;
     runtime::Interpreter& in = interp();
     switch (site.store) {
         case runtime::StoreOp::Get: {
@@ -922,36 +922,43 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
                 out = encode(runtime::deep_copy_value(*kept));
                 return true;
             }
-            if (n == 1) {
+            if (n == 0) {
                 out = encode(Value::number(0));
                 return true;
             }
-            const Record* given = record_of(words[1]);
-            if (!given) out = jit::is_number_word(words[1]) ? words[1] : encode(decode(words[1]));
-            else if (given->constant && (given->v.is_str() || given->v.is_number())) out = words[1];
+            const Record* given = record_of(words[0]);
+            if (!given) out = jit::is_number_word(words[0]) ? words[0] : encode(decode(words[0]));
+            else if (given->constant && (given->v.is_str() || given->v.is_number())) out = words[0];
             else out = encode(runtime::deep_copy_value(given->v));
             return true;
         }
         case runtime::StoreOp::Set: {
-            const Record* given = n == 2 ? record_of(words[1]) : nullptr;
-            Value v = n == 1 ? Value::unit() : given ? runtime::deep_copy_value(given->v) : decode(words[1]);
+            const Record* given = n == 1 ? record_of(words[0]) : nullptr;
+            Value v = n == 0 ? Value::unit() : given ? runtime::deep_copy_value(given->v) : decode(words[0]);
             runtime::store_slot(in, k) = std::move(v);
             out = jit::kUnitWord;
             return true;
         }
         case runtime::StoreOp::Add: {
-            if (n == 2 && !jit::is_number_word(words[1])) return false;
-            const double by = n == 2 ? std::bit_cast<double>(words[1]) : 0;
+            if (n == 1 && !jit::is_number_word(words[0])) return false;
+            const double by = n == 1 ? std::bit_cast<double>(words[0]) : 0;
             out = encode(Value::number(runtime::store_add_to(runtime::store_slot(in, k), by)));
             return true;
         }
         case runtime::StoreOp::Has:
-            if (n != 1) return false;
+            if (n != 0) return false;
             out = encode(Value::number(runtime::store_find(in, k) ? 1 : 0));
             return true;
         case runtime::StoreOp::None: return false;
     }
     return false;
+}
+
+[[gnu::noinline]] bool store_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
+                                      JitWord& out) {
+    const Record* key = n >= 1 && n <= 2 ? record_of(words[0]) : nullptr;
+    if (!key || !key->v.is_str()) return false;
+    return store_by_key(site, key->v.as_str(), words + 1, n - 1, out);
 }
 
 // An ok or error value against a constructor or variant pattern, as
@@ -1486,9 +1493,12 @@ bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n,
     return done;
 }
 
+JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
+
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
+    if (site.joined_key) return joined_key_call(site, args, n);
     if (store_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
@@ -1518,6 +1528,8 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
                             std::uint64_t taken) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
+    // (The parts of a joined key are read, never taken.)
+    if (site.joined_key) return joined_key_call(site, args, n);
     if (store_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
@@ -1526,6 +1538,59 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
             return named_call(site, args, n, taken, out);
         }))
         jit::jit_raise();
+    return out;
+}
+
+// The key of a store command given its parts, written into `key` as the
+// joins that made it wrote it: each text part's bytes and every other
+// part's display, in order (a join next to a text is that, and the
+// lowering gives only keys each of whose joins has a text on one side).
+void joined_key(const JitWord* parts, std::uint64_t n, std::string& key) {
+    key.clear();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (const Record* t = text_record(parts[i])) key += t->v.as_str();
+        else runtime::value_display(*WordValue(parts[i]), key);
+    }
+}
+
+// The room joined keys are written into, kept from call to call.
+std::string g_joined_key;
+
+// `__tovu_joined_key:<parts>:<command>(parts..., rest...)`: the store
+// command done on the key joined into g_joined_key while the command's
+// name means it; anything else (a name given to a function, a capability
+// check, a call the store's own path answers) calls the command by its
+// name with the key as a text of its own.
+JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n) {
+    if (!site.command) {
+        std::string_view rest = site.name.substr(mir::kJoinedKeyCall.size());
+        const std::size_t colon = rest.find(':');
+        std::uint64_t parts = 0;
+        for (char ch : rest.substr(0, colon)) parts = parts * 10 + static_cast<std::uint64_t>(ch - '0');
+        rest.remove_prefix(colon + 1);
+        site.key_parts = parts;
+        site.command = &g_sites.at(rest.data(), rest.size());
+    }
+    NamedCallSite& command = *site.command;
+    const std::uint64_t parts = site.key_parts;
+    if (parts == 0 || n < parts) return h_call_named(command.key, command.name.size(), args, n);
+    JitWord out = 0;
+    bool done = false;
+    const bool ok = guarded([&] {
+        joined_key(args, parts, g_joined_key);
+        const runtime::Interpreter& in = interp();
+        if (command.store != runtime::StoreOp::None && command.target == NamedCallSite::Target::Family &&
+            command.epoch == in.names_epoch && !in.granted_caps)
+            done = store_by_key(command, g_joined_key, args + parts, n - parts, out);
+        if (!done) out = encode(Value::str(g_joined_key));
+        return true;
+    });
+    if (!ok) jit::jit_raise();
+    if (done) return out;
+    std::vector<JitWord> words(args + parts - 1, args + n);
+    words[0] = out;
+    out = h_call_named(command.key, command.name.size(), words.data(), words.size());
+    release_word(words[0]);
     return out;
 }
 

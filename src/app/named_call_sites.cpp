@@ -5,6 +5,7 @@
 
 #include "app/mir_calls.h"
 #include "builtins/families.h"
+#include "mir/mir.h"
 #include "runtime/call_capabilities.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/ops.h"
@@ -93,6 +94,7 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     if (site.name == "__tovu_pat_test") site.pattern = NamedCallSite::Pattern::Test;
     if (site.name == "__tovu_pat_part") site.pattern = NamedCallSite::Pattern::Part;
     site.global_read = site.name == "__tovu_global_read";
+    site.joined_key = site.name.starts_with(mir::kJoinedKeyCall);
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

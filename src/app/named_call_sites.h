@@ -53,6 +53,12 @@ struct NamedCallSite {
     // Family: the store command the name is, when the family is the
     // store's (compiled code's calls may then go to the store itself).
     runtime::StoreOp store = runtime::StoreOp::None;
+    // Runtime: a store command given its key's parts (mir::kJoinedKeyCall),
+    // how many they are and the site of the command's own name (both
+    // found on the first call).
+    bool joined_key = false;
+    std::uint64_t key_parts = 0;
+    NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no
     // profiler): the built-in itself.
     runtime::BuiltinFn direct = nullptr;

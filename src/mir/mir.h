@@ -187,6 +187,12 @@ inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 // the `__tovu_global` built-in it falls back to functions and constants.
 inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 
+// A store command (`st_get`, `st_set`, `st_add`, `st_has`) whose key is
+// joined for it alone: `__tovu_joined_key:3:st_get(a, b, c, rest...)`
+// means `st_get(a + b + c, rest...)` where every join has a text on one
+// side, so the key is every part's bytes (a text) or display in order.
+inline constexpr std::string_view kJoinedKeyCall = "__tovu_joined_key:";
+
 // A `for` loop over a value: `__tovu_iter(v)` gives the list it walks (a
 // number stays a number, its count of rounds), `__tovu_len(l)` its count
 // of rounds and `__tovu_counts(l)` whether it counts (a number) rather

@@ -68,6 +68,11 @@ std::size_t mir_inline_known_calls(std::vector<MirFunction>& functions);
 // that each path returns on its own; returns how many it copied.
 std::size_t mir_copy_return_tails(MirFunction& f);
 
+// Makes a store command whose key is a text joined for it alone one call of
+// the runtime's given the key's two parts (mir/optimizations/joined_keys.cpp);
+// returns how many it made.
+std::size_t mir_join_store_keys(std::vector<MirFunction>& functions);
+
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
 bool mir_scalarize(MirFunction& f);
