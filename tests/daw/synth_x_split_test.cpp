@@ -128,13 +128,17 @@ std::vector<float> sx_plain(SynthX& x, const SxCase& c) {
     return out;
 }
 
+// Which split runs render their voices in wide groups (split_wide).
+enum class SxWide { Never, Always, EveryOther };
+
 std::vector<float> sx_split(SynthX& x, const SxCase& c, const std::vector<std::size_t>& order,
-                            std::vector<bool>& apart) {
+                            std::vector<bool>& apart, SxWide wide = SxWide::Never) {
     const std::size_t n = c.piece_samples;
     std::vector<float> scratch(n), out(c.pieces * n, 0.0f);
     apart.clear();
     std::size_t from = 0;
     for (const std::size_t end : c.ends) {
+        x.split_wide(wide == SxWide::Always || (wide == SxWide::EveryOther && apart.size() % 2 == 1));
         x.split_begin((end - from) * n);
         for (std::size_t k = from; k < end; ++k) {
             sx_events(x, c, k);
@@ -247,6 +251,23 @@ TEST(SynthXVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
         EXPECT_TRUE(sx_same_bits(all, want));
         expect_same_voices(*forward, *plain);
         expect_same_voices(*together, *plain);
+        // Four voices a group in half the groups, in every run or every
+        // other one (the renderer chooses run by run), the groups in any
+        // order: every voice rendered once, by one group.
+        const struct {
+            const char* name;
+            SxWide wide;
+            std::vector<std::size_t> order;
+        } widths[] = {{"wide groups", SxWide::Always, {3, 1, 0, 2, 4, 5, 6, 7}},
+                      {"wide groups every other run", SxWide::EveryOther, {7, 6, 5, 4, 3, 2, 1, 0}}};
+        for (const auto& width : widths) {
+            SCOPED_TRACE(width.name);
+            auto wide = sx_synth(c);
+            std::vector<bool> apart_wide;
+            EXPECT_TRUE(sx_same_bits(sx_split(*wide, c, width.order, apart_wide, width.wide), want));
+            EXPECT_EQ(apart_wide, c.apart);
+            expect_same_voices(*wide, *plain);
+        }
 
         // Rendering goes on piece by piece from where the split runs ended,
         // with the noise generator and the LFO where the plain render left
