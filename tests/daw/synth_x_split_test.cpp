@@ -128,13 +128,17 @@ std::vector<float> sx_plain(SynthX& x, const SxCase& c) {
     return out;
 }
 
+// Which split runs render their voices in wide groups (split_wide).
+enum class SxWide { Never, Always, EveryOther };
+
 std::vector<float> sx_split(SynthX& x, const SxCase& c, const std::vector<std::size_t>& order,
-                            std::vector<bool>& apart) {
+                            std::vector<bool>& apart, SxWide wide = SxWide::Never) {
     const std::size_t n = c.piece_samples;
     std::vector<float> scratch(n), out(c.pieces * n, 0.0f);
     apart.clear();
     std::size_t from = 0;
     for (const std::size_t end : c.ends) {
+        x.split_wide(wide == SxWide::Always || (wide == SxWide::EveryOther && apart.size() % 2 == 1));
         x.split_begin((end - from) * n);
         for (std::size_t k = from; k < end; ++k) {
             sx_events(x, c, k);
@@ -247,6 +251,23 @@ TEST(SynthXVoiceSplit, GroupsInAnyOrderSumToThePlainRender) {
         EXPECT_TRUE(sx_same_bits(all, want));
         expect_same_voices(*forward, *plain);
         expect_same_voices(*together, *plain);
+        // Four voices a group in half the groups, in every run or every
+        // other one (the renderer chooses run by run), the groups in any
+        // order: every voice rendered once, by one group.
+        const struct {
+            const char* name;
+            SxWide wide;
+            std::vector<std::size_t> order;
+        } widths[] = {{"wide groups", SxWide::Always, {3, 1, 0, 2, 4, 5, 6, 7}},
+                      {"wide groups every other run", SxWide::EveryOther, {7, 6, 5, 4, 3, 2, 1, 0}}};
+        for (const auto& width : widths) {
+            SCOPED_TRACE(width.name);
+            auto wide = sx_synth(c);
+            std::vector<bool> apart_wide;
+            EXPECT_TRUE(sx_same_bits(sx_split(*wide, c, width.order, apart_wide, width.wide), want));
+            EXPECT_EQ(apart_wide, c.apart);
+            expect_same_voices(*wide, *plain);
+        }
 
         // Rendering goes on piece by piece from where the split runs ended,
         // with the noise generator and the LFO where the plain render left
@@ -411,7 +432,8 @@ private:
 // track, and renders whole beside a dearer track of any instrument; a choir
 // whose every voice draws breath noise splits as any other. With no pool it
 // never splits: one thread has no line to shorten. The song sounds the same
-// either way, with no pool and on one, two, five or eight workers.
+// either way, with no pool and on one, two, five or eight workers, its
+// groups narrow or wide.
 TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
     struct SongTrack {
         bool lead;  // Rodiv E, else a sine that renders whole
@@ -471,18 +493,23 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
         for (float v : want) energy += static_cast<double>(v) * v;
         ASSERT_GT(energy, 1.0);
         DspPool one(1), two(2), five(5), eight(8);
+        // Wide groups where the latest times ask for them, or never.
         for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, &five, &eight}) {
-            SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
-            DawEngine e = song(pool, false);
-            const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.5);
-            EXPECT_TRUE(sx_same_bits(got, want));
-            std::vector<std::size_t> split;
-            for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
-                EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
-                if (const auto* x = dynamic_cast<const SynthXSeen*>(e.project.tracks[i].instrument.get()))
-                    if (x->split_runs() > 0) split.push_back(i);
+            for (const bool wide : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers"
+                                                  << (wide ? "" : ", narrow groups"));
+                DawEngine e = song(pool, false);
+                e.schedule.wide_splits = wide;
+                const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.5);
+                EXPECT_TRUE(sx_same_bits(got, want));
+                std::vector<std::size_t> split;
+                for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+                    EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
+                    if (const auto* x = dynamic_cast<const SynthXSeen*>(e.project.tracks[i].instrument.get()))
+                        if (x->split_runs() > 0) split.push_back(i);
+                }
+                EXPECT_EQ(split, pool ? c.split : std::vector<std::size_t>{});
             }
-            EXPECT_EQ(split, pool ? c.split : std::vector<std::size_t>{});
         }
     }
 }

@@ -80,6 +80,13 @@ struct RenderSchedule {
     std::vector<std::uint64_t> fx_ns;
     std::vector<std::uint64_t> group_ns;
     std::uint64_t alongside_ns = 0;
+    // Per track, whether its latest split run on the pool rendered its
+    // voices in wide groups (VoiceSplit::split_wide), which it asks for
+    // where the wide groups' lines by the latest times are no longer than
+    // the batch's longest other line; off, never. The sound is the same
+    // either way.
+    std::vector<std::uint8_t> split_wide;
+    bool wide_splits = true;
     std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken
     std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
     std::vector<std::vector<std::uint8_t>> lanes_ordered;              // per track, per lane: lane_ordered of it

@@ -521,6 +521,39 @@ unsigned split_span_workers(const SpanWork& w) {
     return static_cast<unsigned>(std::max<std::size_t>(heard, VoiceSplit::kGroups / 2));
 }
 
+// Whether each split track's voices render in wide groups (split_wide)
+// in the batch `batch`, whose tasks' latest costs are `costs` (split
+// track t's groups the tasks from `group_base` + t * kGroups on, as
+// render_span_tracks lays them out): where the wide groups' longest line,
+// by the latest times of the groups they join, is no longer than the
+// batch's longest line beside them or the caller's work alongside. A
+// narrow group then only ends before another line does, and two narrow
+// groups cost more than one wide one (mix8's piano: 9 ms of a chunk's
+// 28 in eight groups, 8 ms in four). Where the track is the chunk's
+// longest line its groups stay narrow. Timing alone decides: the sound
+// does not depend on it.
+void choose_wide_groups(RenderSchedule& sc, std::span<const std::size_t> splits, std::size_t group_base,
+                        std::span<const std::size_t> batch, std::span<const std::uint64_t> costs,
+                        std::uint64_t alongside_ns) {
+    constexpr std::size_t G = VoiceSplit::kGroups;
+    for (std::size_t t = 0; t < splits.size(); ++t) {
+        const std::size_t i = splits[t];
+        if (!sc.wide_splits) {
+            sc.split_wide[i] = 0;
+            continue;
+        }
+        std::uint64_t longest = alongside_ns;
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const bool own = batch[k] >= group_base + t * G && batch[k] < group_base + (t + 1) * G;
+            if (!own) longest = std::max(longest, costs[k]);
+        }
+        const std::uint64_t* g = sc.group_ns.data() + i * G;
+        std::uint64_t line = 0;
+        for (std::size_t q = 0; q < G / 2; ++q) line = std::max(line, sc.split_wide[i] ? g[q] : g[2 * q] + g[2 * q + 1]);
+        sc.split_wide[i] = line <= longest ? 1 : 0;
+    }
+}
+
 // The notes a track's clips hold: what its instrument is asked to play over
 // the song, the measure of its cost that rests on the song alone.
 std::size_t track_note_count(const Track& t) {
@@ -706,6 +739,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     if (sc.track_ns.size() != tc) sc.track_ns.assign(tc, 0);
     if (sc.fx_ns.size() != tc) sc.fx_ns.assign(tc, 0);
     if (sc.group_ns.size() != tc * VoiceSplit::kGroups) sc.group_ns.assign(tc * VoiceSplit::kGroups, 0);
+    if (sc.split_wide.size() != tc) sc.split_wide.assign(tc, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
     // The work alongside, timed: the next batch's worker count counts on it.
     // The time is kept here and stored into the schedule after the batch:
@@ -1267,10 +1301,16 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             // task, counted free, stays after its groups.
             order_by_cost(batch, costs);
             const unsigned workers = dsp_pool_workers_for(costs, alongside_ns, split_span_workers(w));
+            choose_wide_groups(sc, splits, settles.size(), batch, costs, alongside_ns);
+            for (std::size_t t = 0; t < splits.size(); ++t) split[splits[t]]->split_wide(sc.split_wide[splits[t]] != 0);
             zero_piped();
             for (std::size_t t : splits) track_task(t);
             run_on_pool(batch.size(), batch_task, workers);
         } else {
+            for (std::size_t t : splits) {
+                sc.split_wide[t] = 0;
+                split[t]->split_wide(false);
+            }
             zero_piped();
             if (alongside) alongside();
             for (std::size_t t : splits) track_task(t);

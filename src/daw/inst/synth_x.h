@@ -129,6 +129,7 @@ public:
     void split_begin(std::size_t run_samples) override;
     void split_render(std::size_t g) override;
     void split_render_all() override;
+    void split_wide(bool wide) override { wide_asked_ = wide; }
     std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
     void split_add(std::size_t piece, std::span<float> out) override;
     void split_end() override;
@@ -246,6 +247,8 @@ private:
     // Whether the run's groups take four voices each (breath on as it
     // began: split_render).
     bool wide_groups_ = false;
+    // The caller's split_wide for the next run, and the run's own.
+    bool wide_asked_ = false, wide_run_ = false;
     std::size_t run_samples_ = 0;
     std::array<SplitShadow, kVoices> shadows_{};
     std::vector<SplitPiece> pieces_;

@@ -42,6 +42,7 @@ void SynthX::split_begin(std::size_t run_samples) {
     splitting_ = true;
     apart_ = !sx_voices_tied(p_.data());
     wide_groups_ = p_[synth_x_detail::kBreath] > 0.0f;
+    wide_run_ = wide_asked_;
     run_samples_ = run_samples;
     pieces_.clear();
     events_.clear();
@@ -221,6 +222,11 @@ void SynthX::split_render(std::size_t g) {
             const std::size_t base = 8 * (g / 2) + 2 * (g % 2);
             for (const std::size_t v : {base, base + 1, base + 4, base + 5}) slots[count++] = v;
         }
+    } else if (wide_run_) {
+        // Four voices a group, two main filter groups side by side: voices
+        // 4g to 4g + 3 for the groups 0 to 3, none in the rest.
+        if (g < kGroups / 2)
+            for (std::size_t v = 4 * g; v < 4 * g + 4; ++v) slots[count++] = v;
     } else {
         // Group g renders voices 2g and 2g + 1, the two voices of one main
         // filter group: a note takes the first free voice, so voices that

@@ -155,6 +155,13 @@ public:
     // order: the caller may then add each group as soon as it and every
     // group before it have rendered (split_give_back), with the same bits.
     virtual bool split_sums_groups() const { return false; }
+    // For the run begun next: whether its voices may render in half as
+    // many groups, each twice as wide (the groups from kGroups / 2 on then
+    // render nothing). A group's voices go through their chains side by
+    // side, so a wide group renders them for less than two narrow ones; the
+    // caller asks for it where a narrow group's line would be shorter than
+    // the run's longest line anyway. The sound is the same either way.
+    virtual void split_wide(bool wide) { (void)wide; }
     // For the run begun last: the group buffers come from `stock` (or the
     // instrument's own, with none) and go back to it on split_give_back.
     virtual void split_borrow(SplitBuffers* stock) { (void)stock; }
