@@ -610,9 +610,18 @@ private:
     // the view is left out there, so the list may change in place.
     bool view_blocks_let_go(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
                             BlockId use_block, std::size_t use_k) const;
+    // Whether the view made at (def_block, def_k) from `chain` is another
+    // field than `field`, read straight from the form `form` stands for:
+    // letting go of one field leaves every other where it lies.
+    bool view_of_other_field(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                             LocalId form, std::string_view field) const;
     // The changes a field is let go before (find_let_go_forms), with the
-    // form's local (the parameter it shares a register with).
-    std::map<std::pair<BlockId, std::size_t>, LocalId> let_go_forms_;
+    // form's local (the parameter it shares a register with) and the field.
+    struct LetGoAt {
+        LocalId form = 0;
+        std::string field;
+    };
+    std::map<std::pair<BlockId, std::size_t>, LetGoAt> let_go_forms_;
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     std::uint64_t closures_made(const MirStatement& s, std::uint64_t bits) const;
