@@ -339,6 +339,12 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                     // the call may change in place, `counts =
                     // list_set(counts, b, list_set(row, at, n))`.)
                     if (!reading_only(st, i, none, callees, in_.runtime) || arithmetic) return false;
+                    // A literal made into words of its own keeps the word
+                    // itself, past the frame when it is the result.
+                    if (st.kind == MirStatementKind::Aggregate) {
+                        const std::optional<LocalId> d = assigned_local(b, k);
+                        if ((d && split_of(*d)) || split_of(st.dest)) return false;
+                    }
                     seen(b, k, view_source(st, false) == &o);
                 }
             }

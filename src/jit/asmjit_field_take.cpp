@@ -166,7 +166,7 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
             const bool known = view_chain(from, v, kAnyBlock, chain);
             bool on_form = !known;
             for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
-            if (!on_form || (known && view_of_other_field(chain, at.first, at.second, root, field))) continue;
+            if (!on_form) continue;
             bool read = statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v);
             for (std::size_t i = 0; i < s.arg_count(); ++i) read = read || (s.arg(i).reads_local() && s.arg(i).local == v);
             if (read) return std::nullopt;
