@@ -728,6 +728,10 @@ private:
     x86::Gp store_args(const MirStatement& s, std::size_t from);
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
+    // The local whose form a constructor call may be built over, and the
+    // test of one (asmjit_form_over.cpp).
+    std::optional<LocalId> form_given_over(const MirStatement& s);
+    bool form_may_go(const MirStatement& s, LocalId l, const LocalSet& after) const;
     std::uint64_t last_readings(const MirStatement& s);
     bool copy_is_last_reading(const MirStatement& s);
     const std::vector<LocalSet>& statement_live(BlockId b);
