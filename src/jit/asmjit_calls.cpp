@@ -441,10 +441,12 @@ bool FnAsm::changes_list(const std::string& name) const {
 // the last time is moved into the value it makes instead of copied and
 // released (`Node(make(d - 1), make(d - 1), i)`). A choice of cost only,
 // as changes_list's.
-bool FnAsm::makes_value_of(const std::string& name) const {
+bool constructor_name(const std::string& name, const Callees& callees) {
     return !name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.find('.') == std::string::npos &&
-           !code_.callees.index.count(name);
+           !callees.index.count(name);
 }
+
+bool FnAsm::makes_value_of(const std::string& name) const { return constructor_name(name, code_.callees); }
 
 // Of the argument bits `bits` of `s`, those whose local this block made
 // just before from a call that most often gives a record (a compiled

@@ -116,6 +116,9 @@ bool changes_list(const std::string& name, const Callees& callees, const JitRunt
 // name with the local alone, or a field read), or empty
 // (asmjit_field_take.cpp).
 std::string_view field_read_name(const MirStatement& st, const Callees& callees);
+// Whether `name` reads as a form's or variant's constructor: a plain name
+// that starts with a capital letter and no compiled function has.
+bool constructor_name(const std::string& name, const Callees& callees);
 
 // Per local of `f`, whether it is read only as the field that list_set or
 // list_push changes (`list_set(bk.stock, w, v)`): the form read from is
