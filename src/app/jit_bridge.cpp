@@ -1533,8 +1533,7 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
         Value* values;
         const std::uint64_t& built;
         ~Dropped() {
-            for (std::uint64_t i = 0; i < kMostFields; ++i)
-                if ((built >> i) & 1u) std::destroy_at(&values[i]);
+            for (std::uint64_t left = built; left; left &= left - 1) std::destroy_at(&values[std::countr_zero(left)]);
         }
     } dropped{fresh, built};
     for (std::uint64_t i = 0; i < n; ++i) {
