@@ -1594,6 +1594,86 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
     return out;
 }
 
+// Whether two values are one list, form or variant object (a copy of a
+// field shares the field's object).
+bool same_object(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case Value::List: return a.as_list().get() == b.as_list().get();
+        case Value::Struct: return a.struct_ptr() == b.struct_ptr();
+        case Value::Variant: return a.variant_ptr() == b.variant_ptr();
+        default: return false;
+    }
+}
+
+// form_over's change in place: the site must be the form's constructor
+// as named_call takes it straight, and `old` a form record of one holder,
+// its value shared with nothing and filled by that constructor under the
+// names as they are. Every new field value is worked out before any old
+// one is dropped: an argument may be a view of an old field.
+bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n,
+                        std::uint64_t taken, JitWord old, JitWord& out) {
+    constexpr std::uint64_t kMostFields = 16;
+    Record* r = const_cast<Record*>(record_of(old));
+    if (!r || r->constant || r->holders != 1 || r->v.kind() != Value::Struct || r->v.struct_ptr().use_count() != 1 ||
+        n > kMostFields)
+        return false;
+    const NamedCallSite& site = g_sites.at(name, len);
+    if (site.target != NamedCallSite::Target::Constructor || !site.constructor.fields ||
+        site.epoch != interp().names_epoch || interp().granted_caps || runtime::profile_settings().enabled)
+        return false;
+    const std::vector<std::string>& names = *site.constructor.fields;
+    runtime::StructValue& s = struct_in_place(r);
+    if (n != names.size() || r->filled_names != &names || r->filled_epoch != interp().names_epoch ||
+        s.fields.size() != n || !same_short_name(s.name, site.name))
+        return false;
+    // Room for the values worked out, made only for the words that are
+    // no numbers and bring another value than the field holds: a field
+    // given the very list, form or variant it holds (`m.out` handed back)
+    // stays as it is, with no copy made and none dropped.
+    alignas(Value) unsigned char room[kMostFields * sizeof(Value)];
+    Value* fresh = reinterpret_cast<Value*>(room);
+    std::uint64_t built = 0, kept = 0;
+    struct Dropped {
+        Value* values;
+        const std::uint64_t& built;
+        ~Dropped() {
+            for (std::uint64_t left = built; left; left &= left - 1) std::destroy_at(&values[std::countr_zero(left)]);
+        }
+    } dropped{fresh, built};
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (jit::is_number_word(words[i])) continue;
+        if (const Record* a = record_of(words[i]); a && same_object(a->v, s.fields[i].second)) {
+            kept |= std::uint64_t{1} << i;
+            continue;
+        }
+        std::construct_at(&fresh[i], argument_value(words, i, taken));
+        built |= std::uint64_t{1} << i;
+    }
+    for (std::uint64_t i = 0; i < n; ++i) {
+        Value& field = s.fields[i].second;
+        if ((kept >> i) & 1u) continue;
+        if (!jit::is_number_word(words[i])) field = std::move(fresh[i]);
+        else if (field.owns_nothing()) field.plain_to_number(std::bit_cast<double>(words[i]));
+        else field = Value::number(std::bit_cast<double>(words[i]));
+    }
+    out = old;
+    return true;
+}
+
+JitWord h_form_over(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n, std::uint64_t taken,
+                    JitWord old) {
+    JitWord out = 0;
+    bool done = false;
+    if (!guarded([&] { return (done = form_over_in_place(name, len, args, n, taken, old, out)), true; }))
+        jit::jit_raise();
+    if (done) return out;
+    out = h_call_named_taking(name, len, args, n, taken);
+    // After the call: an argument may be a view of one of its fields.
+    release_word(old);
+    return out;
+}
+
 // A pattern test or part read straight from compiled code; anything
 // pattern_in_place leaves takes the call by name.
 template <bool Test>
@@ -1978,6 +2058,7 @@ jit::JitRuntime bridge_runtime() {
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
     rt.field_let_go = h_field_let_go;
+    rt.form_over = h_form_over;
     rt.text_bytes = h_text_bytes;
     rt.list_new = h_list_new;
     rt.list_room = h_list_room;

@@ -112,6 +112,34 @@ bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees, co
             }
         }
     }
+    // A form built anew from a parameter's fields (`Stats(st.arrived + 1,
+    // st.boarded, st.delivered, ...)`) is better the function's own too: a
+    // caller that hands the old form over lets the new one take its record
+    // (asmjit_form_over.cpp).
+    if (runtime.form_over) {
+        const LocalId n = f.local_count();
+        std::vector<LocalId> field_of(n, 0);
+        for (const auto& blk : f.blocks)
+            for (const auto& st : blk.statements)
+                if (is_assign(st.kind) && st.dest < n && !field_read_name(st, callees).empty()) {
+                    const MirOperand& form = st.operands[st.kind == MirStatementKind::Call ? 1 : 0];
+                    if (form.local < of.size()) field_of[st.dest] = of[form.local];
+                }
+        for (const auto& blk : f.blocks)
+            for (const auto& st : blk.statements) {
+                if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef ||
+                    !constructor_name(st.callee().constant.text, callees))
+                    continue;
+                // Two fields or more handed on as they are: a form of that
+                // kind most likely, which a caller holding it in a list
+                // would rather lend.
+                std::vector<std::uint32_t> handed(of.size(), 0);
+                for (std::size_t i = 0; i < st.arg_count(); ++i)
+                    if (st.arg(i).reads_local() && st.arg(i).local < n && field_of[st.arg(i).local] &&
+                        ++handed[field_of[st.arg(i).local]] == 2)
+                        keep(field_of[st.arg(i).local]);
+            }
+    }
     bool cleared = false;
     for (std::size_t i = 0; i < kept.size(); ++i)
         if (kept[i] && shape.borrowed_params[i]) shape.borrowed_params[i] = false, cleared = true;
@@ -339,6 +367,12 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                     // the call may change in place, `counts =
                     // list_set(counts, b, list_set(row, at, n))`.)
                     if (!reading_only(st, i, none, callees, in_.runtime) || arithmetic) return false;
+                    // A literal made into words of its own keeps the word
+                    // itself, past the frame when it is the result.
+                    if (st.kind == MirStatementKind::Aggregate) {
+                        const std::optional<LocalId> d = assigned_local(b, k);
+                        if ((d && split_of(*d)) || split_of(st.dest)) return false;
+                    }
                     seen(b, k, view_source(st, false) == &o);
                 }
             }

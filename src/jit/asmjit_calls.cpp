@@ -441,10 +441,12 @@ bool FnAsm::changes_list(const std::string& name) const {
 // the last time is moved into the value it makes instead of copied and
 // released (`Node(make(d - 1), make(d - 1), i)`). A choice of cost only,
 // as changes_list's.
-bool FnAsm::makes_value_of(const std::string& name) const {
+bool constructor_name(const std::string& name, const Callees& callees) {
     return !name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.find('.') == std::string::npos &&
-           !code_.callees.index.count(name);
+           !callees.index.count(name);
 }
+
+bool FnAsm::makes_value_of(const std::string& name) const { return constructor_name(name, code_.callees); }
 
 // Of the argument bits `bits` of `s`, those whose local this block made
 // just before from a call that most often gives a record (a compiled
@@ -512,9 +514,17 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     if (in_.runtime.call_named_taking && changes_list(name))
         last = last_readings(s) & ~handed;
     else if (in_.runtime.call_named_taking && makes_value_of(name)) last = made_records(s, last_readings(s) & ~handed);
-    if (const std::uint64_t taken = handed | last; taken && in_.runtime.call_named_taking) {
-        r = call_word(in_.runtime.call_named_taking,
-                      {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+    const std::optional<LocalId> over = makes_value_of(name) ? form_given_over(s) : std::nullopt;
+    if (const std::uint64_t taken = handed | last; (taken || over) && in_.runtime.call_named_taking) {
+        if (over) {
+            r = call_word(in_.runtime.form_over, {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken)),
+                                                  w(words_[*over])});
+            // The runtime took the word: the answer, or released.
+            set_unit(words_[*over]);
+        } else {
+            r = call_word(in_.runtime.call_named_taking,
+                          {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+        }
         for (std::size_t i = 0; i < n && i < 64; ++i) {
             if (!((last >> i) & 1u)) continue;
             const x86::Gp& given = words_[s.arg(i).local];

@@ -190,7 +190,7 @@ void FnAsm::find_let_go_forms() {
         for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
             block_ = b, statement_k_ = k;
             if (const std::optional<LetGo> go = let_go_here(false))
-                let_go_forms_[{b, k}] = alias_[go->form] ? alias_[go->form] : go->form;
+                let_go_forms_[{b, k}] = {alias_[go->form] ? alias_[go->form] : go->form, go->field};
         }
     block_ = was_block, statement_k_ = was_k;
 }
@@ -202,10 +202,23 @@ bool FnAsm::view_blocks_let_go(const std::vector<LocalId>& chain, BlockId def_bl
         for (std::size_t k = span.from; k < span.to; ++k) {
             auto it = let_go_forms_.find({span.block, k});
             if (it == let_go_forms_.end()) continue;
+            const LocalId form = it->second.form;
+            if (view_of_other_field(chain, def_block, def_k, form, it->second.field)) continue;
             for (const LocalId l : chain)
-                if (l == it->second || (l < alias_.size() && alias_[l] == it->second)) return true;
+                if (l == form || (l < alias_.size() && alias_[l] == form)) return true;
         }
     return false;
+}
+
+bool FnAsm::view_of_other_field(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                                LocalId form, std::string_view field) const {
+    // A view of a view (`m.cfg.xs`) may stand on the very field let go.
+    if (chain.size() != 1 || def_block >= f_.blocks.size() || def_k >= f_.blocks[def_block].statements.size())
+        return false;
+    const LocalId l = chain[0];
+    if (l != form && !(l < alias_.size() && alias_[l] == form)) return false;
+    const std::string_view read = field_read_name(f_.blocks[def_block].statements[def_k], code_.callees);
+    return !read.empty() && read != field;
 }
 
 void FnAsm::field_let_go(const MirStatement&) {

@@ -116,6 +116,9 @@ bool changes_list(const std::string& name, const Callees& callees, const JitRunt
 // name with the local alone, or a field read), or empty
 // (asmjit_field_take.cpp).
 std::string_view field_read_name(const MirStatement& st, const Callees& callees);
+// Whether `name` reads as a form's or variant's constructor: a plain name
+// that starts with a capital letter and no compiled function has.
+bool constructor_name(const std::string& name, const Callees& callees);
 
 // Per local of `f`, whether it is read only as the field that list_set or
 // list_push changes (`list_set(bk.stock, w, v)`): the form read from is
@@ -610,9 +613,18 @@ private:
     // the view is left out there, so the list may change in place.
     bool view_blocks_let_go(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
                             BlockId use_block, std::size_t use_k) const;
+    // Whether the view made at (def_block, def_k) from `chain` is another
+    // field than `field`, read straight from the form `form` stands for:
+    // letting go of one field leaves every other where it lies.
+    bool view_of_other_field(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                             LocalId form, std::string_view field) const;
     // The changes a field is let go before (find_let_go_forms), with the
-    // form's local (the parameter it shares a register with).
-    std::map<std::pair<BlockId, std::size_t>, LocalId> let_go_forms_;
+    // form's local (the parameter it shares a register with) and the field.
+    struct LetGoAt {
+        LocalId form = 0;
+        std::string field;
+    };
+    std::map<std::pair<BlockId, std::size_t>, LetGoAt> let_go_forms_;
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     std::uint64_t closures_made(const MirStatement& s, std::uint64_t bits) const;
@@ -719,6 +731,10 @@ private:
     x86::Gp store_args(const MirStatement& s, std::size_t from);
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
+    // The local whose form a constructor call may be built over, and the
+    // test of one (asmjit_form_over.cpp).
+    std::optional<LocalId> form_given_over(const MirStatement& s);
+    bool form_may_go(const MirStatement& s, LocalId l, const LocalSet& after) const;
     std::uint64_t last_readings(const MirStatement& s);
     bool copy_is_last_reading(const MirStatement& s);
     const std::vector<LocalSet>& statement_live(BlockId b);

@@ -169,6 +169,15 @@ struct JitRuntime {
     // one holder for list_set or list_push to change in place. Anything
     // else is left as it is. Unset: the form keeps its field.
     void (*field_let_go)(JitWord form, const char* name, std::uint64_t len, const void* keeps, JitWord list) = nullptr;
+    // A form's constructor called by name (as call_named_taking calls it)
+    // where the caller gives up `old`, a word it reads no more: when `old`
+    // is a record of that very form (its name and fields as the
+    // constructor gives them) that nothing else holds, the new field values
+    // are put in its place and its word is the answer; else the call is
+    // made and `old` released after it. Either way the caller's word for
+    // `old` is gone. Unset: constructors take call_named_taking.
+    JitWord (*form_over)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
+                         std::uint64_t taken, JitWord old) = nullptr;
     // One more holder of a record word (the word itself is returned, as
     // is any other word).
     JitWord (*retain)(JitWord w) = nullptr;
