@@ -35,9 +35,11 @@ public:
     bool compile(const lang::Block& body) {
         block(body, -1, true);
         out_.slots = max_;
-        for (const std::int32_t p : out_.layout->param_slots)
-            if (p >= 0 && p < 64 && !((written_ | row_taken_) >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
         decide_lent_parts();
+        const std::uint64_t handed_on = handed_on_slots();
+        for (const std::int32_t p : out_.layout->param_slots)
+            if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
+                out_.lent_params |= std::uint64_t{1} << p;
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall || op.code == Code::kCallGlobal) {
@@ -370,6 +372,13 @@ private:
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
         }
+        // A parameter a call that may change it in place takes over is not
+        // lent by the caller: a lent one cannot be handed on, and `fn put(xs,
+        // i, v) { list_set(xs, i, v) }` would copy the list its caller hands
+        // over at every call. Built-ins that only read keep their lends.
+        const auto core = id->slot < 0 ? find_core_builtin(id->name) : std::nullopt;
+        if (!core || *core == BuiltinId::list_set || *core == BuiltinId::list_push)
+            changing_calls_.push_back(static_cast<std::uint32_t>(out_.calls.size()));
         if (!c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
             const auto& m = c.args[0].known<lang::MethodCallExpr>();
             if (m.take && named_slot(*m.receiver) && m.receiver->known<lang::IdentExpr>().slot < 64) {
@@ -826,6 +835,7 @@ private:
             }
             for (const std::int32_t w : arm.writes)
                 if (w < 64) written_ |= std::uint64_t{1} << w;
+            const std::size_t candidates = candidates_.size();
             note_arm_writes(arm, d, in_place ? named : -1, tail);
             out_.arms.push_back(d);
             const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
@@ -838,7 +848,12 @@ private:
                 bound_ |= bit(d.bind_slot);
             }
             if (tail) {
+                const auto first_call = static_cast<std::uint32_t>(out_.calls.size());
                 tail_expr(arm.body);
+                if (candidates_.size() > candidates) {
+                    candidates_[candidates].first_call = first_call;
+                    candidates_[candidates].end_call = static_cast<std::uint32_t>(out_.calls.size());
+                }
             } else {
                 into(arm.body, dst);
                 if (d.saves) emit(Code::kUnmatch, 0, index);
@@ -1424,6 +1439,7 @@ private:
             if (lend[i]) {
                 out_.arms[candidates_[i].arm].lend = true;
                 out_.lent_parts |= candidates_[i].parts;
+                keep_subject(candidates_[i]);
             }
     }
 
@@ -1432,7 +1448,35 @@ private:
         std::size_t arm;         // into CompactFn::arms
         std::int32_t subject;    // the named slot tested in place
         std::uint64_t parts;     // its part slots
+        std::uint32_t first_call = 0, end_call = 0;  // the calls of its body, into CompactFn::calls
     };
+
+    // Named slots (below 64) whose value one of the changing calls takes
+    // over, once the lending arms have kept their subjects.
+    std::uint64_t handed_on_slots() const {
+        std::uint64_t slots = 0;
+        for (const std::uint32_t k : changing_calls_) {
+            const compact::Call& cl = out_.calls[k];
+            for (std::uint32_t i = 0; i < cl.argc && i < 64; ++i)
+                if (cl.moves >> i & 1) slots |= bit(out_.args[cl.first_arg + i]);
+            if (cl.drops >= 0) slots |= bit(cl.drops);
+        }
+        return slots;
+    }
+
+    // The parts a lending arm shows live in its subject's variant, so no
+    // call of the arm's body may take the subject's value over (a callee
+    // that rebinds or drops it would free the parts still shown): `fn
+    // hand_over(x) { match x { Link(_, r) => keep(x, r) } }` hands `keep` a
+    // counted reference when `x` is the frame's own.
+    void keep_subject(const Candidate& c) {
+        for (std::uint32_t k = c.first_call; k < c.end_call; ++k) {
+            compact::Call& cl = out_.calls[k];
+            for (std::uint32_t i = 0; i < cl.argc && i < 64; ++i)
+                if (out_.args[cl.first_arg + i] == c.subject) cl.moves &= ~(std::uint64_t{1} << i);
+            if (cl.drops == c.subject) cl.drops = -1;
+        }
+    }
 
     // A block being compiled, the statement it is at, the `while` loop
     // whose body it is (or null), and whether it runs again after its end
@@ -1458,6 +1502,9 @@ private:
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
+    // The calls that may change an argument they take over in place (into
+    // CompactFn::calls): user functions, list_set, list_push.
+    std::vector<std::uint32_t> changing_calls_;
     std::int32_t late_slot_ = -1;  // the slot the next operands read last (see RowTake)
     // Named slots (below 64) that hold a value wherever the code being
     // compiled runs: the parts an enclosing arm's variant or name pattern

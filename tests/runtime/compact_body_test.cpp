@@ -18,6 +18,7 @@
 #include "builtins/core/std_output.h"
 #include "lang/parser.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/compact_body.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
@@ -543,6 +544,73 @@ TEST(CompactBodies, RecursionStopsWhenCancelled) {
     EXPECT_EQ(*err, "cancelled");
     EXPECT_TRUE(in.call_stack.empty());
     EXPECT_EQ(in.call_depth, 0u);
+}
+
+// A parameter is lent (the caller's value shown with no reference of its
+// own) only while nothing in the body could change it in place: one that
+// list_set, list_push or a user function takes over in the last place is
+// the callee's own, so that a caller handing its list over lets the change
+// happen in place. A variant matched by an arm that lends its parts is
+// never taken over from inside that arm, since the parts live in it.
+TEST(CompactBodies, ParametersLentUnlessTakenOver) {
+    auto parsed = tovu::lang::tokenize_and_parse(R"(choose Chain { Link(num, Chain), End }
+fn reads(xs, i) { xs[i] + len(xs) }
+fn measured(xs) { len(xs) }
+fn put(xs, i, v) { list_set(xs, i, v) }
+fn add(xs, v) { list_push(xs, v) }
+fn put_on(xs, i, v) { put(xs, i, v) }
+fn put_then_read(xs, i, v) {
+    bind ys = list_set(xs, i, v)
+    len(ys) + xs[0]
+}
+fn rebound(xs, v) {
+    bind xs = list_push(xs, v)
+    xs
+}
+fn keep(c, r) {
+    bind c = 0
+    r
+}
+fn hand_over_part(x) {
+    match x {
+        Link(_, r) => keep(x, r),
+        _ => End,
+    }
+}
+fn hand_over_whole(x) {
+    match x {
+        Link(_, _) => keep(x, End),
+        _ => End,
+    }
+}
+bind start = do { print(put_on([1, 2], 0, 3)) })");
+    ASSERT_TRUE(parsed.ok());
+    std::string out;
+    set_stdout_capture(&out);
+    Interpreter in;
+    auto err = run_program(in, std::move(parsed.items));
+    set_stdout_capture(nullptr);
+    ASSERT_FALSE(err) << *err;
+    EXPECT_EQ(out, "[3, 2]\n");
+    struct Case {
+        const char* fn;
+        std::size_t param;
+        bool lent;
+    };
+    const Case cases[] = {
+        {"reads", 0, true},           {"measured", 0, true},        {"put", 0, false},
+        {"put", 2, true},             {"add", 0, false},            {"put_on", 0, false},
+        {"put_then_read", 0, true},   {"rebound", 0, false},        {"hand_over_part", 0, true},
+        {"hand_over_whole", 0, false},
+    };
+    for (const Case& c : cases) {
+        const FnDef& def = *in.functions.at(c.fn);
+        const CompactFn* code = compact_of(in, def);
+        ASSERT_TRUE(code) << c.fn;
+        const std::int32_t slot = code->layout->param_slots.at(c.param);
+        EXPECT_EQ((code->lent_params >> slot & 1) != 0, c.lent) << c.fn << " parameter " << c.param;
+    }
+    EXPECT_NE(compact_of(in, *in.functions.at("hand_over_part"))->lent_parts, 0u);
 }
 
 }  // namespace
