@@ -548,9 +548,9 @@ TEST(CompactBodies, RecursionStopsWhenCancelled) {
 
 // A parameter is lent (the caller's value shown with no reference of its
 // own) only while nothing in the body could change it in place: one that
-// list_set, list_push or a user function takes over in the last place is
-// the callee's own, so that a caller handing its list over lets the change
-// happen in place. A variant matched by an arm that lends its parts is
+// list_set, list_push or a user function takes over in the last place (the
+// list or the item handed to it) is the callee's own, so that a caller
+// handing its list over lets the change happen in place. A variant matched by an arm that lends its parts is
 // never taken over from inside that arm, since the parts live in it.
 TEST(CompactBodies, ParametersLentUnlessTakenOver) {
     auto parsed = tovu::lang::tokenize_and_parse(R"(choose Chain { Link(num, Chain), End }
@@ -599,7 +599,7 @@ bind start = do { print(put_on([1, 2], 0, 3)) })");
     };
     const Case cases[] = {
         {"reads", 0, true},           {"measured", 0, true},        {"put", 0, false},
-        {"put", 2, true},             {"add", 0, false},            {"put_on", 0, false},
+        {"put", 2, false},            {"add", 0, false},            {"put_on", 0, false},
         {"put_then_read", 0, true},   {"rebound", 0, false},        {"hand_over_part", 0, true},
         {"hand_over_whole", 0, false},
     };
