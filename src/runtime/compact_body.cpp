@@ -36,7 +36,7 @@ public:
         block(body, -1, true);
         out_.slots = max_;
         decide_lent_parts();
-        const std::uint64_t handed_on = handed_on_slots();
+        const std::uint64_t handed_on = handed_on_slots() | pushed_receivers_;
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
                 out_.lent_params |= std::uint64_t{1} << p;
@@ -713,6 +713,11 @@ private:
                 }
             d.in_place = true;
             d.receiver = m.receiver->known<lang::IdentExpr>().slot;
+            if (tail_method_ == &m && is_call_ && d.id == MethodId::Push && m.args.size() == 1 && d.receiver < 64 &&
+                !(m.args[0].kind() == lang::Expr::Ident && m.args[0].known<lang::IdentExpr>().slot == d.receiver)) {
+                d.takes = true;
+                pushed_receivers_ |= bit(d.receiver);
+            }
             d.first_arg = static_cast<std::uint32_t>(out_.args.size());
             for (const lang::Expr& a : m.args) out_.args.push_back(deferred(a));
         } else {
@@ -964,8 +969,10 @@ private:
             return;
         }
         if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
+        if (e.kind() == lang::Expr::MethodCall) tail_method_ = &e.known<lang::MethodCallExpr>();
         auto ops = operands({&e});
         tail_call_ = nullptr;
+        tail_method_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -1500,6 +1507,8 @@ private:
     std::size_t pair_ = kNoPair;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
+    const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call
+    std::uint64_t pushed_receivers_ = 0;  // named slots (below 64) a `.push` takes over (Method::takes)
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
     // The calls that may change an argument they take over in place (into

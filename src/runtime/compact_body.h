@@ -312,6 +312,10 @@ struct Method {
     std::uint32_t first_arg;
     std::uint32_t argc;
     bool in_place;
+    // `xs.push(v)` in the last place of a call, `xs` a named slot: nothing
+    // of the frame reads the slot again, so a list the frame owns is pushed
+    // onto where it lies rather than copied.
+    bool takes = false;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.
