@@ -612,6 +612,10 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
                                                const FrameLayout& layout, Value* s, std::size_t count);
 
+// The caller's slot whose list the call being placed takes over (see
+// handed_over_by_bind); null: none.
+thread_local Value* t_handed_over = nullptr;
+
 // An argument that is no quick number, built over the callee's absent slot;
 // out of line, so that the argument loop keeps its registers for the quick
 // ones.
@@ -620,6 +624,12 @@ TOVU_NOINLINE Result<bool> arg_into_slot(Interpreter& in, const Expr& a, Frame& 
     if (a.kind() == Expr::Ident) {
         const std::int32_t from = a.known<IdentExpr>().slot;
         if (from >= 0 && f.slots && !f.slots[from].is_absent()) {
+            if (f.slots + from == t_handed_over) [[unlikely]] {
+                new (slot) Value(std::move(f.slots[from]));
+                f.slots[from] = Value::absent();
+                t_handed_over = nullptr;
+                return true;
+            }
             new (slot) Value(f.slots[from]);
             return true;
         }
@@ -722,6 +732,34 @@ TOVU_NOINLINE std::optional<EvalResult> list_change_at_frame_end(Interpreter& in
     args[0] = std::move(f.slots[slot]);
     f.slots[slot] = Value::absent();
     return EvalResult(builtin_fn(id)(in, args));
+}
+
+// `bind xs = put(xs, i, v)`: the bind writes over `xs` once the call is
+// done, and a failed call ends the frame, so nothing reads the list the slot
+// holds again; the call's arguments, placed in its callee's slots, take it
+// over rather than copy it, and a callee that changes it in place needs no
+// copy. The slot, when the list is named once among the arguments and the
+// others only read other names (so that their order against it does not
+// show), and the callee is not the slot's own name; null otherwise.
+TOVU_NOINLINE Value* handed_over_by_bind(const BindStmt& b, Frame& f) {
+    const auto& c = b.value.known<CallExpr>();
+    const auto* callee = c.callee->get_if<IdentExpr>();
+    if (!callee || callee->slot == b.slot) return nullptr;
+    std::size_t named = 0;
+    auto other_operand = [&](const Expr& e) {
+        return plain_operand(e) && !(e.kind() == Expr::Ident && e.known<IdentExpr>().slot == b.slot);
+    };
+    for (const Expr& a : c.args) {
+        if (a.kind() == Expr::Ident && a.known<IdentExpr>().slot == b.slot) {
+            ++named;
+            continue;
+        }
+        if (other_operand(a)) continue;
+        if (a.kind() != Expr::BinOp) return nullptr;
+        const auto& op = a.known<BinOpExpr>();
+        if (!other_operand(*op.left) || !other_operand(*op.right)) return nullptr;
+    }
+    return named == 1 ? f.slots + b.slot : nullptr;
 }
 
 // The call of `held`, the function value the name meant before the
@@ -3549,7 +3587,10 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                     last.reset();
                     break;
                 }
+                if (b.slot >= 0 && f.slots && b.value.kind() == Expr::Call && f.slots[b.slot].is_list())
+                    [[unlikely]] t_handed_over = handed_over_by_bind(b, f);
                 auto r = eval_here(in, b.value, f);
+                t_handed_over = nullptr;
                 if (!r) return r.pass<std::optional<Value>>();
                 if (b.slot >= 0 && f.slots) f.slots[b.slot] = std::move(r.value());
                 else f.scope->set(b.name, r.take());

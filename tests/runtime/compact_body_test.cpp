@@ -553,7 +553,8 @@ TEST(CompactBodies, RecursionStopsWhenCancelled) {
 // handing its list over lets the change happen in place. A variant matched by an arm that lends its parts is
 // never taken over from inside that arm, since the parts live in it.
 TEST(CompactBodies, ParametersLentUnlessTakenOver) {
-    auto parsed = tovu::lang::tokenize_and_parse(R"(choose Chain { Link(num, Chain), End }
+    Interpreter in;
+    ASSERT_EQ(run_traced(in, R"(choose Chain { Link(num, Chain), End }
 fn reads(xs, i) { xs[i] + len(xs) }
 fn measured(xs) { len(xs) }
 fn put(xs, i, v) { list_set(xs, i, v) }
@@ -585,15 +586,8 @@ fn hand_over_whole(x) {
         _ => End,
     }
 }
-bind start = do { print(put_on([1, 2], 0, 3)) })");
-    ASSERT_TRUE(parsed.ok());
-    std::string out;
-    set_stdout_capture(&out);
-    Interpreter in;
-    auto err = run_program(in, std::move(parsed.items));
-    set_stdout_capture(nullptr);
-    ASSERT_FALSE(err) << *err;
-    EXPECT_EQ(out, "[3, 2]\n");
+bind start = do { print(put_on([1, 2], 0, 3)) })"),
+              "[3, 2]\n");
     struct Case {
         const char* fn;
         std::size_t param;
