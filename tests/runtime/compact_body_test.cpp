@@ -609,4 +609,84 @@ bind start = do { print(put_on([1, 2], 0, 3)) })"),
     EXPECT_NE(compact_of(in, *in.functions.at("hand_over_part"))->lent_parts, 0u);
 }
 
+// Bodies the compact machine does not cover (a range in them) hand a list
+// over to list_set or list_push in their last place, and from a bind that
+// writes over the list's name to the call's parameter; the list must still
+// be copied wherever something else sees it: the caller's own name, an item
+// naming it again, a second name, a form's field, an argument that reads
+// it.
+TEST(CompactBodies, TreeWalkerBodiesHandListsOver) {
+    const std::string helpers = R"(form Box { items: list }
+fn put(xs, i, v) {
+    bind r = 0..2
+    list_set(xs, i, v)
+}
+fn add(xs, v) {
+    bind r = 0..2
+    list_push(xs, v)
+}
+fn add_self(xs) {
+    bind r = 0..2
+    list_push(xs, xs)
+}
+)";
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"the caller keeps its list",
+         R"(bind start = do { bind a = [1, 2]
+    bind b = put(a, 0, 5)
+    print(a, " ", b) })",
+         "[1, 2] [5, 2]\n"},
+        {"the item is the list itself",
+         R"(bind start = do { bind a = [1, 2]
+    print(add_self(a), " ", a) })",
+         "[1, 2, [1, 2]] [1, 2]\n"},
+        {"a tree-walker caller hands over, keeps a second name, a field, an item",
+         R"(fn walked(xs) {
+    bind r = 0..2
+    bind kept = xs
+    bind xs = add(xs, 3)
+    bind xs = put(xs, 0, 9)
+    bind xs = add(xs, xs)
+    bind xs = put(xs, 1, len(xs))
+    bind b = Box(xs)
+    bind xs = add(xs, 4)
+    return [kept, xs, b.items]
+}
+bind start = do { print(walked([1, 2])) })",
+         "[[1, 2], [9, 4, 3, [9, 2, 3], 4], [9, 4, 3, [9, 2, 3]]]\n"},
+        {"a tree-walker caller grows its list and reads it",
+         R"(fn grow(n) {
+    bind r = 0..2
+    bind d = []
+    bind i = 0
+    while i < n {
+        bind d = add(d, i)
+        bind d = put(d, i, i * 2)
+        bind i = i + 1
+    }
+    bind d = put(d, 0, d[n - 1])
+    d
+}
+bind start = do { print(grow(4)) })",
+         "[6, 2, 4, 6]\n"},
+        {"a failed call hands nothing back",
+         R"(fn bad(xs) {
+    bind r = 0..2
+    bind xs = put(xs, "q", 1)
+    xs
+}
+bind start = do { print(bad([1])) })",
+         "error: cannot convert 'q' to number | start > bad > put"},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+    }
+}
+
 }  // namespace
