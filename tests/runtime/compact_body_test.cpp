@@ -54,12 +54,15 @@ std::string run_traced(Interpreter& in, const std::string& src) {
     return out;
 }
 
+// A program, and what run_traced gives for it.
+struct ProgramCase {
+    const char* what;
+    const char* src;
+    const char* expect;
+};
+
 TEST(CompactBodies, EndLikeTreeWalkerFrames) {
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const Case cases[] = {
         {"recursion with the step worked out by the call",
          R"(fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
@@ -237,11 +240,7 @@ TEST(CompactBodies, RedefinitionReachesCompactCallSites) {
 // error where a read fails. (A body of more than one expression: a body of
 // one runs on the tree walker.)
 TEST(CompactBodies, ItemTestsAndTopLevelArgumentsEndLikeTheirReads) {
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const Case cases[] = {
         {"texts, numbers within the tolerance, other kinds and a row that is a text",
          R"(fn at(xs, k) {
@@ -380,11 +379,7 @@ bind start = do { print(missing([1])) })",
 // callee only reads its parameter: the answers, and the first error with
 // its trace, are those of the reads made before the call.
 TEST(CompactBodies, FieldArgumentsEndLikeTheirReads) {
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const char* forms = R"(form P { name: str, n: num, xs: list }
 fn keep(t) {
     bind u = t
@@ -630,11 +625,7 @@ fn add_self(xs) {
     list_push(xs, xs)
 }
 )";
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const Case cases[] = {
         {"the caller keeps its list",
          R"(bind start = do { bind a = [1, 2]
