@@ -354,8 +354,14 @@ private:
         // as well: `heap = push(heap, e)` in a program's loop hands its
         // list over as it does in a function).
         const bool tail = tail_call_ == &c && is_call_;
+        // A call that may change an argument it takes over in place: a user
+        // function, list_set or list_push. Such a call that a bind's value
+        // is, of a slot nothing reads after it, takes the slot over too.
+        const auto core = id->slot < 0 ? find_core_builtin(id->name) : std::nullopt;
+        const bool changing = !core || *core == BuiltinId::list_set || *core == BuiltinId::list_push;
         auto not_read_again = [&](std::int32_t o) {
-            return o >= 0 && o < out_.named && o < 64 && o != id->slot && (tail || o == dst);
+            return o >= 0 && o < out_.named && o < 64 && o != id->slot &&
+                   (tail || o == dst || (changing && unread_after(c, o)));
         };
         for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
             const std::int32_t o = ops[i];
@@ -376,9 +382,7 @@ private:
         // lent by the caller: a lent one cannot be handed on, and `fn put(xs,
         // i, v) { list_set(xs, i, v) }` would copy the list its caller hands
         // over at every call. Built-ins that only read keep their lends.
-        const auto core = id->slot < 0 ? find_core_builtin(id->name) : std::nullopt;
-        if (!core || *core == BuiltinId::list_set || *core == BuiltinId::list_push)
-            changing_calls_.push_back(static_cast<std::uint32_t>(out_.calls.size()));
+        if (changing) changing_calls_.push_back(static_cast<std::uint32_t>(out_.calls.size()));
         if (!c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
             const auto& m = c.args[0].known<lang::MethodCallExpr>();
             if (m.take && named_slot(*m.receiver) && m.receiver->known<lang::IdentExpr>().slot < 64) {
@@ -1087,6 +1091,32 @@ private:
         return &ix;
     }
 
+    // `bind ys = f(xs, ...)`, the call the whole value of the statement
+    // being compiled: nothing that may run after it, until `xs` is bound
+    // anew, reads `xs` (as taken_item looks; a loop's next round reads it
+    // through the call itself).
+    bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
+        if (!is_call_ || places_.empty() || t < 0 || t >= 64) return false;
+        const Place& at = places_.back();
+        const lang::Stmt& st = (*at.block)[at.index];
+        if (st.kind() != lang::Stmt::Bind) return false;
+        const lang::Expr& value = std::get<lang::BindStmt>(st.node).value;
+        if (value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) return false;
+        const ItemReads reads{t, 0, nullptr, &c, true};
+        const ItemReads again_reads{t, 0, nullptr, nullptr, true};
+        for (std::size_t k = places_.size(); k-- > 0;) {
+            const Place& p = places_[k];
+            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return false;
+            const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
+            if (rest != ItemReads::kClear) return rest == ItemReads::kRebound;
+            if (!p.again) continue;
+            if (p.loop && again_reads.expr(*p.loop->cond)) return false;
+            const ItemReads::Scan again = again_reads.seq(*p.block, 0);
+            if (again != ItemReads::kClear) return again == ItemReads::kRebound;
+        }
+        return true;
+    }
+
     // `x = xs[i]` of two named slots where every path of the call from
     // here puts an item back at `i` with `xs = list_set(xs, i, v)` before
     // anything reads `xs`, binds `xs` or `i`, or the loop the read is in
@@ -1331,6 +1361,8 @@ private:
         std::int32_t t;
         std::uint64_t item;
         const lang::IndexExpr* self;
+        const lang::CallExpr* self_call = nullptr;  // a call whose reads do not count
+        bool any_item = false;                      // every item read counts, `item` or not
 
         enum Scan { kClear, kRead, kRebound };
         // Statements in order from `from`, up to the first that reads the
@@ -1370,6 +1402,7 @@ private:
                 }
                 case lang::Expr::Call: {
                     const auto& c = e.known<lang::CallExpr>();
+                    if (&c == self_call) return false;
                     return expr(*c.callee) || exprs(c.args);
                 }
                 case lang::Expr::MethodCall: {
@@ -1401,7 +1434,7 @@ private:
                     const auto& ix = e.known<lang::IndexExpr>();
                     if (&ix == self) return false;
                     if (ix.target->kind() == lang::Expr::Ident && ix.target->known<lang::IdentExpr>().slot == t)
-                        return ix.index->kind() != lang::Expr::Number ||
+                        return any_item || ix.index->kind() != lang::Expr::Number ||
                                item_of(ix.index->known<lang::NumberExpr>().value) == item;
                     return expr(*ix.target) || expr(*ix.index);
                 }

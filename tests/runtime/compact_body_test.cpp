@@ -544,9 +544,11 @@ TEST(CompactBodies, RecursionStopsWhenCancelled) {
 // A parameter is lent (the caller's value shown with no reference of its
 // own) only while nothing in the body could change it in place: one that
 // list_set, list_push, `.push` or a user function takes over in the last
-// place (the list or the item handed to it) is the callee's own, so that a caller
-// handing its list over lets the change happen in place. A variant matched by an arm that lends its parts is
-// never taken over from inside that arm, since the parts live in it.
+// place (the list or the item handed to it), or in a bind after which
+// nothing reads it, is the callee's own, so that a caller handing its list
+// over lets the change happen in place. A variant matched by an arm that
+// lends its parts is never taken over from inside that arm, since the
+// parts live in it.
 TEST(CompactBodies, ParametersLentUnlessTakenOver) {
     Interpreter in;
     ASSERT_EQ(run_traced(in, R"(choose Chain { Link(num, Chain), End }
@@ -558,6 +560,19 @@ fn put_on(xs, i, v) { put(xs, i, v) }
 fn put_then_read(xs, i, v) {
     bind ys = list_set(xs, i, v)
     len(ys) + xs[0]
+}
+fn put_bound(xs, i, v) {
+    bind ys = list_set(xs, i, v)
+    ys
+}
+fn put_bound_in_loop(xs, n) {
+    bind i = 0
+    bind ys = xs
+    while i < n {
+        bind ys = list_set(xs, i, 9)
+        bind i = i + 1
+    }
+    ys
 }
 fn pushed(xs, v) { xs.push(v) }
 fn pushed_then_read(xs, v) { len(xs.push(v)) + len(xs) }
@@ -593,6 +608,7 @@ bind start = do { print(put_on([1, 2], 0, 3)) })"),
         {"put", 2, false},            {"add", 0, false},            {"put_on", 0, false},
         {"put_then_read", 0, true},   {"rebound", 0, false},        {"hand_over_part", 0, true},
         {"hand_over_whole", 0, false}, {"pushed", 0, false},         {"pushed_then_read", 0, true},
+        {"put_bound", 0, false},       {"put_bound_in_loop", 0, true},
     };
     for (const Case& c : cases) {
         const FnDef& def = *in.functions.at(c.fn);
