@@ -693,6 +693,18 @@ inline bool plain_args(const std::vector<Expr>& args) {
     return true;
 }
 
+// An argument that reads names other than slot `s` and applies operators
+// to them, nothing else: its order against a read of `s` does not show.
+inline bool reads_other_names(const Expr& a, std::int32_t s) {
+    auto other = [s](const Expr& e) {
+        return plain_operand(e) && !(e.kind() == Expr::Ident && e.known<IdentExpr>().slot == s);
+    };
+    if (other(a)) return true;
+    if (a.kind() != Expr::BinOp) return false;
+    const auto& b = a.known<BinOpExpr>();
+    return other(*b.left) && other(*b.right);
+}
+
 // `list_set(xs, i, v)` or `list_push(xs, v)` whose value the frame
 // returns, `xs` a local list: nothing of the frame reads the slot again (a
 // failed call ends the frame as well), so the list is handed to the
@@ -712,16 +724,8 @@ TOVU_NOINLINE std::optional<EvalResult> list_change_at_frame_end(Interpreter& in
         return std::nullopt;
     const std::int32_t slot = c.args[0].known<IdentExpr>().slot;
     if (slot < 0 || !f.slots[slot].is_list()) return std::nullopt;
-    auto other_operand = [&](const Expr& e) {
-        return plain_operand(e) && !(e.kind() == Expr::Ident && e.known<IdentExpr>().slot == slot);
-    };
-    for (std::size_t i = 1; i < c.args.size(); ++i) {
-        const Expr& a = c.args[i];
-        if (other_operand(a)) continue;
-        if (a.kind() != Expr::BinOp) return std::nullopt;
-        const auto& b = a.known<BinOpExpr>();
-        if (!other_operand(*b.left) || !other_operand(*b.right)) return std::nullopt;
-    }
+    for (std::size_t i = 1; i < c.args.size(); ++i)
+        if (!reads_other_names(c.args[i], slot)) return std::nullopt;
     std::vector<Value> args(1);
     args.reserve(c.args.size());
     for (std::size_t i = 1; i < c.args.size(); ++i) {
@@ -746,18 +750,9 @@ TOVU_NOINLINE Value* handed_over_by_bind(const BindStmt& b, Frame& f) {
     const auto* callee = c.callee->get_if<IdentExpr>();
     if (!callee || callee->slot == b.slot) return nullptr;
     std::size_t named = 0;
-    auto other_operand = [&](const Expr& e) {
-        return plain_operand(e) && !(e.kind() == Expr::Ident && e.known<IdentExpr>().slot == b.slot);
-    };
     for (const Expr& a : c.args) {
-        if (a.kind() == Expr::Ident && a.known<IdentExpr>().slot == b.slot) {
-            ++named;
-            continue;
-        }
-        if (other_operand(a)) continue;
-        if (a.kind() != Expr::BinOp) return nullptr;
-        const auto& op = a.known<BinOpExpr>();
-        if (!other_operand(*op.left) || !other_operand(*op.right)) return nullptr;
+        if (a.kind() == Expr::Ident && a.known<IdentExpr>().slot == b.slot) ++named;
+        else if (!reads_other_names(a, b.slot)) return nullptr;
     }
     return named == 1 ? f.slots + b.slot : nullptr;
 }
