@@ -35,9 +35,11 @@ public:
     bool compile(const lang::Block& body) {
         block(body, -1, true);
         out_.slots = max_;
-        for (const std::int32_t p : out_.layout->param_slots)
-            if (p >= 0 && p < 64 && !((written_ | row_taken_) >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
         decide_lent_parts();
+        const std::uint64_t handed_on = handed_on_slots() | pushed_receivers_;
+        for (const std::int32_t p : out_.layout->param_slots)
+            if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
+                out_.lent_params |= std::uint64_t{1} << p;
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall || op.code == Code::kCallGlobal) {
@@ -352,8 +354,14 @@ private:
         // as well: `heap = push(heap, e)` in a program's loop hands its
         // list over as it does in a function).
         const bool tail = tail_call_ == &c && is_call_;
+        // A call that may change an argument it takes over in place: a user
+        // function, list_set or list_push. Such a call that a bind's value
+        // is, of a slot nothing reads after it, takes the slot over too.
+        const auto core = id->slot < 0 ? find_core_builtin(id->name) : std::nullopt;
+        const bool changing = !core || *core == BuiltinId::list_set || *core == BuiltinId::list_push;
         auto not_read_again = [&](std::int32_t o) {
-            return o >= 0 && o < out_.named && o < 64 && o != id->slot && (tail || o == dst);
+            return o >= 0 && o < out_.named && o < 64 && o != id->slot &&
+                   (tail || o == dst || (changing && unread_after(c, o)));
         };
         for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
             const std::int32_t o = ops[i];
@@ -370,6 +378,11 @@ private:
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
         }
+        // A parameter a call that may change it in place takes over is not
+        // lent by the caller: a lent one cannot be handed on, and `fn put(xs,
+        // i, v) { list_set(xs, i, v) }` would copy the list its caller hands
+        // over at every call. Built-ins that only read keep their lends.
+        if (changing) changing_calls_.push_back(static_cast<std::uint32_t>(out_.calls.size()));
         if (!c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
             const auto& m = c.args[0].known<lang::MethodCallExpr>();
             if (m.take && named_slot(*m.receiver) && m.receiver->known<lang::IdentExpr>().slot < 64) {
@@ -704,6 +717,11 @@ private:
                 }
             d.in_place = true;
             d.receiver = m.receiver->known<lang::IdentExpr>().slot;
+            if (tail_method_ == &m && is_call_ && d.id == MethodId::Push && m.args.size() == 1 && d.receiver < 64 &&
+                !(m.args[0].kind() == lang::Expr::Ident && m.args[0].known<lang::IdentExpr>().slot == d.receiver)) {
+                d.takes = true;
+                pushed_receivers_ |= bit(d.receiver);
+            }
             d.first_arg = static_cast<std::uint32_t>(out_.args.size());
             for (const lang::Expr& a : m.args) out_.args.push_back(deferred(a));
         } else {
@@ -828,6 +846,7 @@ private:
             }
             for (const std::int32_t w : arm.writes)
                 if (w < 64) written_ |= std::uint64_t{1} << w;
+            const std::size_t candidates = candidates_.size();
             note_arm_writes(arm, d, in_place ? named : -1, tail);
             out_.arms.push_back(d);
             const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
@@ -840,7 +859,12 @@ private:
                 bound_ |= bit(d.bind_slot);
             }
             if (tail) {
+                const auto first_call = static_cast<std::uint32_t>(out_.calls.size());
                 tail_expr(arm.body);
+                if (candidates_.size() > candidates) {
+                    candidates_[candidates].first_call = first_call;
+                    candidates_[candidates].end_call = static_cast<std::uint32_t>(out_.calls.size());
+                }
             } else {
                 into(arm.body, dst);
                 if (d.saves) emit(Code::kUnmatch, 0, index);
@@ -951,8 +975,10 @@ private:
             return;
         }
         if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
+        if (e.kind() == lang::Expr::MethodCall) tail_method_ = &e.known<lang::MethodCallExpr>();
         auto ops = operands({&e});
         tail_call_ = nullptr;
+        tail_method_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -1065,6 +1091,32 @@ private:
             if (again != ItemReads::kClear) return again == ItemReads::kRead ? nullptr : &ix;
         }
         return &ix;
+    }
+
+    // `bind ys = f(xs, ...)`, the call the whole value of the statement
+    // being compiled: nothing that may run after it, until `xs` is bound
+    // anew, reads `xs` (as taken_item looks; a loop's next round reads it
+    // through the call itself).
+    bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
+        if (!is_call_ || places_.empty() || t < 0 || t >= 64) return false;
+        const Place& at = places_.back();
+        const lang::Stmt& st = (*at.block)[at.index];
+        if (st.kind() != lang::Stmt::Bind) return false;
+        const lang::Expr& value = std::get<lang::BindStmt>(st.node).value;
+        if (value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) return false;
+        const ItemReads reads{t, 0, nullptr, &c, true};
+        const ItemReads again_reads{t, 0, nullptr, nullptr, true};
+        for (std::size_t k = places_.size(); k-- > 0;) {
+            const Place& p = places_[k];
+            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return false;
+            const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
+            if (rest != ItemReads::kClear) return rest == ItemReads::kRebound;
+            if (!p.again) continue;
+            if (p.loop && again_reads.expr(*p.loop->cond)) return false;
+            const ItemReads::Scan again = again_reads.seq(*p.block, 0);
+            if (again != ItemReads::kClear) return again == ItemReads::kRebound;
+        }
+        return true;
     }
 
     // `x = xs[i]` of two named slots where every path of the call from
@@ -1311,6 +1363,8 @@ private:
         std::int32_t t;
         std::uint64_t item;
         const lang::IndexExpr* self;
+        const lang::CallExpr* self_call = nullptr;  // a call whose reads do not count
+        bool any_item = false;                      // every item read counts, `item` or not
 
         enum Scan { kClear, kRead, kRebound };
         // Statements in order from `from`, up to the first that reads the
@@ -1350,6 +1404,7 @@ private:
                 }
                 case lang::Expr::Call: {
                     const auto& c = e.known<lang::CallExpr>();
+                    if (&c == self_call) return false;
                     return expr(*c.callee) || exprs(c.args);
                 }
                 case lang::Expr::MethodCall: {
@@ -1381,7 +1436,7 @@ private:
                     const auto& ix = e.known<lang::IndexExpr>();
                     if (&ix == self) return false;
                     if (ix.target->kind() == lang::Expr::Ident && ix.target->known<lang::IdentExpr>().slot == t)
-                        return ix.index->kind() != lang::Expr::Number ||
+                        return any_item || ix.index->kind() != lang::Expr::Number ||
                                item_of(ix.index->known<lang::NumberExpr>().value) == item;
                     return expr(*ix.target) || expr(*ix.index);
                 }
@@ -1433,6 +1488,7 @@ private:
             if (lend[i]) {
                 out_.arms[candidates_[i].arm].lend = true;
                 out_.lent_parts |= candidates_[i].parts;
+                keep_subject(candidates_[i]);
             }
     }
 
@@ -1441,7 +1497,35 @@ private:
         std::size_t arm;         // into CompactFn::arms
         std::int32_t subject;    // the named slot tested in place
         std::uint64_t parts;     // its part slots
+        std::uint32_t first_call = 0, end_call = 0;  // the calls of its body, into CompactFn::calls
     };
+
+    // Named slots (below 64) whose value one of the changing calls takes
+    // over, once the lending arms have kept their subjects.
+    std::uint64_t handed_on_slots() const {
+        std::uint64_t slots = 0;
+        for (const std::uint32_t k : changing_calls_) {
+            const compact::Call& cl = out_.calls[k];
+            for (std::uint32_t i = 0; i < cl.argc && i < 64; ++i)
+                if (cl.moves >> i & 1) slots |= bit(out_.args[cl.first_arg + i]);
+            if (cl.drops >= 0) slots |= bit(cl.drops);
+        }
+        return slots;
+    }
+
+    // The parts a lending arm shows live in its subject's variant, so no
+    // call of the arm's body may take the subject's value over (a callee
+    // that rebinds or drops it would free the parts still shown): `fn
+    // hand_over(x) { match x { Link(_, r) => keep(x, r) } }` hands `keep` a
+    // counted reference when `x` is the frame's own.
+    void keep_subject(const Candidate& c) {
+        for (std::uint32_t k = c.first_call; k < c.end_call; ++k) {
+            compact::Call& cl = out_.calls[k];
+            for (std::uint32_t i = 0; i < cl.argc && i < 64; ++i)
+                if (out_.args[cl.first_arg + i] == c.subject) cl.moves &= ~(std::uint64_t{1} << i);
+            if (cl.drops == c.subject) cl.drops = -1;
+        }
+    }
 
     // A block being compiled, the statement it is at, the `while` loop
     // whose body it is (or null), and whether it runs again after its end
@@ -1465,8 +1549,13 @@ private:
     std::size_t pair_ = kNoPair;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
+    const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call
+    std::uint64_t pushed_receivers_ = 0;  // named slots (below 64) a `.push` takes over (Method::takes)
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
+    // The calls that may change an argument they take over in place (into
+    // CompactFn::calls): user functions, list_set, list_push.
+    std::vector<std::uint32_t> changing_calls_;
     std::int32_t late_slot_ = -1;  // the slot the next operands read last (see RowTake)
     // Named slots (below 64) that hold a value wherever the code being
     // compiled runs: the parts an enclosing arm's variant or name pattern

@@ -316,6 +316,10 @@ struct Method {
     bool in_place;
     // The name's words: a field read compares a record's names with them.
     NameWords words{};
+    // `xs.push(v)` in the last place of a call, `xs` a named slot: nothing
+    // of the frame reads the slot again, so a list the frame owns is pushed
+    // onto where it lies rather than copied.
+    bool takes = false;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.

@@ -163,7 +163,24 @@ constexpr Constant kConstants[] = {
 
 EvalResult eval(Interpreter& in, const Expr& e, Frame& f);
 [[gnu::always_inline]] inline EvalResult eval_here(Interpreter& in, const Expr& e, Frame& f);
-Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f);
+Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f, bool frame_end = false);
+TOVU_NOINLINE std::optional<EvalResult> list_change_at_frame_end(Interpreter& in, const CallExpr& c, Frame& f);
+
+// Call sites remember the user function or core built-in a name meant.
+// kSiteUserFit: a user function whose frame takes the site's arguments
+// straight into its slots (checked once per names epoch); kSiteCompact: the
+// same for a function with a compact body (the target is that body).
+// kSiteFamily: a built-in family (its index in `id`) took the name.
+enum SiteKind : std::uint8_t {
+    kSiteNone,
+    kSiteUser,
+    kSiteCore,
+    kSiteUserFit,
+    kSiteCompact,
+    kSiteForm,
+    kSiteVariant,
+    kSiteFamily
+};
 
 // The binding a slot or, failing that, the scope holds for a name.
 inline const Value* find_local(const Frame& f, std::int32_t slot, std::string_view name) {
@@ -382,7 +399,7 @@ TOVU_NOINLINE EvalResult finish_call(Interpreter& in, Result<std::optional<Value
 }
 
 TOVU_NOINLINE EvalResult run_call_body(Interpreter& in, const Block& body, Frame& callee) {
-    return finish_call(in, exec_body(in, body, callee));
+    return finish_call(in, exec_body(in, body, callee, true));
 }
 
 
@@ -409,6 +426,13 @@ TOVU_NOINLINE void end_stopped_call(Interpreter& in, EvalResult& r) {
 
 // A body of one expression, its result built where the caller wants it.
 [[gnu::always_inline]] inline EvalResult run_sole_expr(Interpreter& in, const Expr& e, Frame& callee) {
+    if (e.kind() == Expr::Call && e.known<CallExpr>().site.kind == kSiteCore) [[unlikely]]
+        if (auto done = list_change_at_frame_end(in, e.known<CallExpr>(), callee)) {
+            EvalResult r = std::move(*done);
+            if (!r) end_stopped_call(in, r);
+            else in.call_stack.pop_back();
+            return r;
+        }
     EvalResult r = eval_here(in, e, callee);
     if (!r) [[unlikely]] end_stopped_call(in, r);
     else in.call_stack.pop_back();
@@ -465,22 +489,6 @@ TOVU_NOINLINE EvalResult run_by_name(Interpreter& in, const Block& body, Scope& 
 // The captures themselves, for a body that only reads its scope (it runs
 // no construct that would copy or change it), instead of a copy per call.
 inline Scope& shared_captures(const FnValue& fn) { return const_cast<Scope&>(*fn.captures); }
-
-// Call sites remember the user function or core built-in a name meant.
-// kSiteUserFit: a user function whose frame takes the site's arguments
-// straight into its slots (checked once per names epoch); kSiteCompact: the
-// same for a function with a compact body (the target is that body).
-// kSiteFamily: a built-in family (its index in `id`) took the name.
-enum SiteKind : std::uint8_t {
-    kSiteNone,
-    kSiteUser,
-    kSiteCore,
-    kSiteUserFit,
-    kSiteCompact,
-    kSiteForm,
-    kSiteVariant,
-    kSiteFamily
-};
 
 const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::string_view name) {
     if (site.epoch != in.names_epoch) {
@@ -604,6 +612,10 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
                                                const FrameLayout& layout, Value* s, std::size_t count);
 
+// The caller's slot whose list the call being placed takes over (see
+// handed_over_by_bind); null: none.
+thread_local Value* t_handed_over = nullptr;
+
 // An argument that is no quick number, built over the callee's absent slot;
 // out of line, so that the argument loop keeps its registers for the quick
 // ones.
@@ -612,6 +624,12 @@ TOVU_NOINLINE Result<bool> arg_into_slot(Interpreter& in, const Expr& a, Frame& 
     if (a.kind() == Expr::Ident) {
         const std::int32_t from = a.known<IdentExpr>().slot;
         if (from >= 0 && f.slots && !f.slots[from].is_absent()) {
+            if (f.slots + from == t_handed_over) [[unlikely]] {
+                new (slot) Value(std::move(f.slots[from]));
+                f.slots[from] = Value::absent();
+                t_handed_over = nullptr;
+                return true;
+            }
             new (slot) Value(f.slots[from]);
             return true;
         }
@@ -673,6 +691,70 @@ inline bool plain_args(const std::vector<Expr>& args) {
         if (!plain_operand(*b.left) || !plain_operand(*b.right)) return false;
     }
     return true;
+}
+
+// An argument that reads names other than slot `s` and applies operators
+// to them, nothing else: its order against a read of `s` does not show.
+inline bool reads_other_names(const Expr& a, std::int32_t s) {
+    auto other = [s](const Expr& e) {
+        return plain_operand(e) && !(e.kind() == Expr::Ident && e.known<IdentExpr>().slot == s);
+    };
+    if (other(a)) return true;
+    if (a.kind() != Expr::BinOp) return false;
+    const auto& b = a.known<BinOpExpr>();
+    return other(*b.left) && other(*b.right);
+}
+
+// `list_set(xs, i, v)` or `list_push(xs, v)` whose value the frame
+// returns, `xs` a local list: nothing of the frame reads the slot again (a
+// failed call ends the frame as well), so the list is handed to the
+// built-in rather than copied, and one its caller handed over changes in
+// place. The other arguments only read names other than `xs`, so their
+// order against it does not show. nullopt: the ordinary call.
+TOVU_NOINLINE std::optional<EvalResult> list_change_at_frame_end(Interpreter& in, const CallExpr& c, Frame& f) {
+    const CallSiteCache& site = c.site;
+    const auto id = static_cast<BuiltinId>(site.id);
+    if (site.kind != kSiteCore || site.epoch != in.names_epoch || profile_settings().enabled ||
+        (id != BuiltinId::list_set && id != BuiltinId::list_push) || !f.slots || c.args.empty() ||
+        c.args[0].kind() != Expr::Ident)
+        return std::nullopt;
+    const auto* callee = c.callee->get_if<IdentExpr>();
+    if (!callee) return std::nullopt;
+    if (const Value* local = find_local(f, callee->slot, callee->name); local && local->kind() == Value::Fn)
+        return std::nullopt;
+    const std::int32_t slot = c.args[0].known<IdentExpr>().slot;
+    if (slot < 0 || !f.slots[slot].is_list()) return std::nullopt;
+    for (std::size_t i = 1; i < c.args.size(); ++i)
+        if (!reads_other_names(c.args[i], slot)) return std::nullopt;
+    std::vector<Value> args(1);
+    args.reserve(c.args.size());
+    for (std::size_t i = 1; i < c.args.size(); ++i) {
+        auto r = eval(in, c.args[i], f);
+        if (!r) return EvalResult(std::move(r));
+        args.push_back(r.take());
+    }
+    args[0] = std::move(f.slots[slot]);
+    f.slots[slot] = Value::absent();
+    return EvalResult(builtin_fn(id)(in, args));
+}
+
+// `bind xs = put(xs, i, v)`: the bind writes over `xs` once the call is
+// done, and a failed call ends the frame, so nothing reads the list the slot
+// holds again; the call's arguments, placed in its callee's slots, take it
+// over rather than copy it, and a callee that changes it in place needs no
+// copy. The slot, when the list is named once among the arguments and the
+// others only read other names (so that their order against it does not
+// show), and the callee is not the slot's own name; null otherwise.
+TOVU_NOINLINE Value* handed_over_by_bind(const BindStmt& b, Frame& f) {
+    const auto& c = b.value.known<CallExpr>();
+    const auto* callee = c.callee->get_if<IdentExpr>();
+    if (!callee || callee->slot == b.slot) return nullptr;
+    std::size_t named = 0;
+    for (const Expr& a : c.args) {
+        if (a.kind() == Expr::Ident && a.known<IdentExpr>().slot == b.slot) ++named;
+        else if (!reads_other_names(a, b.slot)) return nullptr;
+    }
+    return named == 1 ? f.slots + b.slot : nullptr;
 }
 
 // The call of `held`, the function value the name meant before the
@@ -2193,6 +2275,12 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
     if (m.in_place && !base[m.receiver].is_absent()) {
         for (std::uint32_t i = 0; i < m.argc; ++i)
             if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        if (m.takes && base[m.receiver].is_list() && !lent_slot(fn, m.receiver)) {
+            Value list = std::move(base[m.receiver]);
+            base[m.receiver] = Value();
+            change_list_in_place(list, true, 0, std::move(args[0]));
+            return list;
+        }
         const Value& recv = base[m.receiver];
         return value_method(recv, m.id, m.name, args);
     }
@@ -3467,13 +3555,19 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
     return R(std::optional<Value>());
 }
 
-Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f) {
+Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f, bool frame_end) {
     using R = Result<std::optional<Value>>;
     std::optional<Value> last;
     for (const Stmt& st : body) {
         switch (st.kind()) {
             case Stmt::Expr: {
-                auto r = eval_here(in, std::get<ExprStmt>(st.node).expr, f);
+                const Expr& e = std::get<ExprStmt>(st.node).expr;
+                if (frame_end && &st == &body.back() && e.kind() == Expr::Call)
+                    if (auto done = list_change_at_frame_end(in, e.known<CallExpr>(), f)) {
+                        if (!*done) return done->pass<std::optional<Value>>();
+                        return R(done->take());
+                    }
+                auto r = eval_here(in, e, f);
                 if (!r) return r.pass<std::optional<Value>>();
                 last = r.take();
                 break;
@@ -3498,7 +3592,10 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                     last.reset();
                     break;
                 }
+                if (b.slot >= 0 && f.slots && b.value.kind() == Expr::Call && f.slots[b.slot].is_list())
+                    [[unlikely]] t_handed_over = handed_over_by_bind(b, f);
                 auto r = eval_here(in, b.value, f);
+                t_handed_over = nullptr;
                 if (!r) return r.pass<std::optional<Value>>();
                 if (b.slot >= 0 && f.slots) f.slots[b.slot] = std::move(r.value());
                 else f.scope->set(b.name, r.take());

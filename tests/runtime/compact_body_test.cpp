@@ -18,6 +18,7 @@
 #include "builtins/core/std_output.h"
 #include "lang/parser.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/compact_body.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
@@ -53,12 +54,15 @@ std::string run_traced(Interpreter& in, const std::string& src) {
     return out;
 }
 
+// A program, and what run_traced gives for it.
+struct ProgramCase {
+    const char* what;
+    const char* src;
+    const char* expect;
+};
+
 TEST(CompactBodies, EndLikeTreeWalkerFrames) {
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const Case cases[] = {
         {"recursion with the step worked out by the call",
          R"(fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
@@ -236,11 +240,7 @@ TEST(CompactBodies, RedefinitionReachesCompactCallSites) {
 // error where a read fails. (A body of more than one expression: a body of
 // one runs on the tree walker.)
 TEST(CompactBodies, ItemTestsAndTopLevelArgumentsEndLikeTheirReads) {
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const Case cases[] = {
         {"texts, numbers within the tolerance, other kinds and a row that is a text",
          R"(fn at(xs, k) {
@@ -379,11 +379,7 @@ bind start = do { print(missing([1])) })",
 // callee only reads its parameter: the answers, and the first error with
 // its trace, are those of the reads made before the call.
 TEST(CompactBodies, FieldArgumentsEndLikeTheirReads) {
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-    };
+    using Case = ProgramCase;
     const char* forms = R"(form P { name: str, n: num, xs: list }
 fn keep(t) {
     bind u = t
@@ -543,6 +539,161 @@ TEST(CompactBodies, RecursionStopsWhenCancelled) {
     EXPECT_EQ(*err, "cancelled");
     EXPECT_TRUE(in.call_stack.empty());
     EXPECT_EQ(in.call_depth, 0u);
+}
+
+// A parameter is lent (the caller's value shown with no reference of its
+// own) only while nothing in the body could change it in place: one that
+// list_set, list_push, `.push` or a user function takes over in the last
+// place (the list or the item handed to it), or in a bind after which
+// nothing reads it, is the callee's own, so that a caller handing its list
+// over lets the change happen in place. A variant matched by an arm that
+// lends its parts is never taken over from inside that arm, since the
+// parts live in it.
+TEST(CompactBodies, ParametersLentUnlessTakenOver) {
+    Interpreter in;
+    ASSERT_EQ(run_traced(in, R"(choose Chain { Link(num, Chain), End }
+fn reads(xs, i) { xs[i] + len(xs) }
+fn measured(xs) { len(xs) }
+fn put(xs, i, v) { list_set(xs, i, v) }
+fn add(xs, v) { list_push(xs, v) }
+fn put_on(xs, i, v) { put(xs, i, v) }
+fn put_then_read(xs, i, v) {
+    bind ys = list_set(xs, i, v)
+    len(ys) + xs[0]
+}
+fn put_bound(xs, i, v) {
+    bind ys = list_set(xs, i, v)
+    ys
+}
+fn put_bound_in_loop(xs, n) {
+    bind i = 0
+    bind ys = xs
+    while i < n {
+        bind ys = list_set(xs, i, 9)
+        bind i = i + 1
+    }
+    ys
+}
+fn pushed(xs, v) { xs.push(v) }
+fn pushed_then_read(xs, v) { len(xs.push(v)) + len(xs) }
+fn rebound(xs, v) {
+    bind xs = list_push(xs, v)
+    xs
+}
+fn keep(c, r) {
+    bind c = 0
+    r
+}
+fn hand_over_part(x) {
+    match x {
+        Link(_, r) => keep(x, r),
+        _ => End,
+    }
+}
+fn hand_over_whole(x) {
+    match x {
+        Link(_, _) => keep(x, End),
+        _ => End,
+    }
+}
+bind start = do { print(put_on([1, 2], 0, 3)) })"),
+              "[3, 2]\n");
+    struct Case {
+        const char* fn;
+        std::size_t param;
+        bool lent;
+    };
+    const Case cases[] = {
+        {"reads", 0, true},           {"measured", 0, true},        {"put", 0, false},
+        {"put", 2, false},            {"add", 0, false},            {"put_on", 0, false},
+        {"put_then_read", 0, true},   {"rebound", 0, false},        {"hand_over_part", 0, true},
+        {"hand_over_whole", 0, false}, {"pushed", 0, false},         {"pushed_then_read", 0, true},
+        {"put_bound", 0, false},       {"put_bound_in_loop", 0, true},
+    };
+    for (const Case& c : cases) {
+        const FnDef& def = *in.functions.at(c.fn);
+        const CompactFn* code = compact_of(in, def);
+        ASSERT_TRUE(code) << c.fn;
+        const std::int32_t slot = code->layout->param_slots.at(c.param);
+        EXPECT_EQ((code->lent_params >> slot & 1) != 0, c.lent) << c.fn << " parameter " << c.param;
+    }
+    EXPECT_NE(compact_of(in, *in.functions.at("hand_over_part"))->lent_parts, 0u);
+}
+
+// Bodies the compact machine does not cover (a range in them) hand a list
+// over to list_set or list_push in their last place, and from a bind that
+// writes over the list's name to the call's parameter; the list must still
+// be copied wherever something else sees it: the caller's own name, an item
+// naming it again, a second name, a form's field, an argument that reads
+// it.
+TEST(CompactBodies, TreeWalkerBodiesHandListsOver) {
+    const std::string helpers = R"(form Box { items: list }
+fn put(xs, i, v) {
+    bind r = 0..2
+    list_set(xs, i, v)
+}
+fn add(xs, v) {
+    bind r = 0..2
+    list_push(xs, v)
+}
+fn add_self(xs) {
+    bind r = 0..2
+    list_push(xs, xs)
+}
+)";
+    using Case = ProgramCase;
+    const Case cases[] = {
+        {"the caller keeps its list",
+         R"(bind start = do { bind a = [1, 2]
+    bind b = put(a, 0, 5)
+    print(a, " ", b) })",
+         "[1, 2] [5, 2]\n"},
+        {"the item is the list itself",
+         R"(bind start = do { bind a = [1, 2]
+    print(add_self(a), " ", a) })",
+         "[1, 2, [1, 2]] [1, 2]\n"},
+        {"a tree-walker caller hands over, keeps a second name, a field, an item",
+         R"(fn walked(xs) {
+    bind r = 0..2
+    bind kept = xs
+    bind xs = add(xs, 3)
+    bind xs = put(xs, 0, 9)
+    bind xs = add(xs, xs)
+    bind xs = put(xs, 1, len(xs))
+    bind b = Box(xs)
+    bind xs = add(xs, 4)
+    return [kept, xs, b.items]
+}
+bind start = do { print(walked([1, 2])) })",
+         "[[1, 2], [9, 4, 3, [9, 2, 3], 4], [9, 4, 3, [9, 2, 3]]]\n"},
+        {"a tree-walker caller grows its list and reads it",
+         R"(fn grow(n) {
+    bind r = 0..2
+    bind d = []
+    bind i = 0
+    while i < n {
+        bind d = add(d, i)
+        bind d = put(d, i, i * 2)
+        bind i = i + 1
+    }
+    bind d = put(d, 0, d[n - 1])
+    d
+}
+bind start = do { print(grow(4)) })",
+         "[6, 2, 4, 6]\n"},
+        {"a failed call hands nothing back",
+         R"(fn bad(xs) {
+    bind r = 0..2
+    bind xs = put(xs, "q", 1)
+    xs
+}
+bind start = do { print(bad([1])) })",
+         "error: cannot convert 'q' to number | start > bad > put"},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+    }
 }
 
 }  // namespace
