@@ -18,9 +18,9 @@
 # before it had been profiled: judge2 and judge3 were then profiled in
 # turn, judge4 to judge7 once the next was written, judge8 not; judge9
 # was profiled once judge10 was written, judge10 once judge11 was
-# written, and judge11 once judge12 was written; judge12 is profiled only
-# once judge13 is written; judge13 is profiled only once judge14 is
-# written; judge14 was written apart as well and has not been profiled.
+# written, judge11 once judge12 was written, and judge12 once judge13
+# was written; judge13 and judge14 were written apart as well and have
+# not been profiled: they judge the work done while judge12 was tuned on.
 # Usage: bash bench/untuned/compare.sh tune|judge|tables|judge2|judge3|judge4|judge5|judge6|judge7|judge8|judge9|judge10|judge11|judge12|judge13|judge14
 # Build first: bash scripts/build.sh release dist
 set -euo pipefail
