@@ -721,6 +721,7 @@ private:
     std::uint64_t taken_argument(const MirStatement& s) const;
     std::uint64_t last_readings(const MirStatement& s);
     bool copy_is_last_reading(const MirStatement& s);
+    bool parameter_copy_is_last(const MirStatement& s, LocalId l);
     const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);
