@@ -2440,7 +2440,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global, &&op_jump_absent,
+        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2514,6 +2514,14 @@ op_move: {
 op_jump_absent:
     pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
     TOVU_DISPATCH();
+op_take: {
+    Value& v = base[pc->b];
+    if (v.is_absent()) [[unlikely]]
+        goto op_move;  // read by name
+    base[pc->a] = std::move(v);
+    v = Value::unit();
+    TOVU_NEXT();
+}
 op_name_check: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
     if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) [[likely]]
@@ -3478,6 +3486,16 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                 if (b.list_op || !f.slots) {
                     if (auto fast = try_list_fast_path(in, b, f)) {
                         if (!*fast) return std::move(*fast);
+                        last.reset();
+                        break;
+                    }
+                }
+                if (b.take && b.slot >= 0 && f.slots) {
+                    // The other name is not read again: its value moves.
+                    Value& from = f.slots[b.value.known<IdentExpr>().slot];
+                    if (!from.is_absent()) {
+                        f.slots[b.slot] = std::move(from);
+                        from = Value::unit();
                         last.reset();
                         break;
                     }
