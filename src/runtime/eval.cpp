@@ -3490,7 +3490,7 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                         break;
                     }
                 }
-                if (b.take && b.slot >= 0 && f.slots) {
+                if (b.take && b.slot >= 0 && f.slots && b.value.known<IdentExpr>().slot >= 0) {
                     // The other name is not read again: its value moves.
                     Value& from = f.slots[b.value.known<IdentExpr>().slot];
                     if (!from.is_absent()) {

@@ -30,6 +30,7 @@ struct Candidates {
         for (lang::Stmt& st : b) switch (st.kind()) {
                 case lang::Stmt::Bind: {
                     auto& bs = std::get<lang::BindStmt>(st.node);
+                    bs.take = false;  // a body resolved again is marked anew
                     const auto* id = bs.value.get_if<lang::IdentExpr>();
                     if (id && id->slot >= 0 && bs.slot >= 0 && id->slot != bs.slot && !bs.list_op) binds.push_back(&bs);
                     expr(bs.value);
