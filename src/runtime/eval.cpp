@@ -2516,8 +2516,8 @@ op_jump_absent:
     TOVU_DISPATCH();
 op_take: {
     Value& v = base[pc->b];
-    if (v.is_absent()) [[unlikely]]
-        goto op_move;  // read by name
+    // A number owns nothing to move; an absent slot is read by name.
+    if (v.is_number() || v.is_absent()) goto op_move;
     base[pc->a] = std::move(v);
     v = Value::unit();
     TOVU_NEXT();
@@ -3493,7 +3493,7 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                 if (b.take && b.slot >= 0 && f.slots && b.value.known<IdentExpr>().slot >= 0) {
                     // The other name is not read again: its value moves.
                     Value& from = f.slots[b.value.known<IdentExpr>().slot];
-                    if (!from.is_absent()) {
+                    if (!from.is_absent() && !from.is_number()) {
                         f.slots[b.slot] = std::move(from);
                         from = Value::unit();
                         last.reset();
