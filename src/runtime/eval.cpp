@@ -2514,14 +2514,6 @@ op_move: {
 op_jump_absent:
     pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
     TOVU_DISPATCH();
-op_take: {
-    Value& v = base[pc->b];
-    // A number owns nothing to move; an absent slot is read by name.
-    if (v.is_number() || v.is_absent()) goto op_move;
-    base[pc->a] = std::move(v);
-    v = Value::unit();
-    TOVU_NEXT();
-}
 op_name_check: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
     if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) [[likely]]
@@ -3196,6 +3188,14 @@ op_loop_lt: TOVU_LOOP_CMP(<)
 op_loop_le: TOVU_LOOP_CMP(<=)
 op_loop_gt: TOVU_LOOP_CMP(>)
 op_loop_ge: TOVU_LOOP_CMP(>=)
+op_take: {
+    Value& v = base[pc->b];
+    // A number owns nothing to move; an absent slot is read by name.
+    if (v.is_number() || v.is_absent()) goto op_move;
+    base[pc->a] = std::move(v);
+    v = Value::unit();
+    TOVU_NEXT();
+}
 #undef TOVU_LOOP_CMP
 
 failed:
@@ -3465,6 +3465,19 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
     return R(std::optional<Value>());
 }
 
+// `bind a = xs` marked to move (BindStmt::take): the value leaves xs's
+// slot for a's, which then holds it alone. False when xs's slot holds
+// nothing (it is read by name) or the bind has no slot.
+TOVU_NOINLINE bool move_bound(const BindStmt& b, Frame& f) {
+    const std::int32_t from_slot = b.value.known<IdentExpr>().slot;
+    if (b.slot < 0 || from_slot < 0) return false;
+    Value& from = f.slots[from_slot];
+    if (from.is_absent()) return false;
+    f.slots[b.slot] = std::move(from);
+    from = Value::unit();
+    return true;
+}
+
 Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f) {
     using R = Result<std::optional<Value>>;
     std::optional<Value> last;
@@ -3490,19 +3503,13 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                         break;
                     }
                 }
-                if (b.take && b.slot >= 0 && f.slots && b.value.known<IdentExpr>().slot >= 0) {
-                    // The other name is not read again: its value moves.
-                    Value& from = f.slots[b.value.known<IdentExpr>().slot];
-                    if (!from.is_absent() && !from.is_number()) {
-                        f.slots[b.slot] = std::move(from);
-                        from = Value::unit();
-                        last.reset();
-                        break;
-                    }
-                }
                 double d;
                 if (b.slot >= 0 && f.slots && quick_number(b.value, f, d)) {
                     f.slots[b.slot] = Value::number(d);
+                    last.reset();
+                    break;
+                }
+                if (b.take && f.slots && move_bound(b, f)) {
                     last.reset();
                     break;
                 }
