@@ -3387,6 +3387,19 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Inter
     return R(std::optional<Value>());
 }
 
+// `bind a = xs` marked to move (BindStmt::take): the value leaves xs's
+// slot for a's, which then holds it alone. False when xs's slot holds
+// nothing (it is read by name) or the bind has no slot.
+TOVU_NOINLINE bool move_bound(const BindStmt& b, Frame& f) {
+    const std::int32_t from_slot = b.value.known<IdentExpr>().slot;
+    if (b.slot < 0 || from_slot < 0) return false;
+    Value& from = f.slots[from_slot];
+    if (from.is_absent()) return false;
+    f.slots[b.slot] = std::move(from);
+    from = Value::unit();
+    return true;
+}
+
 // `xs = list_push(xs, v)` / `xs = list_set(xs, i, v)` on a local list:
 // changes the list in place instead of copying it. Returns nullopt when the
 // statement does not qualify and must run the ordinary way.
@@ -3465,19 +3478,6 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
     return R(std::optional<Value>());
 }
 
-// `bind a = xs` marked to move (BindStmt::take): the value leaves xs's
-// slot for a's, which then holds it alone. False when xs's slot holds
-// nothing (it is read by name) or the bind has no slot.
-TOVU_NOINLINE bool move_bound(const BindStmt& b, Frame& f) {
-    const std::int32_t from_slot = b.value.known<IdentExpr>().slot;
-    if (b.slot < 0 || from_slot < 0) return false;
-    Value& from = f.slots[from_slot];
-    if (from.is_absent()) return false;
-    f.slots[b.slot] = std::move(from);
-    from = Value::unit();
-    return true;
-}
-
 Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f) {
     using R = Result<std::optional<Value>>;
     std::optional<Value> last;
@@ -3503,13 +3503,13 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                         break;
                     }
                 }
-                double d;
-                if (b.slot >= 0 && f.slots && quick_number(b.value, f, d)) {
-                    f.slots[b.slot] = Value::number(d);
+                if (b.take && f.slots && move_bound(b, f)) {
                     last.reset();
                     break;
                 }
-                if (b.take && f.slots && move_bound(b, f)) {
+                double d;
+                if (b.slot >= 0 && f.slots && quick_number(b.value, f, d)) {
+                    f.slots[b.slot] = Value::number(d);
                     last.reset();
                     break;
                 }
