@@ -3191,7 +3191,11 @@ op_loop_ge: TOVU_LOOP_CMP(>=)
 op_take: {
     Value& v = base[pc->b];
     // A number owns nothing to move; an absent slot is read by name.
-    if (v.is_number() || v.is_absent()) goto op_move;
+    if (v.is_number()) [[likely]] {
+        put_number(base[pc->a], v.as_number());
+        TOVU_NEXT();
+    }
+    if (v.is_absent()) goto op_move;
     base[pc->a] = std::move(v);
     v = Value::unit();
     TOVU_NEXT();
@@ -3503,13 +3507,13 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                         break;
                     }
                 }
-                if (b.take && f.slots && move_bound(b, f)) {
-                    last.reset();
-                    break;
-                }
                 double d;
                 if (b.slot >= 0 && f.slots && quick_number(b.value, f, d)) {
                     f.slots[b.slot] = Value::number(d);
+                    last.reset();
+                    break;
+                }
+                if (b.take && f.slots && move_bound(b, f)) {
                     last.reset();
                     break;
                 }
