@@ -94,19 +94,44 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
 // A copy `d = copy l` of a word local no later statement reads before it
 // is assigned again: the copy takes its reference (and leaves it unit)
 // instead of counting one more holder, as a call's last reading hands it
-// over. Parameters, locals that share a register, views and borrowed
-// words stay as they are.
+// over. Views and borrowed words stay as they are, and so do parameters
+// and the locals that share their registers but for those of
+// parameter_copy_is_last.
 bool FnAsm::copy_is_last_reading(const MirStatement& s) {
     if (!release_ || inlined_ || shape_.closure || block_ >= f_.blocks.size() || s.kind != MirStatementKind::Use ||
         s.operands.empty() || !s.operands[0].reads_local())
         return false;
     const LocalId l = s.operands[0].local;
+    if (l >= 1 && l < f_.local_count() && (l <= f_.param_count || alias_[l])) return parameter_copy_is_last(s, l);
     if (l == 0 || l <= f_.param_count || l == s.dest || l >= f_.local_count() || s.dest >= f_.local_count() ||
         number_[l] || never_record(l) || alias_[l] || aliased_[l] || view_keeps(l) || borrowed(l) ||
         view_locals_.count(l) || number_[s.dest] || alias_[s.dest])
         return false;
     const std::vector<LocalSet>& live = statement_live(block_);
     return statement_k_ + 1 < live.size() && !live[statement_k_ + 1].contains(l);
+}
+
+// A copy of a parameter the function owns, or of a local sharing its
+// register (`bind res = out` of the parameter `out`), read for the last
+// time: neither the parameter nor any local sharing its register is read
+// again, so the copy takes the parameter's reference and the list a
+// caller handed over has that one holder, which the next list_push then
+// changes in place rather than copies. The return finds the parameter
+// unit.
+bool FnAsm::parameter_copy_is_last(const MirStatement& s, LocalId l) {
+    const LocalId p = l <= f_.param_count ? l : alias_[l];
+    const LocalId n = f_.local_count();
+    if (p < 1 || p > f_.param_count || p >= n || s.dest >= n || s.dest == l || s.dest == p || number_[s.dest] ||
+        alias_[s.dest] || number_[p] || in_.types.is_bool(f_.name, p) || borrowed(p) || split_of(p) || split_of(l) ||
+        split_of(s.dest) || view_keeps(p) || view_keeps(l) || view_locals_.count(l) || view_locals_.count(p))
+        return false;
+    const std::vector<LocalSet>& live = statement_live(block_);
+    if (statement_k_ + 1 >= live.size()) return false;
+    const LocalSet& after = live[statement_k_ + 1];
+    if (after.contains(p)) return false;
+    for (LocalId m = f_.param_count + 1; m < n; ++m)
+        if (alias_[m] == p && after.contains(m)) return false;
+    return true;
 }
 
 // The locals live before each statement of block `b` (worked out once).

@@ -737,6 +737,7 @@ private:
     bool form_may_go(const MirStatement& s, LocalId l, const LocalSet& after) const;
     std::uint64_t last_readings(const MirStatement& s);
     bool copy_is_last_reading(const MirStatement& s);
+    bool parameter_copy_is_last(const MirStatement& s, LocalId l);
     const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);

@@ -218,6 +218,11 @@ struct BindStmt {
     // `list_set(name, ...)` under any spelling: 1 push, 2 set; 3 when it is
     // `name.push(v)` (the list method, under any spelling).
     std::uint8_t list_op = 0;
+    // Set by the resolver when the value is another local's name that no
+    // path reads again before binding it anew (runtime/field_take.h): the
+    // value moves from that slot instead of being shared, so that a later
+    // list_set or list_push of this name changes it in place.
+    bool take = false;
 };
 struct ExprStmt { Expr expr; };
 struct ReturnStmt { Expr value; };

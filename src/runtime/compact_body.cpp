@@ -1051,6 +1051,8 @@ private:
                     // that fails leaves the binding as it was.
                     if (bs.list_op) {
                         list_stmt(bs);
+                    } else if (const std::int32_t from = taken_slot(bs); from >= 0) {
+                        emit(Code::kTake, bs.slot, from);
                     } else {
                         take_ = taken_item(bs);
                         if (!take_) take_ = put_back_item(bs);
@@ -1067,6 +1069,19 @@ private:
                 }
             }
         }
+    }
+
+    // The named slot `bind a = xs` moves from (lang::BindStmt::take), or -1.
+    // A lending arm's subject stays: the parts it shows live in its value. A
+    // parameter so moved is the frame's own, never lent.
+    std::int32_t taken_slot(const lang::BindStmt& bs) {
+        if (!bs.take || !named_slot(bs.value)) return -1;
+        const std::int32_t from = bs.value.known<lang::IdentExpr>().slot;
+        if (from >= 64) return -1;
+        for (const Candidate& c : candidates_)
+            if (c.subject == from) return -1;
+        row_taken_ |= bit(from);
+        return from;
     }
 
     // `x = xs[k]` of a named slot and a number, where nothing that may run

@@ -118,6 +118,9 @@ enum Code : std::uint8_t {
     kCallGlobal,
     // Jump to c when named slot a holds nothing (it is then read by name).
     kJumpAbsent,
+    // kMove of named slot b that nothing reads again before binding it anew
+    // (lang::BindStmt::take): its value moves to a, b is left unit.
+    kTake,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -2534,7 +2534,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global, &&op_jump_absent,
+        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3286,6 +3286,18 @@ op_loop_lt: TOVU_LOOP_CMP(<)
 op_loop_le: TOVU_LOOP_CMP(<=)
 op_loop_gt: TOVU_LOOP_CMP(>)
 op_loop_ge: TOVU_LOOP_CMP(>=)
+op_take: {
+    Value& v = base[pc->b];
+    // A number owns nothing to move; an absent slot is read by name.
+    if (v.is_number()) [[likely]] {
+        put_number(base[pc->a], v.as_number());
+        TOVU_NEXT();
+    }
+    if (v.is_absent()) goto op_move;
+    base[pc->a] = std::move(v);
+    v = Value::unit();
+    TOVU_NEXT();
+}
 #undef TOVU_LOOP_CMP
 
 failed:
@@ -3477,6 +3489,19 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Inter
     return R(std::optional<Value>());
 }
 
+// `bind a = xs` marked to move (BindStmt::take): the value leaves xs's
+// slot for a's, which then holds it alone. False when xs's slot holds
+// nothing (it is read by name) or the bind has no slot.
+TOVU_NOINLINE bool move_bound(const BindStmt& b, Frame& f) {
+    const std::int32_t from_slot = b.value.known<IdentExpr>().slot;
+    if (b.slot < 0 || from_slot < 0) return false;
+    Value& from = f.slots[from_slot];
+    if (from.is_absent()) return false;
+    f.slots[b.slot] = std::move(from);
+    from = Value::unit();
+    return true;
+}
+
 // `xs = list_push(xs, v)` / `xs = list_set(xs, i, v)` on a local list:
 // changes the list in place instead of copying it. Returns nullopt when the
 // statement does not qualify and must run the ordinary way.
@@ -3589,6 +3614,10 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                 double d;
                 if (b.slot >= 0 && f.slots && quick_number(b.value, f, d)) {
                     f.slots[b.slot] = Value::number(d);
+                    last.reset();
+                    break;
+                }
+                if (b.take && f.slots && move_bound(b, f)) {
                     last.reset();
                     break;
                 }

@@ -19,14 +19,23 @@ bool updates_list(const lang::CallExpr& c) {
     return b && (*b == BuiltinId::list_set || *b == BuiltinId::list_push);
 }
 
-// The candidate reads, in order, and the slots some scoping construct binds.
+// The candidate reads, in order, the binds of one local's name to another
+// (`bind a = xs`), and the slots some scoping construct binds.
 struct Candidates {
     std::vector<lang::MethodCallExpr*> reads;
+    std::vector<lang::BindStmt*> binds;
     std::vector<std::int32_t> scoped;
 
     void block(lang::Block& b) {
         for (lang::Stmt& st : b) switch (st.kind()) {
-                case lang::Stmt::Bind: expr(std::get<lang::BindStmt>(st.node).value); break;
+                case lang::Stmt::Bind: {
+                    auto& bs = std::get<lang::BindStmt>(st.node);
+                    bs.take = false;  // a body resolved again is marked anew
+                    const auto* id = bs.value.get_if<lang::IdentExpr>();
+                    if (id && id->slot >= 0 && bs.slot >= 0 && id->slot != bs.slot && !bs.list_op) binds.push_back(&bs);
+                    expr(bs.value);
+                    break;
+                }
                 case lang::Stmt::Expr: expr(std::get<lang::ExprStmt>(st.node).expr); break;
                 case lang::Stmt::Return: expr(std::get<lang::ReturnStmt>(st.node).value); break;
             }
@@ -121,15 +130,17 @@ struct Candidates {
 };
 
 // The walk of a body in the order it runs, from the call `self` is the
-// first argument of on: `live` while the path being followed has passed
-// that call's arguments (`self` reads slot `t`) and has neither bound `t`
-// anew nor ended. A branch is followed on its own and the paths that go on
-// past it join; a loop that goes round live is walked a second time. Any
-// read of `t` while live but of another field (noted in `keeps`), and
-// anything the walk does not know, spoils the take.
+// first argument of on (or from the bind `moved`, when `self` is null):
+// `live` while the path being followed has passed that call's arguments
+// (`self` reads slot `t`), or that bind, and has neither bound `t` anew nor
+// ended. A branch is followed on its own and the paths that go on past it
+// join; a loop that goes round live is walked a second time. Any read of
+// `t` while live but of another field of a take (noted in `keeps`), and
+// anything the walk does not know, spoils it.
 struct AfterTake {
     std::int32_t t;
     const lang::MethodCallExpr* self;
+    const lang::BindStmt* moved = nullptr;
     std::vector<std::string> keeps{};
     bool live = false;
     bool found = false;
@@ -143,6 +154,7 @@ struct AfterTake {
                     const auto& bs = std::get<lang::BindStmt>(st.node);
                     expr(bs.value);
                     if (bs.slot == t) live = false;
+                    if (&bs == moved) live = found = true;
                     break;
                 }
                 case lang::Stmt::Expr: expr(std::get<lang::ExprStmt>(st.node).expr); break;
@@ -175,7 +187,7 @@ struct AfterTake {
             case lang::Expr::MethodCall: {
                 const auto& m = e.known<lang::MethodCallExpr>();
                 const auto* id = m.receiver->get_if<lang::IdentExpr>();
-                if (id && id->slot == t && m.args.empty()) {
+                if (self && id && id->slot == t && m.args.empty()) {
                     if (!live) return;
                     if (m.method == self->method) bad = true;
                     else if (std::find(keeps.begin(), keeps.end(), m.method) == keeps.end()) keeps.push_back(m.method);
@@ -296,6 +308,22 @@ void mark_field_takes(lang::Block& body) {
         if (!walk.found || walk.bad) continue;
         m->take = true;
         m->keeps = std::move(walk.keeps);
+    }
+}
+
+void mark_moved_binds(lang::Block& body, const lang::FrameLayout& layout) {
+    Candidates found;
+    found.block(body);
+    for (lang::BindStmt* b : found.binds) {
+        const std::int32_t t = b->value.known<lang::IdentExpr>().slot;
+        if (std::find(found.scoped.begin(), found.scoped.end(), t) != found.scoped.end()) continue;
+        // A captured name's slot is filled from the closure's own value.
+        const bool captured = std::any_of(layout.captures.begin(), layout.captures.end(),
+                                          [&](const auto& c) { return c.second == t; });
+        if (captured) continue;
+        AfterTake walk{t, nullptr, b};
+        walk.block(body);
+        b->take = walk.found && !walk.bad;
     }
 }
 

@@ -22,6 +22,13 @@ namespace tovu::runtime {
 // their binds back), and no closure is made after it.
 void mark_field_takes(lang::Block& body);
 
+// Marks (lang::BindStmt::take) each bind of a resolved body whose value is
+// another local's name `t` (`bind a = xs`) where no path of the body reads
+// `t` after the bind before binding it anew or ending, with the same limits
+// on `t` as the field reads above (and no captured name): the value then
+// moves to the bound name, which holds it alone.
+void mark_moved_binds(lang::Block& body, const lang::FrameLayout& layout);
+
 // After the arguments of a call whose first one is the marked read `m` of
 // `form` (the value of the local it reads), `arg` that argument: the field
 // is left unit when one value holds the form, the field still holds the

@@ -380,12 +380,16 @@ std::shared_ptr<const lang::FrameLayout> resolve_body(lang::Block& body, const s
     FrameResolver r(params);
     auto layout = r.run_block(body);
     mark_field_takes(body);
+    mark_moved_binds(body, *layout);
     return layout;
 }
 
 std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e) {
     FrameResolver r({});
-    return r.run_expr(e);
+    auto layout = r.run_expr(e);
+    // A program's entry block: its frame ends with it.
+    if (auto* d = std::get_if<lang::DoExpr>(&e.node)) mark_moved_binds(d->body, *layout);
+    return layout;
 }
 
 bool closure_reads_frame_in_slots_only(const lang::FrameLayout& closure, const lang::FrameLayout& frame) {

@@ -355,10 +355,11 @@ TEST_F(JitOwnership, ACalleeReleasesItsParameters) {
     // A callee that only reads the constant borrows it; the caller
     // neither copies nor releases it.
     EXPECT_EQ(g_ledger.releases[lit], g_ledger.retains[lit]);
-    // keep's result is a copy of its parameter, which it releases; main
-    // releases the copy when it lets go of the call's result: once more
-    // than copies were made.
-    EXPECT_GE(g_ledger.retains[kept], 1);
+    // keep's result is its parameter, read there for the last time: the
+    // result takes the parameter's reference, no copy is counted and the
+    // return finds the parameter unit; main releases the result when it
+    // lets go of it: once more than copies were made.
+    EXPECT_EQ(g_ledger.retains[kept], 0);
     EXPECT_EQ(g_ledger.releases[kept], g_ledger.retains[kept] + 1);
     EXPECT_EQ(g_ledger.faults, 0);
 }

@@ -15,6 +15,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
 #include "runtime/ops.h"
+#include "runtime/resolve.h"
 #include "runtime/runner.h"
 #include "runtime/scope.h"
 #include "test_support.h"
@@ -255,6 +256,149 @@ bind start = do { f(3) })",
          "error: unknown function 'missing'"},
     };
     for (const auto& c : cases) EXPECT_EQ(run_source(c.src), c.expect) << c.what;
+}
+
+// The marks (1 moves, 0 shares) of the binds of one local's name to
+// another, in the order they stand, nested blocks after their statement.
+void bind_marks(const tovu::lang::Block& b, std::string& out);
+void bind_marks(const tovu::lang::Expr& e, std::string& out) {
+    using tovu::lang::Expr;
+    switch (e.kind()) {
+        case Expr::While: bind_marks(e.as<tovu::lang::WhileExpr>().body, out); break;
+        case Expr::For: bind_marks(e.as<tovu::lang::ForExpr>().body, out); break;
+        case Expr::Do: bind_marks(e.as<tovu::lang::DoExpr>().body, out); break;
+        case Expr::If: {
+            const auto& f = e.as<tovu::lang::IfExpr>();
+            bind_marks(f.then, out);
+            for (const auto& ei : f.elseifs) bind_marks(ei.body, out);
+            if (f.else_body) bind_marks(*f.else_body, out);
+            break;
+        }
+        case Expr::Match:
+            for (const auto& arm : e.as<tovu::lang::MatchExpr>().arms) bind_marks(arm.body, out);
+            break;
+        default: break;
+    }
+}
+void bind_marks(const tovu::lang::Block& b, std::string& out) {
+    for (const auto& st : b) {
+        if (st.kind() == tovu::lang::Stmt::Bind) {
+            const auto& bs = std::get<tovu::lang::BindStmt>(st.node);
+            if (bs.value.kind() == tovu::lang::Expr::Ident) out += bs.take ? '1' : '0';
+            bind_marks(bs.value, out);
+        } else if (st.kind() == tovu::lang::Stmt::Expr) {
+            bind_marks(std::get<tovu::lang::ExprStmt>(st.node).expr, out);
+        }
+    }
+}
+
+// `bind a = xs` moves the value only when no path reads `xs` again before
+// binding it anew; every other shape shares it, so the old name keeps its
+// value when the new one is changed. Results on both roads are the golden
+// program bind-moves-list's.
+TEST(ResolvedFrames, BindsOfAnotherNameMoveOnlyWhenItIsNotReadAgain) {
+    struct Case {
+        const char* what;
+        const char* fn;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {"a loop's round rebinds both", R"(fn f(n) {
+    bind xs = []
+    bind i = 0
+    while i < n {
+        bind a = xs
+        bind a = list_push(a, i)
+        bind xs = a
+        bind i = i + 1
+    }
+    xs
+})", "11"},
+        {"the next round reads it", R"(fn f(n) {
+    bind xs = [1]
+    bind i = 0
+    while i < n {
+        bind a = xs
+        bind a = list_push(a, i)
+        bind i = i + 1
+    }
+    xs
+})", "0"},
+        {"a parameter", R"(fn f(out, v) {
+    bind res = out
+    bind res = list_push(res, v)
+    res
+})", "1"},
+        {"a parameter returned", R"(fn f(out, v) {
+    bind res = out
+    bind res = list_push(res, v)
+    out
+})", "0"},
+        {"read after a branch", R"(fn f(c) {
+    bind xs = [1]
+    if c {
+        bind a = xs
+        bind a = list_push(a, 2)
+    }
+    xs
+})", "0"},
+        {"read in one branch only", R"(fn f(c) {
+    bind xs = [1]
+    bind a = xs
+    if c {
+        return len(xs)
+    }
+    a
+})", "0"},
+        {"a closure made after reads it", R"(fn f() {
+    bind xs = [1]
+    bind a = xs
+    bind g = |z| len(xs) + z
+    g(0)
+})", "0"},
+        {"a field read after", R"(fn f(bag) {
+    bind b = bag
+    bind n = bag.items
+    len(b) + n
+})", "0"},
+        {"read by the index of a later read", R"(fn f() {
+    bind xs = [1, 2]
+    bind a = xs
+    a[len(xs) - 1]
+})", "0"},
+        {"a for loop's round binds it", R"(fn f() {
+    bind xs = [1]
+    for k in [1, 2] {
+        bind a = xs
+        bind xs = list_push(a, k)
+    }
+    xs
+})", "0"},
+        {"a match arm's name", R"(fn f(v) {
+    match v {
+        Some(inner) => do {
+            bind a = inner
+            len(a)
+        },
+        _ => 0,
+    }
+})", "0"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = tovu::lang::tokenize_and_parse(c.fn);
+        ASSERT_TRUE(parsed.ok()) << c.what << ": " << *parsed.error;
+        ASSERT_EQ(parsed.items.size(), 1u) << c.what;
+        auto& fn = std::get<tovu::lang::FnItem>(parsed.items[0].node);
+        resolve_body(fn.body, fn.params);
+        std::string marks;
+        bind_marks(fn.body, marks);
+        EXPECT_EQ(marks, c.marks) << c.what;
+        // Resolved again, the marks are the same.
+        resolve_body(fn.body, fn.params);
+        std::string again;
+        bind_marks(fn.body, again);
+        EXPECT_EQ(again, marks) << c.what;
+    }
 }
 
 // A frame of many names is indexed by hash once it grows past a few
