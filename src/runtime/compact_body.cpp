@@ -221,8 +221,11 @@ private:
             case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
             case lang::Expr::Match: {
                 // An arm puts its slots back after its body, so a value
-                // bound to one of them is built in a temporary first.
-                if (dst >= out_.named) {
+                // bound to one of them is built in a temporary first. Any
+                // other slot is written by an arm's last operation, as an
+                // `if` writes it, so that `bind xs = match k { 0 =>
+                // list_push(xs, i), ... }` hands the list to the call.
+                if (dst >= out_.named || !arms_bind(e.known<lang::MatchExpr>(), dst)) {
                     match(e.known<lang::MatchExpr>(), dst, false);
                     return;
                 }
@@ -877,6 +880,17 @@ private:
         unit_result(dst, tail);
         for (std::size_t at : ends) patch_here(at);
         next_ = mark;
+    }
+
+    // Whether an arm's pattern or body binds slot `s`.
+    static bool arms_bind(const lang::MatchExpr& m, std::int32_t s) {
+        for (const lang::MatchArm& arm : m.arms) {
+            for (const auto& [name, p] : arm.pattern_slots)
+                if (p == s) return true;
+            for (const std::int32_t w : arm.writes)
+                if (w == s) return true;
+        }
+        return false;
     }
 
     // Counts the slots an arm's pattern binds, as a possible lender of its

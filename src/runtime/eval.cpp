@@ -596,6 +596,10 @@ TOVU_NOINLINE std::optional<EvalResult> len_in_place(Interpreter& in, const Iden
 }
 
 
+// The caller's slot whose list the call being placed takes over (see
+// handed_over_by_bind); null: none.
+thread_local Value* t_handed_over = nullptr;
+
 TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f) {
     if (auto r = len_in_place(in, id, c, f)) return std::move(*r);
     std::vector<Value> args;
@@ -611,10 +615,6 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
 
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
                                                const FrameLayout& layout, Value* s, std::size_t count);
-
-// The caller's slot whose list the call being placed takes over (see
-// handed_over_by_bind); null: none.
-thread_local Value* t_handed_over = nullptr;
 
 // An argument that is no quick number, built over the callee's absent slot;
 // out of line, so that the argument loop keeps its registers for the quick
@@ -738,23 +738,114 @@ TOVU_NOINLINE std::optional<EvalResult> list_change_at_frame_end(Interpreter& in
     return EvalResult(builtin_fn(id)(in, args));
 }
 
+// How many of the arguments of `c` are slot `s` itself, when the others
+// only read other names and the callee is not `s`; -1 otherwise.
+int times_named(const CallExpr& c, std::int32_t s) {
+    const auto* callee = c.callee->get_if<IdentExpr>();
+    if (!callee || callee->slot == s) return -1;
+    int named = 0;
+    for (const Expr& a : c.args) {
+        if (a.kind() == Expr::Ident && a.known<IdentExpr>().slot == s) ++named;
+        else if (!reads_other_names(a, s)) return -1;
+    }
+    return named;
+}
+
+// Whether evaluating `e` reads slot `s` nowhere and runs no code: names
+// other than `s`, constants, and operators and items of them.
+bool leaves_slot(const Expr& e, std::int32_t s) {
+    switch (e.kind()) {
+        case Expr::Number:
+        case Expr::Str:
+        case Expr::Bool:
+        case Expr::Unit: return true;
+        case Expr::Ident: return e.known<IdentExpr>().slot != s;
+        case Expr::BinOp: {
+            const auto& b = e.known<BinOpExpr>();
+            return leaves_slot(*b.left, s) && leaves_slot(*b.right, s);
+        }
+        case Expr::Index: {
+            const auto& ix = e.known<IndexExpr>();
+            return leaves_slot(*ix.target, s) && leaves_slot(*ix.index, s);
+        }
+        default: return false;
+    }
+}
+
+bool tail_hands_over(const Expr& e, std::int32_t s);
+
+// A block whose statements before the last bind other slots to values
+// that leave `s` (see leaves_slot), its last one an expression that hands
+// `s` over in its last place.
+bool block_hands_over(const Block& b, std::int32_t s) {
+    if (b.empty() || b.back().kind() != Stmt::Expr) return false;
+    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
+        if (b[i].kind() != Stmt::Bind) return false;
+        const auto& bs = std::get<BindStmt>(b[i].node);
+        if (bs.slot < 0 || bs.slot == s || !leaves_slot(bs.value, s)) return false;
+    }
+    return tail_hands_over(std::get<ExprStmt>(b.back().node).expr, s);
+}
+
+// `bind xs = match k { 0 => put(xs, i), _ => xs }` (or an `if`, or a
+// `do`): what runs before the value's last place leaves `xs` (see
+// leaves_slot) and binds no slot of its name, and each last place is a
+// call that names `xs` once among arguments that otherwise read other
+// names, or a plain read. The one call that runs is the last to read the
+// list before the bind writes over it, so it may take it over.
+bool tail_hands_over(const Expr& e, std::int32_t s) {
+    switch (e.kind()) {
+        case Expr::Call: {
+            const int named = times_named(e.known<CallExpr>(), s);
+            return named == 0 || named == 1;
+        }
+        case Expr::Match: {
+            const auto& m = e.known<MatchExpr>();
+            if (!leaves_slot(*m.scrutinee, s)) return false;
+            for (const MatchArm& arm : m.arms) {
+                for (const auto& [name, p] : arm.pattern_slots)
+                    if (p == s) return false;
+                for (const std::int32_t w : arm.writes)
+                    if (w == s) return false;
+                if (!tail_hands_over(arm.body, s)) return false;
+            }
+            return true;
+        }
+        case Expr::If: {
+            const auto& fe = e.known<IfExpr>();
+            if (!leaves_slot(*fe.cond, s) || !block_hands_over(fe.then, s)) return false;
+            for (const auto& ei : fe.elseifs)
+                if (!leaves_slot(ei.cond, s) || !block_hands_over(ei.body, s)) return false;
+            return !fe.else_body || block_hands_over(*fe.else_body, s);
+        }
+        case Expr::Do: {
+            const auto& d = e.known<DoExpr>();
+            for (const std::int32_t w : d.writes)
+                if (w == s) return false;
+            return block_hands_over(d.body, s);
+        }
+        default: return e.kind() == Expr::Ident || leaves_slot(e, s);
+    }
+}
+
 // `bind xs = put(xs, i, v)`: the bind writes over `xs` once the call is
 // done, and a failed call ends the frame, so nothing reads the list the slot
 // holds again; the call's arguments, placed in its callee's slots, take it
 // over rather than copy it, and a callee that changes it in place needs no
 // copy. The slot, when the list is named once among the arguments and the
 // others only read other names (so that their order against it does not
-// show), and the callee is not the slot's own name; null otherwise.
+// show), and the callee is not the slot's own name; null otherwise. A bind
+// whose value is a match, an `if` or a `do` hands it to the call in the
+// value's last place (see tail_hands_over).
 TOVU_NOINLINE Value* handed_over_by_bind(const BindStmt& b, Frame& f) {
-    const auto& c = b.value.known<CallExpr>();
-    const auto* callee = c.callee->get_if<IdentExpr>();
-    if (!callee || callee->slot == b.slot) return nullptr;
-    std::size_t named = 0;
-    for (const Expr& a : c.args) {
-        if (a.kind() == Expr::Ident && a.known<IdentExpr>().slot == b.slot) ++named;
-        else if (!reads_other_names(a, b.slot)) return nullptr;
-    }
-    return named == 1 ? f.slots + b.slot : nullptr;
+    const bool hands = b.value.kind() == Expr::Call ? times_named(b.value.known<CallExpr>(), b.slot) == 1
+                                                    : tail_hands_over(b.value, b.slot);
+    return hands ? f.slots + b.slot : nullptr;
+}
+
+inline bool may_hand_over(const Expr& e) {
+    const auto k = e.kind();
+    return k == Expr::Call || k == Expr::Match || k == Expr::If || k == Expr::Do;
 }
 
 // The call of `held`, the function value the name meant before the
@@ -971,7 +1062,10 @@ TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) 
     }
 }
 
-TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& f) {
+// The arm that fits, its body run by `body` (the arm's expression and its
+// frame).
+template <class Body>
+[[gnu::always_inline]] inline EvalResult match_with(Interpreter& in, const MatchExpr& m, Frame& f, Body&& body) {
     auto s = eval(in, *m.scrutinee, f);
     if (!s) return s;
     for (const MatchArm& arm : m.arms) {
@@ -991,7 +1085,7 @@ TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& 
                 ++k;
                 bind_local(sub, slot, std::get<IdentPat>(vp->subs[i].node).name, var.payload[i]);
             }
-            return eval(in, arm.body, sub);
+            return body(arm.body, sub);
         }
         auto b = value_pattern_test(arm.pattern, s.value());
         if (!b) continue;
@@ -1007,9 +1101,13 @@ TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& 
                 }
             bind_local(sub, slot, name, std::move(v));
         }
-        return eval(in, arm.body, sub);
+        return body(arm.body, sub);
     }
     return Value::unit();
+}
+
+TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& f) {
+    return match_with(in, m, f, [&](const Expr& e, Frame& sub) { return eval(in, e, sub); });
 }
 
 TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
@@ -1144,22 +1242,57 @@ TOVU_NOINLINE EvalResult eval_while(Interpreter& in, const WhileExpr& w, Frame& 
     return Value::unit();
 }
 
-TOVU_NOINLINE EvalResult eval_if(Interpreter& in, const IfExpr& fe, Frame& f) {
+// The branch whose condition holds, run by `run` (the block and the frame).
+template <class Run>
+[[gnu::always_inline]] inline EvalResult if_with(Interpreter& in, const IfExpr& fe, Frame& f, Run&& run) {
     bool quick;
     if (quick_condition(*fe.cond, f, quick)) {
-        if (quick) return run_block(in, fe.then, f);
+        if (quick) return run(fe.then, f);
     } else {
         auto c = eval(in, *fe.cond, f);
         if (!c) return c;
-        if (is_true(c.value())) return run_block(in, fe.then, f);
+        if (is_true(c.value())) return run(fe.then, f);
     }
     for (const auto& [cond, body] : fe.elseifs) {
         auto ec = eval(in, cond, f);
         if (!ec) return ec;
-        if (is_true(ec.value())) return run_block(in, body, f);
+        if (is_true(ec.value())) return run(body, f);
     }
-    if (fe.else_body) return run_block(in, *fe.else_body, f);
+    if (fe.else_body) return run(*fe.else_body, f);
     return Value::unit();
+}
+
+TOVU_NOINLINE EvalResult eval_if(Interpreter& in, const IfExpr& fe, Frame& f) {
+    return if_with(in, fe, f, [&](const Block& b, Frame& at) { return run_block(in, b, at); });
+}
+
+// The value of a bind that hands its list over (see tail_hands_over): a
+// `list_push` or `list_set` of it in the value's last place, an arm's or
+// a branch of one statement, is given the list; a user function's call
+// takes it from its argument (see arg_into_slot).
+EvalResult eval_handing_over(Interpreter& in, const Expr& e, Frame& f) {
+    switch (e.kind()) {
+        case Expr::Call:
+            if (t_handed_over && !e.known<CallExpr>().args.empty()) {
+                const Expr& a = e.known<CallExpr>().args[0];
+                if (a.kind() == Expr::Ident && f.slots + a.known<IdentExpr>().slot == t_handed_over)
+                    if (auto r = list_change_at_frame_end(in, e.known<CallExpr>(), f)) {
+                        t_handed_over = nullptr;
+                        return std::move(*r);
+                    }
+            }
+            return eval(in, e, f);
+        case Expr::Match:
+            return match_with(in, e.known<MatchExpr>(), f,
+                              [&](const Expr& body, Frame& sub) { return eval_handing_over(in, body, sub); });
+        case Expr::If:
+            return if_with(in, e.known<IfExpr>(), f, [&](const Block& b, Frame& at) {
+                if (b.size() == 1 && b[0].kind() == Stmt::Expr)
+                    return eval_handing_over(in, std::get<ExprStmt>(b[0].node).expr, at);
+                return run_block(in, b, at);
+            });
+        default: return eval(in, e, f);
+    }
 }
 
 TOVU_NOINLINE EvalResult eval_text(const StrExpr& s) { return Value::str(s.value); }
@@ -3621,9 +3754,11 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                     last.reset();
                     break;
                 }
-                if (b.slot >= 0 && f.slots && b.value.kind() == Expr::Call && f.slots[b.slot].is_list())
-                    [[unlikely]] t_handed_over = handed_over_by_bind(b, f);
-                auto r = eval_here(in, b.value, f);
+                const Value* handed = nullptr;
+                if (b.slot >= 0 && f.slots && may_hand_over(b.value) && f.slots[b.slot].is_list())
+                    [[unlikely]] handed = t_handed_over = handed_over_by_bind(b, f);
+                auto r = handed && b.value.kind() != Expr::Call ? eval_handing_over(in, b.value, f)
+                                                               : eval_here(in, b.value, f);
                 t_handed_over = nullptr;
                 if (!r) return r.pass<std::optional<Value>>();
                 if (b.slot >= 0 && f.slots) f.slots[b.slot] = std::move(r.value());
