@@ -639,6 +639,7 @@ private:
                 }
                 d.target = temp();
                 emit(Code::kMove, d.target, target);
+                d.drop_target = true;
             }
             d.left = temp();
             into(i, d.left);
@@ -689,6 +690,7 @@ private:
         emit(Code::kMove, target, slot);
         into(*ix.index, at);
         out_.indexes.push_back(compact::Index{target, at, 0, lang::BinaryOp::Add, false});
+        out_.indexes.back().drop_target = true;
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
         patch_here(done);
     }

@@ -3233,6 +3233,7 @@ op_index: {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
                 if (ix.for_len) [[unlikely]]
                     if (length_for_len(in, base, scope, items[i], pc[1])) {
+                        if (ix.drop_target) base[ix.target] = Value();
                         pc += 2;
                         TOVU_DISPATCH();
                     }
@@ -3251,7 +3252,10 @@ op_index: {
             }
         }
     }
-    if (t.is_str() && text_item_into(ix, t, base, fn->consts.data(), base[pc->a])) TOVU_NEXT();
+    if (t.is_str() && text_item_into(ix, t, base, fn->consts.data(), base[pc->a])) {
+        if (ix.drop_target) base[ix.target] = Value();
+        TOVU_NEXT();
+    }
     // An index reads nothing of the trace or the depth (a failure writes
     // them, on its way out); the item is built where the result is.
     {
@@ -3261,6 +3265,7 @@ op_index: {
             goto failed;
         }
         base[pc->a] = std::move(r.value());
+        if (ix.drop_target) base[ix.target] = Value();
     }
     TOVU_NEXT();
 }

@@ -1,5 +1,6 @@
 #include "runtime/value.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,10 +24,17 @@ void list_obj_release(ListObj* p) noexcept {
 ListRef::ListRef() : p_(new ListObj()) {}
 ListRef::ListRef(std::vector<Value> items) : p_(new ListObj()) { p_->items = std::move(items); }
 
+namespace {
+std::atomic<std::uint64_t> copies_made{0};
+}
+
+std::uint64_t list_copies_made() noexcept { return copies_made.load(std::memory_order_relaxed); }
+
 std::vector<Value>& list_make_mut_shared(ListRef& l) {
     if (!l.p_) {
         l.p_ = new ListObj();
     } else if (l.p_->strong != 1) {
+        copies_made.fetch_add(1, std::memory_order_relaxed);
         ListObj* copy = new ListObj();
         copy->items = l.p_->items;  // element copies: nested lists shared
         list_obj_release(l.p_);

@@ -83,6 +83,10 @@ private:
 // Mutable access; a list with other owners is first replaced by a private
 // copy (elements copied by `clone_value`, so nested lists stay shared).
 std::vector<Value>& list_make_mut_shared(ListRef& l);  // the copying case
+// How many lists a change has copied so far, in every thread: a change
+// that should be made in place and copies instead costs nothing visible
+// but time, and this is what tests look at to see it.
+std::uint64_t list_copies_made() noexcept;
 inline std::vector<Value>& list_make_mut(ListRef& l) {
     if (l.p_ && l.p_->strong == 1) return l.p_->items;
     return list_make_mut_shared(l);

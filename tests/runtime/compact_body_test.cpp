@@ -696,4 +696,95 @@ bind start = do { print(bad([1])) })",
     }
 }
 
+// A list grown in a loop by calls that read it as well (an item at an
+// index worked out from its length, a helper handed the list) must change
+// in place: a read that left a holder of the list behind made every round
+// copy it whole. The rounds' copies are counted; a copy per round shows as
+// two hundred of them. Each shape also keeps what the loop printed.
+TEST(CompactBodies, ListsGrownByReadingThemselvesAreNotCopied) {
+    const std::string helpers = R"(fn copy_back(out, dist, length) {
+    bind res = out
+    bind k = 0
+    while k < length {
+        bind res = list_push(res, res[len(res) - dist])
+        bind k = k + 1
+    }
+    res
+}
+)";
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"an item at the length's distance pushed back",
+         R"(fn grow(n) {
+    bind out = ["a", "b"]
+    bind i = 0
+    while i < n {
+        bind out = list_push(out, out[len(out) - 2])
+        bind i = i + 1
+    }
+    out
+}
+bind start = do { bind g = grow(200)
+    print(len(g), g[199], g[200], g[201]) })",
+         "202bab\n"},
+        {"the item bound first, then pushed",
+         R"(fn grow(n) {
+    bind out = [1, 2]
+    bind i = 0
+    while i < n {
+        bind c = out[len(out) - 1] + out[len(out) - 2]
+        bind out = list_push(out, c % 1000)
+        bind i = i + 1
+    }
+    out[len(out) - 1]
+}
+bind start = do { print(grow(200)) })",
+         "177\n"},
+        {"a helper handed the list, at the top level",
+         R"(bind start = do {
+    bind out = ["a", "b"]
+    bind i = 0
+    while i < 70 {
+        bind out = copy_back(out, 2, 3)
+        bind i = i + 1
+    }
+    print(len(out), out[211]) })",
+         "212b\n"},
+        {"a helper handed the list from a match's arm",
+         R"(choose Token { Lit(text), Ref(num, num) }
+fn unpack(tokens) {
+    bind out = []
+    bind i = 0
+    while i < len(tokens) {
+        bind out = match tokens[i] {
+            Lit(c) => list_push(out, c),
+            Ref(d, l) => copy_back(out, d, l),
+        }
+        bind i = i + 1
+    }
+    out
+}
+bind start = do {
+    bind toks = [Lit("x"), Lit("y")]
+    bind i = 0
+    while i < 70 {
+        bind toks = list_push(toks, Ref(2, 3))
+        bind i = i + 1
+    }
+    bind out = unpack(toks)
+    print(len(out), join(list_map(list_iota(6), |k| out[k]), "")) })",
+         "212xyxyxy\n"},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        const std::uint64_t before = list_copies_made();
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+        EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+    }
+}
+
 }  // namespace
