@@ -829,6 +829,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         fx_prev = nullptr;
 
     std::size_t split_count = 0;
+    // Whether a track that may split renders whole because its split would
+    // not pay: the chunk's other tracks then still take their effects a
+    // span behind, as beside its split.
+    bool weighed_whole = false;
     auto choose = [&] {
         split.assign(tc, nullptr);
         has_audio.assign(tc, 0);
@@ -851,13 +855,18 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // all cores split), but one dear track left whole is the chunk's
         // longest line (split_keeps_dearest).
         if (voice_tracks > VoiceSplit::kGroups / 2) split_count = split_keeps_dearest(p, w, split);
-        if (split_count && e.pool && sc.weigh_splits) split_count = split_where_pays(e, w, split, alongside_ns);
+        weighed_whole = false;
+        if (split_count && e.pool && sc.weigh_splits) {
+            const std::size_t may = split_count;
+            split_count = split_where_pays(e, w, split, alongside_ns);
+            weighed_whole = split_count < may;
+        }
         // Beside split tracks on the pool, a track rendered whole is one
         // long line of the batch, and often the chunk's longest: with its
         // effects a span behind, that line is its instrument alone. On one
         // thread it would only copy each piece once more.
         piped.assign(tc, 0);
-        if (!split_count || !e.pool) return;
+        if ((!split_count && !weighed_whole) || !e.pool) return;
         for (std::size_t i = 0; i < tc; ++i) {
             const bool waits = fx_prev && fx_prev->fx_pending[i];
             piped[i] = !split[i] && span_pipes_effects(e, w, i, waits ? unsettled : 0);
@@ -1080,7 +1089,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
     std::stable_sort(by_cost.begin(), by_cost.end(),
                      [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
-    if (!split_count) {
+    if (!split_count && !weighed_whole) {
         // A group's tracks one after the other in one task, each piece
         // added into the group's sum as it is made: the master stage then
         // reads the group's sum, its tracks' outputs never leave the task's
