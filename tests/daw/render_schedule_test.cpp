@@ -18,11 +18,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "daw/audio_io/audio_writer.h"
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/render.h"
 #include "daw/engine/routes.h"
+#include "daw/engine/split_weigh.h"
 #include "daw/engine/track_render.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/voice_split.h"
@@ -936,6 +938,36 @@ TEST(SpanRender, TheDearestOfManySplitTracksSplitAndTheRestRenderWhole) {
 // an offline render, and those the tracks' tasks read every piece meanwhile
 // on the workers, lie on different cache lines: one line shared, every
 // piece of every track waits for it to come back from the caller's core.
+// A track's voices split only where the wall the chunk saves is more than
+// the CPU the split adds. The cases are chunks of the judged songs, in
+// microseconds as a probe timed them on the pool: the track whole, the
+// split's notes, groups summed and longest, its effects, and the batch's
+// longest other line.
+TEST(SpanRender, AVoiceSplitPaysOnlyWhereItSavesMoreWallThanItCosts) {
+    struct Case {
+        const char* name;
+        SplitTimes us;
+        bool pays;
+    };
+    const std::vector<Case> cases = {
+        {"untimed: the first chunk", {0, 0, 0, 0, 0, 0}, false},
+        {"not yet split: the longest line by far", {9000, 0, 0, 0, 0, 4000}, true},
+        {"a piano twice the next line", {10056, 1104, 10845, 3577, 79, 4589}, true},
+        {"a harp beside a longer pad", {1450, 250, 1557, 678, 95, 1713}, false},
+        {"a guitar beside a longer choir", {1267, 186, 1124, 1107, 81, 2599}, false},
+        {"the longest line, but the notes eat the saving", {1500, 450, 1500, 400, 50, 1100}, false},
+        {"a saving smaller than the CPU it adds", {7630, 1089, 15050, 5750, 91, 6000}, false},
+        {"a saving larger than the CPU it adds", {7630, 400, 9000, 2300, 91, 3000}, true},
+        {"one group holds every voice", {3000, 200, 2900, 2850, 80, 1000}, false},
+    };
+    for (const Case& c : cases) {
+        SplitTimes t = c.us;
+        for (std::uint64_t* ns : {&t.whole_ns, &t.notes_ns, &t.groups_ns, &t.line_ns, &t.effects_ns, &t.others_ns})
+            *ns *= 1000;
+        EXPECT_EQ(split_pays(t), c.pays) << c.name;
+    }
+}
+
 TEST(SpanRender, TheMasterStagesWritesShareNoCacheLineWithTheTasksReads) {
     struct Field {
         const char* what;

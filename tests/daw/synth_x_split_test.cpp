@@ -5,6 +5,7 @@
 // of threads the groups take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -433,7 +434,9 @@ private:
 // whose every voice draws breath noise splits as any other. With no pool it
 // never splits: one thread has no line to shorten. The song sounds the same
 // either way, with no pool and on one, two, five or eight workers, its
-// groups narrow or wide.
+// groups narrow or wide, and with the split weighed by the latest times
+// (split_pays), which may leave any of those tracks whole but splits no
+// other.
 TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
     struct SongTrack {
         bool lead;  // Rodiv E, else a sine that renders whole
@@ -493,22 +496,28 @@ TEST(SynthXVoiceSplit, SplitsOnlyAsTheSongsDearestTrack) {
         for (float v : want) energy += static_cast<double>(v) * v;
         ASSERT_GT(energy, 1.0);
         DspPool one(1), two(2), five(5), eight(8);
-        // Wide groups where the latest times ask for them, or never.
+        // Wide groups where the latest times ask for them, or never; the
+        // split wherever it may, or where the latest times say it pays.
         for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, &five, &eight}) {
             for (const bool wide : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers"
-                                                  << (wide ? "" : ", narrow groups"));
-                DawEngine e = song(pool, false);
-                e.schedule.wide_splits = wide;
-                const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.5);
-                EXPECT_TRUE(sx_same_bits(got, want));
-                std::vector<std::size_t> split;
-                for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
-                    EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
-                    if (const auto* x = dynamic_cast<const SynthXSeen*>(e.project.tracks[i].instrument.get()))
-                        if (x->split_runs() > 0) split.push_back(i);
+                for (const bool weigh : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers"
+                                                      << (wide ? "" : ", narrow groups") << (weigh ? ", weighed" : ""));
+                    DawEngine e = song(pool, false);
+                    e.schedule.wide_splits = wide;
+                    e.schedule.weigh_splits = weigh;
+                    const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.5);
+                    EXPECT_TRUE(sx_same_bits(got, want));
+                    std::vector<std::size_t> split;
+                    for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+                        EXPECT_EQ(e.project.tracks[i].meter, alone.project.tracks[i].meter) << i;
+                        if (const auto* x = dynamic_cast<const SynthXSeen*>(e.project.tracks[i].instrument.get()))
+                            if (x->split_runs() > 0) split.push_back(i);
+                    }
+                    const std::vector<std::size_t> may = pool ? c.split : std::vector<std::size_t>{};
+                    if (weigh) EXPECT_TRUE(std::includes(may.begin(), may.end(), split.begin(), split.end()));
+                    else EXPECT_EQ(split, may);
                 }
-                EXPECT_EQ(split, pool ? c.split : std::vector<std::size_t>{});
             }
         }
     }

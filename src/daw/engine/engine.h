@@ -87,6 +87,16 @@ struct RenderSchedule {
     // either way.
     std::vector<std::uint8_t> split_wide;
     bool wide_splits = true;
+    // Per track of an instrument that splits only as the dearest line
+    // (VoiceSplit::split_only_dearest): its latest time rendered whole, the
+    // notes of its latest split, and whether the latest chunk split it. On
+    // the pool it splits only where the wall that saves outweighs the CPU
+    // it adds (split_pays); off, wherever it may. The sound is the same
+    // either way.
+    std::vector<std::uint64_t> whole_ns;
+    std::vector<std::uint64_t> notes_ns;
+    std::vector<std::uint8_t> split_last;
+    bool weigh_splits = true;
     std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken
     std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
     std::vector<std::vector<std::uint8_t>> lanes_ordered;              // per track, per lane: lane_ordered of it

@@ -19,6 +19,7 @@
 #include "daw/engine/automation.h"
 #include "daw/engine/launch.h"
 #include "daw/engine/routes.h"
+#include "daw/engine/split_weigh.h"
 #include "daw/engine/track_render.h"
 #include "daw/fxctx/fx_context.h"
 #include "daw/inst/voice_split.h"
@@ -610,6 +611,41 @@ std::size_t split_keeps_dearest(const Project& p, const SpanWork& w, std::vector
     return static_cast<std::size_t>(std::count_if(split.begin(), split.end(), [](const VoiceSplit* v) { return v; }));
 }
 
+// On the pool, a track of an instrument that splits only as the dearest
+// line renders whole where its split would not pay (split_pays) by the
+// latest chunks' times: its time whole (the latest chunk it rendered whole,
+// or its groups' and effects' times if less), its latest split's notes and
+// groups, and the longest line of every other heard track (a split one's
+// longest group) and of the caller's work alongside. The first chunk,
+// untimed, renders it whole. Timing alone decides: the sound does not
+// depend on it. Returns the split tracks left.
+std::size_t split_where_pays(const DawEngine& e, const SpanWork& w, std::vector<VoiceSplit*>& split,
+                             std::uint64_t alongside_ns) {
+    const RenderSchedule& sc = e.schedule;
+    constexpr std::size_t G = VoiceSplit::kGroups;
+    const std::size_t tc = split.size();
+    auto longest_group = [&](std::size_t i) {
+        return *std::max_element(sc.group_ns.begin() + static_cast<std::ptrdiff_t>(i * G),
+                                 sc.group_ns.begin() + static_cast<std::ptrdiff_t>((i + 1) * G));
+    };
+    for (std::size_t i = 0; i < tc; ++i) {
+        if (!split[i] || !split[i]->split_only_dearest()) continue;
+        SplitTimes t;
+        t.others_ns = alongside_ns;
+        for (std::size_t j = 0; j < tc; ++j)
+            if (j != i && j < w.audible.size() && w.audible[j])
+                t.others_ns = std::max(t.others_ns, sc.split_last[j] ? longest_group(j) : sc.track_ns[j]);
+        for (std::size_t g = 0; g < G; ++g) t.groups_ns += sc.group_ns[i * G + g];
+        t.line_ns = longest_group(i);
+        t.notes_ns = sc.notes_ns[i];
+        t.effects_ns = sc.fx_ns[i];
+        t.whole_ns = sc.whole_ns[i];
+        if (sc.split_last[i] && t.groups_ns + t.effects_ns < t.whole_ns) t.whole_ns = t.groups_ns + t.effects_ns;
+        if (!split_pays(t)) split[i] = nullptr;
+    }
+    return static_cast<std::size_t>(std::count_if(split.begin(), split.end(), [](const VoiceSplit* v) { return v; }));
+}
+
 // True when runs of the track's quiet or silent pieces may be passed over
 // at once (pass_quiet_pieces, pass_silent_pieces): its lanes set only its
 // level and pan, or parameters of an instrument that only its render reads
@@ -740,6 +776,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     if (sc.fx_ns.size() != tc) sc.fx_ns.assign(tc, 0);
     if (sc.group_ns.size() != tc * VoiceSplit::kGroups) sc.group_ns.assign(tc * VoiceSplit::kGroups, 0);
     if (sc.split_wide.size() != tc) sc.split_wide.assign(tc, 0);
+    if (sc.whole_ns.size() != tc) sc.whole_ns.assign(tc, 0);
+    if (sc.notes_ns.size() != tc) sc.notes_ns.assign(tc, 0);
+    if (sc.split_last.size() != tc) sc.split_last.assign(tc, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
     // The work alongside, timed: the next batch's worker count counts on it.
     // The time is kept here and stored into the schedule after the batch:
@@ -790,6 +829,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         fx_prev = nullptr;
 
     std::size_t split_count = 0;
+    // Whether a track that may split renders whole because its split would
+    // not pay: the chunk's other tracks then still take their effects a
+    // span behind, as beside its split.
+    bool weighed_whole = false;
     auto choose = [&] {
         split.assign(tc, nullptr);
         has_audio.assign(tc, 0);
@@ -812,12 +855,18 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         // all cores split), but one dear track left whole is the chunk's
         // longest line (split_keeps_dearest).
         if (voice_tracks > VoiceSplit::kGroups / 2) split_count = split_keeps_dearest(p, w, split);
+        weighed_whole = false;
+        if (split_count && e.pool && sc.weigh_splits) {
+            const std::size_t may = split_count;
+            split_count = split_where_pays(e, w, split, alongside_ns);
+            weighed_whole = split_count < may;
+        }
         // Beside split tracks on the pool, a track rendered whole is one
         // long line of the batch, and often the chunk's longest: with its
         // effects a span behind, that line is its instrument alone. On one
         // thread it would only copy each piece once more.
         piped.assign(tc, 0);
-        if (!split_count || !e.pool) return;
+        if ((!split_count && !weighed_whole) || !e.pool) return;
         for (std::size_t i = 0; i < tc; ++i) {
             const bool waits = fx_prev && fx_prev->fx_pending[i];
             piped[i] = !split[i] && span_pipes_effects(e, w, i, waits ? unsettled : 0);
@@ -886,6 +935,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
             first_in_place[i] = !has_audio[i] && w.early[i].empty() && vs->split_sums_groups() &&
                                 vs->split_first_into(std::span<float>(w.out[i]));
             sc.track_ns[i] = elapsed_ns(t0);
+            sc.notes_ns[i] = sc.track_ns[i];
             return;
         }
         if (piped[i]) {
@@ -1039,7 +1089,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
     std::stable_sort(by_cost.begin(), by_cost.end(),
                      [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
-    if (!split_count) {
+    if (!split_count && !weighed_whole) {
         // A group's tracks one after the other in one task, each piece
         // added into the group's sum as it is made: the master stage then
         // reads the group's sum, its tracks' outputs never leave the task's
@@ -1325,6 +1375,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         for (std::size_t i = 0; i < tc; ++i) sc.track_ns[i] += piped_ns[i];
     }
     if (alongside) sc.alongside_ns = alongside_took;
+    for (std::size_t i = 0; i < tc; ++i) {
+        sc.split_last[i] = split[i] ? 1 : 0;
+        if (!split[i]) sc.whole_ns[i] = sc.track_ns[i];
+    }
     sc.span_ns = 0;
     for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;
     for (std::size_t i = 0; i < tc; ++i)
