@@ -188,80 +188,63 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
     // The locals only ever lose the mark, so updating them in place (and
     // a function again until it settles) reaches the same fixed point as
     // recomputing them all from the previous round, in far fewer rounds.
-    auto number_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
+    // Whether local `l` of a function is proved: a parameter by `arg_ok`
+    // of the argument at every direct call site, any other local by
+    // `def_ok` of each of its assignments.
+    auto proved = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l, auto&& arg_ok, auto&& def_ok) {
         if (l >= 1 && l <= f.param_count) {
-            // Parameters: numbers at every direct call site.
             const auto& fsites = sites[self];
             if (fsites.empty() || escaping[self]) return false;
             for (const auto& cs : fsites)
-                if (cs.call->arg_count() < l || !num_operand(cs.caller, cs.call->arg(l - 1))) return false;
+                if (cs.call->arg_count() < l || !arg_ok(cs.caller, cs.call->arg(l - 1))) return false;
             return true;
         }
         if (l >= f.local_count()) return false;
         if (l == 0 && unset[self]) return false;
         const auto& fdefs = defs[self];
         if (fdefs.count(l) == 0) return false;
-        for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
-            const mir::MirStatement* s = d->s;
-            bool num = false;
+        for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d)
+            if (!def_ok(*d)) return false;
+        return true;
+    };
+    auto compiled_result = [&](const Def& d, const std::vector<std::vector<char>>& flags) {
+        return d.s->callee().tag == mir::MirConstant::FnRef && d.callee_compiled && d.callee != kNone &&
+               !flags[d.callee].empty() && flags[d.callee][0];
+    };
+    auto number_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
+        return proved(f, self, l, num_operand, [&](const Def& d) {
+            const mir::MirStatement* s = d.s;
             switch (s->kind) {
-                case mir::MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
+                case mir::MirStatementKind::Use: return num_operand(self, s->operands[0]);
                 // Arithmetic on numbers. Subtraction, multiplication,
                 // division and remainder give a number whatever their
                 // operands (a text is read as a number) or fail, and so
                 // does negation; only addition may join texts.
                 case mir::MirStatementKind::Binary:
-                    num = (s->op >= 1 && s->op <= 4) ||
-                          (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
-                    break;
-                case mir::MirStatementKind::Unary: num = s->op == 0; break;
+                    return (s->op >= 1 && s->op <= 4) ||
+                           (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
+                case mir::MirStatementKind::Unary: return s->op == 0;
                 case mir::MirStatementKind::IndexGet:
-                    num = s->operands[0].reads_local() && local_list(self, s->operands[0].local);
-                    break;
-                case mir::MirStatementKind::Call:
-                    num = s->callee().tag == mir::MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
-                          local_number(d->callee, 0);
-                    break;
-                default: break;
+                    return s->operands[0].reads_local() && local_list(self, s->operands[0].local);
+                case mir::MirStatementKind::Call: return compiled_result(d, nums);
+                default: return false;
             }
-            if (!num) return false;
-        }
-        return true;
+        });
     };
+    auto list_operand = [&](std::size_t e, const mir::MirOperand& o) { return o.reads_local() && local_list(e, o.local); };
     auto list_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
-        if (l >= 1 && l <= f.param_count) {
-            const auto& fsites = sites[self];
-            if (fsites.empty() || escaping[self]) return false;
-            for (const auto& cs : fsites)
-                if (cs.call->arg_count() < l || !cs.call->arg(l - 1).reads_local() ||
-                    !local_list(cs.caller, cs.call->arg(l - 1).local))
-                    return false;
-            return true;
-        }
-        if (l >= f.local_count() || (l == 0 && unset[self])) return false;
-        const auto& fdefs = defs[self];
-        if (fdefs.count(l) == 0) return false;
-        for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
-            const mir::MirStatement* s = d->s;
-            bool list = false;
+        return proved(f, self, l, list_operand, [&](const Def& d) {
+            const mir::MirStatement* s = d.s;
             switch (s->kind) {
-                case mir::MirStatementKind::Use:
-                    list = s->operands[0].reads_local() && local_list(self, s->operands[0].local);
-                    break;
+                case mir::MirStatementKind::Use: return list_operand(self, s->operands[0]);
                 case mir::MirStatementKind::Aggregate:
-                    list = s->op == static_cast<std::uint8_t>(mir::MirAggregateKind::List) &&
+                    return s->op == static_cast<std::uint8_t>(mir::MirAggregateKind::List) &&
                            std::all_of(s->operands.begin(), s->operands.end(),
                                        [&](const mir::MirOperand& o) { return num_operand(self, o); });
-                    break;
-                case mir::MirStatementKind::Call:
-                    list = s->callee().tag == mir::MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
-                           local_list(d->callee, 0);
-                    break;
-                default: break;
+                case mir::MirStatementKind::Call: return compiled_result(d, lists);
+                default: return false;
             }
-            if (!list) return false;
-        }
-        return true;
+        });
     };
     bool changed = true;
     while (changed) {
