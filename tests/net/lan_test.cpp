@@ -51,6 +51,9 @@ TEST(Lan, AnnouncementIsDiscoveredAsOneLineAndStops) {
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto line_of = [](std::size_t k) {
+        return "127.2." + std::to_string(k >> 8) + "." + std::to_string(k & 255) + "|x\n";
+    };
     for (std::size_t k = 0; k < senders; ++k) {
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(fd, 0);
@@ -60,14 +63,18 @@ TEST(Lan, AnnouncementIsDiscoveredAsOneLineAndStops) {
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
         ::sendto(fd, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         ::close(fd);
-        if (k % 32 == 31) std::this_thread::sleep_for(1ms);  // within the receive buffer
+        // A batch stays within the receive buffer: the next one goes once
+        // the listener has heard this one's last sender, however slowly it
+        // runs (a loaded machine, a sanitizer's build).
+        if (k % 32 == 31 || k + 1 == senders) {
+            const std::string line = line_of(k);
+            for (int i = 0; i < 300 && seen.find(line) == std::string::npos; ++i) {
+                std::this_thread::sleep_for(2ms);
+                seen = lan_discover(port);
+            }
+            ASSERT_NE(seen.find(line), std::string::npos) << "sender " << k << " never heard";
+        }
     }
-    const std::string last = "127.2." + std::to_string((senders - 1) >> 8) + "." + std::to_string((senders - 1) & 255) + "|x\n";
-    for (int i = 0; i < 300 && seen.find(last) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(10ms);
-        seen = lan_discover(port);
-    }
-    EXPECT_NE(seen.find(last), std::string::npos);
     EXPECT_EQ(static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n')), kLanTableLimit);
 }
 

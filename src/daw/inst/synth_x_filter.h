@@ -225,9 +225,11 @@ void breath_groups(SynthXFilter* const* filters, const float* const* noise, cons
             if (held_lane[j]) std::fill_n(coeff_rows[j], kRow, coeff[g][e]);
         }
     }
-    // A held vector's map, once.
+    // A held vector's map, once. A moving vector's rows stay unread; they
+    // start at zero only so that the compiler can see they are never read
+    // unset.
     const float damping = 0.8f;
-    Floats4 held_map[G][4];
+    Floats4 held_map[G][4] = {};
     for (int g = 0; g < G; ++g)
         if (!moving[g]) filter_map_rows(coeff[g], damping, held_map[g]);
     for (std::size_t fr = 0; fr < top; fr += 4) {

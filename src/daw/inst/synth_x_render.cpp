@@ -548,7 +548,7 @@ template <std::size_t kHalves>
         // Each partial's sine goes into the sum as soon as it is taken, in
         // the partials' order: sixteen sines kept for a sum after them would
         // not fit the registers.
-        Floats8 sum, dfac, dpow = first_w;
+        Floats8 sum = {}, dfac, dpow = first_w;  // the first partial's sine writes over sum
         if (h.damped)
             for (int j = 0; j < 8; ++j) dfac[j] = std::exp(-h.age[fr + static_cast<std::size_t>(j)] * h.damp_rate);
         const auto add = [&](std::size_t p, Floats8 sine) {
