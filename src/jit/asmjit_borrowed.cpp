@@ -583,10 +583,19 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                          (!view_locals_.count(chain[c]) || view_locals_.at(chain[c]).second < dk);
                 // Nothing between reads those locals: an item read there
                 // may move the very value the view copies out of its list.
+                // An item read of a temporary the same reader reads alone
+                // (the other side of `chars[a] == chars[b]`) moves
+                // nothing: the view keeps its list from being taken from
+                // until the reader (view_kept_, index_get).
                 for (std::size_t j = dk + 1; ok && j < k; ++j) {
                     const MirStatement& between = sts[j];
                     if (between.kind == MirStatementKind::Call && between.callee().tag == MirConstant::FnRef &&
                         between.callee().constant.text == kPatternPart)
+                        continue;
+                    if (compares && between.kind == MirStatementKind::IndexGet && use.operands[1 - i].reads_local() &&
+                        between.dest == use.operands[1 - i].local &&
+                        between.dest < n && defs[between.dest] == 1 && reads[between.dest] == 1 &&
+                        std::find(chain.begin(), chain.end(), between.dest) == chain.end())
                         continue;
                     for (const LocalId l : chain) {
                         if ((between.kind == MirStatementKind::Borrow || between.kind == MirStatementKind::BorrowMut) &&

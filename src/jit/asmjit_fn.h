@@ -35,6 +35,10 @@
 #include "jit/frames.h"
 #include "mir/liveness.h"
 
+namespace tovu::mir {
+struct LoopInfo;
+}
+
 // Hidden: nothing outside this library reaches these.
 namespace tovu::jit {
 namespace asmjit_impl __attribute__((visibility("hidden"))) {
@@ -400,6 +404,7 @@ private:
             visit(k, blk.statements[k], d);
         }
     }
+    bool ended_by_flag(const mir::LoopInfo& loop, const std::vector<mir::LoopInfo>& loops) const;
     void find_int_loops(const FusedBranches* fused, const std::vector<bool>& reachable);
     void emit_int_loop(std::size_t li, const FusedBranches* fused);
     void hand_back(const IntLoop& loop);

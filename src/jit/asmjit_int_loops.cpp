@@ -214,6 +214,23 @@ bool FnAsm::loop_makes_calls(const std::set<BlockId>& blocks, const FusedBranche
     return false;
 }
 
+// A loop that runs while a flag holds (`while going { ... bind going =
+// false ... }`, the way to stop at the first of several conditions, since
+// `&&` evaluates both sides) inside another loop: it stops after a few
+// rounds, and each round of the outer loop enters it once, so the entry
+// check of every integer local costs more than the copy saves. Its header
+// branches on a local alone.
+bool FnAsm::ended_by_flag(const mir::LoopInfo& loop, const std::vector<mir::LoopInfo>& loops) const {
+    const MirBlock& head = f_.blocks[loop.header];
+    if (!head.terminator || head.terminator->kind != MirTerminator::Switch || !head.terminator->discr.reads_local())
+        return false;
+    const FusedBranch* fb = header_test(loop.header);
+    if (fb && fb->condition.kind != FusedCondition::Operand) return false;
+    for (const auto& outer : loops)
+        if (outer.header != loop.header && outer.body.count(loop.header)) return true;
+    return false;
+}
+
 void FnAsm::find_int_loops(const FusedBranches* fused, const std::vector<bool>& reachable) {
     loop_at_header_.assign(f_.blocks.size(), kNoLoop);
     is_int_.assign(f_.local_count(), 0);
@@ -266,6 +283,7 @@ void FnAsm::find_int_loops(const FusedBranches* fused, const std::vector<bool>& 
                 for (const auto& o : st.operands)
                     if (o.reads_local() && o.local < n) keep[root(o.local)] = 1;
             });
+        if (ended_by_flag(info, loops)) continue;
         IntLoop loop;
         for (LocalId l = 0; l < n; ++l)
             if (keep[l] && cand[l]) loop.locals.push_back(l);

@@ -156,48 +156,95 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
         width[e] = nums[e].size();
     }
     auto local_number = [&](std::size_t e, mir::LocalId l) { return l < nums[e].size() && nums[e][l]; };
+    // Locals that always hold a list literal of numbers nothing changes in
+    // place (a pair of results, `return [best_len, best_dist]`, and the
+    // local it is bound to at the call): an item read of one gives a
+    // number or fails (out of its range, or of unit, read before any
+    // assignment). A local a method call, a borrow or a store reads may be
+    // changed in place, and is none.
+    std::vector<std::vector<char>> lists(ne);
+    for (std::size_t e = 0; e < ne; ++e) lists[e].assign(width[e], 1);
+    for (std::size_t i = 0; i < nf; ++i) {
+        auto& fl = lists[entry_of[i]];
+        auto spoil = [&](mir::LocalId l) {
+            if (l < fl.size()) fl[l] = 0;
+        };
+        for (const auto& b : program.functions[i].blocks)
+            for (const auto& s : b.statements) {
+                using K = mir::MirStatementKind;
+                const bool method = s.kind == K::Call && s.callee().tag == mir::MirConstant::FnRef &&
+                                    s.callee().constant.text.find('.') != std::string::npos;
+                if (s.kind == K::Borrow || s.kind == K::BorrowMut || s.kind == K::Drop) spoil(s.local);
+                if (method || s.kind == K::IndexSet || s.kind == K::FieldSet || s.kind == K::VecStore ||
+                    s.kind == K::VecLoad || s.kind == K::Splat || s.kind == K::InlineAsm)
+                    for (const auto& o : s.operands)
+                        if (o.reads_local()) spoil(o.local);
+            }
+    }
+    auto local_list = [&](std::size_t e, mir::LocalId l) { return l < lists[e].size() && lists[e][l]; };
     auto num_operand = [&](std::size_t e, const mir::MirOperand& o) {
         return is_num_const(o) || (o.reads_local() && local_number(e, o.local));
     };
     // The locals only ever lose the mark, so updating them in place (and
     // a function again until it settles) reaches the same fixed point as
     // recomputing them all from the previous round, in far fewer rounds.
-    auto number_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
+    // Whether local `l` of a function is proved: a parameter by `arg_ok`
+    // of the argument at every direct call site, any other local by
+    // `def_ok` of each of its assignments.
+    auto proved = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l, auto&& arg_ok, auto&& def_ok) {
         if (l >= 1 && l <= f.param_count) {
-            // Parameters: numbers at every direct call site.
             const auto& fsites = sites[self];
             if (fsites.empty() || escaping[self]) return false;
             for (const auto& cs : fsites)
-                if (cs.call->arg_count() < l || !num_operand(cs.caller, cs.call->arg(l - 1))) return false;
+                if (cs.call->arg_count() < l || !arg_ok(cs.caller, cs.call->arg(l - 1))) return false;
             return true;
         }
         if (l >= f.local_count()) return false;
         if (l == 0 && unset[self]) return false;
         const auto& fdefs = defs[self];
         if (fdefs.count(l) == 0) return false;
-        for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
-            const mir::MirStatement* s = d->s;
-            bool num = false;
+        for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d)
+            if (!def_ok(*d)) return false;
+        return true;
+    };
+    auto compiled_result = [&](const Def& d, const std::vector<std::vector<char>>& flags) {
+        return d.s->callee().tag == mir::MirConstant::FnRef && d.callee_compiled && d.callee != kNone &&
+               !flags[d.callee].empty() && flags[d.callee][0];
+    };
+    auto number_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
+        return proved(f, self, l, num_operand, [&](const Def& d) {
+            const mir::MirStatement* s = d.s;
             switch (s->kind) {
-                case mir::MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
+                case mir::MirStatementKind::Use: return num_operand(self, s->operands[0]);
                 // Arithmetic on numbers. Subtraction, multiplication,
                 // division and remainder give a number whatever their
                 // operands (a text is read as a number) or fail, and so
                 // does negation; only addition may join texts.
                 case mir::MirStatementKind::Binary:
-                    num = (s->op >= 1 && s->op <= 4) ||
-                          (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
-                    break;
-                case mir::MirStatementKind::Unary: num = s->op == 0; break;
-                case mir::MirStatementKind::Call:
-                    num = s->callee().tag == mir::MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
-                          local_number(d->callee, 0);
-                    break;
-                default: break;
+                    return (s->op >= 1 && s->op <= 4) ||
+                           (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
+                case mir::MirStatementKind::Unary: return s->op == 0;
+                case mir::MirStatementKind::IndexGet:
+                    return s->operands[0].reads_local() && local_list(self, s->operands[0].local);
+                case mir::MirStatementKind::Call: return compiled_result(d, nums);
+                default: return false;
             }
-            if (!num) return false;
-        }
-        return true;
+        });
+    };
+    auto list_operand = [&](std::size_t e, const mir::MirOperand& o) { return o.reads_local() && local_list(e, o.local); };
+    auto list_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
+        return proved(f, self, l, list_operand, [&](const Def& d) {
+            const mir::MirStatement* s = d.s;
+            switch (s->kind) {
+                case mir::MirStatementKind::Use: return list_operand(self, s->operands[0]);
+                case mir::MirStatementKind::Aggregate:
+                    return s->op == static_cast<std::uint8_t>(mir::MirAggregateKind::List) &&
+                           std::all_of(s->operands.begin(), s->operands.end(),
+                                       [&](const mir::MirOperand& o) { return num_operand(self, o); });
+                case mir::MirStatementKind::Call: return compiled_result(d, lists);
+                default: return false;
+            }
+        });
     };
     bool changed = true;
     while (changed) {
@@ -206,8 +253,15 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
             const auto& f = program.functions[i];
             const std::size_t self = entry_of[i];
             auto& cur = nums[self];
+            auto& curl = lists[self];
             for (bool settled = false; !settled;) {
                 settled = true;
+                for (mir::LocalId l = 0; l < curl.size(); ++l) {
+                    if (!curl[l] || list_now(f, self, l)) continue;
+                    curl[l] = 0;
+                    settled = false;
+                    changed = true;
+                }
                 for (mir::LocalId l = 0; l < cur.size(); ++l) {
                     if (!cur[l] || number_now(f, self, l)) continue;
                     cur[l] = 0;

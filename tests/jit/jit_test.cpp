@@ -234,6 +234,44 @@ TEST(JitNumericTypes, OnlyAdditionNeedsNumbersToGiveOne) {
     for (const char* n : {"d", "m", "q", "r", "n", "ks", "kd", "km", "kq", "kr", "kn"}) EXPECT_TRUE(by_name[n]) << n;
 }
 
+// An item read of a local that always holds a list literal of numbers
+// (two results handed back together) is a number, so what is worked out
+// from it is too; a list that may be changed in place, holds a text or
+// comes from one call site of texts is none.
+TEST(JitNumericTypes, ItemsOfNumberPairsAreNumbers) {
+    struct Case {
+        const char* body;  // of `fn use(k)`, binding `s` from `m`
+        bool number;
+    };
+    const Case cases[] = {
+        {"bind m = pair(k)\n bind s = m[0] - 1 + m[1]", true},
+        {"bind m = pair(k)\n bind c = m\n bind s = c[1] + 1", true},
+        {"bind m = [k * 2, 3]\n bind s = m[0] + 1", true},
+        {"bind m = []\n bind s = m[0] + 1", true},  // fails when it runs, never a text
+        {"bind m = [k * 2, \"t\"]\n bind s = m[0] + 1", false},
+        {"bind m = mixed(k)\n bind s = m[0] + 1", false},
+        {"bind m = pair(k)\n bind m = list_set(m, 0, \"s\")\n bind s = m[0] + 1", false},
+        {"bind m = pair(k)\n bind m = list_push(m, \"g\")\n bind s = m[0] + 1", false},
+        {"bind m = pair(k)\n bind n = m.push(\"x\")\n bind s = m[0] + 1", false},
+        {"bind m = pair(k)\n bind s = twice(m)", true},
+        {"bind m = [\"a\", \"b\"]\n bind s = twice(m) + twice(pair(k))", false},
+    };
+    for (const auto& c : cases) {
+        MirProgram p = lower_src(std::string("fn pair(a) { return [a * 2, a - 1] }\n") +
+                                 "fn mixed(a) { if a > 1 { return [a - 1, 2] }\n return [\"t\", 1] }\n" +
+                                 "fn twice(p) { p[0] + p[1] }\n" + "fn use(k) { " + c.body + "\n s }\n" +
+                                 "bind start = do { print(use(3)) }");
+        NumericTypes t = infer_numeric_types(p, all_names(p));
+        const tovu::mir::MirFunction* f = p.find("use");
+        ASSERT_NE(f, nullptr) << c.body;
+        std::optional<bool> s;
+        for (std::size_t i = 0; i < f->locals.size(); ++i)
+            if (f->locals[i].name && *f->locals[i].name == "s") s = t.is_number("use", f->param_count + 1 + i);
+        ASSERT_TRUE(s.has_value()) << c.body;
+        EXPECT_EQ(*s, c.number) << c.body;
+    }
+}
+
 TEST(JitNumericTypes, ClosuresTakeAndGiveWords) {
     // Called through values only, so no call site proves a parameter, and
     // the result travels as a word even when it is always a number.
