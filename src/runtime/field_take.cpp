@@ -171,6 +171,13 @@ struct AfterTake {
     void read(std::int32_t slot) {
         if (live && slot == t) bad = true;
     }
+    // A name given to a call, or a method's receiver, may be read where it
+    // is once the other arguments are worked out (a list changed in place,
+    // a list handed over): a bind among those arguments that moved it
+    // would leave the call nothing.
+    void read_again(const lang::Expr& a) {
+        if (a.kind() == lang::Expr::Ident) read(a.known<lang::IdentExpr>().slot);
+    }
     // What the rest of the walk must not see done while live.
     void unknown() {
         if (live) bad = true;
@@ -195,6 +202,7 @@ struct AfterTake {
                 }
                 expr(*m.receiver);
                 exprs(m.args);
+                read_again(*m.receiver);
                 return;
             }
             case lang::Expr::Call: {
@@ -204,6 +212,7 @@ struct AfterTake {
                                   &c.args[0].known<lang::MethodCallExpr>() == self;
                 if (!mine) {
                     exprs(c.args);
+                    for (const lang::Expr& a : c.args) read_again(a);
                     return;
                 }
                 // The field is let go of once the other arguments are read.

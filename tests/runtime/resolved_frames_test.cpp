@@ -277,6 +277,12 @@ void bind_marks(const tovu::lang::Expr& e, std::string& out) {
         case Expr::Match:
             for (const auto& arm : e.as<tovu::lang::MatchExpr>().arms) bind_marks(arm.body, out);
             break;
+        case Expr::Call:
+            for (const auto& a : e.as<tovu::lang::CallExpr>().args) bind_marks(a, out);
+            break;
+        case Expr::MethodCall:
+            for (const auto& a : e.as<tovu::lang::MethodCallExpr>().args) bind_marks(a, out);
+            break;
         default: break;
     }
 }
@@ -374,6 +380,37 @@ TEST(ResolvedFrames, BindsOfAnotherNameMoveOnlyWhenItIsNotReadAgain) {
     }
     xs
 })", "0"},
+        {"a bind among the arguments of the call that changes it", R"(fn f() {
+    bind g1 = [1, 2, 3]
+    bind g1 = list_push(g1, do {
+        bind q = g1
+        len(q)
+    })
+    g1
+})", "0"},
+        {"a bind among a method's arguments, its receiver", R"(fn f() {
+    bind g1 = [1, 2, 3]
+    bind g1 = g1.push(do {
+        bind q = g1
+        len(q)
+    })
+    g1
+})", "0"},
+        {"a bind among the arguments of a call that names it", R"(fn f(two) {
+    bind g1 = [1, 2, 3]
+    two(g1, do {
+        bind q = g1
+        len(q)
+    })
+})", "0"},
+        {"a bind among the arguments of a call that names it not", R"(fn f() {
+    bind g1 = [1, 2, 3]
+    bind n = len(do {
+        bind q = g1
+        q
+    })
+    n
+})", "1"},
         {"a match arm's name", R"(fn f(v) {
     match v {
         Some(inner) => do {
