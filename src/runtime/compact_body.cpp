@@ -839,6 +839,11 @@ private:
                     ++d.parts;
                 }
             }
+            if (arm.pattern.kind() == lang::Pattern::Str) {
+                d.text = true;
+                d.variant_name = std::get<lang::StrPat>(arm.pattern.node).value;
+                d.variant_words.set(d.variant_name);
+            }
             if (arm.pattern.kind() == lang::Pattern::Wildcard) {
                 d.bind_slot = -1;
             } else if (arm.pattern.kind() == lang::Pattern::Ident && arm.pattern_slots.size() == 1) {

@@ -239,8 +239,12 @@ struct Arm {
     // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
     // to its slot (bind_slot); -2: any other pattern.
     std::int32_t bind_slot = -2;
-    // The variant's name and the bytes of its payload's items, read once
-    // (the test compares them with no look into the pattern).
+    // A text pattern (`"IV" => ...`): its text is variant_name, compared
+    // with a text subject a word at a time, with no bindings list made.
+    bool text = false;
+    // The variant's name (a text pattern's text) and the bytes of its
+    // payload's items, read once (the test compares them with no look into
+    // the pattern).
     std::string_view variant_name{};
     NameWords variant_words{};
     std::size_t payload_bytes = 0;

@@ -2209,6 +2209,12 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
             base[p->slot] = var.payload[p->index];
         return kArmFits;
     }
+    if (m.text) {
+        // A text pattern fits a text of its characters only, and binds nothing.
+        if (!v->is_str() || !m.variant_words.same(v->as_str(), m.variant_name)) return kArmFails;
+        save_arm_slots(m, base);
+        return kArmFits;
+    }
     if (m.bind_slot != -2) {
         // `_` or a name: fits every value, as the general test has it.
         save_arm_slots(m, base);
@@ -3210,6 +3216,11 @@ op_match: {
         TOVU_NEXT();
     }
     if (m.bind_slot == -1 && m.saves == 0 && !v.is_absent()) TOVU_NEXT();
+    if (m.text && m.saves == 0 && v.is_str()) {
+        if (m.variant_words.same(v.as_str(), m.variant_name)) TOVU_NEXT();
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
 }
     switch (compact_match(in, *fn, base, scope, *pc, stop)) {
         case kArmFits: TOVU_NEXT();
