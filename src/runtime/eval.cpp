@@ -2040,7 +2040,7 @@ template <class Put>
 template <class Put>
 [[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
                                                         std::uint32_t count, Put&& put) {
-    std::shared_ptr<StructValue> s = recycled_struct_value();
+    StructRef s = recycled_struct_value();
     fill_form_record(*s, form, names, count, put);
     return Value::make_struct(std::move(s));
 }

@@ -200,7 +200,7 @@ Value Value::list(std::vector<Value> items) { return Value::list(ListRef(std::mo
 Value Value::ok(Value v) { Value r; r.kind_ = Ok; new (&r.ok_) OkBox(std::move(v)); return r; }
 Value Value::err(Value v) { Value r; r.kind_ = Err; new (&r.err_) ErrBox(std::move(v)); return r; }
 Value Value::make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields) {
-    auto s = std::make_shared<StructValue>();
+    StructRef s = recycled_struct_value();
     s->name = std::move(name);
     s->fields = std::move(fields);
     Value r;
