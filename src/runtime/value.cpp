@@ -144,6 +144,13 @@ void Value::destroy_slow() noexcept {
         kind_ = Unit;
         return;
     }
+    // One of several holders of a record (an item or field read, a lent
+    // argument's copy) frees nothing: its count, with no general drop.
+    if (kind_ == Struct && st_.use_count() > 1) {
+        st_.~StructPtr();
+        kind_ = Unit;
+        return;
+    }
     [this]() __attribute__((noinline)) {
         // Dropping one of several references frees nothing nested: the
         // common case (a function value or list read from a binding) needs
