@@ -1,6 +1,7 @@
 #include "runtime/compact_body.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -396,7 +397,7 @@ private:
             }
         }
         const Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
-        if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl);
+        if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl, !core);
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -416,39 +417,68 @@ private:
     // handed to a parameter the callee lends is shown where it lies rather
     // than copied into a temporary. The form's slot must hold the same
     // value until the callee ends: no argument hands it over, and neither
-    // the called name nor the call's value is its slot.
+    // the called name nor the call's value is its slot. A call of a name no
+    // built-in has does the same with item reads of named slots at plain
+    // indexes (Call::item_args): a list the caller's slot holds is changed
+    // in place by nobody while the callee runs, since the slot keeps its
+    // count (a built-in's own ways with its arguments stay as they are).
     void defer_field_args(const lang::CallExpr& c, const std::vector<std::int32_t>& ops, std::size_t first_op,
-                          std::int32_t dst, compact::Call& cl) {
+                          std::int32_t dst, compact::Call& cl, bool items) {
         if (ops.size() > 8 || cl.arg_op != compact::kArgNone || cl.field_take || cl.drops >= 0) return;
-        std::uint8_t fields = 0;
-        std::size_t count = 0;
+        std::uint8_t fields = 0, item_reads = 0;
+        auto kept = [&](std::int32_t r) {
+            return r != dst && r != cl.callee_slot && std::count(ops.begin(), ops.end(), r) == 0;
+        };
         for (std::size_t i = 0; i < ops.size(); ++i) {
             const lang::Expr& a = c.args[i];
             if (deferrable(a)) continue;
+            if (a.kind() == lang::Expr::Index && items) {
+                const auto& ix = a.known<lang::IndexExpr>();
+                if (!named_slot(*ix.target) || !plain_index(*ix.index) ||
+                    !kept(ix.target->known<lang::IdentExpr>().slot))
+                    return;
+                item_reads = static_cast<std::uint8_t>(item_reads | 1u << i);
+                continue;
+            }
             if (a.kind() != lang::Expr::MethodCall) return;
             const auto& m = a.known<lang::MethodCallExpr>();
             if (!m.args.empty() || !named_slot(*m.receiver)) return;
-            const std::int32_t r = m.receiver->known<lang::IdentExpr>().slot;
-            if (r == dst || r == cl.callee_slot || std::count(ops.begin(), ops.end(), r) != 0) return;
+            if (!kept(m.receiver->known<lang::IdentExpr>().slot)) return;
             fields = static_cast<std::uint8_t>(fields | 1u << i);
-            ++count;
         }
-        // The reads are the ops emitted since `first_op`, one kMethod each,
-        // in the arguments' order, their methods one after another.
-        if (fields == 0 || out_.ops.size() - first_op != count) return;
-        const auto first = out_.ops[first_op].b;
+        // The reads are the ops emitted since `first_op`, one kMethod or
+        // kIndex each, in the arguments' order, their methods and their
+        // indexes one after another.
+        const std::size_t count = static_cast<std::size_t>(std::popcount(fields) + std::popcount(item_reads));
+        if (count == 0 || out_.ops.size() - first_op != count) return;
+        std::int32_t first = -1, first_index = -1, next_method = -1, next_index = -1;
         std::size_t k = first_op;
         for (std::size_t i = 0; i < ops.size(); ++i) {
-            if (!(fields >> i & 1)) continue;
-            const Op& op = out_.ops[k];
-            if (op.code != Code::kMethod || op.a != ops[i] ||
-                op.b != first + static_cast<std::int32_t>(k - first_op))
+            const bool field = fields >> i & 1;
+            if (!field && !(item_reads >> i & 1)) continue;
+            const Op& op = out_.ops[k++];
+            if (op.a != ops[i]) return;
+            if (field) {
+                if (op.code != Code::kMethod || (next_method >= 0 && op.b != next_method)) return;
+                if (first < 0) first = op.b;
+                next_method = op.b + 1;
+                continue;
+            }
+            if (op.code != Code::kIndex || (next_index >= 0 && op.b != next_index)) return;
+            const compact::Index& d = out_.indexes[static_cast<std::size_t>(op.b)];
+            const auto& ix = c.args[i].known<lang::IndexExpr>();
+            if (d.target != ix.target->known<lang::IdentExpr>().slot || d.take || d.guards || d.for_len ||
+                d.drop_target)
                 return;
-            ++k;
+            if (first_index < 0) first_index = op.b;
+            next_index = op.b + 1;
         }
         out_.ops.resize(first_op);
         cl.field_args = fields;
-        cl.first_field = static_cast<std::uint32_t>(first);
+        cl.first_field = static_cast<std::uint32_t>(first < 0 ? 0 : first);
+        cl.item_args = item_reads;
+        cl.first_item = static_cast<std::uint32_t>(first_index < 0 ? 0 : first_index);
+        cl.deferred_args = static_cast<std::uint8_t>(fields | item_reads);
     }
 
     // The built-ins kCallGlobal may work out with a top-level binding's
@@ -517,13 +547,17 @@ private:
         if (cond.kind() == lang::Expr::BinOp && cond.known<lang::BinOpExpr>().op >= lang::BinaryOp::Eq &&
             cond.known<lang::BinOpExpr>().op <= lang::BinaryOp::Ge) {
             const auto& b = cond.known<lang::BinOpExpr>();
-            const bool item_test = (b.op == lang::BinaryOp::Eq || b.op == lang::BinaryOp::Ne) &&
-                                   b.left->kind() == lang::Expr::Index && deferrable(*b.right);
-            const std::size_t lead = item_test ? emit(Code::kJumpItem, 0, 0, 0, b.op) : 0;
+            // `xs[i] == v` and `v == xs[i]` alike: equality does not care
+            // which side the item is on, and `v` reads nothing before it.
+            const bool equality = b.op == lang::BinaryOp::Eq || b.op == lang::BinaryOp::Ne;
+            const bool item_left = equality && b.left->kind() == lang::Expr::Index && deferrable(*b.right);
+            const bool item_right = equality && !item_left && b.right->kind() == lang::Expr::Index &&
+                                    deferrable(*b.left);
+            const std::size_t lead = item_left || item_right ? emit(Code::kJumpItem, 0, 0, 0, b.op) : 0;
             auto ops = operands({b.left.get(), b.right.get()});
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
             at = emit(code, ops[0], ops[1], 0, b.op);
-            if (item_test) item_test_group(lead, at);
+            if (item_left || item_right) item_test_group(lead, at, item_right);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
@@ -535,22 +569,33 @@ private:
     // The kJumpItem at `lead` made for the test at `at`: the group it
     // heads when the ops between are the one read of the test's left
     // operand (kIndex, or kIndexPair with its two reads), made without a
-    // take; otherwise a jump to the op after it.
-    void item_test_group(std::size_t lead, std::size_t at) {
+    // take; otherwise a jump to the op after it. With `right` the read is
+    // of the test's right operand, after the left one's copy into a
+    // temporary (a named slot read before the item), whose source the
+    // group compares instead: a slot that holds nothing goes on to the ops.
+    void item_test_group(std::size_t lead, std::size_t at, bool right) {
         Op& head = out_.ops[lead];
         const Op& test = out_.ops[at];
-        const Op& read = out_.ops[lead + 1];
+        std::size_t read_at = lead + 1;
+        std::int32_t value = right ? test.a : test.b;
+        if (right && read_at < at && out_.ops[read_at].code == Code::kMove && out_.ops[read_at].a == test.a) {
+            value = out_.ops[read_at].b;
+            ++read_at;
+        }
+        const Op& read = out_.ops[read_at];
+        const std::int32_t item = right ? test.b : test.a;
         const auto plain_read = [&](const Op& r) {
-            if (r.code != Code::kIndex || r.a != test.a) return false;
+            if (r.code != Code::kIndex || r.a != item) return false;
             const compact::Index& d = out_.indexes[static_cast<std::size_t>(r.b)];
             return !d.take && !d.for_len;
         };
-        const bool single = at == lead + 2 && plain_read(read);
-        const bool pair = at == lead + 4 && read.code == Code::kIndexPair && read.b >= 0 && read.a == test.a &&
-                          plain_read(out_.ops[lead + 3]);
+        const bool single = at == read_at + 1 && plain_read(read);
+        const bool pair = at == read_at + 3 && read.code == Code::kIndexPair && read.b >= 0 && read.a == item &&
+                          plain_read(out_.ops[read_at + 2]);
         if ((test.code == Code::kJumpCmp || test.code == Code::kJumpText) && (single || pair)) {
-            head.a = test.b;
+            head.a = value;
             head.b = static_cast<std::int32_t>(at + 1 - lead);
+            head.c = static_cast<std::int32_t>(read_at - lead);
             return;
         }
         head.code = Code::kJump;
@@ -838,6 +883,11 @@ private:
                     out_.arm_parts.push_back({static_cast<std::uint32_t>(p), arm.pattern_slots[k++].second});
                     ++d.parts;
                 }
+            }
+            if (arm.pattern.kind() == lang::Pattern::Str) {
+                d.text = true;
+                d.variant_name = std::get<lang::StrPat>(arm.pattern.node).value;
+                d.variant_words.set(d.variant_name);
             }
             if (arm.pattern.kind() == lang::Pattern::Wildcard) {
                 d.bind_slot = -1;

@@ -97,14 +97,16 @@ enum Code : std::uint8_t {
     kForNext,
     kForRound,
     kForEnd,
-    // `xs[i] == v`, `rows[i][k] != v` as a branch's condition: the item
-    // read (the kIndex, or kIndexPair and its two reads, just after it) and
+    // `xs[i] == v`, `rows[i][k] != v`, `v == xs[i]` as a branch's
+    // condition: the item read (the kIndex, or kIndexPair and its two
+    // reads; for `v == xs[i]` after the kMove that copies a named `v`) and
     // the kJumpCmp or kJumpText after them that tests it against operand a,
     // in one, with the item compared where it lies instead of copied into
-    // the read's temporary. b: the ops of the group, this one included;
-    // the last one's c is where a failed test jumps. Anything else (no list,
-    // an index that is no whole number within it, operand a holding
-    // nothing) goes on to the ops themselves.
+    // the read's temporary, and `v` where it is bound. b: the ops of the
+    // group, this one included; c: the read's place, from this op; the last
+    // one's c is where a failed test jumps. Anything else (no list, an
+    // index that is no whole number within it, operand a holding nothing)
+    // goes on to the ops themselves.
     kJumpItem,
     // `str_find(letters, c)`, `len(names)`: a call of one or two arguments
     // some of which are names of top-level bindings (Call::global_args).
@@ -190,6 +192,15 @@ struct Call {
     // CompactFn::methods from `first_field`, in the arguments' order.
     std::uint8_t field_args = 0;
     std::uint32_t first_field = 0;
+    // The same for arguments that are item reads `slot[i]`, `slot[i - k]`
+    // of named slots (cmp(p, ps[j - 1])): an item the callee lends its
+    // parameter is shown where the caller's list holds it, with no count
+    // raised and dropped around the call. Their reads are CompactFn::indexes
+    // from `first_item`, in the arguments' order.
+    std::uint8_t item_args = 0;
+    std::uint32_t first_item = 0;
+    // field_args | item_args: the call's one test for either.
+    std::uint8_t deferred_args = 0;
 };
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
@@ -239,8 +250,12 @@ struct Arm {
     // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
     // to its slot (bind_slot); -2: any other pattern.
     std::int32_t bind_slot = -2;
-    // The variant's name and the bytes of its payload's items, read once
-    // (the test compares them with no look into the pattern).
+    // A text pattern (`"IV" => ...`): its text is variant_name, compared
+    // with a text subject a word at a time, with no bindings list made.
+    bool text = false;
+    // The variant's name (a text pattern's text) and the bytes of its
+    // payload's items, read once (the test compares them with no look into
+    // the pattern).
     std::string_view variant_name{};
     NameWords variant_words{};
     std::size_t payload_bytes = 0;

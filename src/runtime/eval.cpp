@@ -1984,6 +1984,17 @@ TOVU_NOINLINE bool index_pair_into(const CompactFn& fn, Value* base, const compa
     return true;
 }
 
+// The item of list `t` that read `ix` shows, where it lies: null unless `t`
+// is a list and the index a whole number within it.
+[[gnu::always_inline]] inline const Value* item_of(const compact::Index& ix, const Value& t, const Value* base,
+                                                   const Value* consts) {
+    double d = 0;
+    if (!t.is_list() || !index_number(ix, base, consts, d)) return nullptr;
+    const auto& items = t.as_list().items();
+    const std::uint64_t i = item_index(d);
+    return i < items.size() ? &items[i] : nullptr;
+}
+
 // The item a kJumpItem's read (`read`: a kIndex, or a kIndexPair and its
 // two reads) shows, where it lies in its list; null unless the read's
 // target is a list (a row of lists for a pair) and its index a whole
@@ -1992,19 +2003,11 @@ TOVU_NOINLINE const Value* item_in_place(const CompactFn& fn, const Value* base,
     const Value* consts = fn.consts.data();
     const compact::Index* ix = &fn.indexes[static_cast<std::size_t>(read.b)];
     const Value* t = &base[ix->target];
-    double d = 0;
     if (read.code == compact::kIndexPair) {
-        if (!t->is_list() || !index_number(*ix, base, consts, d)) return nullptr;
-        const auto& rows = t->as_list().items();
-        const std::uint64_t i = item_index(d);
-        if (i >= rows.size()) return nullptr;
-        t = &rows[i];
+        if (!(t = item_of(*ix, *t, base, consts))) return nullptr;
         ix = &fn.indexes[static_cast<std::size_t>(read.c)];
     }
-    if (!t->is_list() || !index_number(*ix, base, consts, d)) return nullptr;
-    const auto& items = t->as_list().items();
-    const std::uint64_t i = item_index(d);
-    return i < items.size() ? &items[i] : nullptr;
+    return item_of(*ix, *t, base, consts);
 }
 
 // `==` or `!=` of an item and an operand as kJumpCmp and kJumpText test
@@ -2037,7 +2040,7 @@ template <class Put>
 template <class Put>
 [[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
                                                         std::uint32_t count, Put&& put) {
-    std::shared_ptr<StructValue> s = recycled_struct_value();
+    StructRef s = recycled_struct_value();
     fill_form_record(*s, form, names, count, put);
     return Value::make_struct(std::move(s));
 }
@@ -2209,6 +2212,12 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
             base[p->slot] = var.payload[p->index];
         return kArmFits;
     }
+    if (m.text) {
+        // A text pattern fits a text of its characters only, and binds nothing.
+        if (!v->is_str() || !m.variant_words.same(v->as_str(), m.variant_name)) return kArmFails;
+        save_arm_slots(m, base);
+        return kArmFits;
+    }
     if (m.bind_slot != -2) {
         // `_` or a name: fits every value, as the general test has it.
         save_arm_slots(m, base);
@@ -2306,7 +2315,7 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 // reads the field into its temporary and runs as it is, with its error.
 TOVU_NOINLINE bool field_len(const Interpreter& in, const CompactFn& fn, const Value* base, const Scope* scope,
                              const compact::Call& cl, double& out) {
-    if (cl.field_args != 1 || !core_len_call(in, cl, base, scope)) return false;
+    if (cl.field_args != 1 || cl.item_args || !core_len_call(in, cl, base, scope)) return false;
     const compact::Method& m = fn.methods[cl.first_field];
     const Value* v = field_in_place(m, base[m.receiver]);
     return v && length_of(*v, out);
@@ -2314,18 +2323,45 @@ TOVU_NOINLINE bool field_len(const Interpreter& in, const CompactFn& fn, const V
 
 EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope, const compact::Method& m);
 
-// The field reads call `cl` defers, each written into its argument's
-// temporary as kMethod writes it, in order, but those of `found` (shown in
-// place by the call); false with the failed read's stop.
+// Where an item read a call defers (Call::item_args) finds its item in
+// place: a list's item at a whole number within it; null when it must be
+// read as kIndex reads it.
+[[gnu::always_inline]] inline const Value* item_in_place(const compact::Index& ix, const Value* base,
+                                                         const Value* consts) {
+    return item_of(ix, base[ix.target], base, consts);
+}
+
+// The field and item reads call `cl` defers, each written into its
+// argument's temporary as kMethod and kIndex write it, in order, but those
+// of `found` (shown in place by the call); false with the failed read's
+// stop.
 TOVU_NOINLINE bool read_field_args(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                    const compact::Call& cl, std::uint8_t found, EvalResult& stop) {
     const std::int32_t* args = fn.args.data() + cl.first_arg;
     std::uint32_t k = cl.first_field;
+    std::uint32_t j = cl.first_item;
     for (std::uint32_t i = 0; i < cl.argc && i < 8; ++i) {
+        Value& dst = base[args[i]];
+        if (cl.item_args >> i & 1) {
+            const compact::Index& ix = fn.indexes[j++];
+            if (found >> i & 1) continue;
+            if (const Value* item = item_in_place(ix, base, fn.consts.data())) {
+                dst = *item;
+                continue;
+            }
+            const Value& t = base[ix.target];
+            if (t.is_str() && text_item_into(ix, t, base, fn.consts.data(), dst)) continue;
+            EvalResult r = compact_index_slow(in, fn, base, scope, ix);
+            if (!r) {
+                stop = std::move(r);
+                return false;
+            }
+            dst = std::move(r.value());
+            continue;
+        }
         if (!(cl.field_args >> i & 1)) continue;
         const compact::Method& m = fn.methods[k++];
         if (found >> i & 1) continue;
-        Value& dst = base[args[i]];
         if (compact_field_into(m, base[m.receiver], dst)) continue;
         EvalResult r = compact_method(in, fn, base, scope, m);
         if (!r) {
@@ -2337,8 +2373,9 @@ TOVU_NOINLINE bool read_field_args(Interpreter& in, const CompactFn& fn, Value* 
     return true;
 }
 
-// Which of the fields call `cl` defers its callee is handed where they lie
-// (`at` their places): every one the record in its slot holds. The rest
+// Which of the fields and items call `cl` defers its callee is handed
+// where they lie (`at` their places): every one the record or list in its
+// slot holds. The rest
 // are read into their temporaries, in order; false with a failed read's
 // stop.
 TOVU_NOINLINE bool place_field_args(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
@@ -2346,12 +2383,18 @@ TOVU_NOINLINE bool place_field_args(Interpreter& in, const CompactFn& fn, Value*
                                     EvalResult& stop) {
     found = 0;
     std::uint32_t k = cl.first_field;
+    std::uint32_t j = cl.first_item;
     for (std::uint32_t i = 0; i < cl.argc && i < 8; ++i) {
+        if (cl.item_args >> i & 1) {
+            if ((at[i] = item_in_place(fn.indexes[j++], base, fn.consts.data())))
+                found = static_cast<std::uint8_t>(found | 1u << i);
+            continue;
+        }
         if (!(cl.field_args >> i & 1)) continue;
         const compact::Method& m = fn.methods[k++];
         if ((at[i] = field_in_place(m, base[m.receiver]))) found = static_cast<std::uint8_t>(found | 1u << i);
     }
-    return found == cl.field_args || read_field_args(in, fn, base, scope, cl, found, stop);
+    return found == (cl.field_args | cl.item_args) || read_field_args(in, fn, base, scope, cl, found, stop);
 }
 
 // The arguments of call `cl` placed in the callee's slots, as the call
@@ -2986,7 +3029,7 @@ call_checked:
         for (std::uint32_t i = 0; i < cl->argc; ++i)
             if (args[i] >= 0 && args[i] < fn->named && base[args[i]].is_absent()) goto call_general;
     }
-    if (cl->field_args) [[unlikely]] {
+    if (cl->deferred_args) [[unlikely]] {
         if (!place_field_args(in, *fn, base, scope, *cl, field_at, fields_found, stop)) {
             fields_found = 0;
             goto failed;
@@ -3096,7 +3139,7 @@ call_number:
     }
     TOVU_DISPATCH();
 call_general:
-    if (cl->field_args) [[unlikely]] {
+    if (cl->deferred_args) [[unlikely]] {
         if (double n; field_len(in, *fn, base, scope, *cl, n)) {
             put_number(base[pc->a], n);
             TOVU_NEXT();
@@ -3210,6 +3253,11 @@ op_match: {
         TOVU_NEXT();
     }
     if (m.bind_slot == -1 && m.saves == 0 && !v.is_absent()) TOVU_NEXT();
+    if (m.text && m.saves == 0 && v.is_str()) {
+        if (m.variant_words.same(v.as_str(), m.variant_name)) TOVU_NEXT();
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
 }
     switch (compact_match(in, *fn, base, scope, *pc, stop)) {
         case kArmFits: TOVU_NEXT();
@@ -3270,7 +3318,7 @@ op_index: {
     TOVU_NEXT();
 }
 op_jump_item:
-    if (const Value* item = item_in_place(*fn, base, pc[1])) [[likely]] {
+    if (const Value* item = item_in_place(*fn, base, pc[pc->c])) [[likely]] {
         const Value& r = operand_at(base, fn->consts.data(), pc->a);
         if (!r.is_absent()) [[likely]] {
             const compact::Op* end = pc + pc->b;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "runtime/scope.h"
 
@@ -27,30 +28,31 @@ thread_local std::size_t t_block_count = 0;
 // storage is being torn down (values dropped then are freed at once).
 thread_local unsigned char t_state = 0;
 
-// A record and its shared pointer's control block in one allocation, as a
-// plain record's are: kept whole, with the record's name, its field names
-// and its room, once both are let go.
+// A record as recycled_struct_value makes it, with the link that chains it
+// to the others kept, once its last holder let go, with its name, its field
+// names and its room.
 struct StructChunk {
-    alignas(std::max_align_t) unsigned char block[kBlockBytes];
     StructValue value;
+    StructChunk* next = nullptr;
 };
+// The record is the chunk's first member: its holder's pointer is the chunk's.
+static_assert(std::is_standard_layout_v<StructChunk>);
 // Records are made in greater numbers than closures (a tree of them is
 // dropped and remade), and one of more fields than kKeptFields is freed.
 constexpr std::size_t kKeptStructs = 4096;
 constexpr std::size_t kKeptFields = 32;
-// The kept chunks, chained through their blocks' room (unused while kept).
 thread_local StructChunk* t_struct_head = nullptr;
 thread_local std::size_t t_struct_count = 0;
 
 void keep_chunk(StructChunk* c) noexcept {
-    std::memcpy(c->block, &t_struct_head, sizeof t_struct_head);
+    c->next = t_struct_head;
     t_struct_head = c;
     ++t_struct_count;
 }
 
 StructChunk* take_chunk() noexcept {
     StructChunk* c = t_struct_head;
-    std::memcpy(&t_struct_head, c->block, sizeof t_struct_head);
+    t_struct_head = c->next;
     --t_struct_count;
     return c;
 }
@@ -112,45 +114,25 @@ struct BlockAlloc {
     bool operator==(const BlockAlloc<U>&) const noexcept { return true; }
 };
 
-// Drops the record's field values when its last holder lets go (as
-// dropping a plain record would: a value holding further records defers
-// them as usual). The record itself stays in its chunk.
-struct ClearStruct {
-    void operator()(StructValue* p) const noexcept {
-        for (auto& field : p->fields) field.second = Value();
-    }
-};
-
-// Gives the control block its chunk's room; the chunk is kept or freed
-// when the block goes, right after the deleter has run.
-template <class T>
-struct ChunkAlloc {
-    using value_type = T;
-    StructChunk* chunk;
-    explicit ChunkAlloc(StructChunk* c) noexcept : chunk(c) {}
-    template <class U>
-    ChunkAlloc(const ChunkAlloc<U>& o) noexcept : chunk(o.chunk) {}
-    T* allocate(std::size_t n) {
-        static_assert(sizeof(T) <= kBlockBytes && alignof(T) <= alignof(std::max_align_t));
-        if (n != 1) throw std::bad_alloc();
-        return reinterpret_cast<T*>(chunk->block);
-    }
-    void deallocate(T*, std::size_t) noexcept {
-        if (chunk->value.fields.capacity() <= kKeptFields && t_struct_count < kKeptStructs && may_keep()) {
-            keep_chunk(chunk);
-            return;
-        }
-        delete chunk;
-    }
-    template <class U>
-    bool operator==(const ChunkAlloc<U>& o) const noexcept { return chunk == o.chunk; }
-};
-
 }  // namespace
 
-std::shared_ptr<StructValue> recycled_struct_value() {
+StructRef recycled_struct_value() {
     StructChunk* c = t_struct_count ? take_chunk() : new StructChunk();
-    return std::shared_ptr<StructValue>(&c->value, ClearStruct{}, ChunkAlloc<StructValue>(c));
+    c->value.holders = 1;
+    return StructRef::adopt(&c->value);
+}
+
+void struct_value_release(StructValue* p) noexcept {
+    // The field values are dropped as dropping a plain record would drop
+    // them (a value holding further records defers them as usual); the
+    // record itself stays in its chunk.
+    for (auto& field : p->fields) field.second = Value();
+    auto* chunk = reinterpret_cast<StructChunk*>(p);
+    if (p->fields.capacity() <= kKeptFields && t_struct_count < kKeptStructs && may_keep()) {
+        keep_chunk(chunk);
+        return;
+    }
+    delete chunk;
 }
 
 std::shared_ptr<FnValue> recycled_fn_value() {

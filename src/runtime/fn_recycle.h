@@ -28,6 +28,6 @@ std::shared_ptr<FnValue> recycled_fn_value();
 // does. Its name and field names are those an earlier record left (or
 // empty), its field values unit: the caller sets the name, sizes the
 // fields and writes each name and value.
-std::shared_ptr<StructValue> recycled_struct_value();
+StructRef recycled_struct_value();
 
 }  // namespace tovu::runtime

@@ -144,6 +144,13 @@ void Value::destroy_slow() noexcept {
         kind_ = Unit;
         return;
     }
+    // One of several holders of a record (an item or field read, a lent
+    // argument's copy) frees nothing: its count, with no general drop.
+    if (kind_ == Struct && st_.use_count() > 1) {
+        st_.~StructPtr();
+        kind_ = Unit;
+        return;
+    }
     [this]() __attribute__((noinline)) {
         // Dropping one of several references frees nothing nested: the
         // common case (a function value or list read from a binding) needs
@@ -200,7 +207,7 @@ Value Value::list(std::vector<Value> items) { return Value::list(ListRef(std::mo
 Value Value::ok(Value v) { Value r; r.kind_ = Ok; new (&r.ok_) OkBox(std::move(v)); return r; }
 Value Value::err(Value v) { Value r; r.kind_ = Err; new (&r.err_) ErrBox(std::move(v)); return r; }
 Value Value::make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields) {
-    auto s = std::make_shared<StructValue>();
+    StructRef s = recycled_struct_value();
     s->name = std::move(name);
     s->fields = std::move(fields);
     Value r;

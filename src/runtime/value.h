@@ -132,6 +132,48 @@ struct FnValue {
 struct StructValue {
     std::string name;
     std::vector<std::pair<std::string, Value>> fields;
+    // Its holders (StructRef), counted plainly as a list's are: a record
+    // and every value that reaches it belong to one thread (values cross
+    // threads as transferable copies), so no count needs an atomic.
+    std::uint32_t holders = 1;
+};
+
+// The last holder of a record made by recycled_struct_value let go: its
+// field values dropped, its room kept for the next record or freed.
+void struct_value_release(StructValue* p) noexcept;
+
+// A counted reference to a record (the record's own `holders`).
+class StructRef {
+public:
+    StructRef() noexcept = default;
+    // Adopts a record whose count already holds this reference.
+    static StructRef adopt(StructValue* p) noexcept {
+        StructRef r;
+        r.p_ = p;
+        return r;
+    }
+    StructRef(const StructRef& o) noexcept : p_(o.p_) { if (p_) ++p_->holders; }
+    StructRef(StructRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    StructRef& operator=(const StructRef& o) noexcept {
+        StructRef t(o);
+        std::swap(p_, t.p_);
+        return *this;
+    }
+    StructRef& operator=(StructRef&& o) noexcept {
+        StructRef t(std::move(o));
+        std::swap(p_, t.p_);
+        return *this;
+    }
+    ~StructRef() { if (p_ && --p_->holders == 0) struct_value_release(p_); }
+    StructValue& operator*() const noexcept { return *p_; }
+    StructValue* operator->() const noexcept { return p_; }
+    StructValue* get() const noexcept { return p_; }
+    long use_count() const noexcept { return p_ ? static_cast<long>(p_->holders) : 0; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    bool operator==(const StructRef& o) const noexcept { return p_ == o.p_; }
+
+private:
+    StructValue* p_ = nullptr;
 };
 
 struct VariantValue {
@@ -147,7 +189,7 @@ struct VariantValue {
 struct Value {
     enum Kind : std::uint8_t { Str, Number, Bool, Unit, List, Ok, Err, Fn, Struct, Variant };
     using FnPtr = std::shared_ptr<const FnValue>;
-    using StructPtr = std::shared_ptr<const StructValue>;
+    using StructPtr = StructRef;
     using VariantPtr = std::shared_ptr<const VariantValue>;
 
     Value() noexcept : kind_(Unit) {}

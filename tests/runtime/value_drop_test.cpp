@@ -50,3 +50,31 @@ TEST(ValueDrop, FlatAndNestedRecordsKeepTheirCopies) {
     chain = Value();
     EXPECT_TRUE(chain.kind() == Value::Unit);
 }
+
+// A record counts its own holders: the last one to let go drops its fields
+// (a list a field holds is left to its other holder alone), a record taken
+// back for the next one shows none of the last one's fields, and a chain
+// of records deep past any stack is dropped without recursion.
+TEST(ValueDrop, RecordsLetGoOfTheirFieldsWithTheirLastHolder) {
+    Value list = Value::list({Value::number(1), Value::number(2)});
+    {
+        Value a = Value::make_struct("Box", {{"items", list}, {"n", Value::number(3)}});
+        Value b = a;
+        EXPECT_EQ(a.struct_ptr().use_count(), 2);
+        EXPECT_EQ(list.as_list().use_count(), 2u);
+        a = Value();
+        EXPECT_EQ(b.struct_ptr().use_count(), 1);
+        EXPECT_EQ(list.as_list().use_count(), 2u);
+    }
+    EXPECT_EQ(list.as_list().use_count(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        Value r = Value::make_struct("P", {{"x", Value::number(i)}});
+        EXPECT_EQ(value_to_string(r), "P { x: " + std::to_string(i) + " }");
+        EXPECT_EQ(r.struct_ptr().use_count(), 1);
+    }
+    Value chain = Value::make_struct("Node", {{"next", Value()}});
+    for (int i = 0; i < 200000; ++i)
+        chain = Value::make_struct("Node", {{"v", Value::str("t")}, {"next", std::move(chain)}});
+    chain = Value();
+    EXPECT_TRUE(chain.kind() == Value::Unit);
+}
