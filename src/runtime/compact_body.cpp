@@ -519,11 +519,15 @@ private:
             const auto& b = cond.known<lang::BinOpExpr>();
             const bool item_test = (b.op == lang::BinaryOp::Eq || b.op == lang::BinaryOp::Ne) &&
                                    b.left->kind() == lang::Expr::Index && deferrable(*b.right);
-            const std::size_t lead = item_test ? emit(Code::kJumpItem, 0, 0, 0, b.op) : 0;
+            const bool items_test = b.left->kind() == lang::Expr::Index && b.right->kind() == lang::Expr::Index;
+            const std::size_t lead = item_test    ? emit(Code::kJumpItem, 0, 0, 0, b.op)
+                                     : items_test ? emit(Code::kJumpItems, 0, 0, 0, b.op)
+                                                  : 0;
             auto ops = operands({b.left.get(), b.right.get()});
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
             at = emit(code, ops[0], ops[1], 0, b.op);
             if (item_test) item_test_group(lead, at);
+            if (items_test) items_test_group(lead, at);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
@@ -540,17 +544,38 @@ private:
         Op& head = out_.ops[lead];
         const Op& test = out_.ops[at];
         const Op& read = out_.ops[lead + 1];
-        const auto plain_read = [&](const Op& r) {
-            if (r.code != Code::kIndex || r.a != test.a) return false;
-            const compact::Index& d = out_.indexes[static_cast<std::size_t>(r.b)];
-            return !d.take && !d.for_len;
-        };
-        const bool single = at == lead + 2 && plain_read(read);
+        const bool single = at == lead + 2 && plain_test_read(read, test.a);
         const bool pair = at == lead + 4 && read.code == Code::kIndexPair && read.b >= 0 && read.a == test.a &&
-                          plain_read(out_.ops[lead + 3]);
+                          plain_test_read(out_.ops[lead + 3], test.a);
         if ((test.code == Code::kJumpCmp || test.code == Code::kJumpText) && (single || pair)) {
             head.a = test.b;
             head.b = static_cast<std::int32_t>(at + 1 - lead);
+            return;
+        }
+        head.code = Code::kJump;
+        head.c = static_cast<std::int32_t>(lead + 1);
+    }
+
+    // A kIndex into `slot` that a kJumpItem or kJumpItems may read where
+    // its item lies: made without a take, a length's read or a target to
+    // let go of.
+    bool plain_test_read(const Op& r, std::int32_t slot) const {
+        if (r.code != Code::kIndex || r.a != slot) return false;
+        const compact::Index& d = out_.indexes[static_cast<std::size_t>(r.b)];
+        return !d.take && !d.for_len && !d.drop_target;
+    }
+
+    // The kJumpItems at `lead` made for the test at `at`: the group it
+    // heads when the ops between are the reads of the test's two operands,
+    // one kIndex each; otherwise a jump to the op after it.
+    void items_test_group(std::size_t lead, std::size_t at) {
+        Op& head = out_.ops[lead];
+        const Op& test = out_.ops[at];
+        const bool test_code = test.code == Code::kJumpCmp || test.code == Code::kJumpLt ||
+                               test.code == Code::kJumpLe || test.code == Code::kJumpGt || test.code == Code::kJumpGe;
+        if (test_code && at == lead + 3 && plain_test_read(out_.ops[lead + 1], test.a) &&
+            plain_test_read(out_.ops[lead + 2], test.b)) {
+            head.b = 4;
             return;
         }
         head.code = Code::kJump;

@@ -1984,6 +1984,25 @@ TOVU_NOINLINE bool index_pair_into(const CompactFn& fn, Value* base, const compa
     return true;
 }
 
+// The item of `t` that index `ix` reads, where it lies in the list; null
+// unless `t` is a list and the index a whole number within it.
+[[gnu::always_inline]] inline const Value* listed_item(const compact::Index& ix, const Value& t, const Value* base,
+                                                       const Value* consts) {
+    double d = 0;
+    if (!t.is_list() || !index_number(ix, base, consts, d)) return nullptr;
+    const auto& items = t.as_list().items();
+    const std::uint64_t i = item_index(d);
+    return i < items.size() ? &items[i] : nullptr;
+}
+
+// The item a kIndex `read` shows, read as listed_item reads it: inline,
+// for the two reads of a kJumpItems.
+[[gnu::always_inline]] inline const Value* read_item_in_place(const CompactFn& fn, const Value* base,
+                                                              const compact::Op& read) {
+    const compact::Index& ix = fn.indexes[static_cast<std::size_t>(read.b)];
+    return listed_item(ix, base[ix.target], base, fn.consts.data());
+}
+
 // The item a kJumpItem's read (`read`: a kIndex, or a kIndexPair and its
 // two reads) shows, where it lies in its list; null unless the read's
 // target is a list (a row of lists for a pair) and its index a whole
@@ -1992,19 +2011,12 @@ TOVU_NOINLINE const Value* item_in_place(const CompactFn& fn, const Value* base,
     const Value* consts = fn.consts.data();
     const compact::Index* ix = &fn.indexes[static_cast<std::size_t>(read.b)];
     const Value* t = &base[ix->target];
-    double d = 0;
     if (read.code == compact::kIndexPair) {
-        if (!t->is_list() || !index_number(*ix, base, consts, d)) return nullptr;
-        const auto& rows = t->as_list().items();
-        const std::uint64_t i = item_index(d);
-        if (i >= rows.size()) return nullptr;
-        t = &rows[i];
+        t = listed_item(*ix, *t, base, consts);
+        if (!t) return nullptr;
         ix = &fn.indexes[static_cast<std::size_t>(read.c)];
     }
-    if (!t->is_list() || !index_number(*ix, base, consts, d)) return nullptr;
-    const auto& items = t->as_list().items();
-    const std::uint64_t i = item_index(d);
-    return i < items.size() ? &items[i] : nullptr;
+    return listed_item(*ix, *t, base, consts);
 }
 
 // `==` or `!=` of an item and an operand as kJumpCmp and kJumpText test
@@ -2667,7 +2679,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take,
+        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3278,6 +3290,22 @@ op_jump_item:
             TOVU_DISPATCH();
         }
     }
+    TOVU_NEXT();
+op_jump_items:
+    if (const Value* left = read_item_in_place(*fn, base, pc[1])) [[likely]]
+        if (const Value* right = read_item_in_place(*fn, base, pc[2])) [[likely]] {
+            bool holds = false;
+            if (left->is_number() && right->is_number()) {
+                number_compare(pc->bop, left->as_number(), right->as_number(), holds);
+            } else if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
+                holds = equal_in_place(*left, *right) == (pc->bop == BinaryOp::Eq);
+            } else {
+                TOVU_NEXT();
+            }
+            const compact::Op* end = pc + pc->b;
+            pc = holds ? end : fn->ops.data() + end[-1].c;
+            TOVU_DISPATCH();
+        }
     TOVU_NEXT();
 op_index_pair:
     if (index_pair_into(*fn, base, *pc)) [[likely]] {

@@ -235,10 +235,10 @@ TEST(CompactBodies, RedefinitionReachesCompactCallSites) {
 }
 
 // Branches on an item compared where it lies (`xs[i] == v`, `rows[i][k] !=
-// v`) and built-in calls handed top-level names where they lie end as the
-// reads and calls they stand for: the same answers, and the same first
-// error where a read fails. (A body of more than one expression: a body of
-// one runs on the tree walker.)
+// v`, `xs[j] > xs[j + 1]`) and built-in calls handed top-level names where
+// they lie end as the reads and calls they stand for: the same answers, and
+// the same first error where a read fails. (A body of more than one
+// expression: a body of one runs on the tree walker.)
 TEST(CompactBodies, ItemTestsAndTopLevelArgumentsEndLikeTheirReads) {
     using Case = ProgramCase;
     const Case cases[] = {
@@ -282,6 +282,76 @@ bind start = do { print(seek([3, 0])) print(seek([1, 2])) })",
 }
 bind start = do { print(second([["x"], ["y"], ["x"]])) print(second([["x"]])) })",
          "1\nerror: index 2 out of bounds | start > second"},
+        {"two items: numbers by every comparison, within the tolerance, other kinds by == and !=",
+         R"(fn eq(xs, ys) {
+    bind out = ""
+    bind i = 0
+    while i < len(xs) {
+        if xs[i] == ys[i] { bind out = out + "=" } else { bind out = out + "." }
+        if xs[i] != ys[i] { bind out = out + "!" } else { bind out = out + "." }
+        bind i = i + 1
+    }
+    out
+}
+fn order(xs, ys) {
+    bind out = ""
+    bind i = 0
+    while i < len(xs) {
+        if xs[i] < ys[i] { bind out = out + "<" } else { bind out = out + "." }
+        if xs[i] <= ys[i] { bind out = out + "l" } else { bind out = out + "." }
+        if xs[i] > ys[i] { bind out = out + ">" } else { bind out = out + "." }
+        if xs[i] >= ys[i] { bind out = out + "g" } else { bind out = out + "." }
+        bind i = i + 1
+    }
+    out
+}
+fn sorted(xs) {
+    bind out = xs
+    bind moved = true
+    while moved {
+        bind moved = false
+        bind j = 0
+        while j + 1 < len(out) {
+            if out[j] > out[j + 1] {
+                bind t = out[j]
+                bind out = list_set(out, j, out[j + 1])
+                bind out = list_set(out, j + 1, t)
+                bind moved = true
+            }
+            bind j = j + 1
+        }
+    }
+    out
+}
+bind start = do {
+    print(eq([1, 0.30000000000000004, "a", "a", true, (), [1], "1", [1, [2]]], [1, 0.1 + 0.2, "a", "b", true, (), [1], 1, [1, [3]]]))
+    print(order([1, 2, 3, 0.30000000000000004, -0], [2, 2, 1, 0.1 + 0.2, 0]))
+    print(sorted([5, 3, 9, 1, 1, 0.5]))
+    print(sorted(["pear", "apple", "fig"]))
+})",
+         "=.=.=..!=.=..!.!.!\n<l...l.g..>g.l.g.l.g\n[0.5, 1, 1, 3, 5, 9]\nerror: cannot convert 'pear' to number | start > sorted"},
+        {"two items: the first read that fails, a target bound later read by name",
+         R"(bind grid = [3, 4]
+fn same(xs, ys, i) {
+    bind hit = if xs[i] == ys[i + 1] { 1 } else { 0 }
+    hit
+}
+fn late(xs, i) {
+    bind v = if grid[i] < xs[i] { 1 } else { 0 }
+    bind grid = [0]
+    v + grid[0]
+}
+fn missing(xs, i) {
+    bind v = if xs[i] != nowhere[i] { 1 } else { 0 }
+    v
+}
+bind start = do {
+    print(same([1, 2], [0, 0, 2], 1), " ", try(same, [1], [5], 0), " ", try(same, [], [], 3), " ", try(same, 1, [], 0))
+    print(late([5, 1], 0), late([5, 1], 1))
+    print(missing([1], 0))
+})",
+         "1 Err(index 1 out of bounds) Err(index 3 out of bounds) Err(cannot index Number(1.0))\n10\n"
+         "error: undefined: 'nowhere' | start > missing"},
         {"top-level names handed to len, min, max and str_find, first and second",
          R"(bind letters = "abcdefghijklmnopqrstuvwxyz"
 bind names = ["ann", "bob"]
