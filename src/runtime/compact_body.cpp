@@ -1096,6 +1096,11 @@ private:
                         emit(Code::kTake, bs.slot, from);
                     } else {
                         take_ = taken_item(bs);
+                        // A list an item is taken from is the frame's own:
+                        // a lent parameter cannot give its items up, and
+                        // `bind xs = state[0]` of a state handed over would
+                        // copy the item at every call.
+                        if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
                         into(bs.value, bs.slot);
                         take_ = nullptr;
@@ -1152,16 +1157,31 @@ private:
     // `bind ys = f(xs, ...)`, the call the whole value of the statement
     // being compiled: nothing that may run after it, until `xs` is bound
     // anew, reads `xs` (as taken_item looks; a loop's next round reads it
-    // through the call itself).
+    // through the call itself). The call may also be an item of a list the
+    // statement binds or returns (`return [list_push(xs, v), n]`, a pair
+    // handed back), which no item after it reads `xs` in.
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
         if (!is_call_ || places_.empty() || t < 0 || t >= 64) return false;
         const Place& at = places_.back();
         const lang::Stmt& st = (*at.block)[at.index];
-        if (st.kind() != lang::Stmt::Bind) return false;
-        const lang::Expr& value = std::get<lang::BindStmt>(st.node).value;
-        if (value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) return false;
+        const bool returned = st.kind() == lang::Stmt::Return;
+        if (st.kind() != lang::Stmt::Bind && !returned) return false;
+        const lang::Expr& value =
+            returned ? std::get<lang::ReturnStmt>(st.node).value : std::get<lang::BindStmt>(st.node).value;
         const ItemReads reads{t, 0, nullptr, &c, true};
         const ItemReads again_reads{t, 0, nullptr, nullptr, true};
+        if (value.kind() == lang::Expr::Array) {
+            const auto& items = value.known<lang::ArrayExpr>().elems;
+            auto it = std::find_if(items.begin(), items.end(), [&](const lang::Expr& e) {
+                return e.kind() == lang::Expr::Call && &e.known<lang::CallExpr>() == &c;
+            });
+            if (it == items.end()) return false;
+            for (++it; it != items.end(); ++it)
+                if (again_reads.expr(*it)) return false;
+            if (returned) return true;
+        } else if (returned || value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) {
+            return false;
+        }
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
             if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return false;

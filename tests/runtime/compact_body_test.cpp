@@ -857,4 +857,103 @@ bind start = do {
     }
 }
 
+// A list handed back beside another value (`return [list_push(xs, v), s]`)
+// and taken apart again by the caller, or a state list of lists a function
+// takes apart and makes anew, must change in place round after round: the
+// list was copied whole at every call while the function's parameter or the
+// pair still held it. Where an item after the call reads the list, the old
+// list is what it reads.
+TEST(CompactBodies, ListsHandedBackInPairsAreNotCopied) {
+    const std::string grow = R"(fn grow(n) {
+    bind out = []
+    bind s = 1
+    bind i = 0
+    while i < n {
+        bind r = step(out, s)
+        bind out = r[0]
+        bind s = r[1]
+        bind i = i + 1
+    }
+    return [len(out), s, out[n - 1]]
+}
+)";
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"a push returned as a pair's first item",
+         R"(fn step(xs, s) {
+    bind s = (s * 7) % 101
+    return [list_push(xs, s), s]
+}
+bind start = do { print(grow(200)) })",
+         "[200, 1, 1]\n", true},
+        {"a pair bound, then the function's value",
+         R"(fn step(xs, s) {
+    bind s = (s * 7) % 101
+    bind r = [list_push(xs, s), s]
+    r
+}
+bind start = do { print(grow(200)) })",
+         "[200, 1, 1]\n", true},
+        {"a state of a list and a count, taken apart and made anew",
+         R"(fn step(state) {
+    bind xs = state[0]
+    bind n = state[1]
+    bind xs = list_push(xs, n)
+    return [xs, n + 1]
+}
+bind start = do {
+    bind st = [[], 0]
+    bind i = 0
+    while i < 200 {
+        bind st = step(st)
+        bind i = i + 1
+    }
+    print(len(st[0]), " ", st[1], " ", st[0][199])
+})",
+         "200 200 199\n", true},
+        {"a state kept by the caller as well is left as it was",
+         R"(fn step(state) {
+    bind xs = state[0]
+    bind xs = list_push(xs, 1)
+    return [xs, state[1] + 1]
+}
+bind start = do {
+    bind st = [[0], 0]
+    bind next = step(st)
+    print(st, " ", next)
+})",
+         "[[0], 0] [[0, 1], 1]\n", false},
+        {"items after the call read the list it was handed",
+         R"(fn step(xs, s) {
+    return [list_push(xs, s), len(xs), xs]
+}
+bind start = do {
+    bind out = []
+    bind t = 0
+    bind i = 0
+    while i < 200 {
+        bind r = step(out, i)
+        bind out = r[0]
+        bind t = t + r[1] * 1000 + len(r[2])
+        bind i = i + 1
+    }
+    print(len(out), " ", t)
+})",
+         "200 19919900\n", false},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        const std::uint64_t before = list_copies_made();
+        EXPECT_EQ(run_traced(in, grow + c.src), c.expect) << c.what;
+        if (c.in_place) {
+            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+        }
+    }
+}
+
 }  // namespace
