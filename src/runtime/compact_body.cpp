@@ -1102,6 +1102,7 @@ private:
                         // copy the item at every call.
                         if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
+                        if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
                         into(bs.value, bs.slot);
                         take_ = nullptr;
                         take_guards_.clear();
@@ -1114,6 +1115,61 @@ private:
                     break;
                 }
             }
+        }
+    }
+
+    // `bind line = line + mark(c)`: the slot a bind adds to, read by the
+    // addition itself once its right operand is worked out (a text then
+    // grows where it lies instead of being copied into a temporary first),
+    // or -1. The operand neither reads the slot nor binds anything (it runs
+    // no block), and a statement before this one binds the slot, so it
+    // holds the same value either way and no read by name can fail late.
+    std::int32_t added_to_slot(const lang::BindStmt& bs) const {
+        if (bs.value.kind() != lang::Expr::BinOp || bs.slot >= 64) return -1;
+        const auto& b = bs.value.known<lang::BinOpExpr>();
+        if (b.op != lang::BinaryOp::Add || !named_slot(*b.left) || b.left->known<lang::IdentExpr>().slot != bs.slot)
+            return -1;
+        if (!runs_no_block(*b.right) || ItemReads{bs.slot, 0, nullptr, nullptr, true}.expr(*b.right)) return -1;
+        for (const Place& p : places_)
+            for (std::size_t i = 0; i < p.index; ++i) {
+                const lang::Stmt& st = (*p.block)[i];
+                if (st.kind() == lang::Stmt::Bind && std::get<lang::BindStmt>(st.node).slot == bs.slot) return bs.slot;
+            }
+        return -1;
+    }
+
+    // Whether working `e` out runs no block (no `if`, `match`, loop, `do`
+    // or closure), so that nothing it runs binds a slot of the frame.
+    static bool runs_no_block(const lang::Expr& e) {
+        const auto all = [](const std::vector<lang::Expr>& es) {
+            return std::all_of(es.begin(), es.end(), [](const lang::Expr& x) { return runs_no_block(x); });
+        };
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit:
+            case lang::Expr::Ident: return true;
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                return runs_no_block(*b.left) && runs_no_block(*b.right);
+            }
+            case lang::Expr::Call: {
+                const auto& c = e.known<lang::CallExpr>();
+                return runs_no_block(*c.callee) && all(c.args);
+            }
+            case lang::Expr::MethodCall: {
+                const auto& m = e.known<lang::MethodCallExpr>();
+                return runs_no_block(*m.receiver) && all(m.args);
+            }
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                return runs_no_block(*ix.target) && runs_no_block(*ix.index);
+            }
+            case lang::Expr::Array: return all(e.known<lang::ArrayExpr>().elems);
+            case lang::Expr::Ref: return runs_no_block(*e.known<lang::RefExpr>().inner);
+            case lang::Expr::Await: return runs_no_block(*e.known<lang::AwaitExpr>().inner);
+            default: return false;
         }
     }
 

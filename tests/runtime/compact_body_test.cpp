@@ -445,6 +445,85 @@ bind start = do { print(missing([1])) })",
     }
 }
 
+// `bind line = line + mark(c)` reads the slot at the addition, after its
+// right operand is worked out, so that a text grows where it lies: only
+// where nothing in that operand reads or binds the slot and a statement
+// before binds it. Each shape ends as the reads in order do.
+TEST(CompactBodies, AdditionsToTheirOwnSlotEndLikeTheirReads) {
+    const std::string helpers = R"(fn mark(c) { if c % 3 == 0 { "X" } else { str(c) } }
+bind title = "T"
+)";
+    using Case = ProgramCase;
+    const Case cases[] = {
+        {"texts grown by calls and by items at worked-out indexes, in loops",
+         R"(fn row(n) {
+    bind line = ""
+    bind i = 0
+    while i < n {
+        bind line = line + mark(i)
+        bind i = i + 1
+    }
+    line
+}
+fn names(parts, n) {
+    bind out = []
+    bind s = 7
+    bind k = 0
+    while k < n {
+        bind name = ""
+        bind j = 0
+        while j < 3 {
+            bind s = (s * 31) % 1009
+            bind name = name + parts[s % len(parts)]
+            bind j = j + 1
+        }
+        bind out = list_push(out, name)
+        bind k = k + 1
+    }
+    join(out, " ")
+}
+bind start = do { print(row(12), " ", names(["ka", "lo", "mi"], 4)) })",
+         "X12X45X78X1011 lolomi kakaka lolomi mimilo\n"},
+        {"an operand that binds or reads the slot, a slot read by name",
+         R"(fn rebound(k) {
+    bind acc = "a"
+    bind acc = acc + if k > 0 {
+        bind acc = "z"
+        "y"
+    } else { "n" }
+    acc
+}
+fn self_read(k) {
+    bind acc = "ab"
+    bind acc = acc + str_upper(acc)
+    bind total = 1
+    bind total = total + len(acc) * k
+    return [acc, total]
+}
+fn late_name(x) {
+    bind title = title + mark(x)
+    title
+}
+bind start = do { print(rebound(1), " ", rebound(0), " ", self_read(2), " ", late_name(3), late_name(4)) })",
+         "ay an [abAB, 9] TXT4\n"},
+        {"an operand that fails",
+         R"(fn failing(xs) {
+    bind acc = "x"
+    bind acc = acc + xs[3]
+    acc
+}
+bind start = do {
+    print(try(failing, ["a"]), " ", failing(["a", "b", "c", "d"]))
+    print(failing(1))
+})",
+         "Err(index 3 out of bounds) xd\nerror: cannot index Number(1.0) | start > failing"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+    }
+}
+
 // Fields handed to calls are read by the call itself, and lent where the
 // callee only reads its parameter: the answers, and the first error with
 // its trace, are those of the reads made before the call.
