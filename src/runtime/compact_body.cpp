@@ -1144,12 +1144,8 @@ private:
         const auto all = [](const std::vector<lang::Expr>& es) {
             return std::all_of(es.begin(), es.end(), [](const lang::Expr& x) { return runs_no_block(x); });
         };
+        if (plain_operand(e)) return true;
         switch (e.kind()) {
-            case lang::Expr::Number:
-            case lang::Expr::Bool:
-            case lang::Expr::Str:
-            case lang::Expr::Unit:
-            case lang::Expr::Ident: return true;
             case lang::Expr::BinOp: {
                 const auto& b = e.known<lang::BinOpExpr>();
                 return runs_no_block(*b.left) && runs_no_block(*b.right);
