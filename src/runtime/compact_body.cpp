@@ -553,11 +553,15 @@ private:
             const bool item_left = equality && b.left->kind() == lang::Expr::Index && deferrable(*b.right);
             const bool item_right = equality && !item_left && b.right->kind() == lang::Expr::Index &&
                                     deferrable(*b.left);
-            const std::size_t lead = item_left || item_right ? emit(Code::kJumpItem, 0, 0, 0, b.op) : 0;
+            const bool items_test = b.left->kind() == lang::Expr::Index && b.right->kind() == lang::Expr::Index;
+            const std::size_t lead = item_left || item_right ? emit(Code::kJumpItem, 0, 0, 0, b.op)
+                                     : items_test           ? emit(Code::kJumpItems, 0, 0, 0, b.op)
+                                                            : 0;
             auto ops = operands({b.left.get(), b.right.get()});
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
             at = emit(code, ops[0], ops[1], 0, b.op);
             if (item_left || item_right) item_test_group(lead, at, item_right);
+            else if (items_test) items_test_group(lead, at);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
@@ -584,18 +588,39 @@ private:
         }
         const Op& read = out_.ops[read_at];
         const std::int32_t item = right ? test.b : test.a;
-        const auto plain_read = [&](const Op& r) {
-            if (r.code != Code::kIndex || r.a != item) return false;
-            const compact::Index& d = out_.indexes[static_cast<std::size_t>(r.b)];
-            return !d.take && !d.for_len;
-        };
-        const bool single = at == read_at + 1 && plain_read(read);
+        const bool single = at == read_at + 1 && plain_test_read(read, item);
         const bool pair = at == read_at + 3 && read.code == Code::kIndexPair && read.b >= 0 && read.a == item &&
-                          plain_read(out_.ops[read_at + 2]);
+                          plain_test_read(out_.ops[read_at + 2], item);
         if ((test.code == Code::kJumpCmp || test.code == Code::kJumpText) && (single || pair)) {
             head.a = value;
             head.b = static_cast<std::int32_t>(at + 1 - lead);
             head.c = static_cast<std::int32_t>(read_at - lead);
+            return;
+        }
+        head.code = Code::kJump;
+        head.c = static_cast<std::int32_t>(lead + 1);
+    }
+
+    // A kIndex into `slot` that a kJumpItem or kJumpItems may read where
+    // its item lies: made without a take, a length's read or a target to
+    // let go of.
+    bool plain_test_read(const Op& r, std::int32_t slot) const {
+        if (r.code != Code::kIndex || r.a != slot) return false;
+        const compact::Index& d = out_.indexes[static_cast<std::size_t>(r.b)];
+        return !d.take && !d.for_len && !d.drop_target;
+    }
+
+    // The kJumpItems at `lead` made for the test at `at`: the group it
+    // heads when the ops between are the reads of the test's two operands,
+    // one kIndex each; otherwise a jump to the op after it.
+    void items_test_group(std::size_t lead, std::size_t at) {
+        Op& head = out_.ops[lead];
+        const Op& test = out_.ops[at];
+        const bool test_code = test.code == Code::kJumpCmp || test.code == Code::kJumpLt ||
+                               test.code == Code::kJumpLe || test.code == Code::kJumpGt || test.code == Code::kJumpGe;
+        if (test_code && at == lead + 3 && plain_test_read(out_.ops[lead + 1], test.a) &&
+            plain_test_read(out_.ops[lead + 2], test.b)) {
+            head.b = 4;
             return;
         }
         head.code = Code::kJump;
@@ -1121,7 +1146,13 @@ private:
                         emit(Code::kTake, bs.slot, from);
                     } else {
                         take_ = taken_item(bs);
+                        // A list an item is taken from is the frame's own:
+                        // a lent parameter cannot give its items up, and
+                        // `bind xs = state[0]` of a state handed over would
+                        // copy the item at every call.
+                        if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
+                        if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
                         into(bs.value, bs.slot);
                         take_ = nullptr;
                         take_guards_.clear();
@@ -1134,6 +1165,57 @@ private:
                     break;
                 }
             }
+        }
+    }
+
+    // `bind line = line + mark(c)`: the slot a bind adds to, read by the
+    // addition itself once its right operand is worked out (a text then
+    // grows where it lies instead of being copied into a temporary first),
+    // or -1. The operand neither reads the slot nor binds anything (it runs
+    // no block), and a statement before this one binds the slot, so it
+    // holds the same value either way and no read by name can fail late.
+    std::int32_t added_to_slot(const lang::BindStmt& bs) const {
+        if (bs.value.kind() != lang::Expr::BinOp || bs.slot >= 64) return -1;
+        const auto& b = bs.value.known<lang::BinOpExpr>();
+        if (b.op != lang::BinaryOp::Add || !named_slot(*b.left) || b.left->known<lang::IdentExpr>().slot != bs.slot)
+            return -1;
+        if (!runs_no_block(*b.right) || ItemReads{bs.slot, 0, nullptr, nullptr, true}.expr(*b.right)) return -1;
+        for (const Place& p : places_)
+            for (std::size_t i = 0; i < p.index; ++i) {
+                const lang::Stmt& st = (*p.block)[i];
+                if (st.kind() == lang::Stmt::Bind && std::get<lang::BindStmt>(st.node).slot == bs.slot) return bs.slot;
+            }
+        return -1;
+    }
+
+    // Whether working `e` out runs no block (no `if`, `match`, loop, `do`
+    // or closure), so that nothing it runs binds a slot of the frame.
+    static bool runs_no_block(const lang::Expr& e) {
+        const auto all = [](const std::vector<lang::Expr>& es) {
+            return std::all_of(es.begin(), es.end(), [](const lang::Expr& x) { return runs_no_block(x); });
+        };
+        if (plain_operand(e)) return true;
+        switch (e.kind()) {
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                return runs_no_block(*b.left) && runs_no_block(*b.right);
+            }
+            case lang::Expr::Call: {
+                const auto& c = e.known<lang::CallExpr>();
+                return runs_no_block(*c.callee) && all(c.args);
+            }
+            case lang::Expr::MethodCall: {
+                const auto& m = e.known<lang::MethodCallExpr>();
+                return runs_no_block(*m.receiver) && all(m.args);
+            }
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                return runs_no_block(*ix.target) && runs_no_block(*ix.index);
+            }
+            case lang::Expr::Array: return all(e.known<lang::ArrayExpr>().elems);
+            case lang::Expr::Ref: return runs_no_block(*e.known<lang::RefExpr>().inner);
+            case lang::Expr::Await: return runs_no_block(*e.known<lang::AwaitExpr>().inner);
+            default: return false;
         }
     }
 
@@ -1177,16 +1259,31 @@ private:
     // `bind ys = f(xs, ...)`, the call the whole value of the statement
     // being compiled: nothing that may run after it, until `xs` is bound
     // anew, reads `xs` (as taken_item looks; a loop's next round reads it
-    // through the call itself).
+    // through the call itself). The call may also be an item of a list the
+    // statement binds or returns (`return [list_push(xs, v), n]`, a pair
+    // handed back), which no item after it reads `xs` in.
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
         if (!is_call_ || places_.empty() || t < 0 || t >= 64) return false;
         const Place& at = places_.back();
         const lang::Stmt& st = (*at.block)[at.index];
-        if (st.kind() != lang::Stmt::Bind) return false;
-        const lang::Expr& value = std::get<lang::BindStmt>(st.node).value;
-        if (value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) return false;
+        const bool returned = st.kind() == lang::Stmt::Return;
+        if (st.kind() != lang::Stmt::Bind && !returned) return false;
+        const lang::Expr& value =
+            returned ? std::get<lang::ReturnStmt>(st.node).value : std::get<lang::BindStmt>(st.node).value;
         const ItemReads reads{t, 0, nullptr, &c, true};
         const ItemReads again_reads{t, 0, nullptr, nullptr, true};
+        if (value.kind() == lang::Expr::Array) {
+            const auto& items = value.known<lang::ArrayExpr>().elems;
+            auto it = std::find_if(items.begin(), items.end(), [&](const lang::Expr& e) {
+                return e.kind() == lang::Expr::Call && &e.known<lang::CallExpr>() == &c;
+            });
+            if (it == items.end()) return false;
+            for (++it; it != items.end(); ++it)
+                if (again_reads.expr(*it)) return false;
+            if (returned) return true;
+        } else if (returned || value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) {
+            return false;
+        }
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
             if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return false;

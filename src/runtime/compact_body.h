@@ -123,6 +123,15 @@ enum Code : std::uint8_t {
     // kMove of named slot b that nothing reads again before binding it anew
     // (lang::BindStmt::take): its value moves to a, b is left unit.
     kTake,
+    // `xs[i] == ys[k]`, `xs[j] > xs[j + 1]` as a branch's condition: the
+    // two item reads just after it (kIndex each, into the test's two
+    // temporaries) and the test after them, in one, with both items
+    // compared where they lie instead of copied out first. b: the ops of
+    // the group, this one included; the last one's c is where a failed
+    // test jumps. Two numbers are compared by any comparison, anything
+    // else by `==` and `!=` only; the rest (no list, an index that is no
+    // whole number within it, an order of two texts) goes on to the ops.
+    kJumpItems,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

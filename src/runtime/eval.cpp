@@ -1995,6 +1995,14 @@ TOVU_NOINLINE bool index_pair_into(const CompactFn& fn, Value* base, const compa
     return i < items.size() ? &items[i] : nullptr;
 }
 
+// The item a kIndex `read` shows, read as item_of reads it: inline,
+// for the two reads of a kJumpItems.
+[[gnu::always_inline]] inline const Value* read_item_in_place(const CompactFn& fn, const Value* base,
+                                                              const compact::Op& read) {
+    const compact::Index& ix = fn.indexes[static_cast<std::size_t>(read.b)];
+    return item_of(ix, base[ix.target], base, fn.consts.data());
+}
+
 // The item a kJumpItem's read (`read`: a kIndex, or a kIndexPair and its
 // two reads) shows, where it lies in its list; null unless the read's
 // target is a list (a row of lists for a pair) and its index a whole
@@ -2710,7 +2718,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take,
+        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3326,6 +3334,22 @@ op_jump_item:
             TOVU_DISPATCH();
         }
     }
+    TOVU_NEXT();
+op_jump_items:
+    if (const Value* left = read_item_in_place(*fn, base, pc[1])) [[likely]]
+        if (const Value* right = read_item_in_place(*fn, base, pc[2])) [[likely]] {
+            bool holds = false;
+            if (left->is_number() && right->is_number()) {
+                number_compare(pc->bop, left->as_number(), right->as_number(), holds);
+            } else if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
+                holds = equal_in_place(*left, *right) == (pc->bop == BinaryOp::Eq);
+            } else {
+                TOVU_NEXT();
+            }
+            const compact::Op* end = pc + pc->b;
+            pc = holds ? end : fn->ops.data() + end[-1].c;
+            TOVU_DISPATCH();
+        }
     TOVU_NEXT();
 op_index_pair:
     if (index_pair_into(*fn, base, *pc)) [[likely]] {

@@ -235,10 +235,10 @@ TEST(CompactBodies, RedefinitionReachesCompactCallSites) {
 }
 
 // Branches on an item compared where it lies (`xs[i] == v`, `rows[i][k] !=
-// v`) and built-in calls handed top-level names where they lie end as the
-// reads and calls they stand for: the same answers, and the same first
-// error where a read fails. (A body of more than one expression: a body of
-// one runs on the tree walker.)
+// v`, `xs[j] > xs[j + 1]`) and built-in calls handed top-level names where
+// they lie end as the reads and calls they stand for: the same answers, and
+// the same first error where a read fails. (A body of more than one
+// expression: a body of one runs on the tree walker.)
 TEST(CompactBodies, ItemTestsAndTopLevelArgumentsEndLikeTheirReads) {
     using Case = ProgramCase;
     const Case cases[] = {
@@ -282,6 +282,76 @@ bind start = do { print(seek([3, 0])) print(seek([1, 2])) })",
 }
 bind start = do { print(second([["x"], ["y"], ["x"]])) print(second([["x"]])) })",
          "1\nerror: index 2 out of bounds | start > second"},
+        {"two items: numbers by every comparison, within the tolerance, other kinds by == and !=",
+         R"(fn eq(xs, ys) {
+    bind out = ""
+    bind i = 0
+    while i < len(xs) {
+        if xs[i] == ys[i] { bind out = out + "=" } else { bind out = out + "." }
+        if xs[i] != ys[i] { bind out = out + "!" } else { bind out = out + "." }
+        bind i = i + 1
+    }
+    out
+}
+fn order(xs, ys) {
+    bind out = ""
+    bind i = 0
+    while i < len(xs) {
+        if xs[i] < ys[i] { bind out = out + "<" } else { bind out = out + "." }
+        if xs[i] <= ys[i] { bind out = out + "l" } else { bind out = out + "." }
+        if xs[i] > ys[i] { bind out = out + ">" } else { bind out = out + "." }
+        if xs[i] >= ys[i] { bind out = out + "g" } else { bind out = out + "." }
+        bind i = i + 1
+    }
+    out
+}
+fn sorted(xs) {
+    bind out = xs
+    bind moved = true
+    while moved {
+        bind moved = false
+        bind j = 0
+        while j + 1 < len(out) {
+            if out[j] > out[j + 1] {
+                bind t = out[j]
+                bind out = list_set(out, j, out[j + 1])
+                bind out = list_set(out, j + 1, t)
+                bind moved = true
+            }
+            bind j = j + 1
+        }
+    }
+    out
+}
+bind start = do {
+    print(eq([1, 0.30000000000000004, "a", "a", true, (), [1], "1", [1, [2]]], [1, 0.1 + 0.2, "a", "b", true, (), [1], 1, [1, [3]]]))
+    print(order([1, 2, 3, 0.30000000000000004, -0], [2, 2, 1, 0.1 + 0.2, 0]))
+    print(sorted([5, 3, 9, 1, 1, 0.5]))
+    print(sorted(["pear", "apple", "fig"]))
+})",
+         "=.=.=..!=.=..!.!.!\n<l...l.g..>g.l.g.l.g\n[0.5, 1, 1, 3, 5, 9]\nerror: cannot convert 'pear' to number | start > sorted"},
+        {"two items: the first read that fails, a target bound later read by name",
+         R"(bind grid = [3, 4]
+fn same(xs, ys, i) {
+    bind hit = if xs[i] == ys[i + 1] { 1 } else { 0 }
+    hit
+}
+fn late(xs, i) {
+    bind v = if grid[i] < xs[i] { 1 } else { 0 }
+    bind grid = [0]
+    v + grid[0]
+}
+fn missing(xs, i) {
+    bind v = if xs[i] != nowhere[i] { 1 } else { 0 }
+    v
+}
+bind start = do {
+    print(same([1, 2], [0, 0, 2], 1), " ", try(same, [1], [5], 0), " ", try(same, [], [], 3), " ", try(same, 1, [], 0))
+    print(late([5, 1], 0), late([5, 1], 1))
+    print(missing([1], 0))
+})",
+         "1 Err(index 1 out of bounds) Err(index 3 out of bounds) Err(cannot index Number(1.0))\n10\n"
+         "error: undefined: 'nowhere' | start > missing"},
         {"top-level names handed to len, min, max and str_find, first and second",
          R"(bind letters = "abcdefghijklmnopqrstuvwxyz"
 bind names = ["ann", "bob"]
@@ -372,6 +442,85 @@ bind start = do { print(missing([1])) })",
         EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
         EXPECT_TRUE(in.call_stack.empty()) << c.what;
         EXPECT_EQ(in.call_depth, 0u) << c.what;
+    }
+}
+
+// `bind line = line + mark(c)` reads the slot at the addition, after its
+// right operand is worked out, so that a text grows where it lies: only
+// where nothing in that operand reads or binds the slot and a statement
+// before binds it. Each shape ends as the reads in order do.
+TEST(CompactBodies, AdditionsToTheirOwnSlotEndLikeTheirReads) {
+    const std::string helpers = R"(fn mark(c) { if c % 3 == 0 { "X" } else { str(c) } }
+bind title = "T"
+)";
+    using Case = ProgramCase;
+    const Case cases[] = {
+        {"texts grown by calls and by items at worked-out indexes, in loops",
+         R"(fn row(n) {
+    bind line = ""
+    bind i = 0
+    while i < n {
+        bind line = line + mark(i)
+        bind i = i + 1
+    }
+    line
+}
+fn names(parts, n) {
+    bind out = []
+    bind s = 7
+    bind k = 0
+    while k < n {
+        bind name = ""
+        bind j = 0
+        while j < 3 {
+            bind s = (s * 31) % 1009
+            bind name = name + parts[s % len(parts)]
+            bind j = j + 1
+        }
+        bind out = list_push(out, name)
+        bind k = k + 1
+    }
+    join(out, " ")
+}
+bind start = do { print(row(12), " ", names(["ka", "lo", "mi"], 4)) })",
+         "X12X45X78X1011 lolomi kakaka lolomi mimilo\n"},
+        {"an operand that binds or reads the slot, a slot read by name",
+         R"(fn rebound(k) {
+    bind acc = "a"
+    bind acc = acc + if k > 0 {
+        bind acc = "z"
+        "y"
+    } else { "n" }
+    acc
+}
+fn self_read(k) {
+    bind acc = "ab"
+    bind acc = acc + str_upper(acc)
+    bind total = 1
+    bind total = total + len(acc) * k
+    return [acc, total]
+}
+fn late_name(x) {
+    bind title = title + mark(x)
+    title
+}
+bind start = do { print(rebound(1), " ", rebound(0), " ", self_read(2), " ", late_name(3), late_name(4)) })",
+         "ay an [abAB, 9] TXT4\n"},
+        {"an operand that fails",
+         R"(fn failing(xs) {
+    bind acc = "x"
+    bind acc = acc + xs[3]
+    acc
+}
+bind start = do {
+    print(try(failing, ["a"]), " ", failing(["a", "b", "c", "d"]))
+    print(failing(1))
+})",
+         "Err(index 3 out of bounds) xd\nerror: cannot index Number(1.0) | start > failing"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
     }
 }
 
@@ -784,6 +933,105 @@ bind start = do {
         const std::uint64_t before = list_copies_made();
         EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
         EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+    }
+}
+
+// A list handed back beside another value (`return [list_push(xs, v), s]`)
+// and taken apart again by the caller, or a state list of lists a function
+// takes apart and makes anew, must change in place round after round: the
+// list was copied whole at every call while the function's parameter or the
+// pair still held it. Where an item after the call reads the list, the old
+// list is what it reads.
+TEST(CompactBodies, ListsHandedBackInPairsAreNotCopied) {
+    const std::string grow = R"(fn grow(n) {
+    bind out = []
+    bind s = 1
+    bind i = 0
+    while i < n {
+        bind r = step(out, s)
+        bind out = r[0]
+        bind s = r[1]
+        bind i = i + 1
+    }
+    return [len(out), s, out[n - 1]]
+}
+)";
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"a push returned as a pair's first item",
+         R"(fn step(xs, s) {
+    bind s = (s * 7) % 101
+    return [list_push(xs, s), s]
+}
+bind start = do { print(grow(200)) })",
+         "[200, 1, 1]\n", true},
+        {"a pair bound, then the function's value",
+         R"(fn step(xs, s) {
+    bind s = (s * 7) % 101
+    bind r = [list_push(xs, s), s]
+    r
+}
+bind start = do { print(grow(200)) })",
+         "[200, 1, 1]\n", true},
+        {"a state of a list and a count, taken apart and made anew",
+         R"(fn step(state) {
+    bind xs = state[0]
+    bind n = state[1]
+    bind xs = list_push(xs, n)
+    return [xs, n + 1]
+}
+bind start = do {
+    bind st = [[], 0]
+    bind i = 0
+    while i < 200 {
+        bind st = step(st)
+        bind i = i + 1
+    }
+    print(len(st[0]), " ", st[1], " ", st[0][199])
+})",
+         "200 200 199\n", true},
+        {"a state kept by the caller as well is left as it was",
+         R"(fn step(state) {
+    bind xs = state[0]
+    bind xs = list_push(xs, 1)
+    return [xs, state[1] + 1]
+}
+bind start = do {
+    bind st = [[0], 0]
+    bind next = step(st)
+    print(st, " ", next)
+})",
+         "[[0], 0] [[0, 1], 1]\n", false},
+        {"items after the call read the list it was handed",
+         R"(fn step(xs, s) {
+    return [list_push(xs, s), len(xs), xs]
+}
+bind start = do {
+    bind out = []
+    bind t = 0
+    bind i = 0
+    while i < 200 {
+        bind r = step(out, i)
+        bind out = r[0]
+        bind t = t + r[1] * 1000 + len(r[2])
+        bind i = i + 1
+    }
+    print(len(out), " ", t)
+})",
+         "200 19919900\n", false},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        const std::uint64_t before = list_copies_made();
+        EXPECT_EQ(run_traced(in, grow + c.src), c.expect) << c.what;
+        if (c.in_place) {
+            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+        }
     }
 }
 
