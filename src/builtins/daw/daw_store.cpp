@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "builtins/daw/store_table.h"
 #include "builtins/families.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
@@ -10,6 +11,11 @@
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
+
+// Seen by this file alone: the interpreter holds it by a pointer made here.
+struct DawStore {
+    StoreTable entries;
+};
 
 namespace {
 

@@ -7,14 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "builtins/daw/store_table.h"
 #include "runtime/families.h"
 
 namespace tovu::runtime {
-
-struct DawStore {
-    StoreTable entries;
-};
 
 // The st_ commands; declines (nothing) every other name, also unknown st_ ones.
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args);
