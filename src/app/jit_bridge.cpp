@@ -1288,24 +1288,32 @@ JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
     return out;
 }
 
-// `a + b` where the caller gives up `a` when `given` is set: a text record
-// no other word holds takes the bytes of a text `b` at its end, and its own
-// word is the result (the caller keeps it instead of releasing it), so a
-// text built piece by piece is not copied at every piece. Anything else is
-// the operator's.
+// `a + b` where the caller gives up `a` (or `b`) as `given` says: a text
+// record no other word holds takes the bytes of the other text at its end
+// (or its start), and its own word is the result (the caller keeps it
+// instead of releasing it), so a text built piece by piece is not copied
+// at every piece, nor a text made for a join given a new record. Anything
+// else is the operator's.
 JitWord h_text_join(JitWord a, JitWord b, std::uint64_t given) {
     Record* l = const_cast<Record*>(text_record(a));
-    const Record* r = l ? text_record(b) : nullptr;
+    Record* r = l ? const_cast<Record*>(text_record(b)) : nullptr;
     if (!r) return h_binop(a, b, 0);
     JitWord out = 0;
+    auto alone = [&](const Record* t, std::uint64_t bit) {
+        return (given & bit) != 0 && !t->constant && t->holders == 1 && l != r;
+    };
     if (!guarded([&] {
-            if (given && !l->constant && l->holders == 1 && l != r) {
-                // Mutable access forgets what was known of the characters,
-                // which the two parts then tell.
-                const bool ascii = l->v.text_is_ascii() && r->v.text_is_ascii();
+            // Mutable access forgets what was known of the characters,
+            // which the two parts then tell.
+            const bool ascii = l->v.text_is_ascii() && r->v.text_is_ascii();
+            if (alone(l, jit::JitRuntime::kJoinGivesLeft)) {
                 l->v.as_str().append(r->v.as_str());
                 l->v.note_text_ascii(ascii);
                 out = a;
+            } else if (alone(r, jit::JitRuntime::kJoinGivesRight)) {
+                r->v.as_str().insert(0, l->v.as_str());
+                r->v.note_text_ascii(ascii);
+                out = b;
             } else {
                 out = joined_texts(l->v, r->v);
             }

@@ -431,9 +431,13 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
 // (`out = list_push(out, xs[i])`) or as an item of a list literal
 // (`[p[1], p[0]]`): the store copies it into its new place from where the
 // view shows it, with no record made for it first and none moved in. The
-// list changed is none the view stands on (changed in place, it could
-// move or free the very item the view copies; a view of it would keep it
-// from being handed over, and so copy it whole), a literal made into
+// list changed is none the view stands on but for an item of that very
+// list (`heap = list_set(heap, i, heap[c])`, a sift's step): every road of
+// the store copies the value before it changes the list (the code's
+// item_give and the runtime's in-place set and push copy it first, the
+// call by name copies its arguments), so the list is still handed over
+// there, and the view keeps it only up to the store. A view standing on a
+// view of the list changed is none. A literal made into
 // words of its own (a split local) keeps its words, and an item the read
 // would move out of its list (item_never_read_again, item_put_back) is
 // better moved than copied.
@@ -477,8 +481,10 @@ void FnAsm::lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k,
     const MirStatement& def = f_.blocks[db].statements[dk];
     std::vector<LocalId> chain;
     if (!view_chain(view_source(def, false), t, kAnyBlock, chain)) return;
+    const bool own_item = changed && def.kind == MirStatementKind::IndexGet && chain.size() == 1 &&
+                          root(chain[0]) == root(changed);
     for (const LocalId c : chain) {
-        if (changed && root(c) == root(changed)) return;
+        if (changed && root(c) == root(changed) && !own_item) return;
         if (!parent_fixed(c, defs, reads, def_at) && !parent_stays(c, db, dk, b, k, defs)) return;
     }
     if (view_blocks_let_go(chain, db, dk, b, k)) return;
@@ -498,6 +504,16 @@ void FnAsm::lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k,
         keep_view_parent(parent, db, dk, b, k);
         if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
     }
+    if (!own_item) return;
+    // The store itself may take the list over: the marks just made there
+    // (each span ends with the store, marked once) go.
+    std::vector<LocalId>& at_store = view_kept_[{b, k}];
+    for (const LocalId l : {chain[0], alias_[chain[0]]}) {
+        if (l == 0) continue;
+        auto it = std::find(at_store.rbegin(), at_store.rend(), l);
+        if (it != at_store.rend()) at_store.erase(std::next(it).base());
+    }
+    if (at_store.empty()) view_kept_.erase({b, k});
 }
 
 // Whether `parent` keeps one value from its assignment on: a parameter

@@ -532,7 +532,11 @@ private:
     x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
                       const MirOperand* ro = nullptr);
     void binary(const MirStatement& s);
-    bool join_gives_left(const MirStatement& s);
+    bool join_gives(const MirStatement& s, std::size_t side);
+    // The text_join bits of `s` (a local given up on either side) and the
+    // locals left unit when the result is their own word.
+    std::uint64_t join_given(const MirStatement& s, bool left_may, bool right_may);
+    void join_taken(const MirStatement& s, std::uint64_t given, const x86::Gp& result);
     struct PlainLabels {
         a::Label a_other, b_other, helper, join;
     };

@@ -749,17 +749,12 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     x86::Gp br = as_word(r, wr, &boxed_r);
     x86::Gp result = word_reg();
     if (s.op == 0 && rt.text_join) {
-        // `w = w + syll[k]`: a left local given up may grow in place, as
+        // `w = w + syll[k]`: a local given up may grow in place, as
         // FnAsm::binary lets it.
-        const bool given = l.reads_local() && !item_of(l.local) && !boxed_l && join_gives_left(s);
-        invoke(rt.text_join, kWordType, {w(bl), w(br), w(imm_word(given ? 1 : 0))})->setRet(0, result);
-        if (given) {
-            a::Label kept = cc_.newLabel();
-            cc_.cmp(words_[l.local], result);
-            cc_.jne(kept);
-            cc_.mov(words_[l.local], a::Imm(kUnitWord));
-            cc_.bind(kept);
-        }
+        const std::uint64_t given = join_given(s, l.reads_local() && !item_of(l.local) && !boxed_l,
+                                               r.reads_local() && !item_of(r.local) && !boxed_r);
+        invoke(rt.text_join, kWordType, {w(bl), w(br), w(imm_word(given))})->setRet(0, result);
+        join_taken(s, given, result);
     } else {
         invoke(rt.binop, kWordType, {w(bl), w(br), w(imm_word(s.op))})->setRet(0, result);
     }

@@ -343,19 +343,9 @@ void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp
     }
     if (op == 0 && in_.runtime.text_join) {
         // (text_join takes anything else to the operator.)
-        const bool given = join_gives_left(s);
-        invoke(in_.runtime.text_join, kWordType, {w(wa), w(wb), w(imm_word(given ? 1 : 0))})->setRet(0, result);
-        if (given) {
-            // The left local's text became the result: it holds unit now,
-            // so nothing releases it (the caller's assignment overwrites it
-            // when it is the destination).
-            a::Label kept = cc_.newLabel();
-            const x86::Gp& left = words_[l.local];
-            cc_.cmp(left, result);
-            cc_.jne(kept);
-            cc_.mov(left, a::Imm(kUnitWord));
-            cc_.bind(kept);
-        }
+        const std::uint64_t given = join_given(s, true, true);
+        invoke(in_.runtime.text_join, kWordType, {w(wa), w(wb), w(imm_word(given))})->setRet(0, result);
+        join_taken(s, given, result);
         cc_.bind(join);
         return;
     }
@@ -363,14 +353,15 @@ void FnAsm::words_binary(const MirStatement& s, const x86::Gp& wa, const x86::Gp
     cc_.bind(join);
 }
 
-// Whether `a + b` gives up its left local, one this function owns and the
-// statement reads once: the result overwrites it (`s = s + w`), or no
-// later statement reads it before it is assigned again (`t = s + w` with
-// `s` assigned after). Its text may then take `b`'s characters in place.
+// Whether `a + b` gives up its local on `side` (0: `a`, 1: `b`), one this
+// function owns and the statement reads once: the result overwrites it
+// (`s = s + w`), or no later statement reads it before it is assigned
+// again (`t = s + w` with `s` assigned after, `"M" + t` of a `t` made for
+// it). Its text may then take the other's characters in place.
 // Parameters, locals sharing a register, views and borrowed words stay.
-bool FnAsm::join_gives_left(const MirStatement& s) {
-    const MirOperand& l = s.operands[0];
-    const MirOperand& r = s.operands[1];
+bool FnAsm::join_gives(const MirStatement& s, std::size_t side) {
+    const MirOperand& l = s.operands[side];
+    const MirOperand& r = s.operands[1 - side];
     if (!release_ || inlined_ || block_ >= f_.blocks.size() || !l.reads_local()) return false;
     const LocalId a = l.local;
     if (a == 0 || a <= f_.param_count || a >= f_.local_count() || s.dest >= f_.local_count() || number_[a] ||
@@ -380,6 +371,28 @@ bool FnAsm::join_gives_left(const MirStatement& s) {
     if (s.dest == a) return true;
     const std::vector<LocalSet>& live = statement_live(block_);
     return statement_k_ + 1 < live.size() && !live[statement_k_ + 1].contains(a);
+}
+
+std::uint64_t FnAsm::join_given(const MirStatement& s, bool left_may, bool right_may) {
+    std::uint64_t given = 0;
+    if (left_may && join_gives(s, 0)) given |= JitRuntime::kJoinGivesLeft;
+    if (right_may && join_gives(s, 1)) given |= JitRuntime::kJoinGivesRight;
+    return given;
+}
+
+// A local given up whose text became the result holds unit now, so
+// nothing releases it (the caller's assignment overwrites it when it is
+// the destination).
+void FnAsm::join_taken(const MirStatement& s, std::uint64_t given, const x86::Gp& result) {
+    for (std::size_t side = 0; side < 2; ++side) {
+        if (!(given & (side == 0 ? JitRuntime::kJoinGivesLeft : JitRuntime::kJoinGivesRight))) continue;
+        a::Label kept = cc_.newLabel();
+        const x86::Gp& word = words_[s.operands[side].local];
+        cc_.cmp(word, result);
+        cc_.jne(kept);
+        cc_.mov(word, a::Imm(kUnitWord));
+        cc_.bind(kept);
+    }
 }
 
 void FnAsm::statement(const MirStatement& s) {

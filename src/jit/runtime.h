@@ -84,10 +84,13 @@ enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Ab
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
     JitWord (*binop)(JitWord a, JitWord b, std::uint64_t op) = nullptr;
-    // `a + b`, where with `given` set the caller gives up its word `a`: a
-    // text no other word holds may take `b`'s characters at its end and
-    // its own word come back, which the caller then keeps instead of
-    // releasing it. Unset: additions take binop.
+    // `a + b`, where with bit kJoinGivesLeft of `given` the caller gives up
+    // its word `a`: a text no other word holds may take `b`'s characters
+    // at its end and its own word come back, which the caller then keeps
+    // instead of releasing it. With kJoinGivesRight, the same of `b`,
+    // which may take `a`'s characters at its start (`"M" + pad(i, 4)`).
+    // Unset: additions take binop.
+    static constexpr std::uint64_t kJoinGivesLeft = 1, kJoinGivesRight = 2;
     JitWord (*text_join)(JitWord a, JitWord b, std::uint64_t given) = nullptr;
     // 1 when the value counts as true, else 0.
     std::uint64_t (*truthy)(JitWord a) = nullptr;

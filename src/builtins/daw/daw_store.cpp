@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "builtins/daw/store_table.h"
 #include "builtins/families.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
@@ -10,6 +11,11 @@
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
+
+// Seen by this file alone: the interpreter holds it by a pointer made here.
+struct DawStore {
+    StoreTable entries;
+};
 
 namespace {
 
@@ -29,19 +35,13 @@ std::string_view daw_store_key_of(const std::vector<Value>& args, std::string& s
     return shown;
 }
 
-using Entries = decltype(DawStore::entries);
+using Entries = StoreTable;
 
-Value& slot_of(Entries& entries, std::string_view key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) it = entries.emplace(std::string(key), Value::unit()).first;
-    return it->second;
-}
+Value& slot_of(Entries& entries, std::string_view key) { return entries.slot(key, [] { return Value::unit(); }); }
 
 // The value under `key`, an empty list made when there is none.
 Value& list_slot_of(Entries& entries, std::string_view key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) it = entries.emplace(std::string(key), Value::list(std::vector<Value>{})).first;
-    return it->second;
+    return entries.slot(key, [] { return Value::list(std::vector<Value>{}); });
 }
 
 double number_arg(const std::vector<Value>& args, std::size_t i) {
@@ -116,19 +116,15 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == "get") {
-        auto it = entries.find(key);
-        if (it != entries.end()) return done(deep_copy_value(it->second));
+        if (const Value* kept = entries.find(key)) return done(deep_copy_value(*kept));
         return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
     }
-    if (op == "has") return done(Value::number(entries.count(key) ? 1 : 0));
+    if (op == "has") return done(Value::number(entries.find(key) ? 1 : 0));
     if (op == "add") {
         return done(Value::number(store_add_to(slot_of(entries, key), number_arg(args, 1))));
     }
     if (op == "del") {
-        auto it = entries.find(key);
-        if (it == entries.end()) return done(Value::number(0));
-        entries.erase(it);
-        return done(Value::number(1));
+        return done(Value::number(entries.erase(key) ? 1 : 0));
     }
     if (op == "lpush") {
         Value& slot = list_slot_of(entries, key);
@@ -136,9 +132,9 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == "lget") {
-        auto it = entries.find(key);
-        if (it == entries.end() || it->second.kind() != Value::List) return done(Value::number(0));
-        const auto& items = it->second.as_list().items();
+        const Value* kept = entries.find(key);
+        if (!kept || kept->kind() != Value::List) return done(Value::number(0));
+        const auto& items = kept->as_list().items();
         const std::uint64_t i = daw_store_index_arg(args, 1);
         return done(i < items.size() ? deep_copy_value(items[i]) : Value::number(0));
     }
@@ -155,20 +151,20 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == "ldel") {
-        auto it = entries.find(key);
-        if (it != entries.end() && it->second.kind() == Value::List) {
+        Value* kept = entries.find(key);
+        if (kept && kept->kind() == Value::List) {
             const std::uint64_t i = daw_store_index_arg(args, 1);
-            if (i < it->second.as_list().size()) {
-                auto& items = list_make_mut(it->second.as_list());
+            if (i < kept->as_list().size()) {
+                auto& items = list_make_mut(kept->as_list());
                 items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
         return done(Value::unit());
     }
     if (op == "llen") {
-        auto it = entries.find(key);
-        const bool list = it != entries.end() && it->second.kind() == Value::List;
-        return done(Value::number(list ? static_cast<double>(it->second.as_list().size()) : 0));
+        const Value* kept = entries.find(key);
+        const bool list = kept && kept->kind() == Value::List;
+        return done(Value::number(list ? static_cast<double>(kept->as_list().size()) : 0));
     }
     if (op == "lclear") {
         slot_of(entries, key) = Value::list(std::vector<Value>{});
@@ -186,9 +182,7 @@ StoreOp store_op_of(std::string_view name) {
 }
 
 const Value* store_find(Interpreter& in, std::string_view key) {
-    auto& entries = store_of(in).entries;
-    auto it = entries.find(key);
-    return it == entries.end() ? nullptr : &it->second;
+    return store_of(in).entries.find(key);
 }
 
 Value& store_slot(Interpreter& in, std::string_view key) { return slot_of(store_of(in).entries, key); }

@@ -3,29 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/families.h"
 
 namespace tovu::runtime {
-
-// Keys are looked up as they lie in the text that holds them (no key
-// string made for a look-up). Not noexcept on purpose: the standard
-// library's table then keeps each key's hash beside it, as it does for
-// std::hash of a string, so that a look-up compares only the keys whose
-// hashes match and a rehash hashes no key again.
-struct StoreKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-struct DawStore {
-    std::unordered_map<std::string, Value, StoreKeyHash, std::equal_to<>> entries;
-};
 
 // The st_ commands; declines (nothing) every other name, also unknown st_ ones.
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args);

@@ -1,0 +1,133 @@
+// The st_ store's table: text keys to values, looked up as the key lies
+// (no key string made for a look-up). Open addressing with linear probing
+// over an array of the keys' hashes, each entry beside its hash's place:
+// a look-up reads one word per probe and compares the key only where the
+// whole hash matches, with no node to follow per entry as a chained table
+// has (a ledger's few thousand keys read at every step spent more on those
+// than on its own work). Nothing iterates the store, so its order is no
+// one's concern. A place found stays valid until the next insertion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+class StoreTable {
+public:
+    Value* find(std::string_view key) {
+        if (used_ == 0) return nullptr;
+        const std::uint64_t h = hash_of(key);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            if (hashes_[i] == 0) return nullptr;
+            if (hashes_[i] == h && entries_[i].key == key) return &entries_[i].value;
+        }
+    }
+
+    // The value under `key`, what `make()` gives put there first when
+    // there is none.
+    template <class Make>
+    Value& slot(std::string_view key, Make&& make) {
+        const std::uint64_t h = hash_of(key);
+        if (!hashes_.empty())
+            for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+                if (hashes_[i] == 0) break;
+                if (hashes_[i] == h && entries_[i].key == key) return entries_[i].value;
+            }
+        // At most half full: probes stay short.
+        if ((used_ + 1) * 2 > hashes_.size()) grow();
+        std::size_t i = h & mask_;
+        while (hashes_[i] != 0) i = (i + 1) & mask_;
+        hashes_[i] = h;
+        entries_[i].key.assign(key);
+        entries_[i].value = make();
+        ++used_;
+        return entries_[i].value;
+    }
+
+    // Whether `key` was there (it is gone now).
+    bool erase(std::string_view key) {
+        if (used_ == 0) return false;
+        const std::uint64_t h = hash_of(key);
+        std::size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            if (hashes_[i] == 0) return false;
+            if (hashes_[i] == h && entries_[i].key == key) break;
+        }
+        // Entries after the hole that would not be found past it move
+        // back into it, so no probe meets a hole before its key.
+        for (std::size_t j = (i + 1) & mask_; hashes_[j] != 0; j = (j + 1) & mask_) {
+            const std::size_t home = hashes_[j] & mask_;
+            if (((j - home) & mask_) < ((j - i) & mask_)) continue;
+            hashes_[i] = hashes_[j];
+            entries_[i] = std::move(entries_[j]);
+            i = j;
+        }
+        hashes_[i] = 0;
+        entries_[i] = Entry();
+        --used_;
+        return true;
+    }
+
+    std::size_t size() const { return used_; }
+
+private:
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+
+    // Eight bytes at a time (keys are mostly short: a prefix and a name
+    // or number), mixed so that the low bits a place is taken from depend
+    // on every byte. Never 0, which marks a free place.
+    static std::uint64_t hash_of(std::string_view key) {
+        constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        std::uint64_t h = key.size() * kMul;
+        const char* p = key.data();
+        std::size_t left = key.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * kMul;
+            h ^= h >> 32;
+        }
+        if (left) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, left);
+            h = (h ^ word) * kMul;
+        }
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return h | (std::uint64_t{1} << 63);
+    }
+
+    void grow() {
+        std::vector<std::uint64_t> old_hashes(hashes_.empty() ? 64 : hashes_.size() * 2, 0);
+        std::vector<Entry> old_entries(old_hashes.size());
+        old_hashes.swap(hashes_);
+        old_entries.swap(entries_);
+        mask_ = hashes_.size() - 1;
+        for (std::size_t k = 0; k < old_hashes.size(); ++k) {
+            if (old_hashes[k] == 0) continue;
+            std::size_t i = old_hashes[k] & mask_;
+            while (hashes_[i] != 0) i = (i + 1) & mask_;
+            hashes_[i] = old_hashes[k];
+            entries_[i] = std::move(old_entries[k]);
+        }
+    }
+
+    std::vector<std::uint64_t> hashes_;
+    std::vector<Entry> entries_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
+}  // namespace tovu::runtime

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "builtins/daw/store_table.h"
+
+namespace {
+
+using tovu::runtime::StoreTable;
+using tovu::runtime::Value;
+
+Value& put(StoreTable& t, const std::string& key, double v) {
+    Value& slot = t.slot(key, [] { return Value::unit(); });
+    slot = Value::number(v);
+    return slot;
+}
+
+// Every key of `model` is found with its number and the count agrees; a
+// key erased is found no more (a hole left in a run of probes would hide
+// the keys after it).
+void expect_same(StoreTable& t, const std::map<std::string, double>& model, const std::string& when) {
+    ASSERT_EQ(t.size(), model.size()) << when;
+    for (const auto& [k, v] : model) {
+        const Value* found = t.find(k);
+        ASSERT_NE(found, nullptr) << when << ": " << k;
+        ASSERT_EQ(found->as_number(), v) << when << ": " << k;
+    }
+}
+
+// Keys of a ledger's shape, put in, grown past several sizes, then erased
+// in different orders and put back: the table answers as a map would.
+TEST(StoreTable, AnswersAsAMapThroughGrowthAndErasure) {
+    struct Case {
+        int keys;
+        int erase_step;  // every erase_step-th key goes, in rounds until none is left
+    };
+    const Case cases[] = {{1, 1}, {31, 2}, {32, 3}, {33, 1}, {200, 7}, {2000, 5}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.keys) + " keys, step " + std::to_string(c.erase_step);
+        StoreTable t;
+        std::map<std::string, double> model;
+        for (int i = 0; i < c.keys; ++i) {
+            const std::string k = (i % 2 ? "holder:B" : "fees:M") + std::to_string(i);
+            put(t, k, i);
+            model[k] = i;
+        }
+        expect_same(t, model, name + ", filled");
+        // The same key again changes the value in its place, adds none.
+        put(t, "fees:M0", -1);
+        model["fees:M0"] = -1;
+        expect_same(t, model, name + ", changed");
+        EXPECT_FALSE(t.erase("absent")) << name;
+        for (int round = 0; !model.empty(); ++round) {
+            int at = 0;
+            for (auto it = model.begin(); it != model.end(); ++at) {
+                if (at % c.erase_step != round % c.erase_step) {
+                    ++it;
+                    continue;
+                }
+                EXPECT_TRUE(t.erase(it->first)) << name << ": " << it->first;
+                EXPECT_EQ(t.find(it->first), nullptr) << name << ": " << it->first;
+                it = model.erase(it);
+            }
+            expect_same(t, model, name + ", round " + std::to_string(round));
+        }
+        // Emptied, it takes keys again.
+        put(t, "again", 3);
+        model["again"] = 3;
+        expect_same(t, model, name + ", refilled");
+    }
+}
+
+// The empty key and keys of every length around the eight-byte steps of
+// the hash are keys like any other.
+TEST(StoreTable, KeysOfEveryShortLength) {
+    StoreTable t;
+    std::map<std::string, double> model;
+    for (int len = 0; len <= 24; ++len)
+        for (char c : {'a', 'b'}) {
+            const std::string k(static_cast<std::size_t>(len), c);
+            put(t, k, len * 2 + (c == 'b'));
+            model[k] = len * 2 + (c == 'b');
+        }
+    expect_same(t, model, "lengths 0-24");
+}
+
+}  // namespace
