@@ -1,0 +1,183 @@
+// A field read again of a value that has not changed since (`a.x` twice in
+// `if a.x != b.x { return a.x < b.x }`, `o.x` twice in a cross product)
+// becomes a copy of the first read's answer. A member read of the value
+// alone (`a.x`, `s.len`) is a call by a dotted name with the receiver as
+// its only argument: it answers the receiver's field, or a method of the
+// value itself, and runs no program code, so its answer depends on the
+// receiver's value alone, and a read that failed would have failed the
+// first time, which then already ended the run. Only answers read by
+// arithmetic and comparisons are taken: the JIT reads a list, text or
+// form read once where it lies, and a shared answer would cost a copy.
+// The first read must run before the second on every path, with nothing
+// writing, moving or ending the receiver or the first answer's local in
+// between: earlier in the same block with no such statement between them,
+// or in a block that dominates the second's, the receiver then a
+// parameter nothing assigns or a local assigned once before the first
+// read, outside every loop, and the first answer's local assigned there
+// alone.
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "mir/loop_utils.h"
+#include "mir/optimizations/facts.h"
+#include "mir/optimizations/passes.h"
+#include "mir/pass_manager.h"
+
+namespace tovu::mir {
+
+namespace {
+
+// The member a statement reads of a local by itself, or empty.
+std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1 ||
+        s.arg(0).tag != MirOperand::kCopy)
+        return {};
+    const std::string& name = s.callee().constant.text;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot + 1 == name.size() || name.starts_with("__tovu_") || own.count(name))
+        return {};
+    return std::string_view(name).substr(dot + 1);
+}
+
+// The operators whose operands are numbers in the programs that read a
+// field twice (equality too, beside one of the others).
+bool operator_reading(MirBinOp op) {
+    switch (op) {
+        case MirBinOp::Add:
+        case MirBinOp::Sub:
+        case MirBinOp::Mul:
+        case MirBinOp::Div:
+        case MirBinOp::Rem:
+        case MirBinOp::Lt:
+        case MirBinOp::Le:
+        case MirBinOp::Gt:
+        case MirBinOp::Ge:
+        case MirBinOp::Eq:
+        case MirBinOp::Ne: return true;
+        default: return false;
+    }
+}
+
+struct Read {
+    Place at;
+    LocalId receiver;
+    std::string_view member;
+    LocalId answer;
+};
+
+std::size_t reuse_in(MirFunction& f, const std::unordered_set<std::string_view>& own) {
+    const LocalId n = f.local_count();
+    // Per local: writes, with those inside loops counted twice; whether it
+    // is ever moved from or ended; where its one write is.
+    const WriteCounts writes(f, loop_blocks(f));
+    std::vector<bool> spoiled(n + 1, false);
+    std::vector<Place> written_at(n + 1);
+    // Per local, whether every reading is an operator on its value, and
+    // whether one of those orders or counts with it.
+    std::vector<bool> operated(n + 1, true), counted(n + 1, false);
+    std::vector<Read> reads;
+    for (BlockId b = 0; b < f.blocks.size(); ++b) {
+        const auto& sts = f.blocks[b].statements;
+        if (const auto& t = f.blocks[b].terminator; t && t->kind == MirTerminator::Switch && t->discr.reads_local() &&
+                                                    t->discr.local <= n)
+            operated[t->discr.local] = false;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& s = sts[k];
+            for (const MirOperand& o : s.operands) {
+                if (!o.reads_local() || o.local > n) continue;
+                if (o.tag == MirOperand::kMove) spoiled[o.local] = true;
+                if (s.kind == MirStatementKind::Binary && operator_reading(s.bin_op())) {
+                    if (s.bin_op() != MirBinOp::Eq && s.bin_op() != MirBinOp::Ne) counted[o.local] = true;
+                } else {
+                    operated[o.local] = false;
+                }
+            }
+            switch (s.kind) {
+                case MirStatementKind::StorageLive:
+                case MirStatementKind::StorageDead:
+                case MirStatementKind::Drop:
+                    if (s.local <= n) spoiled[s.local] = true;
+                    break;
+                default: break;
+            }
+            if (is_assign(s.kind) && s.dest <= n) written_at[s.dest] = Place{b, k};
+            if (const std::string_view m = member_read(s, own); !m.empty())
+                reads.push_back({Place{b, k}, s.arg(0).local, m, s.dest});
+        }
+    }
+    const WriteCounts plain_writes(f, {});
+    auto receiver_stays = [&](LocalId l) {
+        if (l > n || spoiled[l]) return false;
+        if (l <= f.param_count) return writes.of(l) == 0;
+        return writes.of(l) == 1;
+    };
+    // In one block, the reads in between are looked at instead: nothing
+    // there writes, moves or ends either local.
+    auto block_keeps = [&](const Read& first, const Read& later) {
+        const auto& sts = f.blocks[first.at.block].statements;
+        std::vector<LocalId> w;
+        for (std::size_t k = first.at.index + 1; k < later.at.index; ++k) {
+            const MirStatement& s = sts[k];
+            w.clear();
+            statement_writes(s, w);
+            for (LocalId l : w)
+                if (l == first.receiver || l == first.answer) return false;
+            for (const MirOperand& o : s.operands)
+                if (o.tag == MirOperand::kMove && (o.local == first.receiver || o.local == first.answer)) return false;
+            if ((s.kind == MirStatementKind::StorageLive || s.kind == MirStatementKind::StorageDead ||
+                 s.kind == MirStatementKind::Drop) &&
+                (s.local == first.receiver || s.local == first.answer))
+                return false;
+        }
+        return true;
+    };
+    const Dominators dom = compute_dominators(f);
+    std::size_t reused = 0;
+    for (std::size_t j = 0; j < reads.size(); ++j) {
+        const Read& later = reads[j];
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            const Read& first = reads[i];
+            if (i == j || first.receiver != later.receiver || first.member != later.member ||
+                first.answer == later.answer || first.answer == first.receiver || first.answer > n || first.receiver > n ||
+                !strictly_dominates(dom, first.at, later.at))
+                continue;
+            // Only answers that operators read: a list, text or form read
+            // once is read where it lies (compared, or lent to a callee),
+            // where a second reading needs a copy of its own.
+            if (!operated[first.answer] || !operated[later.answer] ||
+                !(counted[first.answer] || counted[later.answer]))
+                continue;
+            const bool kept = first.at.block == later.at.block
+                                  ? block_keeps(first, later)
+                                  // The first answer is written there alone, the
+                                  // receiver (no parameter) once before the first read.
+                                  : !spoiled[first.answer] && receiver_stays(first.receiver) &&
+                                        plain_writes.of(first.answer) == 1 &&
+                                        (first.receiver <= f.param_count ||
+                                         strictly_dominates(dom, written_at[first.receiver], first.at));
+            if (!kept) continue;
+            MirStatement& s = f.blocks[later.at.block].statements[later.at.index];
+            MirStatement u = MirStatement::use(s.dest, MirOperand::copy(first.answer));
+            u.span = s.span;
+            s = std::move(u);
+            ++reused;
+            break;
+        }
+    }
+    return reused;
+}
+
+}  // namespace
+
+std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions) {
+    // A program function of a dotted name is called as it is.
+    std::unordered_set<std::string_view> own;
+    for (const MirFunction& f : functions) own.insert(f.name);
+    std::size_t reused = 0;
+    for (MirFunction& f : functions)
+        if (f.statement_count() <= kMaxOptimizedStatements) reused += reuse_in(f, own);
+    return reused;
+}
+
+}  // namespace tovu::mir
