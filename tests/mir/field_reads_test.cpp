@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/parser.h"
-#include "mir/lower.h"
-#include "mir/mir.h"
+#include "mir_builders.h"
 
 namespace {
 
@@ -35,15 +33,9 @@ TEST_P(FieldReads, ReadAgainOnlyWhereTheValueStays) {
     const FieldReadCase& c = GetParam();
     const std::string source = "form P { x: num, y: num }\nfn f(a, b, n) {\n" + c.body +
                                "\n}\nbind start = do { print(f(P(1, 2), P(3, 4), 2)) }\n";
-    auto parsed = tovu::lang::tokenize_and_parse(source);
-    ASSERT_TRUE(parsed.ok()) << source;
-    for (int level : {0, 1, 3}) {
-        const MirProgram p = lower_reached_and_optimize(parsed.items, static_cast<std::uint8_t>(level));
-        const MirFunction* f = p.find("f");
-        ASSERT_NE(f, nullptr);
-        const std::string text = mir_text(*f);
-        EXPECT_EQ(member_x_reads(text), c.reads) << level << "\n" << text;
-    }
+    const std::vector<std::string> texts = mir_builders::lowered_texts(source, "f", {0, 1, 3});
+    ASSERT_EQ(texts.size(), 3u) << source;
+    for (const std::string& text : texts) EXPECT_EQ(member_x_reads(text), c.reads) << text;
 }
 
 const std::vector<FieldReadCase> kFieldReadCases = {

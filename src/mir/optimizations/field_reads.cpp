@@ -15,6 +15,7 @@
 // parameter nothing assigns or a local assigned once before the first
 // read, outside every loop, and the first answer's local assigned there
 // alone.
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -40,24 +41,10 @@ std::string_view member_read(const MirStatement& s, const std::unordered_set<std
     return std::string_view(name).substr(dot + 1);
 }
 
-// The operators whose operands are numbers in the programs that read a
-// field twice (equality too, beside one of the others).
-bool operator_reading(MirBinOp op) {
-    switch (op) {
-        case MirBinOp::Add:
-        case MirBinOp::Sub:
-        case MirBinOp::Mul:
-        case MirBinOp::Div:
-        case MirBinOp::Rem:
-        case MirBinOp::Lt:
-        case MirBinOp::Le:
-        case MirBinOp::Gt:
-        case MirBinOp::Ge:
-        case MirBinOp::Eq:
-        case MirBinOp::Ne: return true;
-        default: return false;
-    }
-}
+// The arithmetic and comparison operators (Add up to Ge, equality among
+// them): their operands are numbers in the programs that read a field
+// twice.
+bool operator_reading(MirBinOp op) { return static_cast<std::uint8_t>(op) <= static_cast<std::uint8_t>(MirBinOp::Ge); }
 
 struct Read {
     Place at;
