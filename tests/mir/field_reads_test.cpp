@@ -39,31 +39,33 @@ TEST_P(FieldReads, ReadAgainOnlyWhereTheValueStays) {
 }
 
 const std::vector<FieldReadCase> kFieldReadCases = {
-    {"twice_in_one_expression", "(a.x - b.x) * (a.x - b.x)", 2},
     {"compared_then_ordered", "if a.x != b.x { return a.x < b.x }\n a.y < b.y", 2},
-    {"other_member_between", "a.x + a.y + a.x", 1},
-    {"local_bound_once", "bind p = a\n bind t = p.x - p.y\n t + p.x", 1},
-    // An answer read otherwise than by an operator is read where it lies
-    // when read once.
-    {"answer_handed_on", "if a.x == 0 { return 0 }\n len([a.x]) + 1", 2},
-    {"answer_compared_only", "if a.x == b.x { return 0 }\n a.x != n", 3},
-    {"answer_bound_to_a_name", "bind s = a.x\n s + a.x", 2},
+    {"ordered_twice_in_one_block", "(a.x < b.x) == (a.x > n)", 2},
+    {"other_member_between", "if a.x < a.y { return 1 }\n a.x > n", 1},
+    {"local_bound_once", "bind p = a\n if p.x < n { return 1 }\n p.x > 2", 1},
+    // Read into a sum or product, the field goes straight to the operator.
+    {"arithmetic_reads_stay", "(a.x - b.x) * (a.x - b.x) < n", 4},
     // The first read runs on one path only.
-    {"first_read_in_a_branch", "bind s = 0\n if n > 1 { bind s = a.x }\n s + a.x", 2},
+    {"first_read_in_a_branch", "bind s = false\n if n > 1 { bind s = a.x < 1 }\n s == (a.x < 2)", 2},
     // The value changes between the reads.
-    {"receiver_rebound", "bind p = a\n bind s = p.x\n bind p = b\n s + p.x", 2},
-    {"receiver_rebound_in_a_branch", "bind p = a\n bind s = p.x\n if n > 1 { bind p = b }\n s + p.x", 2},
+    {"receiver_rebound", "bind p = a\n bind s = p.x < 1\n bind p = b\n s == (p.x < 1)", 2},
+    {"receiver_rebound_in_a_branch", "bind p = a\n bind s = p.x < 1\n if n > 1 { bind p = b }\n s == (p.x < 1)", 2},
     // Rebound in a loop: the reads of one pass share, the passes do not.
     {"receiver_of_a_loop_pass",
-     "bind s = 0\n bind i = 0\n while i < n {\n bind p = a\n if i == 1 { bind p = b }\n bind s = s + p.x * p.x\n "
-     "bind i = i + 1\n }\n s",
+     "bind s = 0\n bind i = 0\n while i < n {\n bind p = a\n if i == 1 { bind p = b }\n if (p.x < i) == (p.x > 0) { "
+     "bind s = s + 1 }\n bind i = i + 1\n }\n s",
      1},
     {"loop_read_after_the_loop",
-     "bind p = a\n bind s = 0\n bind i = 0\n while i < n {\n bind s = s + p.x\n bind p = b\n bind i = i + 1\n }\n "
-     "s + p.x",
+     "bind p = a\n bind s = 0\n bind i = 0\n while i < n {\n if p.x < i { bind s = s + 1 }\n bind p = b\n bind i = i + "
+     "1\n }\n s == 0 == (p.x > 1)",
      2},
+    // An answer read otherwise than by a comparison is read where it lies
+    // when read once; one only compared for equality may be a text.
+    {"answer_handed_on", "if a.x < 0 { return 0 }\n len([a.x]) + 1", 2},
+    {"answer_compared_only", "if a.x == b.x { return 0 }\n a.x != n", 3},
+    {"answer_bound_to_a_name", "bind s = a.x\n s < a.x", 2},
     // A member given more than the value runs each time.
-    {"member_with_arguments", "bind u = a.x(n)\n bind v = a.x(n)\n u + v", 2},
+    {"member_with_arguments", "bind u = a.x(n)\n bind v = a.x(n)\n u < v", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FieldReads, ::testing::ValuesIn(kFieldReadCases),

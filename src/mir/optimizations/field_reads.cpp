@@ -1,13 +1,12 @@
-// A field read again of a value that has not changed since (`a.x` twice in
-// `if a.x != b.x { return a.x < b.x }`, `o.x` twice in a cross product)
-// becomes a copy of the first read's answer. A member read of the value
+// A field read again of a value that has not changed since (`a.x` and
+// `b.x` twice in a sort's `if a.x != b.x { return a.x < b.x }`) becomes a
+// copy of the first read's answer. A member read of the value
 // alone (`a.x`, `s.len`) is a call by a dotted name with the receiver as
 // its only argument: it answers the receiver's field, or a method of the
 // value itself, and runs no program code, so its answer depends on the
 // receiver's value alone, and a read that failed would have failed the
-// first time, which then already ended the run. Only answers read by
-// arithmetic and comparisons are taken: the JIT reads a list, text or
-// form read once where it lies, and a shared answer would cost a copy.
+// first time, which then already ended the run. Only answers that
+// comparisons read are taken (operator_reading).
 // The first read must run before the second on every path, with nothing
 // writing, moving or ending the receiver or the first answer's local in
 // between: earlier in the same block with no such statement between them,
@@ -41,10 +40,14 @@ std::string_view member_read(const MirStatement& s, const std::unordered_set<std
     return std::string_view(name).substr(dot + 1);
 }
 
-// The arithmetic and comparison operators (Add up to Ge, equality among
-// them): their operands are numbers in the programs that read a field
-// twice.
-bool operator_reading(MirBinOp op) { return static_cast<std::uint8_t>(op) <= static_cast<std::uint8_t>(MirBinOp::Ge); }
+// The comparisons (Eq up to Ge). Sums, differences, products and
+// quotients are left out: the JIT reads a field that one of them alone
+// reads, in the same block, straight into the operator, which a second
+// reader of the answer takes away.
+bool operator_reading(MirBinOp op) {
+    const auto code = static_cast<std::uint8_t>(op);
+    return code >= static_cast<std::uint8_t>(MirBinOp::Eq) && code <= static_cast<std::uint8_t>(MirBinOp::Ge);
+}
 
 struct Read {
     Place at;
@@ -60,24 +63,24 @@ std::size_t reuse_in(MirFunction& f, const std::unordered_set<std::string_view>&
     const WriteCounts writes(f, loop_blocks(f));
     std::vector<bool> spoiled(n + 1, false);
     std::vector<Place> written_at(n + 1);
-    // Per local, whether every reading is an operator on its value, and
-    // whether one of those orders or counts with it.
-    std::vector<bool> operated(n + 1, true), counted(n + 1, false);
+    // Per local, whether every reading is a comparison of its value, and
+    // whether one of those orders it.
+    std::vector<bool> compared(n + 1, true), ordered(n + 1, false);
     std::vector<Read> reads;
     for (BlockId b = 0; b < f.blocks.size(); ++b) {
         const auto& sts = f.blocks[b].statements;
         if (const auto& t = f.blocks[b].terminator; t && t->kind == MirTerminator::Switch && t->discr.reads_local() &&
                                                     t->discr.local <= n)
-            operated[t->discr.local] = false;
+            compared[t->discr.local] = false;
         for (std::size_t k = 0; k < sts.size(); ++k) {
             const MirStatement& s = sts[k];
             for (const MirOperand& o : s.operands) {
                 if (!o.reads_local() || o.local > n) continue;
                 if (o.tag == MirOperand::kMove) spoiled[o.local] = true;
                 if (s.kind == MirStatementKind::Binary && operator_reading(s.bin_op())) {
-                    if (s.bin_op() != MirBinOp::Eq && s.bin_op() != MirBinOp::Ne) counted[o.local] = true;
+                    if (s.bin_op() != MirBinOp::Eq && s.bin_op() != MirBinOp::Ne) ordered[o.local] = true;
                 } else {
-                    operated[o.local] = false;
+                    compared[o.local] = false;
                 }
             }
             switch (s.kind) {
@@ -129,11 +132,12 @@ std::size_t reuse_in(MirFunction& f, const std::unordered_set<std::string_view>&
                 first.answer == later.answer || first.answer == first.receiver || first.answer > n || first.receiver > n ||
                 !strictly_dominates(dom, first.at, later.at))
                 continue;
-            // Only answers that operators read: a list, text or form read
-            // once is read where it lies (compared, or lent to a callee),
-            // where a second reading needs a copy of its own.
-            if (!operated[first.answer] || !operated[later.answer] ||
-                !(counted[first.answer] || counted[later.answer]))
+            // Only answers that comparisons read, one of them an order (a
+            // number's, or a text's): a list, text or form read once is
+            // read where it lies (compared for equality, or lent to a
+            // callee), where a second reading needs a copy of its own.
+            if (!compared[first.answer] || !compared[later.answer] ||
+                !(ordered[first.answer] || ordered[later.answer]))
                 continue;
             const bool kept = first.at.block == later.at.block
                                   ? block_keeps(first, later)
