@@ -29,15 +29,20 @@ namespace tovu::mir {
 namespace {
 
 // The member a statement reads of a local by itself, or empty.
-std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
+std::string_view member_of(const MirStatement& s) {
     if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1 ||
         s.arg(0).tag != MirOperand::kCopy)
         return {};
     const std::string& name = s.callee().constant.text;
     const std::size_t dot = name.find('.');
-    if (dot == std::string::npos || dot + 1 == name.size() || name.starts_with("__tovu_") || own.count(name))
-        return {};
+    if (dot == std::string::npos || dot + 1 == name.size() || name.starts_with("__tovu_")) return {};
     return std::string_view(name).substr(dot + 1);
+}
+
+// The same, for no function of the program.
+std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
+    const std::string_view m = member_of(s);
+    return m.empty() || own.count(s.callee().constant.text) ? std::string_view() : m;
 }
 
 // The comparisons (Eq up to Ge). Sums, differences, products and
@@ -56,7 +61,43 @@ struct Read {
     LocalId answer;
 };
 
-std::size_t reuse_in(MirFunction& f, const std::unordered_set<std::string_view>& own) {
+// How comparisons read `l`: -1 when something else reads it too, 1 when
+// one of them orders it, 0 when they only test equality (or none reads it).
+[[gnu::cold]] int comparisons_of(const MirFunction& f, LocalId l) {
+    int ordered = 0;
+    for (const MirBlock& b : f.blocks) {
+        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local() &&
+            b.terminator->discr.local == l)
+            return -1;
+        for (const MirStatement& s : b.statements)
+            for (const MirOperand& o : s.operands) {
+                if (!o.reads_local() || o.local != l) continue;
+                if (s.kind != MirStatementKind::Binary || !operator_reading(s.bin_op())) return -1;
+                if (s.bin_op() != MirBinOp::Eq && s.bin_op() != MirBinOp::Ne) ordered = 1;
+            }
+    }
+    return ordered;
+}
+
+// Whether two reads of one member of one local have answers that
+// comparisons alone read, one of them ordering: looked for before anything
+// is worked out or made, since most functions have no such pair.
+[[gnu::cold]] bool has_compared_pair(const MirFunction& f) {
+    for (const MirBlock& b : f.blocks)
+        for (const MirStatement& s : b.statements) {
+            const std::string_view m = member_of(s);
+            if (m.empty()) continue;
+            for (const MirBlock& ob : f.blocks)
+                for (const MirStatement& t : ob.statements) {
+                    if (&t == &s || t.dest == s.dest || member_of(t) != m || t.arg(0).local != s.arg(0).local) continue;
+                    const int first = comparisons_of(f, s.dest), second = comparisons_of(f, t.dest);
+                    if (first >= 0 && second >= 0 && first + second > 0) return true;
+                }
+        }
+    return false;
+}
+
+[[gnu::cold]] std::size_t reuse_in(MirFunction& f, const std::unordered_set<std::string_view>& own) {
     const LocalId n = f.local_count();
     // Per local: writes, with those inside loops counted twice; whether it
     // is ever moved from or ended; where its one write is.
@@ -161,13 +202,16 @@ std::size_t reuse_in(MirFunction& f, const std::unordered_set<std::string_view>&
 
 }  // namespace
 
-std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions) {
+[[gnu::cold]] std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions) {
     // A program function of a dotted name is called as it is.
     std::unordered_set<std::string_view> own;
-    for (const MirFunction& f : functions) own.insert(f.name);
     std::size_t reused = 0;
-    for (MirFunction& f : functions)
-        if (f.statement_count() <= kMaxOptimizedStatements) reused += reuse_in(f, own);
+    for (MirFunction& f : functions) {
+        if (f.statement_count() > kMaxOptimizedStatements || !has_compared_pair(f)) continue;
+        if (own.empty())
+            for (const MirFunction& g : functions) own.insert(g.name);
+        reused += reuse_in(f, own);
+    }
     return reused;
 }
 
