@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/parser.h"
 #include "mir/lower.h"
 #include "mir/mir.h"
+#include "mir_builders.h"
 
 namespace {
 
@@ -31,16 +31,14 @@ class JoinedKeys : public ::testing::TestWithParam<JoinedKeyCase> {};
 TEST_P(JoinedKeys, OnlyKeysMadeForTheCommandAlone) {
     const JoinedKeyCase& c = GetParam();
     const std::string source = c.extra + "fn f(b, n) {\n" + c.body + "\n}\nbind start = do { print(f(\"x\", 2)) }\n";
-    auto parsed = tovu::lang::tokenize_and_parse(source);
-    ASSERT_TRUE(parsed.ok()) << source;
-    for (int level : {0, 1, 3}) {
-        const MirProgram p = lower_reached_and_optimize(parsed.items, static_cast<std::uint8_t>(level));
-        const MirFunction* f = p.find("f");
-        ASSERT_NE(f, nullptr);
-        const std::string text = mir_text(*f);
-        EXPECT_EQ(text.find(kJoinedKeyCall) != std::string::npos, c.joined) << level << "\n" << text;
+    const std::vector<int> levels = {0, 1, 3};
+    const std::vector<std::string> texts = mir_builders::lowered_texts(source, "f", levels);
+    ASSERT_EQ(texts.size(), levels.size()) << source;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const std::string& text = texts[k];
+        EXPECT_EQ(text.find(kJoinedKeyCall) != std::string::npos, c.joined) << levels[k] << "\n" << text;
         if (!c.kept.empty()) {
-            EXPECT_NE(text.find(c.kept), std::string::npos) << level << "\n" << text;
+            EXPECT_NE(text.find(c.kept), std::string::npos) << levels[k] << "\n" << text;
         }
     }
 }

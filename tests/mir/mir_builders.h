@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "lang/parser.h"
+#include "mir/lower.h"
 #include "mir/mir.h"
 
 namespace mir_builders {
@@ -80,6 +82,23 @@ inline std::string body(const MirFunction& f) {
         out += " " + (f.blocks[k].terminator ? mir_text(*f.blocks[k].terminator) : std::string("(open)"));
     }
     return out;
+}
+
+// The text of function `fname` of a whole program's source as the JIT
+// road lowers it at each of `levels`; empty when the source does not parse
+// or has no such function.
+inline std::vector<std::string> lowered_texts(const std::string& source, const std::string& fname,
+                                              const std::vector<int>& levels) {
+    auto parsed = tovu::lang::tokenize_and_parse(source);
+    if (!parsed.ok()) return {};
+    std::vector<std::string> texts;
+    for (int level : levels) {
+        const MirProgram p = lower_reached_and_optimize(parsed.items, static_cast<std::uint8_t>(level));
+        const MirFunction* f = p.find(fname);
+        if (!f) return {};
+        texts.push_back(mir_text(*f));
+    }
+    return texts;
 }
 
 }  // namespace mir_builders

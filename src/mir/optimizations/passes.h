@@ -73,6 +73,11 @@ std::size_t mir_copy_return_tails(MirFunction& f);
 // returns how many it made.
 std::size_t mir_join_store_keys(std::vector<MirFunction>& functions);
 
+// Makes a member read of a value (`a.x`) that an earlier read of the same
+// unchanged value answers on every path a copy of that answer
+// (mir/optimizations/field_reads.cpp); returns how many it made.
+std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions);
+
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
 bool mir_scalarize(MirFunction& f);
