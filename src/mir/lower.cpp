@@ -412,6 +412,65 @@ void enter_copy_scope(Ctx& c, const std::vector<std::string>& rebinds) {
 MirOperand lower_expr(const lang::Expr& e, Ctx& c);
 std::optional<MirOperand> lower_block(const lang::Block& b, Ctx& c);
 
+// ---- operands worked out left to right ----
+
+// An operand is the value of its expression when that expression ran, as
+// the interpreter sees it. A read of a binding's local stands for the
+// local itself, though, and is only done at the statement that uses it,
+// after the operands to its right ran; if one of those binds the name
+// again (in an `if`'s or a loop's block, which share the scope), the read
+// would see the new value. Such an operand is taken into a temporary
+// before the later ones run. Every other operand stays the local's read
+// itself: a copy would cost a statement, and a second holder of a list
+// would make the next change of it copy the list.
+class InOrder {
+public:
+    explicit InOrder(std::vector<const lang::Expr*> es) : es_(std::move(es)) {}
+    // The expressions of a list, then `after` (when given).
+    InOrder(const std::vector<lang::Expr>& es, const lang::Expr* after) {
+        for (const auto& e : es) es_.push_back(&e);
+        if (after) es_.push_back(after);
+    }
+
+    // The operand of the next expression, read before the ones after it.
+    MirOperand next(Ctx& c) {
+        const std::size_t i = next_++;
+        MirOperand o = lower_expr(*es_[i], c);
+        if (!o.reads_local() || !rebound_from(o.local, i + 1, c)) return o;
+        LocalId t = c.new_temp();
+        c.emit(MirStatement::use(t, std::move(o)));
+        return MirOperand::copy(t);
+    }
+    // The operands of every expression left (of all but `keep_last` of
+    // them: a later part the caller lowers itself).
+    std::vector<MirOperand> rest(Ctx& c, std::size_t keep_last = 0) {
+        std::vector<MirOperand> out;
+        out.reserve(es_.size() - next_ - keep_last);
+        while (next_ + keep_last < es_.size()) out.push_back(next(c));
+        return out;
+    }
+
+private:
+    // Whether an expression from `from` on may bind again a name whose
+    // binding is `l` now (the names of the scopes they share; regions of
+    // their own bind copies).
+    bool rebound_from(LocalId l, std::size_t from, const Ctx& c) {
+        if (from >= es_.size()) return false;
+        if (binds_.empty()) {
+            binds_.resize(es_.size());
+            for (std::size_t i = 1; i < es_.size(); ++i) binds_in_expr(*es_[i], binds_[i]);
+        }
+        for (std::size_t i = from; i < binds_.size(); ++i)
+            for (const auto& n : binds_[i])
+                if (const Binding* b = c.binding(n); b && b->local == l) return true;
+        return false;
+    }
+
+    std::vector<const lang::Expr*> es_;
+    std::vector<std::vector<std::string>> binds_;
+    std::size_t next_ = 0;
+};
+
 LocalId call_into_temp(Ctx& c, MirOperand callee, std::vector<MirOperand> args) {
     LocalId t = c.new_temp();
     c.emit(MirStatement::call(t, std::move(callee), std::move(args)));
@@ -618,8 +677,9 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
 
 [[gnu::noinline]] void lower_for(const lang::ForExpr& f, Ctx& c) {
     if (const auto* rng = f.iter->get_if<lang::RangeExpr>()) {
-        MirOperand lo = lower_expr(*rng->start, c);
-        MirOperand hi = lower_expr(*rng->end, c);
+        InOrder ends({rng->start.get(), rng->end.get()});
+        MirOperand lo = ends.next(c);
+        MirOperand hi = ends.next(c);
         c.push_scope();
         // Rounds are counted from 0 and each item is start + round: a
         // counter of its own past 2^53 would stop growing (k + 1 == k),
@@ -825,8 +885,7 @@ void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
         }
     }
     if (const auto* id = callee.get_if<lang::IdentExpr>()) {
-        std::vector<MirOperand> args;
-        for (const auto& a : call.args) args.push_back(lower_expr(a, c));
+        std::vector<MirOperand> args = InOrder(call.args, nullptr).rest(c);
         // The name is looked up after the arguments ran, as the evaluator
         // does: a local bound (a function value or not: the runtime calls by
         // name what is no function) or the name's outer meaning.
@@ -847,15 +906,14 @@ void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
         return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(id->name), std::move(args)));
     }
     if (const auto* p = callee.get_if<lang::PathExpr>()) {
-        std::vector<MirOperand> args;
-        for (const auto& a : call.args) args.push_back(lower_expr(a, c));
+        std::vector<MirOperand> args = InOrder(call.args, nullptr).rest(c);
         c.check_written_name(join_path(p->segments));
         return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(join_path(p->segments)), std::move(args)));
     }
     // A computed callee is evaluated after the arguments, as the evaluator does.
-    std::vector<MirOperand> args;
-    for (const auto& a : call.args) args.push_back(lower_expr(a, c));
-    MirOperand f = lower_expr(callee, c);
+    InOrder order(call.args, &callee);
+    std::vector<MirOperand> args = order.rest(c, 1);
+    MirOperand f = order.next(c);
     return MirOperand::copy(call_into_temp(c, std::move(f), std::move(args)));
 }
 
@@ -901,6 +959,48 @@ void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     return MirOperand::unit();
 }
 
+[[gnu::noinline]] MirOperand lower_method(const lang::MethodCallExpr& m, Ctx& c) {
+    std::vector<const lang::Expr*> parts{m.receiver.get()};
+    for (const auto& a : m.args) parts.push_back(&a);
+    std::vector<MirOperand> args = InOrder(std::move(parts)).rest(c);
+    std::string q = "value";
+    if (const auto* id = m.receiver->get_if<lang::IdentExpr>()) q = id->name;
+    else if (const auto* p = m.receiver->get_if<lang::PathExpr>()) q = join_path(p->segments);
+    return call_named(c, q + "." + m.method, std::move(args));
+}
+
+[[gnu::noinline]] MirOperand lower_range(const lang::RangeExpr& r, Ctx& c) {
+    InOrder ends({r.start.get(), r.end.get()});
+    MirOperand lo = ends.next(c);
+    MirOperand hi = ends.next(c);
+    return call_named(c, "__tovu_range", {std::move(lo), std::move(hi)});
+}
+
+[[gnu::noinline]] MirOperand lower_binop(const lang::BinOpExpr& b, Ctx& c) {
+    InOrder sides({b.left.get(), b.right.get()});
+    MirOperand l = sides.next(c);
+    MirOperand r = sides.next(c);
+    LocalId t = c.new_temp();
+    c.emit(MirStatement::binary(t, map_op(b.op), std::move(l), std::move(r)));
+    return MirOperand::copy(t);
+}
+
+[[gnu::noinline]] MirOperand lower_array(const lang::ArrayExpr& a, Ctx& c) {
+    std::vector<MirOperand> elems = InOrder(a.elems, nullptr).rest(c);
+    LocalId t = c.new_temp();
+    c.emit(MirStatement::aggregate(t, std::move(elems)));
+    return MirOperand::copy(t);
+}
+
+[[gnu::noinline]] MirOperand lower_index(const lang::IndexExpr& ix, Ctx& c) {
+    InOrder parts({ix.target.get(), ix.index.get()});
+    MirOperand base = parts.next(c);
+    MirOperand index = parts.next(c);
+    LocalId t = c.new_temp();
+    c.emit(MirStatement::index_get(t, std::move(base), std::move(index)));
+    return MirOperand::copy(t);
+}
+
 MirOperand lower_expr(const lang::Expr& e, Ctx& c) {
     switch (e.kind()) {
         case lang::Expr::Str: {
@@ -927,48 +1027,14 @@ MirOperand lower_expr(const lang::Expr& e, Ctx& c) {
         case lang::Expr::While: return lower_while(e, c);
         case lang::Expr::Match: return lower_match(e.as<lang::MatchExpr>(), c);
         case lang::Expr::Call: return lower_call(e.as<lang::CallExpr>(), c);
-        case lang::Expr::MethodCall: {
-            const auto& m = e.as<lang::MethodCallExpr>();
-            std::vector<MirOperand> args;
-            args.push_back(lower_expr(*m.receiver, c));
-            for (const auto& a : m.args) args.push_back(lower_expr(a, c));
-            std::string q = "value";
-            if (const auto* id = m.receiver->get_if<lang::IdentExpr>()) q = id->name;
-            else if (const auto* p = m.receiver->get_if<lang::PathExpr>()) q = join_path(p->segments);
-            return call_named(c, q + "." + m.method, std::move(args));
-        }
+        case lang::Expr::MethodCall: return lower_method(e.as<lang::MethodCallExpr>(), c);
         case lang::Expr::Path: return name_value(join_path(e.as<lang::PathExpr>().segments), c);
-        case lang::Expr::Range: {
-            const auto& r = e.as<lang::RangeExpr>();
-            MirOperand lo = lower_expr(*r.start, c);
-            MirOperand hi = lower_expr(*r.end, c);
-            return call_named(c, "__tovu_range", {std::move(lo), std::move(hi)});
-        }
+        case lang::Expr::Range: return lower_range(e.as<lang::RangeExpr>(), c);
         case lang::Expr::Ref: return lower_expr(*e.as<lang::RefExpr>().inner, c);
         case lang::Expr::Await: return lower_expr(*e.as<lang::AwaitExpr>().inner, c);
-        case lang::Expr::BinOp: {
-            const auto& b = e.as<lang::BinOpExpr>();
-            MirOperand l = lower_expr(*b.left, c);
-            MirOperand r = lower_expr(*b.right, c);
-            LocalId t = c.new_temp();
-            c.emit(MirStatement::binary(t, map_op(b.op), std::move(l), std::move(r)));
-            return MirOperand::copy(t);
-        }
-        case lang::Expr::Array: {
-            std::vector<MirOperand> elems;
-            for (const auto& x : e.as<lang::ArrayExpr>().elems) elems.push_back(lower_expr(x, c));
-            LocalId t = c.new_temp();
-            c.emit(MirStatement::aggregate(t, std::move(elems)));
-            return MirOperand::copy(t);
-        }
-        case lang::Expr::Index: {
-            const auto& ix = e.as<lang::IndexExpr>();
-            MirOperand base = lower_expr(*ix.target, c);
-            MirOperand index = lower_expr(*ix.index, c);
-            LocalId t = c.new_temp();
-            c.emit(MirStatement::index_get(t, std::move(base), std::move(index)));
-            return MirOperand::copy(t);
-        }
+        case lang::Expr::BinOp: return lower_binop(e.as<lang::BinOpExpr>(), c);
+        case lang::Expr::Array: return lower_array(e.as<lang::ArrayExpr>(), c);
+        case lang::Expr::Index: return lower_index(e.as<lang::IndexExpr>(), c);
         case lang::Expr::Closure: return make_closure(e.as<lang::ClosureExpr>(), c);
         case lang::Expr::Asm: {
             LocalId t = c.new_temp();

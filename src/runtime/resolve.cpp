@@ -188,10 +188,17 @@ private:
             switch (st.kind()) {
                 case lang::Stmt::Bind: {
                     auto& bs = std::get<lang::BindStmt>(st.node);
-                    resolve_expr(bs.value);
+                    lang::SlotList value_writes;
+                    with_writes(value_writes, [&] { resolve_expr(bs.value); });
                     bs.slot = find(bs.name);
                     note_write(bs.slot);
-                    bs.list_op = list_op_of(bs);
+                    // A list statement changes the list in place after its
+                    // operands ran; one whose operands may bind the list's
+                    // name again runs as the call, which reads the list
+                    // before them, as every call reads its arguments.
+                    const bool rebinds =
+                        std::binary_search(value_writes.begin(), value_writes.end(), bs.slot);
+                    bs.list_op = rebinds ? 0 : list_op_of(bs);
                     break;
                 }
                 case lang::Stmt::Expr: resolve_expr(std::get<lang::ExprStmt>(st.node).expr); break;
@@ -238,7 +245,9 @@ private:
             default: break;
         }
     }
-    // Resolves inside a construct that runs on a copy of the frame.
+    // Resolves with the slots written collected, sorted, into `into` (and
+    // handed on to the construct around): a construct that runs on a copy
+    // of the frame puts them back, a list statement looks for its own.
     template <class F>
     void with_writes(lang::SlotList& into, F&& f) {
         lang::SlotList* outer = writes_;
