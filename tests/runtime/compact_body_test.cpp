@@ -1035,4 +1035,107 @@ bind start = do {
     }
 }
 
+// The program's entry hands a list to a function and takes it back from
+// the list the function answers; the function answers it from a match arm
+// in its last place (`[list_set(xs, i, v), n]`, no `return`). Neither the
+// entry's slot nor the pair it binds may keep the list while the function
+// changes it: it was copied whole at every call. Where something reads the
+// old list afterwards, that is what it reads.
+TEST(CompactBodies, ListsTheEntryHandsOverAreNotCopied) {
+    const std::string moves = R"(choose Move { Add(num, num), Skip }
+fn apply(xs, mv) {
+    match mv {
+        Add(i, v) => [list_set(xs, i, xs[i] + v), 1],
+        Skip => [xs, 0],
+    }
+}
+fn draw(k) {
+    if k % 4 == 0 { return Skip }
+    Add(k % 50, k)
+}
+fn zeros(n) {
+    bind xs = []
+    while len(xs) < n { bind xs = list_push(xs, 0) }
+    xs
+}
+)";
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"a list handed over and taken back from the pair",
+         R"(bind start = do {
+    bind xs = zeros(50)
+    bind done = 0
+    bind k = 0
+    while k < 400 {
+        bind res = apply(xs, draw(k))
+        bind xs = res[0]
+        bind done = done + res[1]
+        bind k = k + 1
+    }
+    print(done, " ", xs[1], " ", xs[49])
+})",
+         "300 1408 1792\n", true},
+        {"a pair made in the function's last place, no match",
+         R"(fn bump(xs, i) { [list_set(xs, i, xs[i] + 1), i] }
+bind start = do {
+    bind xs = zeros(50)
+    bind k = 0
+    while k < 400 {
+        bind r = bump(xs, k % 50)
+        bind xs = r[0]
+        bind k = k + 1
+    }
+    print(xs[0], " ", xs[49])
+})",
+         "8 8\n", true},
+        {"a pair returned to the entry's loop, the list taken back",
+         R"(fn put(xs, i) { return [list_set(xs, i % 50, i), i] }
+bind start = do {
+    bind xs = zeros(50)
+    bind k = 0
+    while k < 400 {
+        bind r = put(xs, k)
+        bind xs = r[0]
+        bind k = r[1] + 1
+    }
+    print(xs[0], " ", xs[49])
+})",
+         "350 399\n", true},
+        {"the entry reads the list it handed over",
+         R"(bind start = do {
+    bind xs = [1, 2, 3]
+    bind res = apply(xs, Add(0, 10))
+    print(xs, " ", res[0])
+})",
+         "[1, 2, 3] [11, 2, 3]\n", false},
+        {"the entry reads the whole pair after taking an item",
+         R"(bind start = do {
+    bind res = apply([1, 2], Add(1, 5))
+    bind xs = res[0]
+    print(xs, " ", res)
+})",
+         "[1, 7] [[1, 7], 1]\n", false},
+        {"an item after the call reads the old list",
+         R"(fn swap_first(xs) { [list_set(xs, 0, 9), xs[0], xs] }
+bind start = do {
+    bind r = swap_first([1, 2])
+    print(r)
+})",
+         "[[9, 2], 1, [1, 2]]\n", false},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        const std::uint64_t before = list_copies_made();
+        EXPECT_EQ(run_traced(in, moves + c.src), c.expect) << c.what;
+        if (c.in_place) {
+            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+        }
+    }
+}
+
 }  // namespace
