@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -936,6 +937,27 @@ bind start = do {
     }
 }
 
+// A program after a prelude its cases share, what it prints, and whether
+// its lists must change in place: a list copied at every round of its
+// loops makes hundreds of copies.
+struct InPlaceCase {
+    const char* what;
+    const char* src;
+    const char* expect;
+    bool in_place;
+};
+
+void expect_in_place(const std::string& prelude, std::span<const InPlaceCase> cases) {
+    for (const InPlaceCase& c : cases) {
+        Interpreter in;
+        const std::uint64_t before = list_copies_made();
+        EXPECT_EQ(run_traced(in, prelude + c.src), c.expect) << c.what;
+        if (c.in_place) {
+            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+        }
+    }
+}
+
 // A list handed back beside another value (`return [list_push(xs, v), s]`)
 // and taken apart again by the caller, or a state list of lists a function
 // takes apart and makes anew, must change in place round after round: the
@@ -956,13 +978,7 @@ TEST(CompactBodies, ListsHandedBackInPairsAreNotCopied) {
     return [len(out), s, out[n - 1]]
 }
 )";
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-        bool in_place;
-    };
-    const Case cases[] = {
+    const InPlaceCase cases[] = {
         {"a push returned as a pair's first item",
          R"(fn step(xs, s) {
     bind s = (s * 7) % 101
@@ -1025,14 +1041,7 @@ bind start = do {
 })",
          "200 19919900\n", false},
     };
-    for (const Case& c : cases) {
-        Interpreter in;
-        const std::uint64_t before = list_copies_made();
-        EXPECT_EQ(run_traced(in, grow + c.src), c.expect) << c.what;
-        if (c.in_place) {
-            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
-        }
-    }
+    expect_in_place(grow, cases);
 }
 
 // The program's entry hands a list to a function and takes it back from
@@ -1059,13 +1068,7 @@ fn zeros(n) {
     xs
 }
 )";
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-        bool in_place;
-    };
-    const Case cases[] = {
+    const InPlaceCase cases[] = {
         {"a list handed over and taken back from the pair",
          R"(bind start = do {
     bind xs = zeros(50)
@@ -1128,14 +1131,7 @@ bind start = do {
 })",
          "[[9, 2], 1, [1, 2]]\n", false},
     };
-    for (const Case& c : cases) {
-        Interpreter in;
-        const std::uint64_t before = list_copies_made();
-        EXPECT_EQ(run_traced(in, moves + c.src), c.expect) << c.what;
-        if (c.in_place) {
-            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
-        }
-    }
+    expect_in_place(moves, cases);
 }
 
 }  // namespace
