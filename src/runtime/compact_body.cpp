@@ -1316,7 +1316,7 @@ private:
     // drops the list. The calls on the way go to take_guards_.
     const lang::IndexExpr* put_back_item(const lang::BindStmt& bs) {
         take_guards_.clear();
-        if (!is_call_ || bs.value.kind() != lang::Expr::Index) return nullptr;
+        if (bs.value.kind() != lang::Expr::Index) return nullptr;
         const auto& ix = bs.value.known<lang::IndexExpr>();
         if (!named_slot(*ix.target) || !named_slot(*ix.index)) return nullptr;
         const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
@@ -1356,7 +1356,7 @@ private:
     // put_back_item, both calls included, their names tested as there.
     template <class HandsOver>
     const lang::IndexExpr* nested_put_back(const lang::CallExpr& c, HandsOver hands_over) {
-        if (!is_call_ || take_ || c.args.size() != 3 || c.args[2].kind() != lang::Expr::Call) return nullptr;
+        if (take_ || c.args.size() != 3 || c.args[2].kind() != lang::Expr::Call) return nullptr;
         if (!named_slot(c.args[0])) return nullptr;
         const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
         const lang::Expr& at = c.args[1];

@@ -1109,6 +1109,43 @@ bind start = do {
     print(xs[0], " ", xs[49])
 })",
          "350 399\n", true},
+        {"a row taken out of a grid and put back, in the entry's loop",
+         R"(bind start = do {
+    bind grid = [zeros(50), zeros(50)]
+    bind k = 0
+    while k < 400 {
+        bind i = k % 2
+        bind row = grid[i]
+        bind row = list_set(row, k % 50, k)
+        bind grid = list_set(grid, i, row)
+        bind k = k + 1
+    }
+    print(grid[0][0], " ", grid[1][49])
+})",
+         "350 399\n", true},
+        {"a row changed in its grid by one call, in the entry's loop",
+         R"(bind start = do {
+    bind grid = [zeros(50), zeros(50)]
+    bind k = 0
+    while k < 400 {
+        bind i = k % 2
+        bind grid = list_set(grid, i, list_set(grid[i], k % 50, k))
+        bind k = k + 1
+    }
+    print(grid[0][0], " ", grid[1][49])
+})",
+         "350 399\n", true},
+        {"the grid read before its row goes back, in the entry",
+         R"(bind start = do {
+    bind grid = [[1, 2], [3, 4]]
+    bind i = 1
+    bind row = grid[i]
+    bind row = list_set(row, 0, 9)
+    print(grid, " ", row)
+    bind grid = list_set(grid, i, row)
+    print(grid)
+})",
+         "[[1, 2], [3, 4]] [9, 4]\n[[1, 2], [9, 4]]\n", false},
         {"the entry reads the list it handed over",
          R"(bind start = do {
     bind xs = [1, 2, 3]
