@@ -1125,16 +1125,16 @@ bind start = do {
          "350 399\n", true},
         {"a row changed in its grid by one call, in the entry's loop",
          R"(bind start = do {
-    bind grid = [zeros(50), zeros(50)]
-    bind k = 0
-    while k < 400 {
-        bind i = k % 2
+    bind grid = [zeros(50), zeros(50), zeros(50)]
+    bind k = 300
+    while k > 0 {
+        bind k = k - 1
+        bind i = k % 3
         bind grid = list_set(grid, i, list_set(grid[i], k % 50, k))
-        bind k = k + 1
     }
-    print(grid[0][0], " ", grid[1][49])
+    print(grid[0][0], " ", grid[2][49])
 })",
-         "350 399\n", true},
+         "0 149\n", true},
         {"the grid read before its row goes back, in the entry",
          R"(bind start = do {
     bind grid = [[1, 2], [3, 4]]
