@@ -1067,9 +1067,11 @@ private:
         }
         if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
         if (e.kind() == lang::Expr::MethodCall) tail_method_ = &e.known<lang::MethodCallExpr>();
+        if (e.kind() == lang::Expr::Array && is_call_) tail_array_ = &e.known<lang::ArrayExpr>();
         auto ops = operands({&e});
         tail_call_ = nullptr;
         tail_method_ = nullptr;
+        tail_array_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -1237,7 +1239,7 @@ private:
     // items: the rest of each enclosing block (and the statement holding the
     // inner one), and each enclosing loop's condition and body.
     const lang::IndexExpr* taken_item(const lang::BindStmt& bs) const {
-        if (!is_call_ || bs.value.kind() != lang::Expr::Index) return nullptr;
+        if (bs.value.kind() != lang::Expr::Index) return nullptr;
         const auto& ix = bs.value.known<lang::IndexExpr>();
         if (!named_slot(*ix.target) || ix.index->kind() != lang::Expr::Number) return nullptr;
         const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
@@ -1263,23 +1265,33 @@ private:
     // statement binds or returns (`return [list_push(xs, v), n]`, a pair
     // handed back), which no item after it reads `xs` in.
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
-        if (!is_call_ || places_.empty() || t < 0 || t >= 64) return false;
+        if (places_.empty() || t < 0 || t >= 64) return false;
+        const ItemReads reads{t, 0, nullptr, &c, true};
+        const ItemReads again_reads{t, 0, nullptr, nullptr, true};
+        // Where the call is an item of `list`: whether no item after it reads `t`.
+        auto later_items_clear = [&](const lang::ArrayExpr& list) {
+            const auto& items = list.elems;
+            auto it = std::find_if(items.begin(), items.end(), [&](const lang::Expr& e) {
+                return e.kind() == lang::Expr::Call && &e.known<lang::CallExpr>() == &c;
+            });
+            if (it == items.end()) return std::optional<bool>();
+            for (++it; it != items.end(); ++it)
+                if (again_reads.expr(*it)) return std::optional<bool>(false);
+            return std::optional<bool>(true);
+        };
+        // The list the frame's last place makes (a match arm's `[list_set(xs,
+        // i, v), n]`): nothing of the frame runs after its items.
+        if (tail_array_)
+            if (const auto clear = later_items_clear(*tail_array_)) return *clear;
         const Place& at = places_.back();
         const lang::Stmt& st = (*at.block)[at.index];
         const bool returned = st.kind() == lang::Stmt::Return;
         if (st.kind() != lang::Stmt::Bind && !returned) return false;
         const lang::Expr& value =
             returned ? std::get<lang::ReturnStmt>(st.node).value : std::get<lang::BindStmt>(st.node).value;
-        const ItemReads reads{t, 0, nullptr, &c, true};
-        const ItemReads again_reads{t, 0, nullptr, nullptr, true};
         if (value.kind() == lang::Expr::Array) {
-            const auto& items = value.known<lang::ArrayExpr>().elems;
-            auto it = std::find_if(items.begin(), items.end(), [&](const lang::Expr& e) {
-                return e.kind() == lang::Expr::Call && &e.known<lang::CallExpr>() == &c;
-            });
-            if (it == items.end()) return false;
-            for (++it; it != items.end(); ++it)
-                if (again_reads.expr(*it)) return false;
+            const auto clear = later_items_clear(value.known<lang::ArrayExpr>());
+            if (!clear || !*clear) return false;
             if (returned) return true;
         } else if (returned || value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) {
             return false;
@@ -1304,7 +1316,7 @@ private:
     // drops the list. The calls on the way go to take_guards_.
     const lang::IndexExpr* put_back_item(const lang::BindStmt& bs) {
         take_guards_.clear();
-        if (!is_call_ || bs.value.kind() != lang::Expr::Index) return nullptr;
+        if (bs.value.kind() != lang::Expr::Index) return nullptr;
         const auto& ix = bs.value.known<lang::IndexExpr>();
         if (!named_slot(*ix.target) || !named_slot(*ix.index)) return nullptr;
         const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
@@ -1344,7 +1356,7 @@ private:
     // put_back_item, both calls included, their names tested as there.
     template <class HandsOver>
     const lang::IndexExpr* nested_put_back(const lang::CallExpr& c, HandsOver hands_over) {
-        if (!is_call_ || take_ || c.args.size() != 3 || c.args[2].kind() != lang::Expr::Call) return nullptr;
+        if (take_ || c.args.size() != 3 || c.args[2].kind() != lang::Expr::Call) return nullptr;
         if (!named_slot(c.args[0])) return nullptr;
         const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
         const lang::Expr& at = c.args[1];
@@ -1727,6 +1739,7 @@ private:
     std::size_t pair_ = kNoPair;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
+    const lang::ArrayExpr* tail_array_ = nullptr;  // the list the frame returns, made in its last place
     const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call
     std::uint64_t pushed_receivers_ = 0;  // named slots (below 64) a `.push` takes over (Method::takes)
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes

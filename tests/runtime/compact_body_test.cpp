@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -936,6 +937,27 @@ bind start = do {
     }
 }
 
+// A program after a prelude its cases share, what it prints, and whether
+// its lists must change in place: a list copied at every round of its
+// loops makes hundreds of copies.
+struct InPlaceCase {
+    const char* what;
+    const char* src;
+    const char* expect;
+    bool in_place;
+};
+
+void expect_in_place(const std::string& prelude, std::span<const InPlaceCase> cases) {
+    for (const InPlaceCase& c : cases) {
+        Interpreter in;
+        const std::uint64_t before = list_copies_made();
+        EXPECT_EQ(run_traced(in, prelude + c.src), c.expect) << c.what;
+        if (c.in_place) {
+            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
+        }
+    }
+}
+
 // A list handed back beside another value (`return [list_push(xs, v), s]`)
 // and taken apart again by the caller, or a state list of lists a function
 // takes apart and makes anew, must change in place round after round: the
@@ -956,13 +978,7 @@ TEST(CompactBodies, ListsHandedBackInPairsAreNotCopied) {
     return [len(out), s, out[n - 1]]
 }
 )";
-    struct Case {
-        const char* what;
-        const char* src;
-        const char* expect;
-        bool in_place;
-    };
-    const Case cases[] = {
+    const InPlaceCase cases[] = {
         {"a push returned as a pair's first item",
          R"(fn step(xs, s) {
     bind s = (s * 7) % 101
@@ -1025,14 +1041,134 @@ bind start = do {
 })",
          "200 19919900\n", false},
     };
-    for (const Case& c : cases) {
-        Interpreter in;
-        const std::uint64_t before = list_copies_made();
-        EXPECT_EQ(run_traced(in, grow + c.src), c.expect) << c.what;
-        if (c.in_place) {
-            EXPECT_LT(list_copies_made() - before, 20u) << c.what;
-        }
+    expect_in_place(grow, cases);
+}
+
+// The program's entry hands a list to a function and takes it back from
+// the list the function answers; the function answers it from a match arm
+// in its last place (`[list_set(xs, i, v), n]`, no `return`). Neither the
+// entry's slot nor the pair it binds may keep the list while the function
+// changes it: it was copied whole at every call. Where something reads the
+// old list afterwards, that is what it reads.
+TEST(CompactBodies, ListsTheEntryHandsOverAreNotCopied) {
+    const std::string moves = R"(choose Move { Add(num, num), Skip }
+fn apply(xs, mv) {
+    match mv {
+        Add(i, v) => [list_set(xs, i, xs[i] + v), 1],
+        Skip => [xs, 0],
     }
+}
+fn draw(k) {
+    if k % 4 == 0 { return Skip }
+    Add(k % 50, k)
+}
+fn zeros(n) {
+    bind xs = []
+    while len(xs) < n { bind xs = list_push(xs, 0) }
+    xs
+}
+)";
+    const InPlaceCase cases[] = {
+        {"a list handed over and taken back from the pair",
+         R"(bind start = do {
+    bind xs = zeros(50)
+    bind done = 0
+    bind k = 0
+    while k < 400 {
+        bind res = apply(xs, draw(k))
+        bind xs = res[0]
+        bind done = done + res[1]
+        bind k = k + 1
+    }
+    print(done, " ", xs[1], " ", xs[49])
+})",
+         "300 1408 1792\n", true},
+        {"a pair made in the function's last place, no match",
+         R"(fn bump(xs, i) { [list_set(xs, i, xs[i] + 1), i] }
+bind start = do {
+    bind xs = zeros(50)
+    bind k = 0
+    while k < 400 {
+        bind r = bump(xs, k % 50)
+        bind xs = r[0]
+        bind k = k + 1
+    }
+    print(xs[0], " ", xs[49])
+})",
+         "8 8\n", true},
+        {"a pair returned to the entry's loop, the list taken back",
+         R"(fn put(xs, i) { return [list_set(xs, i % 50, i), i] }
+bind start = do {
+    bind xs = zeros(50)
+    bind k = 0
+    while k < 400 {
+        bind r = put(xs, k)
+        bind xs = r[0]
+        bind k = r[1] + 1
+    }
+    print(xs[0], " ", xs[49])
+})",
+         "350 399\n", true},
+        {"a row taken out of a grid and put back, in the entry's loop",
+         R"(bind start = do {
+    bind grid = [zeros(50), zeros(50)]
+    bind k = 0
+    while k < 400 {
+        bind i = k % 2
+        bind row = grid[i]
+        bind row = list_set(row, k % 50, k)
+        bind grid = list_set(grid, i, row)
+        bind k = k + 1
+    }
+    print(grid[0][0], " ", grid[1][49])
+})",
+         "350 399\n", true},
+        {"a row changed in its grid by one call, in the entry's loop",
+         R"(bind start = do {
+    bind grid = [zeros(50), zeros(50), zeros(50)]
+    bind k = 300
+    while k > 0 {
+        bind k = k - 1
+        bind i = k % 3
+        bind grid = list_set(grid, i, list_set(grid[i], k % 50, k))
+    }
+    print(grid[0][0], " ", grid[2][49])
+})",
+         "0 149\n", true},
+        {"the grid read before its row goes back, in the entry",
+         R"(bind start = do {
+    bind grid = [[1, 2], [3, 4]]
+    bind i = 1
+    bind row = grid[i]
+    bind row = list_set(row, 0, 9)
+    print(grid, " ", row)
+    bind grid = list_set(grid, i, row)
+    print(grid)
+})",
+         "[[1, 2], [3, 4]] [9, 4]\n[[1, 2], [9, 4]]\n", false},
+        {"the entry reads the list it handed over",
+         R"(bind start = do {
+    bind xs = [1, 2, 3]
+    bind res = apply(xs, Add(0, 10))
+    print(xs, " ", res[0])
+})",
+         "[1, 2, 3] [11, 2, 3]\n", false},
+        {"the entry reads the whole pair after taking an item",
+         R"(bind start = do {
+    bind res = apply([1, 2], Add(1, 5))
+    bind xs = res[0]
+    print(xs, " ", res)
+})",
+         "[1, 7] [[1, 7], 1]\n", false},
+        {"an item after the call reads the old list",
+         R"(fn swap_first(xs) { [list_set(xs, 0, 9), xs[0], xs] }
+bind start = do {
+    bind r = swap_first([1, 2])
+    print(r)
+})",
+         "[[9, 2], 1, [1, 2]]\n", false},
+    };
+    expect_in_place(moves, cases);
 }
 
 }  // namespace
