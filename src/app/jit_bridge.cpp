@@ -1481,11 +1481,39 @@ const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const 
     return true;
 }
 
+JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params, std::uint64_t borrows);
+
+// The same for a closure value read back out of a list or a form (`rules =
+// [less_salt, vegan]`, `list_map(lines, rules[r])`): a value compiled code
+// made keeps its compiled function, which a closure record of its own
+// calls for the while of the call, its captures copied in as words.
+[[gnu::noinline]] bool list_call_made_closure(const char* name, std::uint64_t len, const JitWord* words,
+                                              JitWord& out) {
+    const Record* held = record_of(words[1]);
+    if (!held || held->v.kind() != Value::Fn || !g_closure_table) return false;
+    const runtime::FnValue& fn = held->v.as_fn();
+    const ClosureTable::Entry* e = g_closure_table->entry_of(fn);
+    if (!e || !e->compiled || e->params != 1 || !fn.captures) return false;
+    const std::vector<std::string>& names = e->function->captures;
+    for (const std::string& c : names)
+        if (!fn.captures->find(c)) return false;
+    auto* r = new ClosureRecord;
+    r->entry = e;
+    r->value = held->v;
+    r->captures.reserve(names.size());
+    for (const std::string& c : names) r->captures.push_back(encode_copy(*fn.captures->find(c)));
+    const JitWord w = closure_word(r, e->compiled, e->params, e->borrows);
+    const bool done = list_call_compiled(name, len, words, r, out);
+    release_word(w);
+    return done;
+}
+
 // Calls of other names and arguments leave at the first test.
 inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n,
                                JitWord& out) {
-    ClosureRecord* f = n == 2 ? closure_of(words[1]) : nullptr;
-    return f && list_call_compiled(name, len, words, f, out);
+    if (n != 2) return false;
+    if (ClosureRecord* f = closure_of(words[1])) return list_call_compiled(name, len, words, f, out);
+    return jit::is_record_word(words[1]) && list_call_made_closure(name, len, words, out);
 }
 
 // A store command by a name that still means it, done before anything
@@ -1994,6 +2022,7 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
         record_failure("internal error: closure without its function");
         jit::jit_raise();
     }
+    if (entry && !e->compiled) e->compiled = entry, e->params = params, e->borrows = borrows;
     auto* r = new ClosureRecord;
     r->entry = e;
     r->captures.reserve(n);
