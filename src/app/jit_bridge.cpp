@@ -1487,23 +1487,28 @@ JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params,
 // [less_salt, vegan]`, `list_map(lines, rules[r])`): a value compiled code
 // made keeps its compiled function, which a closure record of its own
 // calls for the while of the call, its captures copied in as words.
-[[gnu::noinline]] bool list_call_made_closure(const char* name, std::uint64_t len, const JitWord* words,
-                                              JitWord& out) {
-    const Record* held = record_of(words[1]);
-    if (!held || held->v.kind() != Value::Fn || !g_closure_table) return false;
+JitWord made_closure_word(JitWord value, std::uint64_t params) {
+    const Record* held = record_of(value);
+    if (!held || held->v.kind() != Value::Fn || !g_closure_table) return 0;
     const runtime::FnValue& fn = held->v.as_fn();
     const ClosureTable::Entry* e = g_closure_table->entry_of(fn);
-    if (!e || !e->compiled || e->params != 1 || !fn.captures) return false;
+    if (!e || !e->compiled || e->params != params || !fn.captures) return 0;
     const std::vector<std::string>& names = e->function->captures;
     for (const std::string& c : names)
-        if (!fn.captures->find(c)) return false;
+        if (!fn.captures->find(c)) return 0;
     auto* r = new ClosureRecord;
     r->entry = e;
     r->value = held->v;
     r->captures.reserve(names.size());
     for (const std::string& c : names) r->captures.push_back(encode_copy(*fn.captures->find(c)));
-    const JitWord w = closure_word(r, e->compiled, e->params, e->borrows);
-    const bool done = list_call_compiled(name, len, words, r, out);
+    return closure_word(r, e->compiled, e->params, e->borrows);
+}
+
+[[gnu::noinline]] bool list_call_made_closure(const char* name, std::uint64_t len, const JitWord* words,
+                                              JitWord& out) {
+    const JitWord w = made_closure_word(words[1], 1);
+    if (!w) return false;
+    const bool done = list_call_compiled(name, len, words, closure_of(w), out);
     release_word(w);
     return done;
 }
@@ -1722,8 +1727,31 @@ JitWord h_pattern(const JitWord* args, std::uint64_t n) {
     return h_call_named(name.data(), name.size(), args, n);
 }
 
+// A closure value read back out of a list or a form and called with as
+// many arguments as its compiled function takes (`rules[r](x)`): called
+// as compiled code calls a closure it made, through a record of its own.
+bool call_made_closure(JitWord callee, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (n < 1 || n > 3 || !jit::is_record_word(callee)) return false;
+    const JitWord w = made_closure_word(callee, n);
+    if (!w) return false;
+    const jit::JitClosure& head = closure_of(w)->head;
+    void* const entry = *head.entry;
+    const JitWord* caps = head.captures;
+    switch (n) {
+        case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(args[0], caps); break;
+        case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(args[0], args[1], caps); break;
+        default:
+            out = reinterpret_cast<JitWord (*)(JitWord, JitWord, JitWord, const JitWord*)>(entry)(args[0], args[1],
+                                                                                                  args[2], caps);
+            break;
+    }
+    release_word(w);
+    return true;
+}
+
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
+    if (call_made_closure(callee, args, n, out)) return out;
     bool ok = guarded([&] {
         const mir_calls::OuterFrames outer(interp(), compiled_frames());
         return take(mir_calls::call_value(interp(), decode(callee), std::string_view(name, len), decode_all(args, n)),
