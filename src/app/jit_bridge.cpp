@@ -1895,6 +1895,17 @@ void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const voi
                                    *static_cast<const std::vector<std::string>*>(keeps), l->v);
 }
 
+// A form's field read into a record of its own, which the form lets go of
+// (JitRuntime::field_take).
+JitWord h_field_take(JitWord form, const char* name, std::uint64_t len, const void* keeps, const void* value) {
+    Value copy = *static_cast<const Value*>(value);
+    Record* r = const_cast<Record*>(record_of(form));
+    if (r && !r->constant && r->holders == 1)
+        (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
+                                       *static_cast<const std::vector<std::string>*>(keeps), copy);
+    return record_word(std::move(copy), false);
+}
+
 // A list item or payload value compiled code found in place.
 JitWord h_item_copy(const void* item) {
     JitWord out = 0;
@@ -2123,6 +2134,7 @@ jit::JitRuntime bridge_runtime() {
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
     rt.field_let_go = h_field_let_go;
+    rt.field_take = h_field_take;
     rt.form_over = h_form_over;
     rt.text_bytes = h_text_bytes;
     rt.list_new = h_list_new;
