@@ -41,6 +41,7 @@ runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> ca
         proto->layout = runtime::resolve_body(body, src.params);
         proto->body = std::make_shared<const lang::Block>(std::move(body));
         e.prototype = std::move(proto);
+        by_body_[e.prototype->body.get()] = &e;
     }
     const auto& names = e.function->captures;
     std::vector<std::pair<std::string, runtime::Value>> bindings;
@@ -59,6 +60,11 @@ runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> ca
     fv->layout = e.prototype->layout;
     fv->captures = std::make_shared<const runtime::Scope>(runtime::Scope::from_bindings(std::move(bindings)));
     return runtime::Value::fn(std::move(fv));
+}
+
+const ClosureTable::Entry* ClosureTable::entry_of(const runtime::FnValue& fn) const {
+    auto it = by_body_.find(fn.body.get());
+    return it == by_body_.end() ? nullptr : it->second;
 }
 
 const ClosureTable* current_closures() { return g_current; }

@@ -7,6 +7,7 @@
 // interpreter) it means what the interpreter's closure means.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ public:
         const mir::MirFunction* function = nullptr;
         // Made on the first closure of this symbol.
         mutable std::shared_ptr<const runtime::FnValue> prototype;
+        // The compiled function's entry as compiled code first made a
+        // closure of it (null until then), with its parameter count and
+        // which parameters it only reads.
+        mutable void* const* compiled = nullptr;
+        mutable std::uint64_t params = 0;
+        mutable std::uint64_t borrows = 0;
     };
 
     // `program` must outlive the table.
@@ -39,9 +46,15 @@ public:
     // binds the globals of `in` its body reads, as the interpreter's does.
     runtime::Value make(const Entry& e, std::vector<runtime::Value> captured,
                         const runtime::Interpreter* in = nullptr) const;
+    // The entry whose closures `fn` is one of (made by make), or null: a
+    // closure value read back out of a list or a form still has its
+    // compiled function.
+    const Entry* entry_of(const runtime::FnValue& fn) const;
 
 private:
     std::unordered_map<std::string_view, Entry> entries_;
+    // Per body the prototypes share, its entry.
+    mutable std::unordered_map<const lang::Block*, const Entry*> by_body_;
 };
 
 // The table of the program that runs now (null when none): MIR code's calls

@@ -1481,11 +1481,44 @@ const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const 
     return true;
 }
 
+JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params, std::uint64_t borrows);
+
+// The same for a closure value read back out of a list or a form (`rules =
+// [less_salt, vegan]`, `list_map(lines, rules[r])`): a value compiled code
+// made keeps its compiled function, which a closure record of its own
+// calls for the while of the call, its captures copied in as words.
+JitWord made_closure_word(JitWord value, std::uint64_t params) {
+    const Record* held = record_of(value);
+    if (!held || held->v.kind() != Value::Fn || !g_closure_table) return 0;
+    const runtime::FnValue& fn = held->v.as_fn();
+    const ClosureTable::Entry* e = g_closure_table->entry_of(fn);
+    if (!e || !e->compiled || e->params != params || !fn.captures) return 0;
+    const std::vector<std::string>& names = e->function->captures;
+    for (const std::string& c : names)
+        if (!fn.captures->find(c)) return 0;
+    auto* r = new ClosureRecord;
+    r->entry = e;
+    r->value = held->v;
+    r->captures.reserve(names.size());
+    for (const std::string& c : names) r->captures.push_back(encode_copy(*fn.captures->find(c)));
+    return closure_word(r, e->compiled, e->params, e->borrows);
+}
+
+[[gnu::noinline]] bool list_call_made_closure(const char* name, std::uint64_t len, const JitWord* words,
+                                              JitWord& out) {
+    const JitWord w = made_closure_word(words[1], 1);
+    if (!w) return false;
+    const bool done = list_call_compiled(name, len, words, closure_of(w), out);
+    release_word(w);
+    return done;
+}
+
 // Calls of other names and arguments leave at the first test.
 inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n,
                                JitWord& out) {
-    ClosureRecord* f = n == 2 ? closure_of(words[1]) : nullptr;
-    return f && list_call_compiled(name, len, words, f, out);
+    if (n != 2) return false;
+    if (ClosureRecord* f = closure_of(words[1])) return list_call_compiled(name, len, words, f, out);
+    return jit::is_record_word(words[1]) && list_call_made_closure(name, len, words, out);
 }
 
 // A store command by a name that still means it, done before anything
@@ -1694,8 +1727,31 @@ JitWord h_pattern(const JitWord* args, std::uint64_t n) {
     return h_call_named(name.data(), name.size(), args, n);
 }
 
+// A closure value read back out of a list or a form and called with as
+// many arguments as its compiled function takes (`rules[r](x)`): called
+// as compiled code calls a closure it made, through a record of its own.
+bool call_made_closure(JitWord callee, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (n < 1 || n > 3 || !jit::is_record_word(callee)) return false;
+    const JitWord w = made_closure_word(callee, n);
+    if (!w) return false;
+    const jit::JitClosure& head = closure_of(w)->head;
+    void* const entry = *head.entry;
+    const JitWord* caps = head.captures;
+    switch (n) {
+        case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(args[0], caps); break;
+        case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(args[0], args[1], caps); break;
+        default:
+            out = reinterpret_cast<JitWord (*)(JitWord, JitWord, JitWord, const JitWord*)>(entry)(args[0], args[1],
+                                                                                                  args[2], caps);
+            break;
+    }
+    release_word(w);
+    return true;
+}
+
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
+    if (call_made_closure(callee, args, n, out)) return out;
     bool ok = guarded([&] {
         const mir_calls::OuterFrames outer(interp(), compiled_frames());
         return take(mir_calls::call_value(interp(), decode(callee), std::string_view(name, len), decode_all(args, n)),
@@ -1837,6 +1893,17 @@ void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const voi
     if (!r || !l || r->constant || r->holders != 1) return;
     (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
                                    *static_cast<const std::vector<std::string>*>(keeps), l->v);
+}
+
+// A form's field read into a record of its own, which the form lets go of
+// (JitRuntime::field_take).
+JitWord h_field_take(JitWord form, const char* name, std::uint64_t len, const void* keeps, const void* value) {
+    Value copy = *static_cast<const Value*>(value);
+    Record* r = const_cast<Record*>(record_of(form));
+    if (r && !r->constant && r->holders == 1)
+        (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
+                                       *static_cast<const std::vector<std::string>*>(keeps), copy);
+    return record_word(std::move(copy), false);
 }
 
 // A list item or payload value compiled code found in place.
@@ -1994,6 +2061,7 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
         record_failure("internal error: closure without its function");
         jit::jit_raise();
     }
+    if (entry && !e->compiled) e->compiled = entry, e->params = params, e->borrows = borrows;
     auto* r = new ClosureRecord;
     r->entry = e;
     r->captures.reserve(n);
@@ -2066,6 +2134,7 @@ jit::JitRuntime bridge_runtime() {
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
     rt.field_let_go = h_field_let_go;
+    rt.field_take = h_field_take;
     rt.form_over = h_form_over;
     rt.text_bytes = h_text_bytes;
     rt.list_new = h_list_new;

@@ -55,6 +55,35 @@ std::vector<bool> fields_changed(const MirFunction& f, const Callees& callees, c
     }
     for (LocalId l = 0; l < n; ++l)
         if (reads[l] != 1) changed[l] = false;
+    // A field's answer bound to a name and changed later, however often it
+    // is read (let_go_after_read): handed to list_set or list_push, or to
+    // a compiled function that may take it over.
+    for (const auto& blk : f.blocks)
+        for (const auto& st : blk.statements) {
+            if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef) continue;
+            const std::string& name = st.callee().constant.text;
+            auto it = callees.index.find(name);
+            const bool change = it == callees.index.end() && changes_list(name, callees, rt);
+            for (std::size_t i = 0; i < st.arg_count(); ++i) {
+                const MirOperand& a = st.arg(i);
+                if (!a.reads_local() || a.local >= n) continue;
+                if (change ? i == 0
+                           : it != callees.index.end() && !callees.shapes[it->second].closure &&
+                                 i < callees.shapes[it->second].borrowed_params.size() &&
+                                 !callees.shapes[it->second].borrowed_params[i])
+                    changed[a.local] = true;
+            }
+        }
+    // Back through the copies that name it (`bind shares = m.shares`).
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& blk : f.blocks)
+            for (const auto& st : blk.statements)
+                if (st.kind == MirStatementKind::Use && st.dest < n && changed[st.dest] && !st.operands.empty() &&
+                    st.operands[0].reads_local() && st.operands[0].local < n && !changed[st.operands[0].local] &&
+                    reads[st.operands[0].local] == 1)
+                    changed[st.operands[0].local] = true, grew = true;
+    }
     return changed;
 }
 
@@ -181,6 +210,100 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
     return go;
 }
 
+// `t = m.f` of a form the function owns, where `t` goes on to a change
+// (list_set, list_push, or a compiled function that may take it over:
+// `bind shares = m.shares` then `shares = add_to(shares, i, q)`) and
+// nothing reads `m.f` or the whole of `m` on any path after: the read
+// gives the list a record of its own and the form lets go of the field,
+// so the list has `t` for its one holder and changes in place
+// (JitRuntime::field_take asks, when it runs, whether the form has one
+// holder).
+std::optional<FnAsm::LetGo> FnAsm::let_go_after_read(bool views_known) {
+    const JitRuntime& rt = in_.runtime;
+    const LocalId n = f_.local_count();
+    if (!rt.field_let_go || !release_ || inlined_ || shape_.closure || block_ >= f_.blocks.size()) return std::nullopt;
+    const MirStatement& s = f_.blocks[block_].statements[statement_k_];
+    const std::string_view field = field_read_name(s, code_.callees);
+    if (field.empty() || s.kind != MirStatementKind::Call) return std::nullopt;
+    const LocalId t = s.dest;
+    if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || split_of(t)) return std::nullopt;
+    // The answer and the names it is copied to (`bind shares = m.shares`).
+    std::vector<LocalId> names{t};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements)
+                if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local() &&
+                    std::find(names.begin(), names.end(), st.operands[0].local) != names.end() && st.dest < n &&
+                    std::find(names.begin(), names.end(), st.dest) == names.end())
+                    names.push_back(st.dest), grew = true;
+    }
+    auto named = [&](LocalId l) { return std::find(names.begin(), names.end(), l) != names.end(); };
+    bool changed = false;
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements) {
+            if (changed || st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef) continue;
+            const std::string& name = st.callee().constant.text;
+            auto it = code_.callees.index.find(name);
+            const bool compiled = it != code_.callees.index.end();
+            if (!compiled && !changes_list(name)) continue;
+            for (std::size_t i = 0; i < st.arg_count() && !changed; ++i) {
+                if (!st.arg(i).reads_local() || !named(st.arg(i).local)) continue;
+                if (!compiled) {
+                    changed = i == 0;
+                    continue;
+                }
+                const FnShape& target = code_.callees.shapes[it->second];
+                changed = !target.closure && i < target.borrowed_params.size() && !target.borrowed_params[i];
+            }
+        }
+    if (!changed) return std::nullopt;
+    const LocalId form = s.arg(0).local;
+    if (form == 0 || form >= n || form == t || number_[form] || plain_[form] || split_of(form) ||
+        view_locals_.count(form))
+        return std::nullopt;
+    const LocalId root = alias_[form] ? alias_[form] : form;
+    if (root <= f_.param_count && borrowed(root)) return std::nullopt;
+    if (views_known) {
+        for (LocalId l = 1; l < n; ++l)
+            if ((l == root || alias_[l] == root) && view_keeps(l)) return std::nullopt;
+        const std::vector<LocalSet>& live = statement_live(block_);
+        for (const auto& [v, at] : view_locals_) {
+            std::vector<LocalId> chain;
+            const MirOperand* from = view_source(f_.blocks[at.first].statements[at.second], true);
+            const bool known = view_chain(from, v, kAnyBlock, chain);
+            bool on_form = !known;
+            for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
+            if (v != t && on_form && (statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v)))
+                return std::nullopt;
+        }
+    }
+    LetGo go{form, t, std::string(field), {}};
+    if (!field_let_go_keeps(form, field, go.keeps)) return std::nullopt;
+    return go;
+}
+
+// The read of such a field's list: its own record, which the form lets go
+// of (JitRuntime::field_take) where it alone holds the form; false (and
+// nothing emitted) for any other read. `value_at` is the field's value.
+bool FnAsm::field_taken_at_read(const x86::Gp& value_at, const x86::Gp& result) {
+    if (!in_.runtime.field_take || let_go_forms_.empty() || !let_go_forms_.count({block_, statement_k_})) return false;
+    std::optional<LetGo> go = let_go_after_read(true);
+    if (!go) return false;
+    const std::vector<std::string>* kept = nullptr;
+    {
+        const std::lock_guard<std::mutex> shared(code_.lock);
+        kept = &code_.field_keeps.emplace_back(std::move(go->keeps));
+    }
+    std::uint64_t len = 0;
+    x86::Gp name = text_address(go->field, &len);
+    invoke(in_.runtime.field_take, kWordType,
+           {w(words_[go->form]), w(name), w(imm_word(len)), w(imm_word(reinterpret_cast<std::uint64_t>(kept))),
+            w(value_at)})
+        ->setRet(0, result);
+    return true;
+}
+
 void FnAsm::find_let_go_forms() {
     let_go_forms_.clear();
     if (!in_.runtime.field_let_go) return;
@@ -189,8 +312,9 @@ void FnAsm::find_let_go_forms() {
     for (BlockId b = 0; b < f_.blocks.size(); ++b)
         for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
             block_ = b, statement_k_ = k;
-            if (const std::optional<LetGo> go = let_go_here(false))
-                let_go_forms_[{b, k}] = {alias_[go->form] ? alias_[go->form] : go->form, go->field};
+            std::optional<LetGo> go = let_go_here(false);
+            if (!go) go = let_go_after_read(false);
+            if (go) let_go_forms_[{b, k}] = {alias_[go->form] ? alias_[go->form] : go->form, go->field};
         }
     block_ = was_block, statement_k_ = was_k;
 }
@@ -225,16 +349,20 @@ void FnAsm::field_let_go(const MirStatement&) {
     if (let_go_forms_.empty() || !let_go_forms_.count({block_, statement_k_})) return;
     std::optional<LetGo> go = let_go_here(true);
     if (!go) return;
+    emit_let_go(*go);
+}
+
+void FnAsm::emit_let_go(LetGo& go) {
     const std::vector<std::string>* kept = nullptr;
     {
         const std::lock_guard<std::mutex> shared(code_.lock);
-        kept = &code_.field_keeps.emplace_back(std::move(go->keeps));
+        kept = &code_.field_keeps.emplace_back(std::move(go.keeps));
     }
     std::uint64_t len = 0;
-    x86::Gp name = text_address(go->field, &len);
+    x86::Gp name = text_address(go.field, &len);
     invoke(in_.runtime.field_let_go, a::TypeId::kVoid,
-           {w(words_[go->form]), w(name), w(imm_word(len)), w(imm_word(reinterpret_cast<std::uint64_t>(kept))),
-            w(words_[go->list])});
+           {w(words_[go.form]), w(name), w(imm_word(len)), w(imm_word(reinterpret_cast<std::uint64_t>(kept))),
+            w(words_[go.list])});
 }
 
 }  // namespace tovu::jit::asmjit_impl

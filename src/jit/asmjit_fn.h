@@ -614,6 +614,11 @@ private:
         std::vector<std::string> keeps;
     };
     std::optional<LetGo> let_go_here(bool views_known);
+    // A field read whose answer goes on to a change: the form lets go of
+    // the field there (asmjit_field_take.cpp).
+    std::optional<LetGo> let_go_after_read(bool views_known);
+    bool field_taken_at_read(const x86::Gp& value_at, const x86::Gp& result);
+    void emit_let_go(LetGo& go);
     bool field_let_go_keeps(LocalId form, std::string_view field, std::vector<std::string>& keeps) const;
     void find_let_go_forms();
     // Whether a view of a value read from the locals of `chain`, made at

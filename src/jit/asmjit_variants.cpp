@@ -194,7 +194,9 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     // call by name would copy it, without finding the field again.
     x86::Gp value_at = word_reg();
     cc_.lea(value_at, x86::ptr(at, layout.field_value_at));
-    if (views_.count({block_, statement_k_})) {
+    if (field_taken_at_read(value_at, result)) {
+        cc_.jmp(done);
+    } else if (views_.count({block_, statement_k_})) {
         if (auto lent = lent_to_values_.find({block_, statement_k_}); lent != lent_to_values_.end())
             unless_closure_borrows(lent->second.first, lent->second.second, copy);
         view_of_item(value_at, result, done, copy, text_views_.count({block_, statement_k_}) != 0);

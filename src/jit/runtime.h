@@ -172,6 +172,13 @@ struct JitRuntime {
     // one holder for list_set or list_push to change in place. Anything
     // else is left as it is. Unset: the form keeps its field.
     void (*field_let_go)(JitWord form, const char* name, std::uint64_t len, const void* keeps, JitWord list) = nullptr;
+    // The read of the field whose value lies at `value`, of the form of
+    // `form` (a word the caller holds): a record of its own holding a copy,
+    // which the form then lets go of as field_let_go lets go (the copy is
+    // the list's one holder), where `form` is its one holder. Unset: the
+    // read copies as any other.
+    JitWord (*field_take)(JitWord form, const char* name, std::uint64_t len, const void* keeps,
+                          const void* value) = nullptr;
     // A form's constructor called by name (as call_named_taking calls it)
     // where the caller gives up `old`, a word it reads no more: when `old`
     // is a record of that very form (its name and fields as the

@@ -67,8 +67,14 @@ const std::vector<JoinedKeyCase> kJoinedKeyCases = {
     // The part changes before the command: the key is the old part's.
     {"part_changed_between", R"(bind part = b
     bind key = "moved:" + part
-    bind part = "other"
+    bind part = part + "x"
     st_set(key, part))", false},
+    // The name is bound afresh before the command: the key's part is a
+    // local of its own, which stays.
+    {"part_bound_afresh_between", R"(bind part = b
+    bind key = "moved:" + part
+    bind part = "other"
+    st_set(key, part))", true},
     // No text constant: a join of two values may fail, or be no text.
     {"no_text_constant", R"(st_get(b + n, 0))", false},
     {"not_a_store_command", R"(len("k:" + b))", false},

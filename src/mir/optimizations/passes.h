@@ -78,6 +78,11 @@ std::size_t mir_join_store_keys(std::vector<MirFunction>& functions);
 // (mir/optimizations/field_reads.cpp); returns how many it made.
 std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions);
 
+// Gives each web of a named local's assignments (those reaching one
+// reading, and those worked out from the local's own value) a local of its
+// own; true when it made one (mir/optimizations/split_webs.cpp).
+bool mir_split_webs(MirFunction& f);
+
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
 bool mir_scalarize(MirFunction& f);
