@@ -61,6 +61,12 @@ class Scope:
 
 
 class Gen:
+    # With `forms`, kernels also make forms whose list field is read into
+    # a name, changed and made anew (the caller keeping the old form or
+    # not), and closures kept in a list and read back out; without it a
+    # seed makes the program it always made.
+    forms = False
+
     def __init__(self, seed):
         self.r = random.Random(seed)
         self.counter = 0
@@ -70,6 +76,7 @@ class Gen:
         self.lines = []
         self.top = False
         self.shapes = False
+        self.boxes = False
 
     def fresh(self, prefix):
         self.counter += 1
@@ -411,8 +418,30 @@ class Gen:
     # Shapes the loop passes look for: counted loops of pure arithmetic,
     # invariant work, guarded operations that fail, list literals read at
     # fixed places with aliases and stores.
+    def form_kernel(self, sc):
+        r = self.r
+        self.boxes = True
+        b, keep, w, fs = self.fresh("bx"), self.fresh("kp"), self.fresh("w"), self.fresh("fs")
+        items = ", ".join(self.num(sc, 1) for _ in range(r.randint(1, 4)))
+        out = ["bind %s = Bx([%s], 0);" % (b, items)]
+        kept = self.chance(0.4)
+        if kept:
+            out.append("bind %s = %s;" % (keep, b))
+        step = r.choice(["bx_step", "bx_push", "bx_show"])
+        out += ["bind %s = 0;" % w, "while %s < %d {" % (w, r.randint(1, 4)),
+                "    bind %s = %s(%s, %s, %s);" % (b, step, b, w, self.num(sc, 1)),
+                "    bind %s = %s + 1;" % (w, w), "};"]
+        out.append("print(%s%s);" % (b, (", \" \", %s" % keep) if kept else ""))
+        k = self.atom_num(sc)
+        out.append("bind %s = [|x| x + %s, |x| x * 2 - %s];" % (fs, k, k))
+        out.append("print(list_map([1, 2, %s], %s[%d]), \" \", %s[%d](%s));" % (
+            self.num(sc, 1), fs, r.randint(0, 1), fs, r.randint(0, 1), self.num(sc, 1)))
+        return out
+
     def kernel(self, sc, in_fn):
         r = self.r
+        if self.forms and r.random() < 0.3:
+            return self.form_kernel(sc)
         nums = [n for n in sc.of("num") if n not in sc.fixed] or []
         out = []
         acc = self.fresh("n")
@@ -651,6 +680,14 @@ class Gen:
             self.lines += ["form Pt { x: num, y: num }", "choose Sh { Ci(num), Re(num, num), Dot }",
                            "fn area(s) {", "    match s {", "        Ci(r) => r * r * 3,",
                            "        Re(w, h) => w * h,", "        _ => 0", "    }", "}"]
+        if self.boxes:
+            self.lines += ["form Bx { xs: list, n: num }",
+                           "fn bx_step(b, i, v) {", "    bind ys = b.xs", "    bind at = i % len(ys)",
+                           "    bind ys = list_set(ys, at, ys[at] + v)", "    Bx(ys, b.n + 1)", "}",
+                           "fn bx_push(b, i, v) {", "    bind ys = b.xs", "    bind ys = list_push(ys, v)",
+                           "    Bx(ys, b.n + len(b.xs))", "}",
+                           "fn bx_show(b, i, v) {", "    bind ys = b.xs", "    bind ys = list_set(ys, 0, v)",
+                           "    if i > 1 { print(b) }", "    Bx(ys, b.n + 1)", "}"]
         return "\n".join(self.lines) + "\n"
 
 
@@ -766,9 +803,12 @@ def main():
     ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--print", type=int, default=None)
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--forms", action="store_true",
+                    help="kernels also change lists read out of forms and call closures kept in lists")
     ap.add_argument("--modules-from", default=None,
                     help="build folder whose src/*/tovu_*.so go beside the executable (sanitizer builds)")
     a = ap.parse_args()
+    Gen.forms = a.forms
     if a.modules_from:
         import glob
         MODULES.extend(os.path.abspath(m) for m in glob.glob(os.path.join(a.modules_from, "src", "*", "tovu_*.so")))
