@@ -1025,9 +1025,9 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
     return true;
 }
 
-// `x = xs[i]` with a local `i`, where every path from here reaches
-// `xs = list_set(xs, i, v)` (v not reading `xs`, `i` not assigned on the
-// way) before anything else reads `xs`, or assigns `xs`, or ends the
+// `x = xs[i]` with a local `i` or a whole constant, where every path
+// from here reaches `xs = list_set(xs, i, v)` (v not reading `xs`, `i`
+// not assigned on the way) before anything else reads `xs`, or assigns `xs`, or ends the
 // function: the item's place is written again before anyone may see it.
 // The only calls on the way are the built-ins compiled code does itself
 // (list_set, list_push, len, sqrt, abs), which run nothing of the
@@ -1039,11 +1039,21 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     const MirOperand& base = s.operands[0];
     const MirOperand& index = s.operands[1];
     guards.clear();
-    if (!release_ || inlined_ || block_ >= f_.blocks.size() || !base.reads_local() || !index.reads_local() ||
-        !rt.inline_builtin || !rt.live_epoch)
+    // The index is a local or a whole constant (`t[0]` put back by
+    // `list_set(t, 0, list_push(t[0], e))`); i is 0 for a constant.
+    const bool constant_index = (index.tag == MirConstant::Int || index.tag == MirConstant::Float) &&
+                                constant_double(index) >= 0 && constant_double(index) < 9007199254740992.0 &&
+                                constant_double(index) == std::floor(constant_double(index));
+    if (!release_ || inlined_ || block_ >= f_.blocks.size() || !base.reads_local() ||
+        (!index.reads_local() && !constant_index) || !rt.inline_builtin || !rt.live_epoch)
         return false;
-    const LocalId a = base.local, i = index.local;
-    if (a == 0 || a == s.dest || i == s.dest || i == a || a >= f_.local_count() || number_[a]) return false;
+    const LocalId a = base.local, i = index.reads_local() ? index.local : 0;
+    if (a == 0 || a == s.dest || (i && (i == s.dest || i == a)) || a >= f_.local_count() || number_[a]) return false;
+    auto same_index = [&](const MirOperand& o) {
+        if (i) return o.reads_local() && o.local == i;
+        return (o.tag == MirConstant::Int || o.tag == MirConstant::Float) &&
+               constant_double(o) == constant_double(index);
+    };
     // A parameter the function owns (`fn carve(grid, x, y) { list_set(grid,
     // y, list_set(grid[y], x, ".")) }`, handed over by its caller) and the
     // locals sharing its register stand for one list; a parameter only read
@@ -1060,7 +1070,8 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         return false;
     }
     auto in_group = [&](LocalId l) { return std::find(group.begin(), group.end(), l) != group.end(); };
-    if (const std::optional<LocalId> own = assigned_local(block_, statement_k_); own && (in_group(*own) || *own == i))
+    if (const std::optional<LocalId> own = assigned_local(block_, statement_k_);
+        own && (in_group(*own) || (i && *own == i)))
         return false;
     auto reads_a = [&](const MirStatement& st) {
         if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) && in_group(st.local))
@@ -1093,12 +1104,12 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             if (form == InlineBuiltin::None || !guard) return kRead;
             keep_guard(guard);
             if (form == InlineBuiltin::ListSet && dest && st.arg_count() == 3 && st.arg(0).reads_local() &&
-                in_group(st.arg(0).local) && st.arg(1).reads_local() && st.arg(1).local == i &&
+                in_group(st.arg(0).local) && same_index(st.arg(1)) &&
                 !(st.arg(2).reads_local() && in_group(st.arg(2).local)) &&
                 (*dest == a || (!in_group(*dest) && root <= f_.param_count && dead_after(b, k))))
                 return kPutBack;
         }
-        if (reads_a(st) || (dest && (in_group(*dest) || *dest == i))) return kRead;
+        if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i)))) return kRead;
         return kOn;
     };
     std::vector<bool> entered(f_.blocks.size(), false);
