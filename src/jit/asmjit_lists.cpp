@@ -1049,8 +1049,41 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         return false;
     const LocalId a = base.local, i = index.reads_local() ? index.local : 0;
     if (a == 0 || a == s.dest || (i && (i == s.dest || i == a)) || a >= f_.local_count() || number_[a]) return false;
-    auto same_index = [&](const MirOperand& o) {
-        if (i) return o.reads_local() && o.local == i;
+    // The statement that assigns `l`, the one such in the function, when
+    // it lies in the read's block before `upto`.
+    auto only_def_before = [&](LocalId l, std::size_t upto) -> const MirStatement* {
+        const MirStatement* found = nullptr;
+        for (BlockId b = 0; b < f_.blocks.size(); ++b)
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+                if (assigned_local(b, k) == l) {
+                    if (found || b != block_ || k >= upto) return nullptr;
+                    found = &f_.blocks[b].statements[k];
+                }
+        return found;
+    };
+    // The index worked out again the same way in the read's block
+    // (`list_set(t, k % n, list_push(t[k % n], e))`): two temporaries of
+    // one arithmetic on operands nothing assigns between them.
+    auto same_arithmetic = [&](LocalId j, BlockId b, std::size_t k) {
+        if (b != block_ || !i || number_[i] != number_[j]) return false;
+        const MirStatement* di = only_def_before(i, statement_k_);
+        const MirStatement* dj = only_def_before(j, k);
+        if (!di || !dj || di->kind != MirStatementKind::Binary || dj->kind != MirStatementKind::Binary ||
+            di->op != dj->op || di->operands.size() != 2 || dj->operands.size() != 2 ||
+            !(di->operands[0] == dj->operands[0]) || !(di->operands[1] == dj->operands[1]))
+            return false;
+        const auto& sts = f_.blocks[block_].statements;
+        const std::size_t from = static_cast<std::size_t>(di - sts.data()), to = static_cast<std::size_t>(dj - sts.data());
+        for (std::size_t m = from + 1; m < to; ++m) {
+            const std::optional<LocalId> d = assigned_local(block_, m);
+            if (!d) continue;
+            for (const MirOperand& o : di->operands)
+                if (o.reads_local() && o.local == *d) return false;
+        }
+        return true;
+    };
+    auto same_index = [&](const MirOperand& o, BlockId b, std::size_t k) {
+        if (i) return o.reads_local() && (o.local == i || same_arithmetic(o.local, b, k));
         return (o.tag == MirConstant::Int || o.tag == MirConstant::Float) &&
                constant_double(o) == constant_double(index);
     };
@@ -1104,7 +1137,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             if (form == InlineBuiltin::None || !guard) return kRead;
             keep_guard(guard);
             if (form == InlineBuiltin::ListSet && dest && st.arg_count() == 3 && st.arg(0).reads_local() &&
-                in_group(st.arg(0).local) && same_index(st.arg(1)) &&
+                in_group(st.arg(0).local) && same_index(st.arg(1), b, k) &&
                 !(st.arg(2).reads_local() && in_group(st.arg(2).local)) &&
                 (*dest == a || (!in_group(*dest) && root <= f_.param_count && dead_after(b, k))))
                 return kPutBack;
