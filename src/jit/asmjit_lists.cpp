@@ -1114,7 +1114,8 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         return false;
     };
     // After a list_set whose value goes elsewhere (`return list_set(grid,
-    // y, row)`), the list is read no more: nothing of the list holds it.
+    // y, row)`, a form's field list `Tb(list_set(b, h, ...), n)`), the list
+    // is read no more: nothing of the list holds it.
     auto dead_after = [&](BlockId b, std::size_t k) {
         const std::vector<LocalSet>& live = statement_live(b);
         if (k + 1 >= live.size()) return false;
@@ -1139,7 +1140,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             if (form == InlineBuiltin::ListSet && dest && st.arg_count() == 3 && st.arg(0).reads_local() &&
                 in_group(st.arg(0).local) && same_index(st.arg(1), b, k) &&
                 !(st.arg(2).reads_local() && in_group(st.arg(2).local)) &&
-                (*dest == a || (!in_group(*dest) && root <= f_.param_count && dead_after(b, k))))
+                (*dest == a || (!in_group(*dest) && dead_after(b, k))))
                 return kPutBack;
         }
         if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i)))) return kRead;

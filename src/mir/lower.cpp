@@ -1202,6 +1202,7 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     mir_inline_known_calls(program.functions);
     for (MirFunction& f : program.functions)
         if (f.statement_count() <= kMaxOptimizedStatements) mir_split_webs(f);
+    mir_share_item_lists(program.functions);
     mir_reuse_field_reads(program.functions);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     mir_join_store_keys(program.functions);

@@ -83,6 +83,11 @@ std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions);
 // own; true when it made one (mir/optimizations/split_webs.cpp).
 bool mir_split_webs(MirFunction& f);
 
+// Makes an item read of a member read again in one block read the first
+// read's answer, and drops the second read (`tb.buckets[h]` after
+// `tb.buckets`; mir/optimizations/item_list_reads.cpp); returns how many.
+std::size_t mir_share_item_lists(std::vector<MirFunction>& functions);
+
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
 bool mir_scalarize(MirFunction& f);
