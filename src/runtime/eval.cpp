@@ -1,5 +1,6 @@
 #include "runtime/eval.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -2281,6 +2282,25 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
     return m.words.same(name, m.name);
 }
 
+// The record's first field of the read's name, null when there is none: at
+// the index the read found last when the record has the names it found it
+// under (every record of one form), else looked for among the names.
+[[gnu::always_inline]] inline const Value* field_named(const compact::Method& m, const StructValue& s) {
+    std::atomic_ref<std::uint64_t> seen(m.seen);
+    const auto names_word = reinterpret_cast<std::uint64_t>(s.names);
+    const std::uint64_t last = seen.load(std::memory_order_relaxed);
+    if (((last ^ names_word) << 16) == 0) return &s.value(last >> 48);
+    const std::string* names = s.names->fields.data();
+    const std::uint32_t n = s.count;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (field_name_is(names[i], m)) {
+            if (i <= 0xFFFF && (names_word >> 48) == 0)
+                seen.store(names_word | (std::uint64_t{i} << 48), std::memory_order_relaxed);
+            return &s.value(i);
+        }
+    return nullptr;
+}
+
 // A field read `recv.name` of a named slot holding a record, written over
 // `dst` as the general method reads it (the first field of the name), with
 // no result in between; false, with nothing done, when the slot holds no
@@ -2288,14 +2308,12 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 // with its error).
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
-    for (const auto& [name, v] : recv.as_struct().fields())
-        if (field_name_is(name, m)) {
-            // Read before `dst` is written: it may be the slot that holds the record.
-            if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
-            else field_copy_into(v, dst);
-            return true;
-        }
-    return false;
+    const Value* v = field_named(m, recv.as_struct());
+    if (!v) return false;
+    // Read before `dst` is written: it may be the slot that holds the record.
+    if (v->is_number() && dst.owns_nothing()) dst.plain_to_number(v->as_number());
+    else field_copy_into(*v, dst);
+    return true;
 }
 
 // Where a field read a call defers (Call::field_args) finds its field in
@@ -2303,9 +2321,7 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 // general way.
 [[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
     if (recv.kind() != Value::Struct) return nullptr;
-    for (const auto& [name, v] : recv.as_struct().fields())
-        if (field_name_is(name, m)) return &v;
-    return nullptr;
+    return field_named(m, recv.as_struct());
 }
 
 // `len(r.name)` in the compact form, on compact_len's terms: the field is
