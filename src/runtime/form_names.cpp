@@ -1,6 +1,7 @@
 // The names records share (FormNames), one per distinct form name and
 // field list for the program's life, and the search of a record's field by
 // name that every reader falls back to.
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,14 +13,20 @@ namespace tovu::runtime {
 
 namespace {
 
-// The key of a name list: the form's name and each field's, each ended by
-// a zero byte (names hold none), so that two lists have one key only when
-// they are the same.
+// A name in a key: its byte count first, so that names of any bytes (a
+// record the runtime makes may be named by any text) part where they end.
+void append_name(std::string& key, std::string_view name) {
+    const std::size_t n = name.size();
+    key.append(reinterpret_cast<const char*>(&n), sizeof n).append(name);
+}
+
+// The key of a name list: the form's name and each field's in order, so
+// that two lists have one key only when they are the same.
 template <class Fields, class NameOf>
 void key_of(std::string& key, std::string_view name, const Fields& fields, NameOf name_of) {
     key.clear();
-    key.append(name).push_back('\0');
-    for (const auto& f : fields) key.append(name_of(f)).push_back('\0');
+    append_name(key, name);
+    for (const auto& f : fields) append_name(key, name_of(f));
 }
 
 struct Table {

@@ -31,13 +31,14 @@ std::vector<std::string> wide_names(int n) {
 }
 
 // Two lists share names only when the form's name and every field's name,
-// in order, are the same: a name split differently, another order, or a
-// prefix of the list is another list.
+// in order, are the same: a name split differently (also at a zero byte,
+// which a name the runtime makes may hold), another order, or a prefix of
+// the list is another list.
 TEST(RecordLayout, NamesAreSharedOnlyByTheSameList) {
     struct Case {
-        const char* name_a;
+        std::string name_a;
         std::vector<std::string> a;
-        const char* name_b;
+        std::string name_b;
         std::vector<std::string> b;
         bool same;
     } cases[] = {
@@ -49,6 +50,9 @@ TEST(RecordLayout, NamesAreSharedOnlyByTheSameList) {
         {"P", {"x", "y"}, "P", {"x"}, false},
         {"P", {}, "P", {}, true},
         {"mod::P", {"a"}, "P", {"a"}, false},
+        {std::string("P\0x", 3), {}, "P", {"x"}, false},
+        {"P", {std::string("x\0y", 3)}, "P", {"x", "y"}, false},
+        {"P", {std::string("x\0", 2)}, "P", {"x", ""}, false},
     };
     for (const Case& c : cases) {
         const FormNames* a = form_names(c.name_a, c.a);
