@@ -1599,8 +1599,8 @@ bool same_object(const Value& a, const Value& b) {
 
 // form_over's change in place: the site must be the form's constructor
 // as named_call takes it straight, and `old` a form record of one holder,
-// its value shared with nothing and filled by that constructor under the
-// names as they are. Every new field value is worked out before any old
+// its value shared with nothing and of the names that constructor gives
+// its records now. Every new field value is worked out before any old
 // one is dropped: an argument may be a view of an old field.
 bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n,
                         std::uint64_t taken, JitWord old, JitWord& out) {

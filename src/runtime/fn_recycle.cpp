@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "runtime/scope.h"
