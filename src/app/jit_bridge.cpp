@@ -39,6 +39,7 @@
 #include "runtime/display.h"
 #include "runtime/eval.h"
 #include "runtime/field_take.h"
+#include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
 #include "runtime/loader.h"
@@ -71,13 +72,6 @@ struct Record {
     std::uint32_t holders = 1;
     Record* prev = nullptr;
     Record* next = nullptr;
-    // A form record filled by form_in_place: its constructor's field names
-    // and the names epoch then. While both hold, its form's name and field
-    // names are still the ones that constructor gives (nothing else changes
-    // a form value in place, and a record taken for any other value
-    // forgets them).
-    const std::vector<std::string>* filled_names = nullptr;
-    std::uint64_t filled_epoch = 0;
 };
 Record* g_records = nullptr;
 constexpr std::uint32_t kStuckHolders = UINT32_MAX;
@@ -103,7 +97,6 @@ Record* new_record(V&& v, bool constant) {
         r->holders = 1;
         r->prev = nullptr;
         r->next = g_records;
-        r->filled_names = nullptr;
     } else {
         r = new Record{Value(std::forward<V>(v)), constant, 1, nullptr, g_records};
     }
@@ -217,7 +210,7 @@ runtime::StructValue& struct_in_place(Record* r) {
 // Whether a field's form value may be kept with the record holding it.
 bool keepable_struct(const Value& v) {
     return v.kind() == Value::Struct && v.struct_ptr().use_count() == 1 &&
-           v.as_struct().fields.capacity() <= kSpareStructRoom && g_struct_records.count < kSpareStructs;
+           v.as_struct().size() <= kSpareStructRoom && g_struct_records.count < kSpareStructs;
 }
 
 // A record for a kept form value, not on the live list.
@@ -230,7 +223,6 @@ Record* record_to_keep(Value&& v) {
     } else {
         r = new Record{std::move(v), false, 1, nullptr, nullptr};
     }
-    r->filled_names = nullptr;
     return r;
 }
 
@@ -246,17 +238,19 @@ void drop_kept_fields(Record* r) {
     while (!todo.empty()) {
         Record* k = todo.back();
         todo.pop_back();
-        for (auto& field : struct_in_place(k).fields) {
+        runtime::StructValue& s = struct_in_place(k);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            Value& field = s.value(i);
             // Numbers, truth values and unit own nothing: left for the next
             // record's values to be written over.
-            if (field.second.owns_nothing()) continue;
-            if (keepable_struct(field.second)) {
-                Record* inner = record_to_keep(std::move(field.second));
-                field.second = Value();
+            if (field.owns_nothing()) continue;
+            if (keepable_struct(field)) {
+                Record* inner = record_to_keep(std::move(field));
+                field = Value();
                 g_struct_records.push(inner);
                 todo.push_back(inner);
             } else {
-                field.second = Value();
+                field = Value();
             }
         }
     }
@@ -264,12 +258,12 @@ void drop_kept_fields(Record* r) {
 
 [[gnu::noinline]] bool keep_struct_record(Record* r) {
     if (g_struct_records.count == kSpareStructs) return false;
-    auto& fields = struct_in_place(r).fields;
-    if (fields.capacity() > kSpareStructRoom) return false;
+    const runtime::StructValue& s = struct_in_place(r);
+    if (s.size() > kSpareStructRoom) return false;
     g_struct_records.push(r);
     // A record of numbers alone (the common case) has nothing to drop.
-    for (const auto& field : fields)
-        if (!field.second.owns_nothing()) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!s.value(i).owns_nothing()) {
             drop_kept_fields(r);
             break;
         }
@@ -623,7 +617,7 @@ const Record* method_receiver(JitWord w) {
     // A form's field, read where it is (a missing one takes the ordinary
     // way, which reports it).
     if (n == 1 && r->v.kind() == Value::Struct)
-        for (const auto& [field, v] : r->v.as_struct().fields)
+        for (const auto& [field, v] : r->v.as_struct().fields())
             if (same_field_name(field, site.method)) {
                 out = encode_copy(v);
                 return true;
@@ -1026,33 +1020,27 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
     for (std::uint64_t i = 0; i < n; ++i) args.push_back(argument_value(words, i, taken));
 }
 
-// form_in_place's record taken from the kept ones, its names and room
-// used again. Apart, so that the common path stays as compact as it was.
+// The names the records of the site's form get.
+const runtime::FormNames* site_form_names(const NamedCallSite& site) {
+    return site.constructor.names ? site.constructor.names
+                                  : runtime::form_names(site.name, *site.constructor.fields);
+}
+
+// form_in_place's record taken from the kept ones, its room used again
+// when it has as many fields (else a record of this count is put in its
+// place). Apart, so that the common path stays as compact as it was.
 [[gnu::noinline]] bool form_in_kept_record(const NamedCallSite& site, const JitWord* words, std::uint64_t n,
                                            std::uint64_t taken, JitWord& out) {
-    const std::vector<std::string>& names = *site.constructor.fields;
+    const runtime::FormNames* names = site_form_names(site);
     Record* r = g_struct_records.pop();
     revive_record(r);
+    if (struct_in_place(r).size() != n) r->v = Value::make_struct(runtime::recycled_struct_value(names));
     runtime::StructValue& s = struct_in_place(r);
-    // A record of the same form made last time (the common case: a loop
-    // making records of one form) already holds its names.
-    const std::uint64_t epoch = interp().names_epoch;
-    if (r->filled_names != &names || r->filled_epoch != epoch || s.fields.size() != n ||
-        !same_short_name(s.name, site.name)) {
-        // A record never filled by a constructor (a copy of a list item
-        // kept when its list let it go) most often holds these very names
-        // already: compared, which costs less than assigning them.
-        if (!same_short_name(s.name, site.name)) s.name.assign(site.name);
-        s.fields.resize(n);
-        for (std::uint64_t i = 0; i < n; ++i)
-            if (!same_short_name(s.fields[i].first, names[i])) s.fields[i].first.assign(names[i]);
-        r->filled_names = &names;
-        r->filled_epoch = epoch;
-    }
+    s.names = names;
     for (std::uint64_t i = 0; i < n; ++i) {
         // The kept record's value owns nothing (keep_struct_record dropped
         // any other): a number word is written over it as it stands.
-        Value& field = s.fields[i].second;
+        Value& field = s.value(i);
         if (jit::is_number_word(words[i])) field.plain_to_number(std::bit_cast<double>(words[i]));
         else field = argument_value(words, i, taken);
     }
@@ -1066,16 +1054,11 @@ void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_
 // to call_constructor.
 bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
                    JitWord& out) {
-    const std::vector<std::string>& names = *site.constructor.fields;
-    if (n != names.size()) return false;
+    if (n != site.constructor.fields->size()) return false;
     if (g_struct_records.head) return form_in_kept_record(site, words, n, taken, out);
-    std::vector<std::pair<std::string, Value>> fields;
-    fields.reserve(n);
-    for (std::uint64_t i = 0; i < n; ++i) fields.emplace_back(names[i], argument_value(words, i, taken));
-    out = record_word(Value::make_struct(std::string(site.name), std::move(fields)), false);
-    Record* r = reinterpret_cast<Record*>(jit::word_payload(out));
-    r->filled_names = &names;
-    r->filled_epoch = interp().names_epoch;
+    runtime::StructRef s = runtime::recycled_struct_value(site_form_names(site));
+    for (std::uint64_t i = 0; i < n; ++i) s->value(i) = argument_value(words, i, taken);
+    out = record_word(Value::make_struct(std::move(s)), false);
     return true;
 }
 
@@ -1649,8 +1632,8 @@ bool same_object(const Value& a, const Value& b) {
 
 // form_over's change in place: the site must be the form's constructor
 // as named_call takes it straight, and `old` a form record of one holder,
-// its value shared with nothing and filled by that constructor under the
-// names as they are. Every new field value is worked out before any old
+// its value shared with nothing and of the names that constructor gives
+// its records now. Every new field value is worked out before any old
 // one is dropped: an argument may be a view of an old field.
 bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n,
                         std::uint64_t taken, JitWord old, JitWord& out) {
@@ -1663,11 +1646,8 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
     if (site.target != NamedCallSite::Target::Constructor || !site.constructor.fields ||
         site.epoch != interp().names_epoch || interp().granted_caps || runtime::profile_settings().enabled)
         return false;
-    const std::vector<std::string>& names = *site.constructor.fields;
     runtime::StructValue& s = struct_in_place(r);
-    if (n != names.size() || r->filled_names != &names || r->filled_epoch != interp().names_epoch ||
-        s.fields.size() != n || !same_short_name(s.name, site.name))
-        return false;
+    if (n != site.constructor.fields->size() || s.size() != n || s.names != site_form_names(site)) return false;
     // Room for the values worked out, made only for the words that are
     // no numbers and bring another value than the field holds: a field
     // given the very list, form or variant it holds (`m.out` handed back)
@@ -1684,7 +1664,7 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
     } dropped{fresh, built};
     for (std::uint64_t i = 0; i < n; ++i) {
         if (jit::is_number_word(words[i])) continue;
-        if (const Record* a = record_of(words[i]); a && same_object(a->v, s.fields[i].second)) {
+        if (const Record* a = record_of(words[i]); a && same_object(a->v, s.value(i))) {
             kept |= std::uint64_t{1} << i;
             continue;
         }
@@ -1692,7 +1672,7 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
         built |= std::uint64_t{1} << i;
     }
     for (std::uint64_t i = 0; i < n; ++i) {
-        Value& field = s.fields[i].second;
+        Value& field = s.value(i);
         if ((kept >> i) & 1u) continue;
         if (!jit::is_number_word(words[i])) field = std::move(fresh[i]);
         else if (field.owns_nothing()) field.plain_to_number(std::bit_cast<double>(words[i]));

@@ -128,18 +128,26 @@ jit::JitVariantLayout checked_variant_layout() {
     if (!as_thought) return l;
     const Value form = Value::make_struct("Ball", {{"x", Value::number(1.5)}, {longest, Value::unit()}});
     const runtime::StructValue& st = form.as_struct();
-    using Field = std::pair<std::string, Value>;
-    const std::size_t fields_at = offsetof(runtime::StructValue, fields);
-    const auto field = reinterpret_cast<std::uintptr_t>(st.fields.data());
-    const std::uintptr_t value_at =
-        reinterpret_cast<std::uintptr_t>(&st.fields[0].second) - reinterpret_cast<std::uintptr_t>(&st.fields[0]);
-    const auto long_chars = reinterpret_cast<std::uintptr_t>(st.fields[1].first.data());
-    const auto long_name = reinterpret_cast<std::uintptr_t>(&st.fields[1].first);
+    const runtime::FormNames& names = *st.names;
+    const std::size_t names_at = offsetof(runtime::StructValue, names);
+    const std::size_t values_at = sizeof(runtime::StructValue);
+    const std::size_t list_at = offsetof(runtime::FormNames, fields);
+    const auto first_name = reinterpret_cast<std::uintptr_t>(names.fields.data());
+    const auto long_chars = reinterpret_cast<std::uintptr_t>(names.fields[1].data());
+    const auto long_name = reinterpret_cast<std::uintptr_t>(&names.fields[1]);
+    constexpr std::size_t kName = sizeof(std::string);
+    // The read's remembered place is one word: the names' address in its
+    // low 48 bits (where every address of the program's heap lies), the
+    // value's offset in the record in its top 16.
+    const auto names_word = reinterpret_cast<std::uint64_t>(&names);
     l.forms_known = bytes_of(&form)[0] == Value::Struct && word_at(&form, 8) == reinterpret_cast<std::uint64_t>(&st) &&
-                    word_at(&st, fields_at) == field && word_at(&st, fields_at + 8) == field + 2 * sizeof(Field) &&
-                    word_at(&st.fields[1], 0) == long_chars && word_at(&st.fields[1], 8) == longest.size() &&
-                    long_chars >= long_name && long_chars + 16 <= long_name + sizeof(std::string) &&
-                    reinterpret_cast<std::uintptr_t>(&st.fields[0].first) == field;
+                    word_at(&st, names_at) == names_word && (names_word >> 47) == 0 &&
+                    reinterpret_cast<std::uintptr_t>(&st.value(1)) ==
+                        reinterpret_cast<std::uintptr_t>(&st) + values_at + sizeof(Value) &&
+                    bytes_of(&st.value(0))[0] == Value::Number && word_at(&names, list_at) == first_name &&
+                    word_at(&names, list_at + 8) == first_name + 2 * kName && std::has_single_bit(kName) &&
+                    word_at(&names.fields[1], 0) == long_chars && word_at(&names.fields[1], 8) == longest.size() &&
+                    long_chars >= long_name && long_chars + 16 <= long_name + kName;
     const Value text = Value::str(longest);
     const auto text_chars = reinterpret_cast<std::uintptr_t>(text.as_str().data());
     const auto text_at = reinterpret_cast<std::uintptr_t>(&text);
@@ -169,9 +177,11 @@ jit::JitVariantLayout checked_variant_layout() {
     }
     if (l.forms_known) {
         l.struct_kind = Value::Struct;
-        l.fields_at = static_cast<std::int32_t>(fields_at);
-        l.field_size = static_cast<std::int32_t>(sizeof(Field));
-        l.field_value_at = static_cast<std::int32_t>(value_at);
+        l.form_names_at = static_cast<std::int32_t>(names_at);
+        l.form_values_at = static_cast<std::int32_t>(values_at);
+        l.names_list_at = static_cast<std::int32_t>(list_at);
+        l.name_size = static_cast<std::int32_t>(kName);
+        l.value_size = static_cast<std::int32_t>(sizeof(Value));
     }
     l.variant_kind = Value::Variant;
     l.name_at = static_cast<std::int32_t>(name_at);

@@ -169,10 +169,10 @@ struct AsmCode {
     std::mutex lock;
     std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
-    // Per field read `b.x`, where in its form's fields the name was found
-    // last (a byte offset from the first field); read and written by the
-    // code, always checked against the name there before it is used.
-    std::deque<std::uint32_t> field_slots;
+    // Per field read `b.x`, the names of the form it found the field in
+    // last and the value's offset in that record, as one word (see
+    // find_field); read and written by the code.
+    std::deque<std::uint64_t> field_slots;
     // Per top-level binding read, the names epoch and the word the
     // runtime's global_read left there (an epoch no run has: none yet).
     std::deque<std::array<std::uint64_t, 2>> global_cells;

@@ -683,7 +683,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
         if (!p.field.empty()) {
             x86::Gp at = word_reg();
             find_field(p.arg, p.field, at, slow);
-            const std::int32_t value_at = in_.runtime.variant_layout.field_value_at;
+            const std::int32_t value_at = 0;
             cc_.cmp(x86::byte_ptr(at, value_at), a::Imm(layout.number_kind));
             cc_.jne(slow);
             x86::Xmm x = double_reg();

@@ -7,6 +7,7 @@
 // helpers, which answer as the interpreter does.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -118,45 +119,46 @@ std::string FnAsm::field_read(const MirStatement& s, const std::string& name) co
     return name.substr(dot + 1);
 }
 
-// Sets `at` to the address of the field `field` of the form `word` holds
-// (its value lies at JitVariantLayout::field_value_at from there), or
-// jumps to `slow` for any other value or a form without that field. The
-// field is looked for first where this read found it last (a form with
-// the same fields in another order, or other fields, finds another name
-// there), then among the form's fields in turn.
+// Sets `at` to the address of the value of the field `field` of the form
+// `word` holds, or jumps to `slow` for any other value or a form without
+// that field. The read remembers, in one word, the names of the last form
+// it found the field in and the value's offset in that record: a record
+// with the same names (every record of the form) is read there after one
+// compare; any other searches its names in turn and is remembered instead.
+// One word, so that a thread reading it while another writes it sees one
+// names' pair or the other's, never a mix.
 void FnAsm::find_field(const x86::Gp& word, const std::string& field, const x86::Gp& at, const a::Label& slow) {
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     const JitListLayout& lists = in_.runtime.list_layout;
-    a::Label next = cc_.newLabel(), scan = cc_.newLabel(), found = cc_.newLabel();
+    a::Label next = cc_.newLabel(), scan = cc_.newLabel(), found = cc_.newLabel(), missed = cc_.newLabel();
     x86::Gp rec = record_of_kind(word, WordTag::Boxed, layout.struct_kind, slow);
-    x86::Gp form = word_reg(), end = word_reg();
+    x86::Gp form = word_reg(), names = word_reg();
     cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
     cc_.test(form, form);
     cc_.jz(slow);
-    std::uint32_t* slot = nullptr;
+    std::uint64_t* slot = nullptr;
     {
         const std::lock_guard<std::mutex> shared(code_.lock);
         slot = &code_.field_slots.emplace_back(0);
     }
-    x86::Gp first = word_reg(), cell = word_reg(), offset = word_reg();
-    a::Label guess_missed = cc_.newLabel();
-    cc_.mov(first, x86::qword_ptr(form, layout.fields_at));
-    cc_.mov(end, x86::qword_ptr(form, layout.fields_at + 8));
+    x86::Gp cell = word_reg(), seen = word_reg(), low = word_reg();
+    cc_.mov(names, x86::qword_ptr(form, layout.form_names_at));
     cc_.mov(cell, a::Imm(reinterpret_cast<std::uint64_t>(slot)));
-    cc_.mov(offset.r32(), x86::dword_ptr(cell));
-    cc_.lea(at, x86::ptr(first, offset));
-    cc_.cmp(at, end);
-    cc_.jae(guess_missed);
+    cc_.mov(seen, x86::qword_ptr(cell));
+    cc_.xor_(seen, names);
+    cc_.mov(low, seen);
+    cc_.shl(low, 16);
+    cc_.jnz(missed);
+    cc_.shr(seen, 48);
+    cc_.lea(at, x86::ptr(form, seen));
+    cc_.jmp(found);
+    cc_.bind(missed);
+    x86::Gp first = word_reg(), end = word_reg(), offset = word_reg();
+    cc_.mov(first, x86::qword_ptr(names, layout.names_list_at));
+    cc_.mov(end, x86::qword_ptr(names, layout.names_list_at + 8));
+    cc_.mov(at, first);
     // A field's name lies where a variant's does in a variant.
     const std::int32_t name_at = layout.name_at;
-    {
-        x86::Gp base = word_reg();
-        cc_.lea(base, x86::ptr(at, -name_at));
-        unless_variant_named(base, field, guess_missed);
-    }
-    cc_.jmp(found);
-    cc_.bind(guess_missed);
-    cc_.mov(at, first);
     cc_.bind(scan);
     cc_.cmp(at, end);
     cc_.jae(slow);
@@ -165,12 +167,23 @@ void FnAsm::find_field(const x86::Gp& word, const std::string& field, const x86:
         cc_.lea(base, x86::ptr(at, -name_at));
         unless_variant_named(base, field, next);
     }
+    // The value's offset in the record: the name's index in its list,
+    // times a value's size, past the record's header.
     cc_.mov(offset, at);
     cc_.sub(offset, first);
-    cc_.mov(x86::dword_ptr(cell), offset.r32());
+    cc_.shr(offset, std::countr_zero(static_cast<std::uint32_t>(layout.name_size)));
+    cc_.imul(offset, offset, a::Imm(layout.value_size));
+    cc_.add(offset, a::Imm(layout.form_values_at));
+    cc_.lea(at, x86::ptr(form, offset));
+    // An offset past 16 bits is not remembered (a form of some 1600 fields).
+    cc_.cmp(offset, a::Imm(0xFFFF));
+    cc_.ja(found);
+    cc_.shl(offset, 48);
+    cc_.xor_(offset, names);
+    cc_.mov(x86::qword_ptr(cell), offset);
     cc_.jmp(found);
     cc_.bind(next);
-    cc_.add(at, a::Imm(layout.field_size));
+    cc_.add(at, a::Imm(layout.name_size));
     cc_.jmp(scan);
     cc_.bind(found);
 }
@@ -179,7 +192,6 @@ void FnAsm::find_field(const x86::Gp& word, const std::string& field, const x86:
 // it is a plain value (any other value: a view, or a copy of it); false
 // (and nothing emitted) for any other call.
 bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
-    const JitVariantLayout& layout = in_.runtime.variant_layout;
     const std::string field = field_read(s, name);
     if (field.empty()) return false;
     const x86::Gp& word = words_[s.arg(0).local];
@@ -187,13 +199,12 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     find_field(word, field, at, slow);
     a::Label record = cc_.newLabel(), copy = cc_.newLabel();
-    read_plain(at, layout.field_value_at, result, done, record);
+    read_plain(at, 0, result, done, record);
     cc_.bind(record);
     // A list, variant, form or text read where it lies when a view stands
     // for it; any other value copied into a record of its own as the
     // call by name would copy it, without finding the field again.
-    x86::Gp value_at = word_reg();
-    cc_.lea(value_at, x86::ptr(at, layout.field_value_at));
+    const x86::Gp& value_at = at;
     if (field_taken_at_read(value_at, result)) {
         cc_.jmp(done);
     } else if (views_.count({block_, statement_k_})) {

@@ -52,9 +52,11 @@ struct JitVariantLayout {
     std::int32_t name_at = 0, payload_at = 0;
     std::uint32_t short_name = 0;
     // A form's record (kind struct_kind, the form's address where a
-    // variant's is): its fields' first and past their last at fields_at and
-    // fields_at + 8, each field_size bytes, its name (as a variant's) at 0
-    // and its value (as a list item) at field_value_at.
+    // variant's is): the address of its names at form_names_at (below 2^47),
+    // its values (as list items, value_size bytes each) from form_values_at
+    // on; in the names, their first and past their last field name at
+    // names_list_at and names_list_at + 8, each name_size bytes (a power of
+    // two), a name's characters as a variant's name.
     // A text's record (kind text_kind): its characters' address and count
     // at JitListLayout::object_at and object_at + 8 of the record, as a
     // variant's name (up to short_name bytes in 16 readable bytes).
@@ -71,7 +73,7 @@ struct JitVariantLayout {
     std::uint8_t text_ascii_unknown = 0;
     bool forms_known = false;
     std::uint8_t struct_kind = 0;
-    std::int32_t fields_at = 0, field_size = 0, field_value_at = 0;
+    std::int32_t form_names_at = 0, form_values_at = 0, names_list_at = 0, name_size = 0, value_size = 0;
 };
 
 // The built-ins whose common case compiled code does itself while the

@@ -343,6 +343,10 @@ struct Method {
     bool in_place;
     // The name's words: a field read compares a record's names with them.
     NameWords words{};
+    // A field read's last find: the names of the record it was found in
+    // (low 48 bits) and its index (top 16), as one word that threads
+    // sharing the body read and write whole (field_named).
+    mutable std::uint64_t seen = 0;
     // `xs.push(v)` in the last place of a call, `xs` a named slot: nothing
     // of the frame reads the slot again, so a list the frame owns is pushed
     // onto where it lies rather than copied.

@@ -14,6 +14,7 @@
 #include "platform/number_cast.h"
 #include "platform/process_gate.h"
 #include "runtime/dispatch_frame.h"
+#include "runtime/fn_recycle.h"
 #include "runtime/eval.h"
 #include "runtime/families.h"
 #include "runtime/interpreter.h"
@@ -69,10 +70,9 @@ BuiltinResult call_constructor(const ConstructorCall& call, std::string_view nam
         if (args.size() != fields.size())
             return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(fields.size()) +
                                                " field(s), got " + std::to_string(args.size())));
-        std::vector<std::pair<std::string, Value>> pairs;
-        pairs.reserve(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i) pairs.emplace_back(fields[i], std::move(args[i]));
-        return BuiltinResult(Value::make_struct(std::string(name), std::move(pairs)));
+        StructRef s = recycled_struct_value(call.names ? call.names : form_names(name, fields));
+        for (std::size_t i = 0; i < fields.size(); ++i) s->value(i) = std::move(args[i]);
+        return BuiltinResult(Value::make_struct(std::move(s)));
     }
     const auto& [enum_name, arity] = *call.variant;
     if (args.size() != arity)
@@ -91,7 +91,7 @@ std::optional<ConstructorCall> constructor_call_to_remember(const Interpreter& i
     auto cached = interp.family_cache.find(name);
     if (cached == interp.family_cache.end() || cached->second != kCoreFamily) return std::nullopt;
     if (find_core_builtin(name) || may_refuse_paths(name) || shape_kind_from_name(name)) return std::nullopt;
-    if (auto s = interp.struct_defs.find(name); s != interp.struct_defs.end()) return ConstructorCall{&s->second, nullptr};
+    if (auto s = interp.struct_defs.find(name); s != interp.struct_defs.end()) return ConstructorCall{&s->second, nullptr, form_names(name, s->second)};
     if (auto v = interp.variant_defs.find(name); v != interp.variant_defs.end()) return ConstructorCall{nullptr, &v->second};
     return std::nullopt;
 }

@@ -49,6 +49,9 @@ std::optional<std::uint8_t> family_call_to_remember(const Interpreter& interp, s
 struct ConstructorCall {
     const std::vector<std::string>* fields = nullptr;
     const std::pair<std::string, std::uint64_t>* variant = nullptr;
+    // A form's: the names its records get (those of `fields` under the
+    // constructor's name); null, found by the call.
+    const FormNames* names = nullptr;
 };
 // After a call of `name` through call_builtin: the constructor a site may
 // remember from now on, or nothing.

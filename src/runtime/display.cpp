@@ -166,10 +166,10 @@ void value_display(const Value& root, std::string& out) {
             case Value::Fn: out += "<fn>"; break;
             case Value::Struct: {
                 const StructValue& st = v.as_struct();
-                out += st.name;
+                out += st.name();
                 out += " { ";
                 push_text(work, " }");
-                push_items(work, st.fields, ", ", [&](const std::pair<std::string, Value>& f) {
+                push_items(work, st.fields(), ", ", [&](const FieldOf<const Value>& f) {
                     push_value(work, f.second);
                     push_text(work, ": ");
                     push_text(work, f.first);
@@ -248,10 +248,10 @@ void value_debug(const Value& root, std::string& out) {
             case Value::Struct: {
                 const StructValue& st = v.as_struct();
                 out += "Struct { name: ";
-                quoted(st.name, out);
+                quoted(st.name(), out);
                 out += ", fields: [";
                 push_text(work, "] }");
-                push_items(work, st.fields, ", ", [&](const std::pair<std::string, Value>& f) {
+                push_items(work, st.fields(), ", ", [&](const FieldOf<const Value>& f) {
                     push_text(work, ")");
                     push_value(work, f.second);
                     std::string key = "(";

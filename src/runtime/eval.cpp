@@ -1,5 +1,6 @@
 #include "runtime/eval.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -510,8 +511,10 @@ TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& 
     // Remembered only after the globals held no function of this name.
     if (site.epoch == in.names_epoch && !profile_settings().enabled) {
         if (site.kind == kSiteCore) return builtin_fn(static_cast<BuiltinId>(site.id))(in, args);
-        if (site.kind == kSiteForm)
-            return call_constructor({static_cast<const std::vector<std::string>*>(site.target), nullptr}, name, args);
+        if (site.kind == kSiteForm) {
+            const auto* names = static_cast<const FormNames*>(site.target);
+            return call_constructor({&names->fields, nullptr, names}, name, args);
+        }
         if (site.kind == kSiteVariant)
             return call_constructor(
                 {nullptr, static_cast<const std::pair<std::string, std::uint64_t>*>(site.target)}, name, args);
@@ -534,7 +537,7 @@ TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& 
         // A constructor of the program's forms and variants, on the same terms.
         auto& s = const_cast<CallSiteCache&>(site);
         s.kind = ctor->fields ? kSiteForm : kSiteVariant;
-        s.target = ctor->fields ? static_cast<const void*>(ctor->fields) : static_cast<const void*>(ctor->variant);
+        s.target = ctor->fields ? static_cast<const void*>(ctor->names) : static_cast<const void*>(ctor->variant);
     } else if (auto family = family_call_to_remember(in, name); family && site.epoch == in.names_epoch) {
         auto& s = const_cast<CallSiteCache&>(site);
         s.kind = kSiteFamily;
@@ -2027,29 +2030,20 @@ TOVU_NOINLINE const Value* item_in_place(const CompactFn& fn, const Value* base,
     return holds;
 }
 
-// A form's record, filled in from a kept one (recycled_struct_value): the
-// names assigned only where they differ (a loop that
-// remakes records of one form writes none), each field's value written by
-// `put(i, field)` in order over a field that holds unit.
+// A form's record of `count` fields given these names, each field's value
+// written by `put(i, field)` in order over the field it held.
 template <class Put>
-[[gnu::always_inline]] inline void fill_form_record(StructValue& s, std::string_view form,
-                                                    const std::vector<std::string>& names, std::uint32_t count,
+[[gnu::always_inline]] inline void fill_form_record(StructValue& s, const FormNames* names, std::uint32_t count,
                                                     Put&& put) {
-    if (!same_text(s.name, form)) s.name.assign(form);
-    auto& fields = s.fields;
-    if (fields.size() != count) fields.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        auto& [name, v] = fields[i];
-        if (!same_string(name, names[i])) name.assign(names[i]);
-        put(i, v);
-    }
+    s.names = names;
+    for (std::uint32_t i = 0; i < count; ++i) put(i, s.value(i));
 }
 
+// The same in a new record (its fields unit to start with).
 template <class Put>
-[[gnu::always_inline]] inline Value compact_form_record(std::string_view form, const std::vector<std::string>& names,
-                                                        std::uint32_t count, Put&& put) {
-    StructRef s = recycled_struct_value();
-    fill_form_record(*s, form, names, count, put);
+[[gnu::always_inline]] inline Value compact_form_record(const FormNames* names, std::uint32_t count, Put&& put) {
+    StructRef s = recycled_struct_value(names);
+    fill_form_record(*s, names, count, put);
     return Value::make_struct(std::move(s));
 }
 
@@ -2084,16 +2078,16 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
         return base[x];
     };
     if (site.kind == kSiteForm) {
-        const auto& fields = *static_cast<const std::vector<std::string>*>(site.target);
-        if (fields.size() != cl.argc) return false;
+        const auto* names = static_cast<const FormNames*>(site.target);
+        if (names->fields.size() != cl.argc) return false;
         Value& to = base[dst];
         if (to.kind() == Value::Struct && to.struct_ptr().use_count() == 1 &&
-            to.as_struct().fields.size() == cl.argc && form_operands_spare(from, cl.argc, dst)) {
+            to.as_struct().size() == cl.argc && form_operands_spare(from, cl.argc, dst)) {
             // `bind a = Body(a.x + dx, ...)`: the record the slot holds alone
             // is the one the slot gets, so it is changed where it is (no one
             // else sees it) instead of made anew and the old one dropped.
             auto& s = const_cast<StructValue&>(to.as_struct());
-            fill_form_record(s, cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+            fill_form_record(s, names, cl.argc, [&](std::uint32_t i, Value& field) {
                 const std::int32_t x = from[i];
                 const Value& v = x < 0 ? fn.consts[~x] : base[x];
                 if (v.owns_nothing() && field.owns_nothing())
@@ -2104,7 +2098,7 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
             return true;
         }
         // Each operand written straight into its field (a temporary moved).
-        to = compact_form_record(cl.name, fields, cl.argc, [&](std::uint32_t i, Value& field) {
+        to = compact_form_record(names, cl.argc, [&](std::uint32_t i, Value& field) {
             const std::int32_t x = from[i];
             const Value& v = x < 0 ? fn.consts[~x] : base[x];
             if (v.owns_nothing()) std::memcpy(static_cast<void*>(&field), static_cast<const void*>(&v), sizeof(Value));
@@ -2288,6 +2282,25 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
     return m.words.same(name, m.name);
 }
 
+// The record's first field of the read's name, null when there is none: at
+// the index the read found last when the record has the names it found it
+// under (every record of one form), else looked for among the names.
+[[gnu::always_inline]] inline const Value* field_named(const compact::Method& m, const StructValue& s) {
+    std::atomic_ref<std::uint64_t> seen(m.seen);
+    const auto names_word = reinterpret_cast<std::uint64_t>(s.names);
+    const std::uint64_t last = seen.load(std::memory_order_relaxed);
+    if (((last ^ names_word) << 16) == 0) return &s.value(last >> 48);
+    const std::string* names = s.names->fields.data();
+    const std::uint32_t n = s.count;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (field_name_is(names[i], m)) {
+            if (i <= 0xFFFF && (names_word >> 48) == 0)
+                seen.store(names_word | (std::uint64_t{i} << 48), std::memory_order_relaxed);
+            return &s.value(i);
+        }
+    return nullptr;
+}
+
 // A field read `recv.name` of a named slot holding a record, written over
 // `dst` as the general method reads it (the first field of the name), with
 // no result in between; false, with nothing done, when the slot holds no
@@ -2295,14 +2308,12 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 // with its error).
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
-    for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m)) {
-            // Read before `dst` is written: it may be the slot that holds the record.
-            if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
-            else field_copy_into(v, dst);
-            return true;
-        }
-    return false;
+    const Value* v = field_named(m, recv.as_struct());
+    if (!v) return false;
+    // Read before `dst` is written: it may be the slot that holds the record.
+    if (v->is_number() && dst.owns_nothing()) dst.plain_to_number(v->as_number());
+    else field_copy_into(*v, dst);
+    return true;
 }
 
 // Where a field read a call defers (Call::field_args) finds its field in
@@ -2310,9 +2321,7 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 // general way.
 [[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
     if (recv.kind() != Value::Struct) return nullptr;
-    for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m)) return &v;
-    return nullptr;
+    return field_named(m, recv.as_struct());
 }
 
 // `len(r.name)` in the compact form, on compact_len's terms: the field is
@@ -2450,7 +2459,7 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
     if (m.argc == 0 && m.in_place && base[m.receiver].kind() == Value::Struct) {
         // A field read, as the general method finds it (a missing field
         // takes that path and its error).
-        for (const auto& [name, v] : base[m.receiver].as_struct().fields)
+        for (const auto& [name, v] : base[m.receiver].as_struct().fields())
             if (same_text(name, m.name)) return v;
     }
     ArgList list;

@@ -338,16 +338,12 @@ void mark_moved_binds(lang::Block& body, const lang::FrameLayout& layout) {
 
 bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg) {
     if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 || !arg.is_list()) return false;
-    auto& fields = const_cast<StructValue&>(form.as_struct()).fields;
-    Value* at = nullptr;
-    for (auto& [name, v] : fields)
-        if (name == field) {
-            at = &v;
-            break;
-        }
+    auto& record = const_cast<StructValue&>(form.as_struct());
+    Value* at = record.find(field);
+    const std::vector<std::string>& fields = record.names->fields;
     if (!at || !at->is_list() || !at->as_list().same(arg.as_list())) return false;
     for (const std::string& keep : keeps) {
-        const bool has = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == keep; });
+        const bool has = std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return f == keep; });
         if (!has) return false;
     }
     *at = Value();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -28,33 +29,43 @@ thread_local std::size_t t_block_count = 0;
 // storage is being torn down (values dropped then are freed at once).
 thread_local unsigned char t_state = 0;
 
-// A record as recycled_struct_value makes it, with the link that chains it
-// to the others kept, once its last holder let go, with its name, its field
-// names and its room.
-struct StructChunk {
-    StructValue value;
-    StructChunk* next = nullptr;
-};
-// The record is the chunk's first member: its holder's pointer is the chunk's.
-static_assert(std::is_standard_layout_v<StructChunk>);
+// Emptied records kept by their field count (a record's values lie in its
+// own block, so only a block of the same count fits the next record), each
+// chained to the next of its count through the room of its first value
+// (or, with no values, a word of its own).
 // Records are made in greater numbers than closures (a tree of them is
 // dropped and remade), and one of more fields than kKeptFields is freed.
 constexpr std::size_t kKeptStructs = 4096;
 constexpr std::size_t kKeptFields = 32;
-thread_local StructChunk* t_struct_head = nullptr;
+thread_local StructValue* t_struct_heads[kKeptFields + 1];
 thread_local std::size_t t_struct_count = 0;
 
-void keep_chunk(StructChunk* c) noexcept {
-    c->next = t_struct_head;
-    t_struct_head = c;
+std::size_t struct_bytes(std::uint32_t count) noexcept {
+    // A record of no fields keeps room for the link of its chain.
+    return sizeof(StructValue) + (count ? count : 1) * sizeof(Value);
+}
+
+StructValue*& struct_link(StructValue* p) noexcept {
+    static_assert(sizeof(StructValue*) <= sizeof(Value));
+    return *reinterpret_cast<StructValue**>(p->values());
+}
+
+void keep_struct(StructValue* p) noexcept {
+    struct_link(p) = t_struct_heads[p->count];
+    t_struct_heads[p->count] = p;
     ++t_struct_count;
 }
 
-StructChunk* take_chunk() noexcept {
-    StructChunk* c = t_struct_head;
-    t_struct_head = c->next;
+StructValue* take_struct(std::uint32_t count) noexcept {
+    StructValue* p = t_struct_heads[count];
+    t_struct_heads[count] = struct_link(p);
     --t_struct_count;
-    return c;
+    return p;
+}
+
+void free_struct(StructValue* p) noexcept {
+    p->~StructValue();
+    ::operator delete(static_cast<void*>(p));
 }
 
 struct PoolCleanup {
@@ -62,7 +73,8 @@ struct PoolCleanup {
         t_state = 2;
         while (t_value_count) delete t_values[--t_value_count];
         while (t_block_count) ::operator delete(t_blocks[--t_block_count]);
-        while (t_struct_count) delete take_chunk();
+        for (std::uint32_t n = 0; n <= kKeptFields; ++n)
+            while (t_struct_heads[n]) free_struct(take_struct(n));
     }
 };
 
@@ -116,23 +128,35 @@ struct BlockAlloc {
 
 }  // namespace
 
-StructRef recycled_struct_value() {
-    StructChunk* c = t_struct_count ? take_chunk() : new StructChunk();
-    c->value.holders = 1;
-    return StructRef::adopt(&c->value);
+StructRef recycled_struct_value(const FormNames* names) {
+    const auto count = static_cast<std::uint32_t>(names->fields.size());
+    StructValue* p = nullptr;
+    if (count <= kKeptFields && t_struct_heads[count]) {
+        p = take_struct(count);
+    } else {
+        p = new (::operator new(struct_bytes(count))) StructValue();
+        p->count = count;
+    }
+    // The values are unit: a kept record's were dropped, and the link
+    // over its first one leaves no value there to drop.
+    Value* values = p->values();
+    for (std::uint32_t i = 0; i < count; ++i) new (&values[i]) Value();
+    p->holders = 1;
+    p->names = names;
+    return StructRef::adopt(p);
 }
 
 void struct_value_release(StructValue* p) noexcept {
     // The field values are dropped as dropping a plain record would drop
     // them (a value holding further records defers them as usual); the
-    // record itself stays in its chunk.
-    for (auto& field : p->fields) field.second = Value();
-    auto* chunk = reinterpret_cast<StructChunk*>(p);
-    if (p->fields.capacity() <= kKeptFields && t_struct_count < kKeptStructs && may_keep()) {
-        keep_chunk(chunk);
+    // block itself stays for the next record of as many fields.
+    Value* values = p->values();
+    for (std::uint32_t i = 0; i < p->count; ++i) std::destroy_at(&values[i]);
+    if (p->count <= kKeptFields && t_struct_count < kKeptStructs && may_keep()) {
+        keep_struct(p);
         return;
     }
-    delete chunk;
+    free_struct(p);
 }
 
 std::shared_ptr<FnValue> recycled_fn_value() {

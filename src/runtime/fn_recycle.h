@@ -2,7 +2,7 @@
 // in every round of a loop and dropped before the next round would
 // otherwise cost heap allocations each time it is made: its value, its
 // control block, its list of captured values and its scope; a record made
-// so costs its value, its block and its list of fields. When the last
+// so costs its block (its values inside). When the last
 // holder lets go of a value made here, what it holds is dropped at once
 // (nothing stays alive longer than before) and the emptied value, its block
 // and the room of its lists are kept for the next one made on the same
@@ -22,12 +22,10 @@ namespace tovu::runtime {
 // all three when `body` is not its own).
 std::shared_ptr<FnValue> recycled_fn_value();
 
-// A record to fill in, taken back the same way: a record made in every
-// round of a loop (`bind a = Body(a.x + dx, ...)`) and dropped by the next
-// one costs no allocation, and one made afresh costs what a plain record
-// does. Its name and field names are those an earlier record left (or
-// empty), its field values unit: the caller sets the name, sizes the
-// fields and writes each name and value.
-StructRef recycled_struct_value();
+// A record of these names to fill in, taken back the same way: a record
+// made in every round of a loop (`bind a = Body(a.x + dx, ...)`) and
+// dropped by the next one costs no allocation, and one made afresh costs
+// one block. Its field values are unit: the caller writes each.
+StructRef recycled_struct_value(const FormNames* names);
 
 }  // namespace tovu::runtime

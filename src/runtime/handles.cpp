@@ -34,7 +34,7 @@ std::optional<std::string> transfer_node(Interpreter& interp, const Value& v, bo
                                          TransferValue& out) {
     charge(budget, 16);
     if (v.kind() == Value::Str) charge(budget, v.as_str().size());
-    if (v.kind() == Value::Struct) charge(budget, v.as_struct().name.size());
+    if (v.kind() == Value::Struct) charge(budget, v.as_struct().name().size());
     if (budget > kTransferBudget) return std::string(kTooLargeMessage);
 
     switch (v.kind()) {
@@ -73,10 +73,9 @@ std::optional<std::string> transfer_node(Interpreter& interp, const Value& v, bo
             const StructValue& st = v.as_struct();
             out = TransferValue();
             out.kind = TransferValue::Struct;
-            out.text = st.name;
-            out.items.resize(st.fields.size());
-            out.fields.reserve(st.fields.size());
-            for (const auto& field : st.fields) out.fields.push_back(field.first);
+            out.text = st.name();
+            out.items.resize(st.size());
+            out.fields = st.names->fields;
             return std::nullopt;
         }
         case Value::Variant: {
@@ -104,8 +103,8 @@ void for_each_child(const Value& v, F&& f) {
         case Value::Ok: f(0, v.ok_inner()); return;
         case Value::Err: f(0, v.err_inner()); return;
         case Value::Struct: {
-            const auto& fields = v.as_struct().fields;
-            for (std::size_t i = 0; i < fields.size(); ++i) f(i, fields[i].second);
+            const StructValue& st = v.as_struct();
+            for (std::size_t i = 0; i < st.size(); ++i) f(i, st.value(i));
             return;
         }
         case Value::Variant: {

@@ -159,8 +159,7 @@ namespace {
         case Value::Err: return receiver.err_inner();
         case Value::Struct: {
             if (!args.empty()) return no_method(name, receiver);
-            for (const auto& [fname, fv] : receiver.as_struct().fields)
-                if (fname == name) return fv;
+            if (const Value* fv = receiver.as_struct().find(name)) return *fv;
             return Flow::runtime("no field '" + std::string(name) + "' on " + value_to_string(receiver));
         }
         case Value::Variant:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/args.h"
+#include "runtime/fn_recycle.h"
 #include "runtime/display.h"
 #include "platform/number_cast.h"
 
@@ -119,10 +120,9 @@ bool Value::nests_only_texts() const noexcept {
     auto flat = [](const Value& v) { return v.plain() || v.kind_ == Str; };
     switch (kind_) {
         case Struct: {
-            const auto& fields = st_->fields;
-            if (fields.size() > kFew) return false;
-            for (const auto& f : fields)
-                if (!flat(f.second)) return false;
+            if (st_->size() > kFew) return false;
+            for (std::size_t i = 0; i < st_->size(); ++i)
+                if (!flat(st_->value(i))) return false;
             return true;
         }
         case Variant: {
@@ -206,10 +206,9 @@ void Value::destroy_members() noexcept {
 Value Value::list(std::vector<Value> items) { return Value::list(ListRef(std::move(items))); }
 Value Value::ok(Value v) { Value r; r.kind_ = Ok; new (&r.ok_) OkBox(std::move(v)); return r; }
 Value Value::err(Value v) { Value r; r.kind_ = Err; new (&r.err_) ErrBox(std::move(v)); return r; }
-Value Value::make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields) {
-    StructRef s = recycled_struct_value();
-    s->name = std::move(name);
-    s->fields = std::move(fields);
+Value Value::make_struct(std::string_view name, std::vector<std::pair<std::string, Value>> fields) {
+    StructRef s = recycled_struct_value(form_names_of(name, fields));
+    for (std::size_t i = 0; i < fields.size(); ++i) s->value(i) = std::move(fields[i].second);
     Value r;
     r.kind_ = Struct;
     new (&r.st_) StructPtr(std::move(s));

@@ -129,13 +129,71 @@ struct FnValue {
     std::vector<Value> capture_values;
 };
 
-struct StructValue {
+// What names the records of one form: the form's name and its fields'
+// names in order. There is one per distinct name and list (form_names),
+// shared by every record that has them and by every thread, and kept for
+// the program's life: a record's names are one pointer, so that a field
+// read may compare that pointer with the one it saw last and take the
+// value from the place it found then.
+struct FormNames {
     std::string name;
-    std::vector<std::pair<std::string, Value>> fields;
+    std::vector<std::string> fields;
+};
+
+// The one FormNames of this form name and field list (made the first time).
+const FormNames* form_names(std::string_view name, const std::vector<std::string>& fields);
+// The same, of the names of (name, value) pairs.
+const FormNames* form_names_of(std::string_view name, const std::vector<std::pair<std::string, Value>>& fields);
+
+// A field of a record as its readers see it: its name and its value.
+template <class V>
+struct FieldOf {
+    const std::string& first;
+    V& second;
+};
+
+// A record: its holders, its names and, in the same block right after it,
+// its field values (`count` of them, as many as its names has).
+struct StructValue {
     // Its holders (StructRef), counted plainly as a list's are: a record
     // and every value that reaches it belong to one thread (values cross
     // threads as transferable copies), so no count needs an atomic.
     std::uint32_t holders = 1;
+    std::uint32_t count = 0;
+    const FormNames* names = nullptr;
+
+    const std::string& name() const noexcept { return names->name; }
+    std::size_t size() const noexcept { return count; }
+    const std::string& field_name(std::size_t i) const noexcept { return names->fields[i]; }
+    Value* values() noexcept { return reinterpret_cast<Value*>(this + 1); }
+    const Value* values() const noexcept { return reinterpret_cast<const Value*>(this + 1); }
+    Value& value(std::size_t i) noexcept;  // inline, once Value is complete
+    const Value& value(std::size_t i) const noexcept;
+    // The first field of that name, null when there is none.
+    const Value* find(std::string_view field) const noexcept;
+    Value* find(std::string_view field) noexcept {
+        return const_cast<Value*>(static_cast<const StructValue*>(this)->find(field));
+    }
+
+    // The fields in order, as (name, value) pairs.
+    template <class S, class V>
+    struct Range {
+        S* s;
+        struct It {
+            S* s;
+            std::size_t i;
+            FieldOf<V> operator*() const { return {s->names->fields[i], s->values()[i]}; }
+            It& operator++() { ++i; return *this; }
+            bool operator!=(const It& o) const { return i != o.i; }
+            bool operator==(const It& o) const { return i == o.i; }
+        };
+        It begin() const { return {s, 0}; }
+        It end() const { return {s, s->count}; }
+        std::size_t size() const { return s->count; }
+        FieldOf<V> operator[](std::size_t i) const { return {s->names->fields[i], s->values()[i]}; }
+    };
+    Range<const StructValue, const Value> fields() const noexcept { return {this}; }
+    Range<StructValue, Value> fields() noexcept { return {this}; }
 };
 
 // The last holder of a record made by recycled_struct_value let go: its
@@ -231,8 +289,9 @@ struct Value {
     static Value ok(Value v);
     static Value err(Value v);
     static Value fn(FnPtr f) { Value v; v.kind_ = Fn; new (&v.f_) FnPtr(std::move(f)); return v; }
-    static Value make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields);
-    // A record already built (its block and field list filled in).
+    // A record of these names and values (its names found by form_names).
+    static Value make_struct(std::string_view name, std::vector<std::pair<std::string, Value>> fields);
+    // A record already built (its names and values filled in).
     static Value make_struct(StructPtr s) {
         Value v;
         v.kind_ = Struct;
@@ -359,6 +418,12 @@ private:
 };
 
 inline std::size_t ListRef::size() const { return p_->items.size(); }
+
+inline Value& StructValue::value(std::size_t i) noexcept { return values()[i]; }
+inline const Value& StructValue::value(std::size_t i) const noexcept { return values()[i]; }
+
+// The values lie right after the record's header, each aligned as a Value.
+static_assert(sizeof(StructValue) % alignof(Value) == 0 && alignof(StructValue) >= alignof(Value));
 
 static_assert(sizeof(Value) == 40, "the text hints live in the tag's padding");
 // plain_to_number writes the tag's word whole: the kind in its low byte.

@@ -142,7 +142,7 @@ TEST_F(Dispatch, StructConstructor) {
     auto r = call_builtin(*in, "Point", args);
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.value().kind(), Value::Struct);
-    EXPECT_EQ(r.value().as_struct().name, "Point");
+    EXPECT_EQ(r.value().as_struct().name(), "Point");
     EXPECT_EQ(value_to_string(r.value()), "Point { x: 1, y: 2 }");
     EXPECT_EQ(call(*in, "Point", {N(1)}), "error: Point expects 2 field(s), got 1");
 }

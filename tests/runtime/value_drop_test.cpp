@@ -38,7 +38,7 @@ TEST(ValueDrop, FlatAndNestedRecordsKeepTheirCopies) {
         for (int i = 0; i < 40; ++i) many.emplace_back("f" + std::to_string(i), Value::str(long_text));
         Value wide = Value::make_struct("Wide", std::move(many));
         Value inner = Value::make_struct("Box", {{"items", Value::list({drop_point("a"), Value::str(long_text)})}});
-        Value held = inner.as_struct().fields[0].second;
+        Value held = inner.as_struct().fields()[0].second;
         wide = Value();
         inner = Value();
         EXPECT_EQ(value_to_string(held), "[Point { x: 1, name: a, u: () }, " + long_text + "]");

@@ -8,6 +8,7 @@
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "runtime/display.h"
+#include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
@@ -88,10 +89,9 @@ Value deep_copy_value(const Value& v) {
         case Value::Err: return Value::err(deep_copy_value(v.err_inner()));
         case Value::Struct: {
             const StructValue& s = v.as_struct();
-            std::vector<std::pair<std::string, Value>> fields;
-            fields.reserve(s.fields.size());
-            for (const auto& [name, fv] : s.fields) fields.emplace_back(name, deep_copy_value(fv));
-            return Value::make_struct(s.name, std::move(fields));
+            StructRef copy = recycled_struct_value(s.names);
+            for (std::size_t i = 0; i < s.size(); ++i) copy->value(i) = deep_copy_value(s.value(i));
+            return Value::make_struct(std::move(copy));
         }
         case Value::Variant: {
             const VariantValue& s = v.as_variant();

@@ -36,7 +36,7 @@ TEST(ValueRoutines, JitCopyKeepsSharingRules) {
     Value v = Value::make_struct("S", {{"b", Value::number(2)}, {"a", Value::list(shared)}});
     Value c = clone_value_jit(v);
     EXPECT_EQ(value_to_string(c), "S { b: 2, a: [1] }");
-    EXPECT_TRUE(c.as_struct().fields[1].second.as_list().same(shared));
+    EXPECT_TRUE(c.as_struct().fields()[1].second.as_list().same(shared));
     Value direct = clone_value_jit(Value::list(shared));
     EXPECT_TRUE(direct.as_list().same(shared));
     EXPECT_GE(shared.use_count(), 3u);  // shared, the struct's field and the direct copy
