@@ -20,9 +20,9 @@
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
-#include "builtins/daw/daw_store.h"
 #include "builtins/core/format_text.h"
 #include "builtins/core/text_ops.h"
+#include "builtins/daw/daw_store.h"
 #include "jit/engine.h"
 #include "jit/frames.h"
 #include "jit/runtime.h"
@@ -43,6 +43,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
 #include "runtime/loader.h"
+#include "runtime/min_max.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
 #include "runtime/scope.h"
@@ -805,7 +806,9 @@ double h_str_find(JitWord text, JitWord needle) {
     return static_cast<double>(t->v.text_find_in(n->v.as_str()));
 }
 
-double h_min_max(double x, double y, std::uint64_t max) { return max ? std::fmax(x, y) : std::fmin(x, y); }
+double h_min_max(double x, double y, std::uint64_t max) {
+    return max ? runtime::number_max(x, y) : runtime::number_min(x, y);
+}
 
 // `int(x)` of a number. Apart, as split_in_place: inlined, it would make
 // named_call too large to take method_in_place in.

@@ -1380,15 +1380,17 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
         double_of_bits(xs[i], words_[o.local]);
     }
     // Two numbers that compare (no NaN) take minsd or maxsd, which answer
-    // as std::fmin and std::fmax do, -0 and +0 too (the second operand
-    // when they are equal); a NaN takes the built-in's own answer.
+    // with their second operand when the two are equal: given the second
+    // number first, the first of two equal numbers (a zero of each sign)
+    // is the answer, as runtime::number_min and number_max give it; a NaN
+    // takes the built-in's own answer.
     x86::Xmm r = double_reg();
     a::Label unordered = cc_.newLabel(), have = cc_.newLabel();
     cc_.ucomisd(xs[0], xs[1]);
     cc_.jp(unordered);
-    cc_.movapd(r, xs[0]);
-    if (max) cc_.maxsd(r, xs[1]);
-    else cc_.minsd(r, xs[1]);
+    cc_.movapd(r, xs[1]);
+    if (max) cc_.maxsd(r, xs[0]);
+    else cc_.minsd(r, xs[0]);
     cc_.jmp(have);
     cc_.bind(unordered);
     invoke(in_.runtime.min_max, kDoubleType, {d(xs[0]), d(xs[1]), w(imm_word(max ? 1 : 0))})->setRet(0, r);

@@ -14,8 +14,8 @@
 #include "runtime/arg_list.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
-#include "runtime/compact_body.h"
 #include "runtime/call_wrapper.h"
+#include "runtime/compact_body.h"
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/families.h"
@@ -23,6 +23,7 @@
 #include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
+#include "runtime/min_max.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
 #include "runtime/resolve.h"
@@ -1882,13 +1883,8 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
     }
     if (id != BuiltinId::min && id != BuiltinId::max) return false;
     if (!x.is_number() || !y.is_number() || !core_site_holds(in, cl, base, scope)) return false;
-    // Spelled out rather than fmin/fmax, whose answer for zeros of both
-    // signs is whatever the compiler makes of the call: NaN gives way to
-    // the other number, and of two equal numbers the second is the answer.
     const double a = x.as_number(), b = y.as_number();
-    if (std::isnan(a) || std::isnan(b)) out = std::isnan(a) ? b : a;
-    else if (id == BuiltinId::min) out = a < b ? a : b;
-    else out = a > b ? a : b;
+    out = id == BuiltinId::min ? number_min(a, b) : number_max(a, b);
     return true;
 }
 

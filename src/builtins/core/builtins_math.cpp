@@ -6,6 +6,7 @@
 
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/min_max.h"
 
 namespace tovu::runtime {
 
@@ -70,13 +71,8 @@ BuiltinResult builtin_hypot(Interpreter&, Args& a) {
 BuiltinResult builtin_pow(Interpreter&, Args& a) {
     return binary(a, 0, 1, [](double b, double e) { return std::pow(b, e); });
 }
-// fmin/fmax ignore a NaN operand.
-BuiltinResult builtin_min(Interpreter&, Args& a) {
-    return binary(a, 0, 0, [](double x, double y) { return std::fmin(x, y); });
-}
-BuiltinResult builtin_max(Interpreter&, Args& a) {
-    return binary(a, 0, 0, [](double x, double y) { return std::fmax(x, y); });
-}
+BuiltinResult builtin_min(Interpreter&, Args& a) { return binary(a, 0, 0, number_min); }
+BuiltinResult builtin_max(Interpreter&, Args& a) { return binary(a, 0, 0, number_max); }
 
 // Swapped bounds clamp to the same range as ordered ones; a NaN x gives the
 // lower bound.
