@@ -1129,6 +1129,17 @@ JitWord constant_word(Value&& v);
     return true;
 }
 
+// The site's name means a form's or variant's constructor now: compiled
+// code may count on its calls running no program code until the names
+// change (JitRuntime::constructor_guard).
+void hold_made_guard(NamedCallSite& site) {
+    if (!site.made_guard_found) {
+        site.made_guard_found = true;
+        site.made_guard = constructor_guard(site.name);
+    }
+    if (site.made_guard) *site.made_guard = interp().names_epoch;
+}
+
 // Whether the site's calls may go straight to the constructor it learned:
 // while the names are as the site learned them (the check the site's own
 // call makes), no isolate checks capabilities and no profiler counts.
@@ -1143,9 +1154,10 @@ bool constructor_straight(const NamedCallSite& site) {
 // a value rebuilt at every step (a vector, a machine's state) calls it
 // more than anything. False leaves the call (another count of arguments)
 // to named_call.
-bool constructor_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, std::uint64_t taken,
+bool constructor_call(NamedCallSite& site, const JitWord* args, std::uint64_t n, std::uint64_t taken,
                       JitWord& out) {
     if (!constructor_straight(site)) return false;
+    hold_made_guard(site);
     bool done = false;
     if (!guarded([&] {
             done = site.constructor.fields ? form_in_place(site, args, n, taken, out)
@@ -1645,10 +1657,11 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
     if (!r || r->constant || r->holders != 1 || r->v.kind() != Value::Struct || r->v.struct_ptr().use_count() != 1 ||
         n > kMostFields)
         return false;
-    const NamedCallSite& site = g_sites.at(name, len);
+    NamedCallSite& site = g_sites.at(name, len);
     if (site.target != NamedCallSite::Target::Constructor || !site.constructor.fields ||
         site.epoch != interp().names_epoch || interp().granted_caps || runtime::profile_settings().enabled)
         return false;
+    hold_made_guard(site);
     runtime::StructValue& s = struct_in_place(r);
     if (n != site.constructor.fields->size() || s.size() != n || s.names != site_form_names(site)) return false;
     // Room for the values worked out, made only for the words that are
@@ -2130,6 +2143,7 @@ jit::JitRuntime bridge_runtime() {
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;
     rt.inline_builtin = inline_builtin_of;
+    rt.constructor_guard = constructor_guard_of;
     rt.live_epoch = &g_live_epoch;
     rt.list_layout = checked_list_layout(static_cast<std::int32_t>(offsetof(Record, v)),
                                          static_cast<std::int32_t>(offsetof(Record, constant)),

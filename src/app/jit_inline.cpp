@@ -229,6 +229,26 @@ jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t*
     return form;
 }
 
+namespace {
+// A constructor's guard sits under its name after a byte no name has.
+std::string constructor_key(std::string_view name) { return std::string(1, '\x01').append(name); }
+}  // namespace
+
+const std::uint64_t* constructor_guard_of(std::string_view name) {
+    Guards& g = guards();
+    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
+    auto& cell = g.cells[constructor_key(name)];
+    if (!cell) cell = std::make_unique<std::uint64_t>(kStaleGuard);
+    return cell.get();
+}
+
+std::uint64_t* constructor_guard(std::string_view name) {
+    Guards& g = guards();
+    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
+    auto it = g.cells.find(constructor_key(name));
+    return it == g.cells.end() ? nullptr : it->second.get();
+}
+
 std::uint64_t* inline_guard(std::string_view name) {
     Guards& g = guards();
     const std::lock_guard<std::mutex> one_at_a_time(g.lock);

@@ -37,4 +37,11 @@ jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t*
 // The guard of `name`, or null when no compiled code has asked for it.
 std::uint64_t* inline_guard(std::string_view name);
 
+// JitRuntime::constructor_guard: the guard of `name` as a form's or
+// variant's constructor (kept for the process, apart from the built-ins'
+// guards), and the same found at run time (null when no compiled code has
+// asked for it).
+const std::uint64_t* constructor_guard_of(std::string_view name);
+std::uint64_t* constructor_guard(std::string_view name);
+
 }  // namespace tovu::app

@@ -66,6 +66,9 @@ struct NamedCallSite {
     // itself (app/jit_inline.h), found on the first direct call.
     std::uint64_t* guard = nullptr;
     bool guard_found = false;
+    // Constructor: its guard (app/jit_inline.h), found on the first call.
+    std::uint64_t* made_guard = nullptr;
+    bool made_guard_found = false;
 
     // The name read as a value (not called): a variant without a payload,
     // as the run's constant word, while the names epoch is resolved_epoch.

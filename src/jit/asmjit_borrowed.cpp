@@ -280,7 +280,8 @@ std::optional<std::pair<BlockId, std::size_t>> FnAsm::lend_to_call(
     if (!parent_stays(parent, db, dk, b, k, defs)) return std::nullopt;
     std::vector<LocalId> chain;
     if (!view_chain(from, t, kAnyBlock, chain)) chain = {parent};
-    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k)) return std::nullopt;
+    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k) || item_taken_at(db, dk))
+        return std::nullopt;
     views_.insert({db, dk});
     // A text too: the callee only reads it, where it lies.
     text_views_.insert({db, dk});
@@ -406,7 +407,7 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                     stays = stays && (fixed[c] || parent_stays(chain[c], db, dk, b, k, defs));
                 stays = stays && !view_blocks_let_go(chain, db, dk, b, k) && !view_blocks_change(chain, db, dk, b, k);
             });
-            if (!only_read || count == 0 || (count < 2 && !pure) || !stays) continue;
+            if (!only_read || count == 0 || (count < 2 && !pure) || !stays || item_taken_at(db, dk)) continue;
             views_.insert({db, dk});
             text_views_.insert({db, dk});
             view_locals_[t] = {db, dk};
@@ -488,15 +489,7 @@ void FnAsm::lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k,
         if (!parent_fixed(c, defs, reads, def_at) && !parent_stays(c, db, dk, b, k, defs)) return;
     }
     if (view_blocks_let_go(chain, db, dk, b, k)) return;
-    if (def.kind == MirStatementKind::IndexGet) {
-        const BlockId was_block = block_;
-        const std::size_t was_k = statement_k_;
-        block_ = db, statement_k_ = dk;
-        std::vector<const std::uint64_t*> guards;
-        const bool taken = item_never_read_again(def) || item_put_back(def, guards);
-        block_ = was_block, statement_k_ = was_k;
-        if (taken) return;
-    }
+    if (item_taken_at(db, dk)) return;
     views_.insert({db, dk});
     text_views_.insert({db, dk});
     view_locals_[t] = {db, dk};
@@ -514,6 +507,21 @@ void FnAsm::lend_to_store(LocalId t, LocalId changed, BlockId b, std::size_t k,
         if (it != at_store.rend()) at_store.erase(std::next(it).base());
     }
     if (at_store.empty()) view_kept_.erase({b, k});
+}
+
+// Whether the item read at (db, dk) is better moved out of its list than
+// shown where it lies: nothing reads the item's place again, or it is put
+// back there after it changed (item_never_read_again, item_put_back).
+bool FnAsm::item_taken_at(BlockId db, std::size_t dk) {
+    const MirStatement& def = f_.blocks[db].statements[dk];
+    if (def.kind != MirStatementKind::IndexGet) return false;
+    const BlockId was_block = block_;
+    const std::size_t was_k = statement_k_;
+    block_ = db, statement_k_ = dk;
+    std::vector<const std::uint64_t*> guards;
+    const bool taken = item_never_read_again(def) || item_put_back(def, guards);
+    block_ = was_block, statement_k_ = was_k;
+    return taken;
 }
 
 // Whether `parent` keeps one value from its assignment on: a parameter
@@ -621,7 +629,7 @@ void FnAsm::find_compared_views(const std::vector<std::uint32_t>& defs, const st
                             if (r.reads_local() && r.local == l) ok = false;
                     }
                 }
-                if (!ok || view_blocks_let_go(chain, db, dk, b, k)) continue;
+                if (!ok || view_blocks_let_go(chain, db, dk, b, k) || item_taken_at(db, dk)) continue;
                 views_.insert({db, dk});
                 // A text read by character too (`p.name[i]`): a character
                 // read gives a text of its own, nothing of the view.

@@ -113,7 +113,10 @@ bool FnAsm::field_let_go_keeps(LocalId form, std::string_view field, std::vector
             if (read.empty() || i != at || read == field) return false;
             keeps.emplace_back(read);
         }
-        ends = sole && assigned_local(b, k) == form;
+        // A local of the function's own bound anew ends the form's stretch,
+        // and so does any local sharing its register: they hold one value.
+        if (const std::optional<LocalId> d = assigned_local(b, k))
+            ends = (sole && *d == form) || (root > f_.param_count && in_group(*d));
         return true;
     };
     auto terminator_ok = [&](const MirBlock& blk) {
@@ -265,8 +268,8 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_after_read(bool views_known) {
     const LocalId root = alias_[form] ? alias_[form] : form;
     if (root <= f_.param_count && borrowed(root)) return std::nullopt;
     if (views_known) {
-        for (LocalId l = 1; l < n; ++l)
-            if ((l == root || alias_[l] == root) && view_keeps(l)) return std::nullopt;
+        // Every view standing on the form that is read after the read
+        // (the form is kept for those), but for one of another field.
         const std::vector<LocalSet>& live = statement_live(block_);
         for (const auto& [v, at] : view_locals_) {
             std::vector<LocalId> chain;
@@ -274,7 +277,10 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_after_read(bool views_known) {
             const bool known = view_chain(from, v, kAnyBlock, chain);
             bool on_form = !known;
             for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
-            if (v != t && on_form && (statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v)))
+            // (A view of another field read straight from the form, `p.name`
+            // beside `p.hist`, stays where it lies.)
+            if (v != t && on_form && !view_of_other_field(chain, at.first, at.second, root, field) &&
+                (statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v)))
                 return std::nullopt;
         }
     }

@@ -309,6 +309,7 @@ private:
     void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
                           std::size_t use_k);
     bool view_keeps(LocalId l) const;
+    bool item_taken_at(BlockId db, std::size_t dk);
 
     // ---- loops on integers (asmjit_int_loops.cpp) ----
     // A loop whose numbers only ever add and subtract whole numbers (a

@@ -215,6 +215,11 @@ struct JitRuntime {
     // finds the name meaning the built-in with nothing on the call's way.
     // Unset: every such call goes to the runtime.
     InlineBuiltin (*inline_builtin)(std::string_view name, const std::uint64_t** guard) = nullptr;
+    // At compile time: the guard of `name` as a form's or variant's
+    // constructor, which holds `*live_epoch` while the name means one (the
+    // runtime writes it at each such call): such a call runs no program
+    // code. Unset: a call by name may run anything.
+    const std::uint64_t* (*constructor_guard)(std::string_view name) = nullptr;
     const std::uint64_t* const* live_epoch = nullptr;
     JitListLayout list_layout;
     JitVariantLayout variant_layout;
