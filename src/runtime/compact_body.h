@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -347,6 +348,14 @@ struct Method {
     // of the frame reads the slot again, so a list the frame owns is pushed
     // onto where it lies rather than copied.
     bool takes = false;
+    // A field read's last find: the form it read and the field's place
+    // there. Records of one form keep their fields in one order, so the
+    // next record of that form is looked at there first, and the scan of
+    // the names before it (a cache line or more each in a long list of
+    // records) is saved. Set only where the name is the record's one field
+    // of it, so that a hit is the first field of the name.
+    mutable std::string hint_form{};
+    mutable std::uint32_t hint_at = ~0u;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.

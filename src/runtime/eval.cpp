@@ -2288,21 +2288,46 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
     return m.words.same(name, m.name);
 }
 
-// A field read `recv.name` of a named slot holding a record, written over
+// The scan of a record's names for the read's first field of its name,
+// which it then keeps as the read's hint (compact::Method::hint_at) unless
+// the record has a second field of the name; null when it has none.
+TOVU_NOINLINE const Value* find_field(const compact::Method& m, const StructValue& s) {
+    const auto& fields = s.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!field_name_is(fields[i].first, m)) continue;
+        bool again = false;
+        for (std::size_t k = i + 1; k < fields.size() && !again; ++k) again = field_name_is(fields[k].first, m);
+        m.hint_at = again ? ~0u : static_cast<std::uint32_t>(i);
+        m.hint_form = s.name;
+        return &fields[i].second;
+    }
+    return nullptr;
+}
+
+// A record's first field of the read's name: looked at first where the
+// read last found it in a record of the same form.
+[[gnu::always_inline]] inline const Value* record_field(const compact::Method& m, const StructValue& s) {
+    const std::uint32_t h = m.hint_at;
+    if (h < s.fields.size()) {
+        const auto& f = s.fields[h];
+        if (field_name_is(f.first, m) && same_string(s.name, m.hint_form)) return &f.second;
+    }
+    return find_field(m, s);
+}
+
+// A field read `recv.name` of a slot (named, or a temporary) holding a record, written over
 // `dst` as the general method reads it (the first field of the name), with
 // no result in between; false, with nothing done, when the slot holds no
 // record or the record no such field (the general method then reads it,
 // with its error).
 TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& recv, Value& dst) {
     if (recv.kind() != Value::Struct) return false;
-    for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m)) {
-            // Read before `dst` is written: it may be the slot that holds the record.
-            if (v.is_number() && dst.owns_nothing()) dst.plain_to_number(v.as_number());
-            else field_copy_into(v, dst);
-            return true;
-        }
-    return false;
+    const Value* v = record_field(m, recv.as_struct());
+    if (!v) return false;
+    // Read before `dst` is written: it may be the slot that holds the record.
+    if (v->is_number() && dst.owns_nothing()) dst.plain_to_number(v->as_number());
+    else field_copy_into(*v, dst);
+    return true;
 }
 
 // Where a field read a call defers (Call::field_args) finds its field in
@@ -2310,9 +2335,7 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 // general way.
 [[gnu::always_inline]] inline const Value* field_in_place(const compact::Method& m, const Value& recv) {
     if (recv.kind() != Value::Struct) return nullptr;
-    for (const auto& [name, v] : recv.as_struct().fields)
-        if (field_name_is(name, m)) return &v;
-    return nullptr;
+    return record_field(m, recv.as_struct());
 }
 
 // `len(r.name)` in the compact form, on compact_len's terms: the field is
@@ -3411,6 +3434,15 @@ op_method:
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
         if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
+        // `rows[j].col`: a field of a record worked out into a temporary
+        // for this read alone, read as a named slot's is; the temporary then
+        // lets go of the record, as the general read does (unless the
+        // field went over it).
+        if (m.argc == 0 && !m.in_place && m.receiver >= fn->named &&
+            compact_field_into(m, base[m.receiver], base[pc->a])) {
+            if (pc->a != m.receiver) base[m.receiver] = Value();
+            TOVU_NEXT();
+        }
         EvalResult r = compact_method(in, *fn, base, scope, m);
         if (!r) [[unlikely]] {
             stop = std::move(r);
