@@ -9,6 +9,7 @@
 // runs on the tree walker.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -352,15 +353,25 @@ struct Method {
     // of the frame reads the slot again, so a list the frame owns is pushed
     // onto where it lies rather than copied.
     bool takes = false;
-    // A field read's last find: the form it read and the field's place
-    // there. Records of one form keep their fields in one order, so the
-    // next record of that form is looked at there first, and the scan of
-    // the names before it (a cache line or more each in a long list of
-    // records) is saved. Set only where the name is the record's one field
-    // of it, so that a hit is the first field of the name.
-    mutable std::string hint_form{};
+    // A field read's last find: the field's place in the record it read.
+    // Records of one form keep their fields in one order, so the next
+    // record is looked at there first, and the scan of the names before it
+    // is saved. A record whose field there has the name holds no other
+    // field of it, unless a form names a field twice (forms_name_a_field_twice).
     mutable std::uint32_t hint_at = ~0u;
 };
+
+// Whether a form loaded in this process names a field twice: a record of
+// such a form may have its first field of a name before the place where a
+// record of another form has it, so field reads then take no hint
+// (Method::hint_at) and scan the names, as reads always did. The loader
+// notes every form's fields.
+inline std::atomic<bool> forms_name_a_field_twice{false};
+inline void note_form_fields(const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        for (std::size_t k = i + 1; k < fields.size(); ++k)
+            if (fields[i] == fields[k]) forms_name_a_field_twice.store(true, std::memory_order_relaxed);
+}
 
 // A named part of a variant pattern: its place in the payload and its slot.
 struct ArmPart {

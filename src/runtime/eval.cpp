@@ -2294,28 +2294,29 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
 }
 
 // The scan of a record's names for the read's first field of its name,
-// which it then keeps as the read's hint (compact::Method::hint_at) unless
-// the record has a second field of the name; null when it has none.
+// which it then keeps as the read's hint (compact::Method::hint_at); null
+// when it has none.
 TOVU_NOINLINE const Value* find_field(const compact::Method& m, const StructValue& s) {
     const auto& fields = s.fields;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!field_name_is(fields[i].first, m)) continue;
-        bool again = false;
-        for (std::size_t k = i + 1; k < fields.size() && !again; ++k) again = field_name_is(fields[k].first, m);
-        m.hint_at = again ? ~0u : static_cast<std::uint32_t>(i);
-        m.hint_form = s.name;
-        return &fields[i].second;
-    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (field_name_is(fields[i].first, m)) {
+            m.hint_at = static_cast<std::uint32_t>(i);
+            return &fields[i].second;
+        }
     return nullptr;
 }
 
 // A record's first field of the read's name: looked at first where the
-// read last found it in a record of the same form.
+// read last found it.
 [[gnu::always_inline]] inline const Value* record_field(const compact::Method& m, const StructValue& s) {
-    const std::uint32_t h = m.hint_at;
-    if (h < s.fields.size()) {
-        const auto& f = s.fields[h];
-        if (field_name_is(f.first, m) && same_string(s.name, m.hint_form)) return &f.second;
+    // The place tested against the end by address: a count of the fields
+    // would divide by their size on every read.
+    const auto* const first = s.fields.data();
+    const auto at = reinterpret_cast<std::uintptr_t>(first) + std::uintptr_t{m.hint_at} * sizeof *first;
+    if (at < reinterpret_cast<std::uintptr_t>(first + s.fields.size())) {
+        const auto& f = *reinterpret_cast<const std::pair<std::string, Value>*>(at);
+        if (field_name_is(f.first, m) && !compact::forms_name_a_field_twice.load(std::memory_order_relaxed))
+            return &f.second;
     }
     return find_field(m, s);
 }

@@ -11,6 +11,7 @@
 
 #include "lang/source_text.h"
 #include "runtime/collect.h"
+#include "runtime/compact_body.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
 #include "runtime/resolve.h"
@@ -101,6 +102,7 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
         case lang::Item::Type: return std::nullopt;
         case lang::Item::Form: {
             const auto& f = std::get<lang::FormItem>(item.node);
+            compact::note_form_fields(f.fields);
             in.struct_defs[f.name] = f.fields;
             if (!prefix.empty()) in.struct_defs[prefix + "::" + f.name] = f.fields;
             return std::nullopt;

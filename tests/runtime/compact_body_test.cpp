@@ -1173,22 +1173,21 @@ bind start = do {
 
 }  // namespace
 
-// A field read looks first where it last found its field, in a record of
-// the same form: a site that meets records of several forms (one with a
-// name given twice, whose first field is read) and values that are no
-// records, and records read out of a list into a temporary (`rs[i].a`, a
-// field of a field), must each read what the record holds.
+// A field read looks first where it last found its field: a site that
+// meets records of several forms with the field at other places and
+// values that are no records, and records read out of a list into a
+// temporary (`rs[i].a`, a field of a field), must each read what the
+// record holds. Once a form names a field twice (its first field is the
+// one read), the reads after it scan the names (the last case: a process
+// that has loaded such a form keeps no hints).
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
-form Twice { a: num, a: num }
+form Two { a: num, b: num }
 form Three { c: num, d: num, a: num }
 form Box { inner: One, name: str }
 fn read_a(r) { r.a }
-)";
-    const Case cases[] = {
-        {"one site, forms in turn with the field at other places, a name twice",
-         R"(fn sum_a(rs) {
+fn sum_a(rs) {
     bind t = 0
     bind i = 0
     while i < len(rs) {
@@ -1197,11 +1196,14 @@ fn read_a(r) { r.a }
     }
     t
 }
-bind start = do { print(sum_a([One(1, 2), Twice(3, 4), Three(5, 6, 7), One(8, 9), Twice(1, 5)])) })",
+)";
+    const Case cases[] = {
+        {"one site, forms in turn with the field at other places",
+         R"(bind start = do { print(sum_a([One(1, 2), Two(3, 4), Three(5, 6, 7), One(8, 9), Two(1, 5)])) })",
          "23791\n"},
         {"the entry's read of a record bound from a list, other values between",
          R"(bind start = do {
-    bind rs = [Twice(3, 4), One(1, 2), 5, Three(5, 6, 7), "five", Twice(1, 5), One(8, 9)]
+    bind rs = [Two(3, 4), One(1, 2), 5, Three(5, 6, 7), "five", Two(1, 5), One(8, 9)]
     bind i = 0
     bind seen = []
     while i < len(rs) {
@@ -1215,7 +1217,7 @@ bind start = do { print(sum_a([One(1, 2), Twice(3, 4), Three(5, 6, 7), One(8, 9)
         {"fields of items read into temporaries, a field of a field",
          R"(fn get(rs, i) { rs[i].a + 1 }
 bind start = do {
-    bind rs = [One(1, 2), Three(3, 4, 5), Twice(6, 7)]
+    bind rs = [One(1, 2), Three(3, 4, 5), Two(6, 7)]
     print([get(rs, 0), get(rs, 1), get(rs, 2), get(rs, 0)])
     bind bs = [Box(One(1, 2), "p"), Box(One(3, 4), "qq")]
     print([bs[1].inner.a + bs[0].inner.b, len(bs[1].name), bs[0].inner.a])
@@ -1237,6 +1239,10 @@ bind start = do {
     print(get(rs, 1))
 })",
          "1\nerror: no field 'c' on One { b: 1, a: 2 } | start > get"},
+        {"a form that names a field twice, after one with the name at its second place",
+         R"(form Twice { a: num, a: num }
+bind start = do { print(sum_a([One(1, 2), Twice(3, 4), Three(5, 6, 7), One(8, 9), Twice(1, 5)])) })",
+         "23791\n"},
     };
     for (const auto& c : cases) {
         Interpreter in;
