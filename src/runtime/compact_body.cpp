@@ -263,7 +263,12 @@ private:
                     ok_ = false;
                     return;
                 }
-                out_.closures.push_back({&c, closure_reads_frame_in_slots_only(*c.layout, *out_.layout)});
+                compact::Closure made{&c, closure_reads_frame_in_slots_only(*c.layout, *out_.layout)};
+                if (!made.slots_only && c.layout->scope_read_only) {
+                    made.some_slots = true;
+                    made.by_name = frame_slots_read_by_name(*c.layout, *out_.layout);
+                }
+                out_.closures.push_back(std::move(made));
                 emit(Code::kClosure, dst, static_cast<std::int32_t>(out_.closures.size() - 1));
                 return;
             }

@@ -232,6 +232,10 @@ struct For {
 struct Closure {
     const lang::ClosureExpr* expr;  // into the body's nodes
     bool slots_only;
+    // Not slots_only but read-only: the frame's slots its scope binds again
+    // (frame_slots_read_by_name); otherwise every bound slot is.
+    bool some_slots = false;
+    std::vector<std::int32_t> by_name{};
 };
 
 // One arm of a match. The arm runs on a copy of the frame, as in the tree

@@ -1130,7 +1130,8 @@ TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
 // allocates nothing. `captured` is the snapshot of the frame's scope;
 // `slots_only`, closure_reads_frame_in_slots_only of the two layouts.
 [[gnu::always_inline]] inline EvalResult made_from_slots(const ClosureExpr& c, Frame& f, Scope captured,
-                                                         bool slots_only) {
+                                                         bool slots_only,
+                                                         const std::vector<std::int32_t>* by_name = nullptr) {
     std::shared_ptr<FnValue> fv = recycled_fn_value();
     if (fv->body != c.block) {
         fv->params = c.params;
@@ -1141,7 +1142,11 @@ TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
         fv->capture_values.reserve(c.layout->captures.size());
         for (const auto& [from, to] : c.layout->captures) fv->capture_values.push_back(f.slots[from]);
     }
-    if (!slots_only) [[unlikely]] {
+    if (by_name) {
+        // Only the slots of the names the closure may read by name.
+        for (const std::int32_t i : *by_name)
+            if (!f.slots[i].is_absent()) captured.set(f.layout->names[static_cast<std::size_t>(i)], f.slots[i]);
+    } else if (!slots_only) [[unlikely]] {
         const std::size_t bound = f.layout->names.size() - f.layout->captures.size();
         captured.reserve(bound);
         for (std::size_t i = 0; i < bound; ++i)
@@ -1159,7 +1164,7 @@ TOVU_NOINLINE void compact_closure(const CompactFn& fn, Value* base, Scope* scop
     Frame here{scope, base, fn.layout};
     const compact::Closure& made = fn.closures[static_cast<std::size_t>(op.b)];
     EvalResult r = made_from_slots(*made.expr, here, scope->own_size() ? scope->snapshot_const() : scope->snapshot(),
-                                   made.slots_only);
+                                   made.slots_only, made.some_slots ? &made.by_name : nullptr);
     base[op.a] = std::move(r.value());
 }
 
@@ -2297,7 +2302,7 @@ TOVU_NOINLINE void field_copy_into(const Value& v, Value& dst) { dst = v; }
     return nullptr;
 }
 
-// A field read `recv.name` of a named slot holding a record, written over
+// A field read `recv.name` of a slot (named, or a temporary) holding a record, written over
 // `dst` as the general method reads it (the first field of the name), with
 // no result in between; false, with nothing done, when the slot holds no
 // record or the record no such field (the general method then reads it,
@@ -3416,6 +3421,15 @@ op_method:
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
         if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
+        // `rows[j].col`: a field of a record worked out into a temporary
+        // for this read alone, read as a named slot's is; the temporary then
+        // lets go of the record, as the general read does (unless the
+        // field went over it).
+        if (m.argc == 0 && !m.in_place && m.receiver >= fn->named &&
+            compact_field_into(m, base[m.receiver], base[pc->a])) {
+            if (pc->a != m.receiver) base[m.receiver] = Value();
+            TOVU_NEXT();
+        }
         EvalResult r = compact_method(in, *fn, base, scope, m);
         if (!r) [[unlikely]] {
             stop = std::move(r);

@@ -409,4 +409,15 @@ bool closure_reads_frame_in_slots_only(const lang::FrameLayout& closure, const l
     return true;
 }
 
+std::vector<std::int32_t> frame_slots_read_by_name(const lang::FrameLayout& closure, const lang::FrameLayout& frame) {
+    std::vector<std::int32_t> out;
+    const std::size_t own = closure.names.size() - closure.captures.size();
+    const std::size_t bound = frame.names.size() - frame.captures.size();
+    for (std::size_t i = 0; i < bound; ++i)
+        if (std::find(closure.names.begin(), closure.names.begin() + static_cast<std::ptrdiff_t>(own),
+                      frame.names[i]) != closure.names.begin() + static_cast<std::ptrdiff_t>(own))
+            out.push_back(static_cast<std::int32_t>(i));
+    return out;
+}
+
 }  // namespace tovu::runtime

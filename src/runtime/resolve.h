@@ -31,4 +31,10 @@ std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e);
 // no closure (nor a do, for or match: the read-only mark).
 bool closure_reads_frame_in_slots_only(const lang::FrameLayout& closure, const lang::FrameLayout& frame);
 
+// For a closure whose body makes no closure, do, for or match (the
+// read-only mark): the frame's bound slots it may read by name, those of
+// the names of its own, in order. Its scope needs those bound again, not
+// every bound slot of the frame.
+std::vector<std::int32_t> frame_slots_read_by_name(const lang::FrameLayout& closure, const lang::FrameLayout& frame);
+
 }  // namespace tovu::runtime

@@ -1172,3 +1172,135 @@ bind start = do {
 }
 
 }  // namespace
+
+// A field read looks first where it last found its field: a site that
+// meets records of several forms with the field at other places and
+// values that are no records, and records read out of a list into a
+// temporary (`rs[i].a`, a field of a field), must each read what the
+// record holds. Once a form names a field twice (its first field is the
+// one read), the reads after it scan the names (the last case: a process
+// that has loaded such a form keeps no hints).
+TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
+    using Case = ProgramCase;
+    const char* forms = R"(form One { b: num, a: num }
+form Two { a: num, b: num }
+form Three { c: num, d: num, a: num }
+form Box { inner: One, name: str }
+fn read_a(r) { r.a }
+fn sum_a(rs) {
+    bind t = 0
+    bind i = 0
+    while i < len(rs) {
+        bind t = t * 10 + read_a(rs[i])
+        bind i = i + 1
+    }
+    t
+}
+)";
+    const Case cases[] = {
+        {"one site, forms in turn with the field at other places",
+         R"(bind start = do { print(sum_a([One(1, 2), Two(3, 4), Three(5, 6, 7), One(8, 9), Two(1, 5)])) })",
+         "23791\n"},
+        {"the entry's read of a record bound from a list, other values between",
+         R"(bind start = do {
+    bind rs = [Two(3, 4), One(1, 2), 5, Three(5, 6, 7), "five", Two(1, 5), One(8, 9)]
+    bind i = 0
+    bind seen = []
+    while i < len(rs) {
+        bind r = rs[i]
+        bind seen = list_push(seen, if i == 2 || i == 4 { r } else { r.a })
+        bind i = i + 1
+    }
+    print(seen)
+})",
+         "[3, 2, 5, 7, five, 1, 9]\n"},
+        {"fields of items read into temporaries, a field of a field",
+         R"(fn get(rs, i) { rs[i].a + 1 }
+bind start = do {
+    bind rs = [One(1, 2), Three(3, 4, 5), Two(6, 7)]
+    print([get(rs, 0), get(rs, 1), get(rs, 2), get(rs, 0)])
+    bind bs = [Box(One(1, 2), "p"), Box(One(3, 4), "qq")]
+    print([bs[1].inner.a + bs[0].inner.b, len(bs[1].name), bs[0].inner.a])
+})",
+         "[3, 6, 7, 3]\n[5, 2, 2]\n"},
+        {"a field of an item that is no record fails in its place",
+         R"(fn get(rs, i) { rs[i].a + 1 }
+bind start = do {
+    bind rs = [One(1, 2), 5]
+    print(get(rs, 0))
+    print(get(rs, 1))
+})",
+         "3\nerror: no method 'a' on 5 | start > get"},
+        {"a field an item's record does not have fails in its place",
+         R"(fn get(rs, i) { rs[i].c }
+bind start = do {
+    bind rs = [Three(1, 2, 3), One(1, 2)]
+    print(get(rs, 0))
+    print(get(rs, 1))
+})",
+         "1\nerror: no field 'c' on One { b: 1, a: 2 } | start > get"},
+        {"a form that names a field twice, after one with the name at its second place",
+         R"(form Twice { a: num, a: num }
+bind start = do { print(sum_a([One(1, 2), Twice(3, 4), Three(5, 6, 7), One(8, 9), Twice(1, 5)])) })",
+         "23791\n"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, std::string(forms) + c.src), c.expect) << c.what;
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+    }
+}
+
+// A closure whose own names (its parameters) are also names of the frame
+// it is made in reads the frame's binding by name where it is given no
+// argument: the binding as it was when the closure was made, in the
+// program's entry and in a function, with later rebindings unseen.
+TEST(CompactBodies, ClosuresReadTheFramesNamesTheyShare) {
+    using Case = ProgramCase;
+    const Case cases[] = {
+        {"the entry's names, rebound after the closure was made",
+         R"(bind start = do {
+    bind x = 10
+    bind y = 20
+    bind g = |a, x| a + x
+    bind x = 30
+    print([g(1), g(1, 2)])
+    bind f = |y| y + x
+    print([f(1), f()])
+})",
+         "[11, 3]\n[31, 50]\n"},
+        {"a function's names, closures made in a loop",
+         R"(fn mk(n) {
+    bind y = n
+    bind f = |a, y| a + y
+    f(1)
+}
+fn twice(n) {
+    bind y = n
+    bind fs = []
+    bind i = 0
+    while i < 2 {
+        bind fs = list_push(fs, |a, y| a + y + i)
+        bind y = y * 10
+        bind i = i + 1
+    }
+    bind f0 = fs[0]
+    bind f1 = fs[1]
+    return [f0(1), f1(1), f1(1, 0)]
+}
+bind start = do { print([mk(4), twice(3)]) })",
+         "[5, [4, 32, 2]]\n"},
+        {"a name the frame binds only after the closure is made",
+         R"(fn later() {
+    bind f = |a, z| a + z
+    bind z = 5
+    f(1)
+}
+bind start = do { print(try(later)) })",
+         "Err(undefined: 'z')\n"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
