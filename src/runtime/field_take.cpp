@@ -337,11 +337,16 @@ void mark_moved_binds(lang::Block& body, const lang::FrameLayout& layout) {
 }
 
 bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg) {
-    if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 || !arg.is_list()) return false;
+    if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 ||
+        (!arg.is_list() && arg.kind() != Value::Struct))
+        return false;
     auto& record = const_cast<StructValue&>(form.as_struct());
     Value* at = record.find(field);
     const std::vector<std::string>& fields = record.names->fields;
-    if (!at || !at->is_list() || !at->as_list().same(arg.as_list())) return false;
+    // The very list, or the very record (`bind club = game.club`, whose
+    // own list changes next), the field holds.
+    if (!at || at->kind() != arg.kind()) return false;
+    if (arg.is_list() ? !at->as_list().same(arg.as_list()) : !(at->struct_ptr() == arg.struct_ptr())) return false;
     for (const std::string& keep : keeps) {
         const bool has = std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return f == keep; });
         if (!has) return false;
