@@ -151,6 +151,18 @@ bool FnAsm::field_let_go_keeps(LocalId form, std::string_view field, std::vector
     return true;
 }
 
+// Whether the view local `v`, made at `at`, stands on the form whose
+// register `root` names, through any chain of views (an unknown chain
+// counts as standing on it); its chain goes to `chain`.
+bool FnAsm::view_on_form(LocalId v, std::pair<BlockId, std::size_t> at, LocalId root,
+                         std::vector<LocalId>& chain) const {
+    const LocalId n = f_.local_count();
+    const MirOperand* from = view_source(f_.blocks[at.first].statements[at.second], true);
+    bool on_form = !view_chain(from, v, kAnyBlock, chain);
+    for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
+    return on_form;
+}
+
 std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
     const JitRuntime& rt = in_.runtime;
     const LocalId n = f_.local_count();
@@ -194,11 +206,7 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
         const std::vector<LocalSet>& live = statement_live(block_);
         for (const auto& [v, at] : view_locals_) {
             std::vector<LocalId> chain;
-            const MirOperand* from = view_source(f_.blocks[at.first].statements[at.second], true);
-            const bool known = view_chain(from, v, kAnyBlock, chain);
-            bool on_form = !known;
-            for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
-            if (!on_form) continue;
+            if (!view_on_form(v, at, root, chain)) continue;
             bool read = statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v);
             for (std::size_t i = 0; i < s.arg_count(); ++i) read = read || (s.arg(i).reads_local() && s.arg(i).local == v);
             if (read) return std::nullopt;
@@ -273,13 +281,9 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_after_read(bool views_known) {
         const std::vector<LocalSet>& live = statement_live(block_);
         for (const auto& [v, at] : view_locals_) {
             std::vector<LocalId> chain;
-            const MirOperand* from = view_source(f_.blocks[at.first].statements[at.second], true);
-            const bool known = view_chain(from, v, kAnyBlock, chain);
-            bool on_form = !known;
-            for (const LocalId c : chain) on_form = on_form || c == root || (c < n && alias_[c] == root);
             // (A view of another field read straight from the form, `p.name`
             // beside `p.hist`, stays where it lies.)
-            if (v != t && on_form && !view_of_other_field(chain, at.first, at.second, root, field) &&
+            if (v != t && view_on_form(v, at, root, chain) && !view_of_other_field(chain, at.first, at.second, root, field) &&
                 (statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v)))
                 return std::nullopt;
         }

@@ -615,6 +615,7 @@ private:
         std::vector<std::string> keeps;
     };
     std::optional<LetGo> let_go_here(bool views_known);
+    bool view_on_form(LocalId v, std::pair<BlockId, std::size_t> at, LocalId root, std::vector<LocalId>& chain) const;
     // A field read whose answer goes on to a change: the form lets go of
     // the field there (asmjit_field_take.cpp).
     std::optional<LetGo> let_go_after_read(bool views_known);
