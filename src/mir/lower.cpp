@@ -566,7 +566,9 @@ ClosureInfo lower_closure_function(const lang::ClosureExpr& cl, Ctx& c, std::vec
         d.emit(MirStatement::use(l, MirOperand::copy(k + 1)));
         d.bind_name(cl.params[k], l);
     }
-    for (std::size_t j = 0; j < info.captures.size(); ++j) d.bind_name(info.captures[j], cl.params.size() + 1 + j);
+    for (std::size_t j = 0; j < info.captures.size(); ++j)
+        if (std::find(cl.params.begin(), cl.params.end(), info.captures[j]) == cl.params.end())
+            d.bind_name(info.captures[j], cl.params.size() + 1 + j);
     MirOperand v = lower_expr(*cl.body, d);
     finish_function(fn, d, std::move(v));
     std::vector<MirFunction> inner = std::move(d.closures_out);
@@ -584,6 +586,12 @@ constexpr std::size_t kMaxMaybeCaptures = 3;
 // its own (capturing the bound ones), and the flags choose which is made.
 [[gnu::noinline]] MirOperand make_closure(const lang::ClosureExpr& cl, Ctx& c) {
     std::vector<std::string> names = free_variables(*cl.body, cl.params);
+    // A parameter a call leaves out reads the name where the closure was
+    // made (`bind x = 10`, `bind g = |a, x| a + x`, `g(1)` is 11): the
+    // binding of each parameter's name there is captured too, for the
+    // closure's value to show; the body reads its parameter.
+    for (const auto& p : cl.params)
+        if (c.bound(p) == Bound::Yes && std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
     std::vector<std::string> maybe;
     for (const auto& n : names)
         if (c.bound(n) == Bound::Maybe) maybe.push_back(n);
