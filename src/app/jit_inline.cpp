@@ -216,44 +216,40 @@ jit::InlineBuiltin inline_method(std::string_view name) {
                                                                                : jit::InlineBuiltin::None;
 }
 
-jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t** guard) {
-    const auto id = runtime::find_core_builtin(name);
-    const jit::InlineBuiltin form = id ? inline_form(*id) : inline_method(name);
-    if (form == jit::InlineBuiltin::None) return form;
-    Guards& g = guards();
-    // Functions are translated on several threads at once.
-    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
-    auto& cell = g.cells[std::string(name)];
-    if (!cell) cell = std::make_unique<std::uint64_t>(kStaleGuard);
-    *guard = cell.get();
-    return form;
-}
-
 namespace {
-// A constructor's guard sits under its name after a byte no name has.
-std::string constructor_key(std::string_view name) { return std::string(1, '\x01').append(name); }
-}  // namespace
 
-const std::uint64_t* constructor_guard_of(std::string_view name) {
+// The guard kept under `key`, made stale when first asked for (`make`),
+// else null when none was made. Functions are translated on several
+// threads at once.
+std::uint64_t* guard_cell(const std::string& key, bool make) {
     Guards& g = guards();
     const std::lock_guard<std::mutex> one_at_a_time(g.lock);
-    auto& cell = g.cells[constructor_key(name)];
+    if (!make) {
+        auto it = g.cells.find(key);
+        return it == g.cells.end() ? nullptr : it->second.get();
+    }
+    auto& cell = g.cells[key];
     if (!cell) cell = std::make_unique<std::uint64_t>(kStaleGuard);
     return cell.get();
 }
 
-std::uint64_t* constructor_guard(std::string_view name) {
-    Guards& g = guards();
-    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
-    auto it = g.cells.find(constructor_key(name));
-    return it == g.cells.end() ? nullptr : it->second.get();
+// A constructor's guard sits under its name after a byte no name has.
+std::string constructor_key(std::string_view name) { return std::string(1, '\x01').append(name); }
+
+}  // namespace
+
+jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t** guard) {
+    const auto id = runtime::find_core_builtin(name);
+    const jit::InlineBuiltin form = id ? inline_form(*id) : inline_method(name);
+    if (form == jit::InlineBuiltin::None) return form;
+    *guard = guard_cell(std::string(name), true);
+    return form;
 }
 
-std::uint64_t* inline_guard(std::string_view name) {
-    Guards& g = guards();
-    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
-    auto it = g.cells.find(std::string(name));
-    return it == g.cells.end() ? nullptr : it->second.get();
-}
+const std::uint64_t* constructor_guard_of(std::string_view name) { return guard_cell(constructor_key(name), true); }
+
+std::uint64_t* constructor_guard(std::string_view name) { return guard_cell(constructor_key(name), false); }
+
+std::uint64_t* inline_guard(std::string_view name) { return guard_cell(std::string(name), false); }
 
 }  // namespace tovu::app

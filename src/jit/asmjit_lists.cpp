@@ -971,8 +971,8 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
     if (a == 0 || a <= f_.param_count || a == s.dest || a >= f_.local_count() || number_[a] || alias_[a] ||
         aliased_[a])
         return false;
+    if (!whole_index_constant(index)) return false;
     const double c = constant_double(index);
-    if (!(c >= 0 && c < 9007199254740992.0 && c == std::floor(c))) return false;
     // A statement's reading of `a` that may see item `c`.
     auto sees_item = [&](const MirStatement& st) {
         if (st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) {
@@ -1042,9 +1042,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     guards.clear();
     // The index is a local or a whole constant (`t[0]` put back by
     // `list_set(t, 0, list_push(t[0], e))`); i is 0 for a constant.
-    const bool constant_index = (index.tag == MirConstant::Int || index.tag == MirConstant::Float) &&
-                                constant_double(index) >= 0 && constant_double(index) < 9007199254740992.0 &&
-                                constant_double(index) == std::floor(constant_double(index));
+    const bool constant_index = whole_index_constant(index);
     if (!release_ || inlined_ || block_ >= f_.blocks.size() || !base.reads_local() ||
         (!index.reads_local() && !constant_index) || !rt.inline_builtin || !rt.live_epoch)
         return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstdint>
 #include <optional>
 
 #include "jit/runtime.h"
@@ -14,6 +15,14 @@ namespace tovu::jit {
 // The number of an Int or Float constant.
 inline double constant_double(const mir::MirOperand& o) {
     return o.tag == mir::MirConstant::Int ? static_cast<double>(o.constant.i) : o.constant.f;
+}
+
+// Whether `o` is an Int or Float constant naming an index a list may have:
+// a whole number from 0 up to 2^53.
+inline bool whole_index_constant(const mir::MirOperand& o) {
+    if (o.tag != mir::MirConstant::Int && o.tag != mir::MirConstant::Float) return false;
+    const double c = constant_double(o);
+    return c >= 0 && c < 9007199254740992.0 && c == static_cast<double>(static_cast<std::int64_t>(c));
 }
 
 // The word of a constant operand, or none for a function reference (resolved

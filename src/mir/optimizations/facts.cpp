@@ -1,6 +1,7 @@
 #include "mir/optimizations/facts.h"
 
 #include <cmath>
+#include <string>
 
 #include "mir/liveness.h"
 
@@ -249,6 +250,17 @@ bool reads_name(const MirStatement& s) {
     for (const auto& o : s.operands)
         if (o.tag == MirConstant::Name || o.tag == MirConstant::FnRef) return true;
     return false;
+}
+
+std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1 ||
+        s.arg(0).tag != MirOperand::kCopy)
+        return {};
+    const std::string& name = s.callee().constant.text;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot + 1 == name.size() || name.starts_with("__tovu_") || own.count(name))
+        return {};
+    return std::string_view(name).substr(dot + 1);
 }
 
 }  // namespace tovu::mir

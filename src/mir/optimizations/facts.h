@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +36,12 @@ struct Place {
     BlockId block = 0;
     std::size_t index = 0;
 };
+
+// The member a statement reads of a local by itself (`a.x`, `s.len`: a
+// call by a dotted name with the receiver, copied, as its only argument),
+// or empty; `own` names the program's functions, whose dotted names are
+// calls like any other.
+std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own);
 
 // True when `def` runs before `use` on every path from the entry to `use`.
 bool strictly_dominates(const Dominators& dom, Place def, Place use);

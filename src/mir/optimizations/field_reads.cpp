@@ -28,22 +28,8 @@ namespace tovu::mir {
 
 namespace {
 
-// The member a statement reads of a local by itself, or empty.
-std::string_view member_of(const MirStatement& s) {
-    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1 ||
-        s.arg(0).tag != MirOperand::kCopy)
-        return {};
-    const std::string& name = s.callee().constant.text;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos || dot + 1 == name.size() || name.starts_with("__tovu_")) return {};
-    return std::string_view(name).substr(dot + 1);
-}
-
-// The same, for no function of the program.
-std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
-    const std::string_view m = member_of(s);
-    return m.empty() || own.count(s.callee().constant.text) ? std::string_view() : m;
-}
+// For the first look at a function, before the program's names are known.
+const std::unordered_set<std::string_view> kNoFunctions;
 
 // The comparisons (Eq up to Ge). Sums, differences, products and
 // quotients are left out: the JIT reads a field that one of them alone
@@ -85,11 +71,11 @@ struct Read {
 [[gnu::cold]] bool has_compared_pair(const MirFunction& f) {
     for (const MirBlock& b : f.blocks)
         for (const MirStatement& s : b.statements) {
-            const std::string_view m = member_of(s);
+            const std::string_view m = member_read(s, kNoFunctions);
             if (m.empty()) continue;
             for (const MirBlock& ob : f.blocks)
                 for (const MirStatement& t : ob.statements) {
-                    if (&t == &s || t.dest == s.dest || member_of(t) != m || t.arg(0).local != s.arg(0).local) continue;
+                    if (&t == &s || t.dest == s.dest || member_read(t, kNoFunctions) != m || t.arg(0).local != s.arg(0).local) continue;
                     const int first = comparisons_of(f, s.dest), second = comparisons_of(f, t.dest);
                     if (first >= 0 && second >= 0 && first + second > 0) return true;
                 }

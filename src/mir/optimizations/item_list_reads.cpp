@@ -14,25 +14,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mir/optimizations/facts.h"
 #include "mir/optimizations/passes.h"
 #include "mir/pass_manager.h"
 
 namespace tovu::mir {
 
 namespace {
-
-// The member a statement reads of a local by itself (no program function
-// of that dotted name), or empty.
-std::string_view member_alone(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
-    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1 ||
-        s.arg(0).tag != MirOperand::kCopy)
-        return {};
-    const std::string& name = s.callee().constant.text;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos || dot + 1 == name.size() || name.starts_with("__tovu_") || own.count(name))
-        return {};
-    return std::string_view(name).substr(dot + 1);
-}
 
 // Whether statement `s` writes, moves or ends local `l`.
 bool touches(const MirStatement& s, LocalId l) {
@@ -69,7 +57,7 @@ std::size_t share_in(MirFunction& f, const std::unordered_set<std::string_view>&
     for (MirBlock& b : f.blocks) {
         auto& sts = b.statements;
         for (std::size_t later = 0; later < sts.size(); ++later) {
-            const std::string_view m = member_alone(sts[later], own);
+            const std::string_view m = member_read(sts[later], own);
             if (m.empty()) continue;
             const LocalId receiver = sts[later].arg(0).local, second = sts[later].dest;
             if (second == 0 || second > n || second <= f.param_count || reads[second] != 1 || writes[second] != 1 ||
@@ -88,7 +76,7 @@ std::size_t share_in(MirFunction& f, const std::unordered_set<std::string_view>&
                     first = sts.size();
                     break;
                 }
-                if (member_alone(sts[first], own) == m && sts[first].arg(0).local == receiver) break;
+                if (member_read(sts[first], own) == m && sts[first].arg(0).local == receiver) break;
             }
             if (first >= later) continue;
             const LocalId answer = sts[first].dest;

@@ -21,35 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mir/liveness.h"
 #include "mir/optimizations/passes.h"
 
 namespace tovu::mir {
 
 namespace {
-
-class Bits {
-public:
-    explicit Bits(std::size_t n = 0) : w_((n + 63) / 64, 0) {}
-    void set(std::size_t i) { w_[i / 64] |= std::uint64_t{1} << (i % 64); }
-    bool unite(const Bits& o) {
-        bool grew = false;
-        for (std::size_t i = 0; i < w_.size(); ++i) {
-            const std::uint64_t v = w_[i] | o.w_[i];
-            grew |= v != w_[i];
-            w_[i] = v;
-        }
-        return grew;
-    }
-    void clear() { std::fill(w_.begin(), w_.end(), 0); }
-    template <class F>
-    void each(F&& f) const {
-        for (std::size_t i = 0; i < w_.size(); ++i)
-            for (std::uint64_t v = w_[i]; v; v &= v - 1) f(i * 64 + static_cast<std::size_t>(__builtin_ctzll(v)));
-    }
-
-private:
-    std::vector<std::uint64_t> w_;
-};
 
 struct Webs {
     std::vector<std::size_t> parent;
@@ -91,8 +68,9 @@ bool split_local(MirFunction& f, LocalId l, const std::vector<std::pair<BlockId,
     const std::size_t nd = sites.size() + 1;  // 0: the function's start
     std::vector<std::vector<std::size_t>> at(nb);  // the sites' numbers, per block in order
     for (std::size_t d = 0; d < sites.size(); ++d) at[sites[d].first].push_back(d + 1);
-    std::vector<Bits> in(nb, Bits(nd)), out(nb, Bits(nd));
-    in[0].set(0);
+    // Sets of the assignments' numbers reaching each block's start and end.
+    std::vector<LocalSet> in(nb, LocalSet(nd)), out(nb, LocalSet(nd));
+    in[0].insert(0);
     for (bool changed = true; changed;) {
         changed = false;
         for (BlockId b = 0; b < nb; ++b) {
@@ -100,8 +78,8 @@ bool split_local(MirFunction& f, LocalId l, const std::vector<std::pair<BlockId,
             if (at[b].empty()) {
                 changed |= out[b].unite(in[b]);
             } else {
-                Bits last(nd);
-                last.set(at[b].back());
+                LocalSet last(nd);
+                last.insert(at[b].back());
                 changed |= out[b].unite(last);
             }
         }
@@ -112,18 +90,18 @@ bool split_local(MirFunction& f, LocalId l, const std::vector<std::pair<BlockId,
     // Per temporary, the assignments of `l` whose value it was worked out
     // from; two sweeps carry them around a loop.
     std::unordered_map<LocalId, std::vector<std::size_t>> from;
-    auto join_all = [&](const Bits& cur, std::size_t with, bool have_with) {
+    auto join_all = [&](const LocalSet& cur, std::size_t with, bool have_with) {
         std::size_t first = nd;
-        cur.each([&](std::size_t d) {
+        for (const LocalId d : cur.members()) {
             if (first == nd) first = d;
             else webs.unite(d, first);
-        });
+        }
         if (have_with && first != nd) webs.unite(with, first);
         return first;
     };
     for (int sweep = 0; sweep < 2; ++sweep) {
         for (BlockId b = 0; b < nb; ++b) {
-            Bits cur = in[b];
+            LocalSet cur = in[b];
             std::size_t next = 0;
             for (const MirStatement& s : f.blocks[b].statements) {
                 const bool defines = is_assign(s.kind) && s.dest == l;
@@ -143,8 +121,8 @@ bool split_local(MirFunction& f, LocalId l, const std::vector<std::pair<BlockId,
                     }
                 }
                 if (defines) {
-                    cur.clear();
-                    cur.set(d);
+                    cur = LocalSet(nd);
+                    cur.insert(d);
                 } else if (is_assign(s.kind) && !sources.empty() && temporary(f, s.dest)) {
                     auto& kept = from[s.dest];
                     if (kept.size() < 8) kept.push_back(sources.front());
@@ -174,7 +152,7 @@ bool split_local(MirFunction& f, LocalId l, const std::vector<std::pair<BlockId,
     if (!made) return false;
     for (BlockId b = 0; b < nb; ++b) {
         LocalId cur = 0;
-        in[b].each([&](std::size_t d) { cur = local_of[webs.find(d)]; });
+        for (const LocalId d : in[b].members()) cur = local_of[webs.find(d)];
         std::size_t next = 0;
         for (MirStatement& s : f.blocks[b].statements) {
             if (cur)
