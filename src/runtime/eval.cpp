@@ -3885,6 +3885,8 @@ EvalResult resolve_name(Interpreter& in, std::string_view name, Scope& scope) {
     }
     for (const auto& c : kConstants)
         if (c.name == name) return Value::number(c.value);
+    if (auto failed = in.failed_globals.find(name); failed != in.failed_globals.end())
+        return Flow::runtime("undefined: '" + std::string(name) + "': its top-level bind failed: " + failed->second);
     return Flow::runtime("undefined: '" + std::string(name) + "'");
 }
 

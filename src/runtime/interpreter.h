@@ -157,6 +157,7 @@ struct Interpreter {
     NameMap<std::pair<std::string, std::uint64_t>> variant_defs;        // ctor -> (enum, payload count)
     BindingTable pending_globals;                                       // top-level bindings
     NameMap<Value> globals;
+    NameMap<std::string> failed_globals;                                // name -> why its value failed
     NameMap<std::uint8_t> family_cache;                                 // built-in name -> family 0..8
     NameSet loaded_modules;
     std::optional<std::string> base_dir;                                // module folder; none means "."

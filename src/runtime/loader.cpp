@@ -181,30 +181,40 @@ std::optional<std::string> load_use_module(Interpreter& in, const std::string& n
 
 namespace {
 
-// Evaluates the registered top-level bindings into the globals.
+// Evaluates the registered top-level bindings into the globals. Each one
+// is a global as soon as it has a value, so a function that a later one
+// calls reads it; one that reads a binding written further down is tried
+// again in rounds, while a round still finds new values.
 void evaluate_globals(Interpreter& in) {
     auto pending = collect_pending_globals(in.pending_globals);
-    NameMap<Value> fresh;
-    std::vector<std::size_t> retry;
-    // A global whose value fails stays undefined and the program goes on; the
-    // trace frozen by that failure belongs to no reported error and would
-    // stand in for the trace of the program's first real one.
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Scope scope;
-        auto r = eval_expr(in, pending[i].second, scope);
-        if (r) fresh[pending[i].first] = r.take();
-        else retry.push_back(i);
-        in.error_trace.reset();
-    }
-    for (std::size_t i : retry) {
-        std::vector<std::pair<std::string, Value>> now(fresh.begin(), fresh.end());
-        Scope scope = Scope::from_bindings(std::move(now));
-        auto r = eval_expr(in, pending[i].second, scope);
-        if (r) fresh[pending[i].first] = r.take();
-        in.error_trace.reset();
-    }
-    in.globals = std::move(fresh);
+    in.globals.clear();
+    in.failed_globals.clear();
     in.names_changed();
+    std::vector<std::size_t> left(pending.size());
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = i;
+    // A global whose value fails stays undefined and the program goes on,
+    // and reading it names the failure; the trace frozen by that failure
+    // belongs to no reported error and would stand in for the trace of the
+    // program's first real one.
+    for (bool found = true; found && !left.empty();) {
+        found = false;
+        std::vector<std::size_t> again;
+        for (std::size_t i : left) {
+            Scope scope;
+            auto r = eval_expr(in, pending[i].second, scope);
+            in.error_trace.reset();
+            if (!r) {
+                again.push_back(i);
+                if (r.flow().kind == Flow::Runtime) in.failed_globals[pending[i].first] = r.flow().message;
+                continue;
+            }
+            in.globals[pending[i].first] = r.take();
+            in.failed_globals.erase(pending[i].first);
+            in.names_changed();
+            found = true;
+        }
+        left = std::move(again);
+    }
 }
 
 }  // namespace
