@@ -15,7 +15,7 @@ local function circle_schedule(order)
     for i = 0, n / 2 - 1 do
       local a, b = arr[i + 1], arr[n - i]
       local flip
-      if i == 0 then flip = r % 2 == 1 else flip = (i + r) % 2 == 0 end
+      if i == 0 then flip = r % 2 == 1 else flip = i % 2 == 1 end
       if flip then
         games[#games + 1] = {home = b, away = a}
       else
