@@ -1160,7 +1160,9 @@ private:
                         if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
                         if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
+                        const std::size_t first_op = out_.ops.size();
                         into(bs.value, bs.slot);
+                        field_let_go(bs, first_op);
                         take_ = nullptr;
                         take_guards_.clear();
                     }
@@ -1224,6 +1226,24 @@ private:
             case lang::Expr::Await: return runs_no_block(*e.known<lang::AwaitExpr>().inner);
             default: return false;
         }
+    }
+
+    // `bind xs = t.f` marked to be let go of (lang::MethodCallExpr::take),
+    // compiled to one field read of the named slot `t` into the bound slot:
+    // the read lets go of the field. The frame must own the form, so a
+    // parameter so read is never lent.
+    void field_let_go(const lang::BindStmt& bs, std::size_t first_op) {
+        if (bs.value.kind() != lang::Expr::MethodCall) return;
+        const auto& m = bs.value.known<lang::MethodCallExpr>();
+        if (!m.take || !m.args.empty() || !named_slot(*m.receiver) || out_.ops.size() != first_op + 1) return;
+        const Op& op = out_.ops.back();
+        if (op.code != Code::kMethod || op.a != bs.slot) return;
+        compact::Method& d = out_.methods[static_cast<std::size_t>(op.b)];
+        if (!d.in_place || d.receiver >= 64) return;
+        for (const Candidate& c : candidates_)
+            if (c.subject == d.receiver) return;
+        d.lets_go = &m;
+        row_taken_ |= bit(d.receiver);
     }
 
     // The named slot `bind a = xs` moves from (lang::BindStmt::take), or -1.

@@ -355,6 +355,10 @@ struct Method {
     // of the frame reads the slot again, so a list the frame owns is pushed
     // onto where it lies rather than copied.
     bool takes = false;
+    // `bind xs = t.f` marked to be let go of by its form once read
+    // (runtime/field_take.h): the form then leaves the field unit, so that
+    // `xs` holds the list or record alone and changes it in place.
+    const lang::MethodCallExpr* lets_go = nullptr;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.

@@ -3420,7 +3420,11 @@ op_method:
     // them, on its way out).
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
-        if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
+        if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) {
+            if (m.lets_go && !lent_slot(*fn, m.receiver)) [[unlikely]]
+                let_go_of_field(base[m.receiver], *m.lets_go, base[pc->a]);
+            TOVU_NEXT();
+        }
         // `rows[j].col`: a field of a record worked out into a temporary
         // for this read alone, read as a named slot's is; the temporary then
         // lets go of the record, as the general read does (unless the

@@ -1180,6 +1180,93 @@ bind start = do {
 // record holds. Once a form names a field twice (its first field is the
 // one read), the reads after it scan the names (the last case: a process
 // that has loaded such a form keeps no hints).
+// A list or record read out of a form into a name (`bind ps = c.players`,
+// `bind club = game.club`) that nothing reads again from that form: the
+// form lets go of the field, so that the name's changes are made in place
+// rather than copied while the form still holds it. A form held elsewhere,
+// a field read again, or the form read whole keeps its value.
+TEST(CompactBodies, FieldsReadIntoNamesAreLetGo) {
+    const std::string forms = R"(form Club { players: list, games: num }
+form Game { club: Club, half: num }
+fn zeros(n) {
+    bind xs = []
+    while len(xs) < n { bind xs = list_push(xs, 0) }
+    xs
+}
+fn play(club, a) {
+    bind ps = club.players
+    bind ps = list_set(ps, a, ps[a] + 1)
+    Game(Club(ps, club.games + 1), a % 2)
+}
+fn season(club, n) {
+    bind k = 0
+    bind halves = 0
+    while k < n {
+        bind game = play(club, k % 50)
+        bind club = game.club
+        bind halves = halves + game.half
+        bind k = k + 1
+    }
+    return [club, halves]
+}
+)";
+    const InPlaceCase cases[] = {
+        {"a list read out of the form, changed, the form made anew",
+         R"(bind start = do {
+    bind r = season(Club(zeros(50), 0), 400)
+    print(r[0].games, " ", r[0].players[0], " ", r[0].players[49], " ", r[1])
+})",
+         "400 8 8 200\n", true},
+        {"the caller keeps the old form and reads it after",
+         R"(bind start = do {
+    bind old = Club(zeros(3), 0)
+    bind g = play(old, 1)
+    print(old, " ", g.club)
+})",
+         "Club { players: [0, 0, 0], games: 0 } Club { players: [0, 1, 0], games: 1 }\n", false},
+        {"the field read again after the name is changed",
+         R"(fn twice(c) {
+    bind ps = c.players
+    bind ps = list_set(ps, 0, 5)
+    return [ps, c.players]
+}
+bind start = do { print(twice(Club([1, 2], 0))) })",
+         "[[5, 2], [1, 2]]\n", false},
+        {"the form read whole after the name is changed",
+         R"(fn shown(c) {
+    bind ps = c.players
+    bind ps = list_push(ps, 3)
+    print(c)
+    ps
+}
+bind start = do { print(shown(Club([1, 2], 0))) })",
+         "Club { players: [1, 2], games: 0 }\n[1, 2, 3]\n", false},
+        {"the field read in the loop's next round",
+         R"(fn rounds(c) {
+    bind out = []
+    bind k = 0
+    while k < 3 {
+        bind ps = c.players
+        bind out = list_push(out, len(ps))
+        bind k = k + 1
+    }
+    return [out, c.games]
+}
+bind start = do { print(rounds(Club([1, 2], 4))) })",
+         "[[2, 2, 2], 4]\n", false},
+        {"the form kept in a list as well",
+         R"(fn first_of(cs) {
+    bind c = cs[0]
+    bind ps = c.players
+    bind ps = list_set(ps, 0, 9)
+    return [ps, cs[0].players, c.games]
+}
+bind start = do { print(first_of([Club([1, 2], 7)])) })",
+         "[[9, 2], [1, 2], 7]\n", false},
+    };
+    expect_in_place(forms, cases);
+}
+
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
