@@ -43,7 +43,7 @@ public:
                 out_.lent_params |= std::uint64_t{1} << p;
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
-            if (op.code == Code::kCall || op.code == Code::kCallGlobal) {
+            if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen) {
                 const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
                 std::memcpy(&op.b, &c, sizeof c);
             }
@@ -401,8 +401,12 @@ private:
                 row_taken_ |= bit(cl.field_slot);
             }
         }
-        const Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
+        Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
         if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl, !core);
+        // `while i < len(xs)`: the loop's condition asks at every round.
+        if (code == Code::kCall && names_core_len(*id) && ops.size() == 1 && ops[0] >= 0 && ops[0] < out_.named &&
+            !cl.deferred_args && cl.drops < 0 && !cl.field_take)
+            code = Code::kLen;
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -414,6 +418,13 @@ private:
         }
         emit(code, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
+    }
+
+    // The name of the core `len` (under any spelling), with no local of it.
+    static bool names_core_len(const lang::IdentExpr& id) {
+        if (id.slot >= 0) return false;
+        const auto b = find_core_builtin(id.name);
+        return b.has_value() && *b == BuiltinId::len;
     }
 
     // `text_cmp(a.dept, b.dept)`: a call whose arguments are constants,

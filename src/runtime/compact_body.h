@@ -132,6 +132,10 @@ enum Code : std::uint8_t {
     // else by `==` and `!=` only; the rest (no list, an index that is no
     // whole number within it, an order of two texts) goes on to the ops.
     kJumpItems,
+    // `len(xs)` of a named slot: a kCall (its Call in b and c) whose
+    // list's or text's length is worked out here while the site says the
+    // name reaches the core `len`; anything else runs as the kCall.
+    kLen,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

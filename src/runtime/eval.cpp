@@ -2728,7 +2728,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items,
+        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3001,6 +3001,17 @@ op_jump:
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 
+op_len: {
+    // A list's length read where the slot holds it; the rest (a text, a
+    // slot that holds nothing, another meaning of the name) is the call's.
+    const compact::Call& lc = *compact::call_at(*pc);
+    const Value& v = base[fn->args[lc.first_arg]];
+    if (v.is_list() && core_len_call(in, lc, base, scope)) [[likely]] {
+        put_number(base[pc->a], static_cast<double>(v.as_list().size()));
+        TOVU_NEXT();
+    }
+}
+    goto op_call;
 op_call:
     cl = compact::call_at(*pc);
     closure = nullptr;

@@ -1180,6 +1180,75 @@ bind start = do {
 // record holds. Once a form names a field twice (its first field is the
 // one read), the reads after it scan the names (the last case: a process
 // that has loaded such a form keeps no hints).
+// `len(xs)` of a named slot, answered by the machine for a list, gives what
+// the call gives: for a text, a slot that changes kind between rounds, a
+// local or a user function of the name, and a value with no length.
+TEST(CompactBodies, LengthsOfNamedSlotsAnswerAsTheCall) {
+    const ProgramCase cases[] = {
+        {"a list in a loop's condition",
+         R"(fn total(xs) {
+    bind n = 0
+    bind i = 0
+    while i < len(xs) {
+        bind n = n + xs[i]
+        bind i = i + 1
+    }
+    n
+}
+bind start = do { print(total([1, 2, 3, 4])) })",
+         "10\n"},
+        {"a text of characters longer than a byte",
+         R"(fn chars(s) {
+    bind i = 0
+    while i < len(s) { bind i = i + 1 }
+    i
+}
+bind start = do { print(chars("héllo")) })",
+         "5\n"},
+        {"a slot that holds a list, then a text",
+         R"(fn turns(x) {
+    bind k = 0
+    bind seen = []
+    while k < 3 {
+        bind seen = list_push(seen, len(x))
+        bind x = "abcdefg"
+        bind k = k + 1
+    }
+    seen
+}
+bind start = do { print(turns([1, 2])) })",
+         "[2, 7, 7]\n"},
+        {"a local closure of the name",
+         R"(fn shadowed(xs) {
+    bind len = |v| 7
+    bind a = len(xs)
+    a + 1
+}
+bind start = do { print(shadowed([1])) })",
+         "8\n"},
+        {"a user function of the name",
+         R"(fn len(xs) { 40 }
+fn total(xs) {
+    bind n = 0
+    while n < len(xs) { bind n = n + 1 }
+    n
+}
+bind start = do { print(total([1, 2])) })",
+         "40\n"},
+        {"a number",
+         R"(fn bad(n) {
+    bind m = n + 1
+    len(m)
+}
+bind start = do { print(bad(3)) })",
+         "0\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 // A list or record read out of a form into a name (`bind ps = c.players`,
 // `bind club = game.club`) that nothing reads again from that form: the
 // form lets go of the field, so that the name's changes are made in place
