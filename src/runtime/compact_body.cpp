@@ -735,8 +735,11 @@ private:
         if (d.take && !take_guards_.empty()) {
             d.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
             d.guards = static_cast<std::uint32_t>(take_guards_.size());
-            for (const lang::CallExpr* c : take_guards_)
-                out_.put_back_guards.push_back({c, c->callee->get_if<lang::IdentExpr>()});
+            for (const lang::CallExpr* c : take_guards_) {
+                const auto* callee = c->callee->get_if<lang::IdentExpr>();
+                out_.put_back_guards.push_back({c, callee});
+                out_.put_back_guards.back().constructor = !find_core_builtin(callee->name).has_value();
+            }
         }
         out_.indexes.push_back(d);
         const std::size_t at = emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
@@ -1510,9 +1513,11 @@ private:
         bool guard(const lang::CallExpr& c) {
             const auto* id = c.callee->get_if<lang::IdentExpr>();
             if (!id || id->slot == t) return false;
+            // A name no core built-in has may be a form's or variant's
+            // constructor, which the read tests for (PutBackGuard).
             const auto b = find_core_builtin(id->name);
-            if (!b || (*b != BuiltinId::len && *b != BuiltinId::list_set && *b != BuiltinId::list_push &&
-                       *b != BuiltinId::abs && *b != BuiltinId::sqrt))
+            if (b && *b != BuiltinId::len && *b != BuiltinId::list_set && *b != BuiltinId::list_push &&
+                *b != BuiltinId::abs && *b != BuiltinId::sqrt)
                 return false;
             for (const lang::CallExpr* g : guards)
                 if (g->callee->known<lang::IdentExpr>().name == id->name) return true;
@@ -1545,6 +1550,11 @@ private:
                     return clear(*ix.target) && clear(*ix.index);
                 }
                 case lang::Expr::Ref: return clear(*e.known<lang::RefExpr>().inner);
+                case lang::Expr::MethodCall: {
+                    // A field read (`p.name`) runs nothing of the program.
+                    const auto& m = e.known<lang::MethodCallExpr>();
+                    return m.args.empty() && clear(*m.receiver);
+                }
                 case lang::Expr::While: {
                     // No put back inside: a loop may run no round.
                     const auto& w = e.known<lang::WhileExpr>();

@@ -320,6 +320,10 @@ struct PutBackGuard {
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;
+    // A name no core built-in has (`P(p.name, list_push(p.hist, x))`): it
+    // holds only while its site says it made a record or a variant in the
+    // names epoch, which runs nothing of the program either.
+    bool constructor = false;
 };
 
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` / `xs = xs.push(v)` of a named slot,

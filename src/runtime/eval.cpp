@@ -2572,6 +2572,10 @@ TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, co
             g.epoch = in.names_epoch;
         }
         if (g.user) return false;
+        if (g.constructor) {
+            const CallSiteCache& site = g.call->site;
+            if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch) return false;
+        }
     }
     return true;
 }

@@ -1336,6 +1336,81 @@ bind start = do { print(first_of([Club([1, 2], 7)])) })",
     expect_in_place(forms, cases);
 }
 
+// A record read out of a list, its list grown and the record made anew by
+// its form's constructor and put back (`bind p = ps[k]`, `ps = list_set(ps,
+// k, P(p.name, list_push(p.hist, x)))`): the record leaves the list while
+// it changes, so its list grows in place. A user function on the way, or
+// the record read after the put back, sees what it always saw.
+TEST(CompactBodies, RecordsPutBackByTheirConstructorAreNotCopied) {
+    const std::string forms = R"(form P { name: text, hist: list }
+fn pairs() { [P("a", []), P("b", [])] }
+)";
+    const InPlaceCase cases[] = {
+        {"the record's list grown, the record put back",
+         R"(fn note(n) {
+    bind ps = pairs()
+    bind i = 0
+    while i < n {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, P(p.name, list_push(p.hist, i)))
+        bind i = i + 1
+    }
+    ps
+}
+bind start = do { bind ps = note(400)
+    print(len(ps[0].hist), " ", ps[1].hist[199], " ", ps[1].name) })",
+         "200 399 b\n", true},
+        {"a user function makes the record put back",
+         R"(fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
+fn note(n) {
+    bind ps = pairs()
+    bind i = 0
+    while i < n {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, tag(p, i))
+        bind i = i + 1
+    }
+    ps
+}
+bind start = do { print(note(4)) })",
+         "[P { name: a!!, hist: [0, 2] }, P { name: b!!, hist: [1, 3] }]\n", false},
+        {"the record read after it is put back",
+         R"(fn shown(n) {
+    bind ps = pairs()
+    bind i = 0
+    while i < n {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, P(p.name, list_push(p.hist, i)))
+        print(p, " ", ps[k])
+        bind i = i + 1
+    }
+    ps
+}
+bind start = do { print(shown(3)) })",
+         "P { name: a, hist: [] } P { name: a, hist: [0] }\nP { name: b, hist: [] } P { name: b, hist: [1] }\n"
+         "P { name: a, hist: [0] } P { name: a, hist: [0, 2] }\n[P { name: a, hist: [0, 2] }, P { name: b, hist: [1] }]\n",
+         false},
+        {"the constructor given too few fields",
+         R"(fn short(n) {
+    bind ps = pairs()
+    bind i = 0
+    while i < n {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, P(p.name))
+        bind i = i + 1
+    }
+    ps
+}
+bind start = do { print(short(3)) })",
+         "error: P expects 2 field(s), got 1 | start > short", false},
+    };
+    expect_in_place(forms, cases);
+}
+
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
