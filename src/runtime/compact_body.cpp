@@ -1303,6 +1303,19 @@ private:
     // through the call itself). The call may also be an item of a list the
     // statement binds or returns (`return [list_push(xs, v), n]`, a pair
     // handed back), which no item after it reads `xs` in.
+    // `xs = list_set(xs, i, list_push(row, v))`: the call is the item a
+    // list statement of another slot than `t` puts in, its last operand, so
+    // nothing of the statement reads `t` after it (the change itself reads
+    // only the list's slot).
+    static bool last_item_of_list_stmt(const lang::Stmt& st, const lang::CallExpr& c, std::int32_t t) {
+        const auto& bs = std::get<lang::BindStmt>(st.node);
+        if ((bs.list_op != 1 && bs.list_op != 2) || bs.slot == t) return false;
+        const auto& outer = bs.value.known<lang::CallExpr>();
+        const lang::Expr& item = outer.args.back();
+        return outer.args.size() == (bs.list_op == 1 ? 2u : 3u) && item.kind() == lang::Expr::Call &&
+               &item.known<lang::CallExpr>() == &c;
+    }
+
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
         if (places_.empty() || t < 0 || t >= 64) return false;
         const ItemReads reads{t, 0, nullptr, &c, true};
@@ -1332,7 +1345,8 @@ private:
             const auto clear = later_items_clear(value.known<lang::ArrayExpr>());
             if (!clear || !*clear) return false;
             if (returned) return true;
-        } else if (returned || value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) {
+        } else if (returned || value.kind() != lang::Expr::Call ||
+                   (&value.known<lang::CallExpr>() != &c && !last_item_of_list_stmt(st, c, t))) {
             return false;
         }
         for (std::size_t k = places_.size(); k-- > 0;) {

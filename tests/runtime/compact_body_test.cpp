@@ -1411,6 +1411,73 @@ bind start = do { print(short(3)) })",
     expect_in_place(forms, cases);
 }
 
+// A row read into a name, its place in the list let go and the row grown
+// and put back in one statement (`row = t[0]`, `t = list_set(t, 0, [])`,
+// `t = list_set(t, 0, list_push(row, i))`): the row is handed to the push,
+// which grows it in place. A row read after that statement, a list pushed
+// onto itself, or a row pushed while the list still holds it keep what
+// they hold.
+TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
+    const InPlaceCase cases[] = {
+        {"the row's place let go, the row grown and put back",
+         R"(fn rows(n) {
+    bind t = [[], [1]]
+    bind i = 0
+    while i < n {
+        bind row = t[0]
+        bind t = list_set(t, 0, [])
+        bind t = list_set(t, 0, list_push(row, i))
+        bind i = i + 1
+    }
+    t
+}
+bind start = do { bind t = rows(400)
+    print(len(t[0]), " ", t[0][399], " ", t[1]) })",
+         "400 399 [1]\n", true},
+        {"the row read after it is put back",
+         R"(fn shown(n) {
+    bind t = [[], [1]]
+    bind i = 0
+    while i < n {
+        bind row = t[0]
+        bind t = list_set(t, 0, [])
+        bind t = list_set(t, 0, list_push(row, i))
+        print(row, " ", t)
+        bind i = i + 1
+    }
+    t
+}
+bind start = do { print(shown(2)) })",
+         "[] [[0], [1]]\n[0] [[0, 1], [1]]\n[[0, 1], [1]]\n", false},
+        {"the list pushed onto itself",
+         R"(fn itself(n) {
+    bind t = [[], [1]]
+    bind i = 0
+    while i < n {
+        bind t = list_set(t, 1, list_push(t, i))
+        bind i = i + 1
+    }
+    t
+}
+bind start = do { print(itself(2)) })",
+         "[[], [[], [[], [1], 0], 1]]\n", false},
+        {"the row pushed while the list holds it",
+         R"(fn grown(n) {
+    bind t = [[5]]
+    bind i = 0
+    while i < n {
+        bind row = t[0]
+        bind t = list_push(t, list_push(row, i))
+        bind i = i + 1
+    }
+    t
+}
+bind start = do { print(grown(2)) })",
+         "[[5], [5, 0], [5, 1]]\n", false},
+    };
+    expect_in_place("", cases);
+}
+
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
