@@ -1342,70 +1342,46 @@ bind start = do { print(first_of([Club([1, 2], 7)])) })",
 // it changes, so its list grows in place. A user function on the way, or
 // the record read after the put back, sees what it always saw.
 TEST(CompactBodies, RecordsPutBackByTheirConstructorAreNotCopied) {
-    const std::string forms = R"(form P { name: text, hist: list }
-fn pairs() { [P("a", []), P("b", [])] }
+    // Each function grows the records' lists in turn, putting back what
+    // its expression makes of `p` and `i`, then runs its statement.
+    std::string forms = R"(form P { name: text, hist: list }
+fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
+)";
+    const char* const put_backs[][3] = {
+        {"note", "P(p.name, list_push(p.hist, i))", ""},
+        {"tagged", "tag(p, i)", ""},
+        {"shown", "P(p.name, list_push(p.hist, i))", "print(p, \" \", ps[k])"},
+        {"short", "P(p.name)", ""},
+    };
+    for (const auto& [name, made, then] : put_backs)
+        forms += std::string("fn ") + name + R"((n) {
+    bind ps = [P("a", []), P("b", [])]
+    bind i = 0
+    while i < n {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, )" + made + R"()
+        )" + then + R"(
+        bind i = i + 1
+    }
+    ps
+}
 )";
     const InPlaceCase cases[] = {
         {"the record's list grown, the record put back",
-         R"(fn note(n) {
-    bind ps = pairs()
-    bind i = 0
-    while i < n {
-        bind k = i % 2
-        bind p = ps[k]
-        bind ps = list_set(ps, k, P(p.name, list_push(p.hist, i)))
-        bind i = i + 1
-    }
-    ps
-}
-bind start = do { bind ps = note(400)
+         R"(bind start = do { bind ps = note(400)
     print(len(ps[0].hist), " ", ps[1].hist[199], " ", ps[1].name) })",
          "200 399 b\n", true},
         {"a user function makes the record put back",
-         R"(fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
-fn note(n) {
-    bind ps = pairs()
-    bind i = 0
-    while i < n {
-        bind k = i % 2
-        bind p = ps[k]
-        bind ps = list_set(ps, k, tag(p, i))
-        bind i = i + 1
-    }
-    ps
-}
-bind start = do { print(note(4)) })",
+         R"(bind start = do { print(tagged(4)) })",
          "[P { name: a!!, hist: [0, 2] }, P { name: b!!, hist: [1, 3] }]\n", false},
         {"the record read after it is put back",
-         R"(fn shown(n) {
-    bind ps = pairs()
-    bind i = 0
-    while i < n {
-        bind k = i % 2
-        bind p = ps[k]
-        bind ps = list_set(ps, k, P(p.name, list_push(p.hist, i)))
-        print(p, " ", ps[k])
-        bind i = i + 1
-    }
-    ps
-}
-bind start = do { print(shown(3)) })",
+         R"(bind start = do { print(shown(3)) })",
          "P { name: a, hist: [] } P { name: a, hist: [0] }\nP { name: b, hist: [] } P { name: b, hist: [1] }\n"
          "P { name: a, hist: [0] } P { name: a, hist: [0, 2] }\n[P { name: a, hist: [0, 2] }, P { name: b, hist: [1] }]\n",
          false},
         {"the constructor given too few fields",
-         R"(fn short(n) {
-    bind ps = pairs()
-    bind i = 0
-    while i < n {
-        bind k = i % 2
-        bind p = ps[k]
-        bind ps = list_set(ps, k, P(p.name))
-        bind i = i + 1
-    }
-    ps
-}
-bind start = do { print(short(3)) })",
+         R"(bind start = do { print(short(3)) })",
          "error: P expects 2 field(s), got 1 | start > short", false},
     };
     expect_in_place(forms, cases);
@@ -1418,64 +1394,41 @@ bind start = do { print(short(3)) })",
 // onto itself, or a row pushed while the list still holds it keep what
 // they hold.
 TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
-    const InPlaceCase cases[] = {
-        {"the row's place let go, the row grown and put back",
-         R"(fn rows(n) {
-    bind t = [[], [1]]
+    // Each function runs its round `n` times over `t`.
+    std::string rows;
+    const std::pair<const char*, const char*> rounds[] = {
+        {"rows", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))"},
+        {"shown", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))\n"
+                  "        print(row, \" \", t)"},
+        {"itself", "bind t = list_set(t, 1, list_push(t, i))"},
+        {"grown", "bind row = t[0]\n        bind t = list_push(t, list_push(row, i))"},
+    };
+    for (const auto& [name, round] : rounds)
+        rows += std::string("fn ") + name + R"((t, n) {
     bind i = 0
     while i < n {
-        bind row = t[0]
-        bind t = list_set(t, 0, [])
-        bind t = list_set(t, 0, list_push(row, i))
+        )" + round + R"(
         bind i = i + 1
     }
     t
 }
-bind start = do { bind t = rows(400)
+)";
+    const InPlaceCase cases[] = {
+        {"the row's place let go, the row grown and put back",
+         R"(bind start = do { bind t = rows([[], [1]], 400)
     print(len(t[0]), " ", t[0][399], " ", t[1]) })",
          "400 399 [1]\n", true},
         {"the row read after it is put back",
-         R"(fn shown(n) {
-    bind t = [[], [1]]
-    bind i = 0
-    while i < n {
-        bind row = t[0]
-        bind t = list_set(t, 0, [])
-        bind t = list_set(t, 0, list_push(row, i))
-        print(row, " ", t)
-        bind i = i + 1
-    }
-    t
-}
-bind start = do { print(shown(2)) })",
+         R"(bind start = do { print(shown([[], [1]], 2)) })",
          "[] [[0], [1]]\n[0] [[0, 1], [1]]\n[[0, 1], [1]]\n", false},
         {"the list pushed onto itself",
-         R"(fn itself(n) {
-    bind t = [[], [1]]
-    bind i = 0
-    while i < n {
-        bind t = list_set(t, 1, list_push(t, i))
-        bind i = i + 1
-    }
-    t
-}
-bind start = do { print(itself(2)) })",
+         R"(bind start = do { print(itself([[], [1]], 2)) })",
          "[[], [[], [[], [1], 0], 1]]\n", false},
         {"the row pushed while the list holds it",
-         R"(fn grown(n) {
-    bind t = [[5]]
-    bind i = 0
-    while i < n {
-        bind row = t[0]
-        bind t = list_push(t, list_push(row, i))
-        bind i = i + 1
-    }
-    t
-}
-bind start = do { print(grown(2)) })",
+         R"(bind start = do { print(grown([[5]], 2)) })",
          "[[5], [5, 0], [5, 1]]\n", false},
     };
-    expect_in_place("", cases);
+    expect_in_place(rows, cases);
 }
 
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
