@@ -1276,7 +1276,8 @@ private:
     // `x = xs[k]` of a named slot and a number, where nothing that may run
     // after it, until `xs` is bound anew, reads `xs` but for other constant
     // items: the rest of each enclosing block (and the statement holding the
-    // inner one), and each enclosing loop's condition and body.
+    // inner one), each enclosing loop's condition and body, and what follows
+    // each loop.
     const lang::IndexExpr* taken_item(const lang::BindStmt& bs) const {
         if (bs.value.kind() != lang::Expr::Index) return nullptr;
         const auto& ix = bs.value.known<lang::IndexExpr>();
@@ -1291,8 +1292,9 @@ private:
             if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
             if (!p.again) continue;
             if (p.loop && reads.expr(*p.loop->cond)) return nullptr;
-            const ItemReads::Scan again = reads.seq(*p.block, 0);
-            if (again != ItemReads::kClear) return again == ItemReads::kRead ? nullptr : &ix;
+            // The loop may end instead of binding `xs` anew in its next
+            // round: what follows it is scanned too.
+            if (reads.seq(*p.block, 0) == ItemReads::kRead) return nullptr;
         }
         return &ix;
     }
@@ -1356,8 +1358,9 @@ private:
             if (rest != ItemReads::kClear) return rest == ItemReads::kRebound;
             if (!p.again) continue;
             if (p.loop && again_reads.expr(*p.loop->cond)) return false;
-            const ItemReads::Scan again = again_reads.seq(*p.block, 0);
-            if (again != ItemReads::kClear) return again == ItemReads::kRebound;
+            // A next round that binds the slot anew first reads nothing, but
+            // the loop may end instead: what follows it is scanned too.
+            if (again_reads.seq(*p.block, 0) == ItemReads::kRead) return false;
         }
         return true;
     }

@@ -1180,6 +1180,59 @@ bind start = do {
 // record holds. Once a form names a field twice (its first field is the
 // one read), the reads after it scan the names (the last case: a process
 // that has loaded such a form keeps no hints).
+// A name handed over to a call, or a list an item is taken out of, in a
+// loop whose next round binds the name anew first: the loop may end
+// instead, and what follows it reads the name as it was left.
+TEST(CompactBodies, NamesMovedInALoopAreReadAfterIt) {
+    const ProgramCase cases[] = {
+        {"a list handed to list_push, read after the loop",
+         R"(fn f(n) {
+    bind y = [0]
+    bind k = 0
+    while k < n {
+        bind y = [k]
+        bind x = list_push(y, 1)
+        bind k = k + 1
+    }
+    y
+}
+bind start = do { print(f(3)) })",
+         "[2]\n"},
+        {"a list handed on as the item a list statement puts in, read after the loop",
+         R"(fn id(v) { v }
+fn f(n) {
+    bind t = [[]]
+    bind y = [0]
+    bind k = 0
+    while k < n {
+        bind y = [k]
+        bind t = list_push(t, id(y))
+        bind k = k + 1
+    }
+    return [t, y]
+}
+bind start = do { print(f(2)) })",
+         "[[[], [0], [1]], [1]]\n"},
+        {"an item taken out of a list, the list read after the loop",
+         R"(fn g(n) {
+    bind xs = [[1]]
+    bind k = 0
+    while k < n {
+        bind xs = [[k], [9]]
+        bind x = xs[0]
+        bind k = k + 1
+    }
+    xs
+}
+bind start = do { print(g(3)) })",
+         "[[2], [9]]\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 // `len(xs)` of a named slot, answered by the machine for a list, gives what
 // the call gives: for a text, a slot that changes kind between rounds, a
 // local or a user function of the name, and a value with no length.
