@@ -1287,7 +1287,8 @@ private:
         const ItemReads reads{t, item_of(ix.index->known<lang::NumberExpr>().value), &ix};
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
-            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return nullptr;
+            // A loop's statement was scanned as its condition and body.
+            if (k + 1 < places_.size() && !places_[k + 1].again && reads.stmt((*p.block)[p.index])) return nullptr;
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
             if (!p.again) continue;
@@ -1353,7 +1354,8 @@ private:
         }
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
-            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return false;
+            // A loop's statement was scanned as its condition and body.
+            if (k + 1 < places_.size() && !places_[k + 1].again && reads.stmt((*p.block)[p.index])) return false;
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRebound;
             if (!p.again) continue;

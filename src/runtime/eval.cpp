@@ -3436,7 +3436,8 @@ op_method:
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
         if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) {
-            if (m.lets_go && !lent_slot(*fn, m.receiver)) [[unlikely]]
+            // Only a list or a record is worth the form's letting go.
+            if (m.lets_go && !base[pc->a].owns_nothing() && !lent_slot(*fn, m.receiver)) [[unlikely]]
                 let_go_of_field(base[m.receiver], *m.lets_go, base[pc->a]);
             TOVU_NEXT();
         }
