@@ -62,6 +62,14 @@ struct ProgramCase {
     const char* expect;
 };
 
+// Each program run in an interpreter of its own against what it gives.
+void expect_outputs(std::span<const ProgramCase> cases) {
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 TEST(CompactBodies, EndLikeTreeWalkerFrames) {
     using Case = ProgramCase;
     const Case cases[] = {
@@ -1227,10 +1235,7 @@ bind start = do { print(f(2)) })",
 bind start = do { print(g(3)) })",
          "[[2], [9]]\n"},
     };
-    for (const ProgramCase& c : cases) {
-        Interpreter in;
-        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
-    }
+    expect_outputs(cases);
 }
 
 // `len(xs)` of a named slot, answered by the machine for a list, gives what
@@ -1296,10 +1301,7 @@ bind start = do { print(total([1, 2])) })",
 bind start = do { print(bad(3)) })",
          "0\n"},
     };
-    for (const ProgramCase& c : cases) {
-        Interpreter in;
-        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
-    }
+    expect_outputs(cases);
 }
 
 // A list or record read out of a form into a name (`bind ps = c.players`,
