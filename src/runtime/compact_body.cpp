@@ -43,7 +43,7 @@ public:
                 out_.lent_params |= std::uint64_t{1} << p;
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
-            if (op.code == Code::kCall || op.code == Code::kCallGlobal) {
+            if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen) {
                 const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
                 std::memcpy(&op.b, &c, sizeof c);
             }
@@ -401,8 +401,12 @@ private:
                 row_taken_ |= bit(cl.field_slot);
             }
         }
-        const Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
+        Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
         if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl, !core);
+        // `while i < len(xs)`: the loop's condition asks at every round.
+        if (code == Code::kCall && names_core_len(*id) && ops.size() == 1 && ops[0] >= 0 && ops[0] < out_.named &&
+            !cl.deferred_args && cl.drops < 0 && !cl.field_take)
+            code = Code::kLen;
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -414,6 +418,13 @@ private:
         }
         emit(code, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
+    }
+
+    // The name of the core `len` (under any spelling), with no local of it.
+    static bool names_core_len(const lang::IdentExpr& id) {
+        if (id.slot >= 0) return false;
+        const auto b = find_core_builtin(id.name);
+        return b.has_value() && *b == BuiltinId::len;
     }
 
     // `text_cmp(a.dept, b.dept)`: a call whose arguments are constants,
@@ -724,8 +735,11 @@ private:
         if (d.take && !take_guards_.empty()) {
             d.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
             d.guards = static_cast<std::uint32_t>(take_guards_.size());
-            for (const lang::CallExpr* c : take_guards_)
-                out_.put_back_guards.push_back({c, c->callee->get_if<lang::IdentExpr>()});
+            for (const lang::CallExpr* c : take_guards_) {
+                const auto* callee = c->callee->get_if<lang::IdentExpr>();
+                out_.put_back_guards.push_back({c, callee});
+                out_.put_back_guards.back().constructor = !find_core_builtin(callee->name).has_value();
+            }
         }
         out_.indexes.push_back(d);
         const std::size_t at = emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
@@ -1160,7 +1174,9 @@ private:
                         if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
                         if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
+                        const std::size_t first_op = out_.ops.size();
                         into(bs.value, bs.slot);
+                        field_let_go(bs, first_op);
                         take_ = nullptr;
                         take_guards_.clear();
                     }
@@ -1226,6 +1242,24 @@ private:
         }
     }
 
+    // `bind xs = t.f` marked to be let go of (lang::MethodCallExpr::take),
+    // compiled to one field read of the named slot `t` into the bound slot:
+    // the read lets go of the field. The frame must own the form, so a
+    // parameter so read is never lent.
+    void field_let_go(const lang::BindStmt& bs, std::size_t first_op) {
+        if (bs.value.kind() != lang::Expr::MethodCall) return;
+        const auto& m = bs.value.known<lang::MethodCallExpr>();
+        if (!m.take || !m.args.empty() || !named_slot(*m.receiver) || out_.ops.size() != first_op + 1) return;
+        const Op& op = out_.ops.back();
+        if (op.code != Code::kMethod || op.a != bs.slot) return;
+        compact::Method& d = out_.methods[static_cast<std::size_t>(op.b)];
+        if (!d.in_place || d.receiver >= 64) return;
+        for (const Candidate& c : candidates_)
+            if (c.subject == d.receiver) return;
+        d.lets_go = &m;
+        row_taken_ |= bit(d.receiver);
+    }
+
     // The named slot `bind a = xs` moves from (lang::BindStmt::take), or -1.
     // A lending arm's subject stays: the parts it shows live in its value. A
     // parameter so moved is the frame's own, never lent.
@@ -1242,7 +1276,8 @@ private:
     // `x = xs[k]` of a named slot and a number, where nothing that may run
     // after it, until `xs` is bound anew, reads `xs` but for other constant
     // items: the rest of each enclosing block (and the statement holding the
-    // inner one), and each enclosing loop's condition and body.
+    // inner one), each enclosing loop's condition and body, and what follows
+    // each loop.
     const lang::IndexExpr* taken_item(const lang::BindStmt& bs) const {
         if (bs.value.kind() != lang::Expr::Index) return nullptr;
         const auto& ix = bs.value.known<lang::IndexExpr>();
@@ -1252,13 +1287,15 @@ private:
         const ItemReads reads{t, item_of(ix.index->known<lang::NumberExpr>().value), &ix};
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
-            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return nullptr;
+            // A loop's statement was scanned as its condition and body.
+            if (k + 1 < places_.size() && !places_[k + 1].again && reads.stmt((*p.block)[p.index])) return nullptr;
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
             if (!p.again) continue;
             if (p.loop && reads.expr(*p.loop->cond)) return nullptr;
-            const ItemReads::Scan again = reads.seq(*p.block, 0);
-            if (again != ItemReads::kClear) return again == ItemReads::kRead ? nullptr : &ix;
+            // The loop may end instead of binding `xs` anew in its next
+            // round: what follows it is scanned too.
+            if (reads.seq(*p.block, 0) == ItemReads::kRead) return nullptr;
         }
         return &ix;
     }
@@ -1269,6 +1306,19 @@ private:
     // through the call itself). The call may also be an item of a list the
     // statement binds or returns (`return [list_push(xs, v), n]`, a pair
     // handed back), which no item after it reads `xs` in.
+    // `xs = list_set(xs, i, list_push(row, v))`: the call is the item a
+    // list statement of another slot than `t` puts in, its last operand, so
+    // nothing of the statement reads `t` after it (the change itself reads
+    // only the list's slot).
+    static bool last_item_of_list_stmt(const lang::Stmt& st, const lang::CallExpr& c, std::int32_t t) {
+        const auto& bs = std::get<lang::BindStmt>(st.node);
+        if ((bs.list_op != 1 && bs.list_op != 2) || bs.slot == t) return false;
+        const auto& outer = bs.value.known<lang::CallExpr>();
+        const lang::Expr& item = outer.args.back();
+        return outer.args.size() == (bs.list_op == 1 ? 2u : 3u) && item.kind() == lang::Expr::Call &&
+               &item.known<lang::CallExpr>() == &c;
+    }
+
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
         if (places_.empty() || t < 0 || t >= 64) return false;
         const ItemReads reads{t, 0, nullptr, &c, true};
@@ -1298,18 +1348,21 @@ private:
             const auto clear = later_items_clear(value.known<lang::ArrayExpr>());
             if (!clear || !*clear) return false;
             if (returned) return true;
-        } else if (returned || value.kind() != lang::Expr::Call || &value.known<lang::CallExpr>() != &c) {
+        } else if (returned || value.kind() != lang::Expr::Call ||
+                   (&value.known<lang::CallExpr>() != &c && !last_item_of_list_stmt(st, c, t))) {
             return false;
         }
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
-            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return false;
+            // A loop's statement was scanned as its condition and body.
+            if (k + 1 < places_.size() && !places_[k + 1].again && reads.stmt((*p.block)[p.index])) return false;
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRebound;
             if (!p.again) continue;
             if (p.loop && again_reads.expr(*p.loop->cond)) return false;
-            const ItemReads::Scan again = again_reads.seq(*p.block, 0);
-            if (again != ItemReads::kClear) return again == ItemReads::kRebound;
+            // A next round that binds the slot anew first reads nothing, but
+            // the loop may end instead: what follows it is scanned too.
+            if (again_reads.seq(*p.block, 0) == ItemReads::kRead) return false;
         }
         return true;
     }
@@ -1479,9 +1532,11 @@ private:
         bool guard(const lang::CallExpr& c) {
             const auto* id = c.callee->get_if<lang::IdentExpr>();
             if (!id || id->slot == t) return false;
+            // A name no core built-in has may be a form's or variant's
+            // constructor, which the read tests for (PutBackGuard).
             const auto b = find_core_builtin(id->name);
-            if (!b || (*b != BuiltinId::len && *b != BuiltinId::list_set && *b != BuiltinId::list_push &&
-                       *b != BuiltinId::abs && *b != BuiltinId::sqrt))
+            if (b && *b != BuiltinId::len && *b != BuiltinId::list_set && *b != BuiltinId::list_push &&
+                *b != BuiltinId::abs && *b != BuiltinId::sqrt)
                 return false;
             for (const lang::CallExpr* g : guards)
                 if (g->callee->known<lang::IdentExpr>().name == id->name) return true;
@@ -1514,6 +1569,11 @@ private:
                     return clear(*ix.target) && clear(*ix.index);
                 }
                 case lang::Expr::Ref: return clear(*e.known<lang::RefExpr>().inner);
+                case lang::Expr::MethodCall: {
+                    // A field read (`p.name`) runs nothing of the program.
+                    const auto& m = e.known<lang::MethodCallExpr>();
+                    return m.args.empty() && clear(*m.receiver);
+                }
                 case lang::Expr::While: {
                     // No put back inside: a loop may run no round.
                     const auto& w = e.known<lang::WhileExpr>();

@@ -132,6 +132,10 @@ enum Code : std::uint8_t {
     // else by `==` and `!=` only; the rest (no list, an index that is no
     // whole number within it, an order of two texts) goes on to the ops.
     kJumpItems,
+    // `len(xs)` of a named slot: a kCall (its Call in b and c) whose
+    // list's or text's length is worked out here while the site says the
+    // name reaches the core `len`; anything else runs as the kCall.
+    kLen,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -316,6 +320,10 @@ struct PutBackGuard {
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;
+    // A name no core built-in has (`P(p.name, list_push(p.hist, x))`): it
+    // holds only while its site says it made a record or a variant in the
+    // names epoch, which runs nothing of the program either.
+    bool constructor = false;
 };
 
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` / `xs = xs.push(v)` of a named slot,
@@ -355,6 +363,10 @@ struct Method {
     // of the frame reads the slot again, so a list the frame owns is pushed
     // onto where it lies rather than copied.
     bool takes = false;
+    // `bind xs = t.f` marked to be let go of by its form once read
+    // (runtime/field_take.h): the form then leaves the field unit, so that
+    // `xs` holds the list or record alone and changes it in place.
+    const lang::MethodCallExpr* lets_go = nullptr;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.

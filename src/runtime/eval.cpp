@@ -2572,6 +2572,10 @@ TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, co
             g.epoch = in.names_epoch;
         }
         if (g.user) return false;
+        if (g.constructor) {
+            const CallSiteCache& site = g.call->site;
+            if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch) return false;
+        }
     }
     return true;
 }
@@ -2728,7 +2732,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jgt_k, &&op_jge_k, &&op_loop, &&op_list_fits_op, &&op_closure,
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
-        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items,
+        &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3001,6 +3005,17 @@ op_jump:
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 
+op_len: {
+    // A list's length read where the slot holds it; the rest (a text, a
+    // slot that holds nothing, another meaning of the name) is the call's.
+    const compact::Call& lc = *compact::call_at(*pc);
+    const Value& v = base[fn->args[lc.first_arg]];
+    if (v.is_list() && core_len_call(in, lc, base, scope)) [[likely]] {
+        put_number(base[pc->a], static_cast<double>(v.as_list().size()));
+        TOVU_NEXT();
+    }
+}
+    goto op_call;
 op_call:
     cl = compact::call_at(*pc);
     closure = nullptr;
@@ -3420,7 +3435,12 @@ op_method:
     // them, on its way out).
     {
         const compact::Method& m = fn->methods[static_cast<std::size_t>(pc->b)];
-        if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) TOVU_NEXT();
+        if (m.argc == 0 && m.in_place && compact_field_into(m, base[m.receiver], base[pc->a])) {
+            // Only a list or a record is worth the form's letting go.
+            if (m.lets_go && !base[pc->a].owns_nothing() && !lent_slot(*fn, m.receiver)) [[unlikely]]
+                let_go_of_field(base[m.receiver], *m.lets_go, base[pc->a]);
+            TOVU_NEXT();
+        }
         // `rows[j].col`: a field of a record worked out into a temporary
         // for this read alone, read as a named slot's is; the temporary then
         // lets go of the record, as the general read does (unless the

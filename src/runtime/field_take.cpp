@@ -20,10 +20,12 @@ bool updates_list(const lang::CallExpr& c) {
 }
 
 // The candidate reads, in order, the binds of one local's name to another
-// (`bind a = xs`), and the slots some scoping construct binds.
+// (`bind a = xs`) or to a field of another (`bind xs = t.f`), and the slots
+// some scoping construct binds.
 struct Candidates {
     std::vector<lang::MethodCallExpr*> reads;
     std::vector<lang::BindStmt*> binds;
+    std::vector<lang::BindStmt*> field_binds;
     std::vector<std::int32_t> scoped;
 
     void block(lang::Block& b) {
@@ -33,6 +35,11 @@ struct Candidates {
                     bs.take = false;  // a body resolved again is marked anew
                     const auto* id = bs.value.get_if<lang::IdentExpr>();
                     if (id && id->slot >= 0 && bs.slot >= 0 && id->slot != bs.slot && !bs.list_op) binds.push_back(&bs);
+                    if (bs.value.kind() == lang::Expr::MethodCall && bs.slot >= 0 && !bs.list_op) {
+                        const auto& m = bs.value.known<lang::MethodCallExpr>();
+                        const auto* t = m.receiver->get_if<lang::IdentExpr>();
+                        if (m.args.empty() && t && t->slot >= 0 && t->slot != bs.slot) field_binds.push_back(&bs);
+                    }
                     expr(bs.value);
                     break;
                 }
@@ -130,7 +137,8 @@ struct Candidates {
 };
 
 // The walk of a body in the order it runs, from the call `self` is the
-// first argument of on (or from the bind `moved`, when `self` is null):
+// first argument of on (or from the bind `moved`, whose value is `self`
+// when that is not null):
 // `live` while the path being followed has passed that call's arguments
 // (`self` reads slot `t`), or that bind, and has neither bound `t` anew nor
 // ended. A branch is followed on its own and the paths that go on past it
@@ -317,6 +325,17 @@ void mark_field_takes(lang::Block& body) {
         if (!walk.found || walk.bad) continue;
         m->take = true;
         m->keeps = std::move(walk.keeps);
+    }
+    for (lang::BindStmt* b : found.field_binds) {
+        auto& m = b->value.as<lang::MethodCallExpr>();
+        m.take = false;  // a body resolved again is marked anew
+        const std::int32_t t = m.receiver->known<lang::IdentExpr>().slot;
+        if (std::find(found.scoped.begin(), found.scoped.end(), t) != found.scoped.end()) continue;
+        AfterTake walk{t, &m, b};
+        walk.block(body);
+        if (!walk.found || walk.bad) continue;
+        m.take = true;
+        m.keeps = std::move(walk.keeps);
     }
 }
 

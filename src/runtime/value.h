@@ -257,10 +257,15 @@ struct Value {
         if (o.plain()) { raw_ = o.raw_; return; }
         copy_from(o);
     }
+    // A plain value's word is copied whatever it holds (unit's is never
+    // set): with the moves inlined everywhere, the compiler would take that
+    // copy for a read of an unset word.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_), ascii_(o.ascii_) {
         if (o.plain()) { raw_ = o.raw_; return; }
         if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); o.forget_text(); return; }
-        move_from(std::move(o));
+        take_words(o);
     }
     Value& operator=(const Value& o) {
         if (this != &o) { Value t(o); *this = std::move(t); }
@@ -274,10 +279,11 @@ struct Value {
             stamp_ = 0;
             if (o.plain()) raw_ = o.raw_;
             else if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); o.forget_text(); }
-            else move_from(std::move(o));
+            else take_words(o);
         }
         return *this;
     }
+#pragma GCC diagnostic pop
     [[gnu::always_inline]] ~Value() { destroy(); }
 
     static Value str(std::string s) { Value v; v.kind_ = Str; new (&v.s_) std::string(std::move(s)); return v; }
@@ -375,6 +381,19 @@ private:
     static constexpr Kind kAbsent = static_cast<Kind>(31);  // below 32: see plain()
     void copy_from(const Value& o);
     void move_from(Value&& o) noexcept;
+    // A move of any kind but a text: what it owns is one or two words that
+    // point nowhere into themselves (a list's or record's pointer, a box, a
+    // shared pointer), so they are copied as they are and the source, left
+    // Unit, owns nothing. Lists of records grow and items move through here
+    // with no call per value.
+    [[gnu::always_inline]] void take_words(Value& o) noexcept {
+        static_assert(sizeof(ListRef) <= 16 && sizeof(StructPtr) <= 16 && sizeof(OkBox) <= 16 &&
+                          sizeof(FnPtr) <= 16 && sizeof(VariantPtr) <= 16,
+                      "every kind but a text owns at most two words");
+        std::memcpy(reinterpret_cast<char*>(this) + offsetof(Value, raw_),
+                    reinterpret_cast<const char*>(&o) + offsetof(Value, raw_), 16);
+        o.kind_ = Unit;
+    }
     // Numbers, booleans, unit and the absent mark own nothing.
     static constexpr std::uint32_t kPlainKinds = (1u << Number) | (1u << Bool) | (1u << Unit) | (1u << kAbsent);
     bool plain() const { return (kPlainKinds >> kind_) & 1u; }

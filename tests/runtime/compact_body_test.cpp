@@ -62,6 +62,14 @@ struct ProgramCase {
     const char* expect;
 };
 
+// Each program run in an interpreter of its own against what it gives.
+void expect_outputs(std::span<const ProgramCase> cases) {
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 TEST(CompactBodies, EndLikeTreeWalkerFrames) {
     using Case = ProgramCase;
     const Case cases[] = {
@@ -1180,6 +1188,304 @@ bind start = do {
 // record holds. Once a form names a field twice (its first field is the
 // one read), the reads after it scan the names (the last case: a process
 // that has loaded such a form keeps no hints).
+// A name handed over to a call, or a list an item is taken out of, in a
+// loop whose next round binds the name anew first: the loop may end
+// instead, and what follows it reads the name as it was left.
+TEST(CompactBodies, NamesMovedInALoopAreReadAfterIt) {
+    const ProgramCase cases[] = {
+        {"a list handed to list_push, read after the loop",
+         R"(fn f(n) {
+    bind y = [0]
+    bind k = 0
+    while k < n {
+        bind y = [k]
+        bind x = list_push(y, 1)
+        bind k = k + 1
+    }
+    y
+}
+bind start = do { print(f(3)) })",
+         "[2]\n"},
+        {"a list handed on as the item a list statement puts in, read after the loop",
+         R"(fn id(v) { v }
+fn f(n) {
+    bind t = [[]]
+    bind y = [0]
+    bind k = 0
+    while k < n {
+        bind y = [k]
+        bind t = list_push(t, id(y))
+        bind k = k + 1
+    }
+    return [t, y]
+}
+bind start = do { print(f(2)) })",
+         "[[[], [0], [1]], [1]]\n"},
+        {"an item taken out of a list, the list read after the loop",
+         R"(fn g(n) {
+    bind xs = [[1]]
+    bind k = 0
+    while k < n {
+        bind xs = [[k], [9]]
+        bind x = xs[0]
+        bind k = k + 1
+    }
+    xs
+}
+bind start = do { print(g(3)) })",
+         "[[2], [9]]\n"},
+    };
+    expect_outputs(cases);
+}
+
+// `len(xs)` of a named slot, answered by the machine for a list, gives what
+// the call gives: for a text, a slot that changes kind between rounds, a
+// local or a user function of the name, and a value with no length.
+TEST(CompactBodies, LengthsOfNamedSlotsAnswerAsTheCall) {
+    const ProgramCase cases[] = {
+        {"a list in a loop's condition",
+         R"(fn total(xs) {
+    bind n = 0
+    bind i = 0
+    while i < len(xs) {
+        bind n = n + xs[i]
+        bind i = i + 1
+    }
+    n
+}
+bind start = do { print(total([1, 2, 3, 4])) })",
+         "10\n"},
+        {"a text of characters longer than a byte",
+         R"(fn chars(s) {
+    bind i = 0
+    while i < len(s) { bind i = i + 1 }
+    i
+}
+bind start = do { print(chars("héllo")) })",
+         "5\n"},
+        {"a slot that holds a list, then a text",
+         R"(fn turns(x) {
+    bind k = 0
+    bind seen = []
+    while k < 3 {
+        bind seen = list_push(seen, len(x))
+        bind x = "abcdefg"
+        bind k = k + 1
+    }
+    seen
+}
+bind start = do { print(turns([1, 2])) })",
+         "[2, 7, 7]\n"},
+        {"a local closure of the name",
+         R"(fn shadowed(xs) {
+    bind len = |v| 7
+    bind a = len(xs)
+    a + 1
+}
+bind start = do { print(shadowed([1])) })",
+         "8\n"},
+        {"a user function of the name",
+         R"(fn len(xs) { 40 }
+fn total(xs) {
+    bind n = 0
+    while n < len(xs) { bind n = n + 1 }
+    n
+}
+bind start = do { print(total([1, 2])) })",
+         "40\n"},
+        {"a number",
+         R"(fn bad(n) {
+    bind m = n + 1
+    len(m)
+}
+bind start = do { print(bad(3)) })",
+         "0\n"},
+    };
+    expect_outputs(cases);
+}
+
+// A list or record read out of a form into a name (`bind ps = c.players`,
+// `bind club = game.club`) that nothing reads again from that form: the
+// form lets go of the field, so that the name's changes are made in place
+// rather than copied while the form still holds it. A form held elsewhere,
+// a field read again, or the form read whole keeps its value.
+TEST(CompactBodies, FieldsReadIntoNamesAreLetGo) {
+    const std::string forms = R"(form Club { players: list, games: num }
+form Game { club: Club, half: num }
+fn zeros(n) {
+    bind xs = []
+    while len(xs) < n { bind xs = list_push(xs, 0) }
+    xs
+}
+fn play(club, a) {
+    bind ps = club.players
+    bind ps = list_set(ps, a, ps[a] + 1)
+    Game(Club(ps, club.games + 1), a % 2)
+}
+fn season(club, n) {
+    bind k = 0
+    bind halves = 0
+    while k < n {
+        bind game = play(club, k % 50)
+        bind club = game.club
+        bind halves = halves + game.half
+        bind k = k + 1
+    }
+    return [club, halves]
+}
+)";
+    const InPlaceCase cases[] = {
+        {"a list read out of the form, changed, the form made anew",
+         R"(bind start = do {
+    bind r = season(Club(zeros(50), 0), 400)
+    print(r[0].games, " ", r[0].players[0], " ", r[0].players[49], " ", r[1])
+})",
+         "400 8 8 200\n", true},
+        {"the caller keeps the old form and reads it after",
+         R"(bind start = do {
+    bind old = Club(zeros(3), 0)
+    bind g = play(old, 1)
+    print(old, " ", g.club)
+})",
+         "Club { players: [0, 0, 0], games: 0 } Club { players: [0, 1, 0], games: 1 }\n", false},
+        {"the field read again after the name is changed",
+         R"(fn twice(c) {
+    bind ps = c.players
+    bind ps = list_set(ps, 0, 5)
+    return [ps, c.players]
+}
+bind start = do { print(twice(Club([1, 2], 0))) })",
+         "[[5, 2], [1, 2]]\n", false},
+        {"the form read whole after the name is changed",
+         R"(fn shown(c) {
+    bind ps = c.players
+    bind ps = list_push(ps, 3)
+    print(c)
+    ps
+}
+bind start = do { print(shown(Club([1, 2], 0))) })",
+         "Club { players: [1, 2], games: 0 }\n[1, 2, 3]\n", false},
+        {"the field read in the loop's next round",
+         R"(fn rounds(c) {
+    bind out = []
+    bind k = 0
+    while k < 3 {
+        bind ps = c.players
+        bind out = list_push(out, len(ps))
+        bind k = k + 1
+    }
+    return [out, c.games]
+}
+bind start = do { print(rounds(Club([1, 2], 4))) })",
+         "[[2, 2, 2], 4]\n", false},
+        {"the form kept in a list as well",
+         R"(fn first_of(cs) {
+    bind c = cs[0]
+    bind ps = c.players
+    bind ps = list_set(ps, 0, 9)
+    return [ps, cs[0].players, c.games]
+}
+bind start = do { print(first_of([Club([1, 2], 7)])) })",
+         "[[9, 2], [1, 2], 7]\n", false},
+    };
+    expect_in_place(forms, cases);
+}
+
+// A record read out of a list, its list grown and the record made anew by
+// its form's constructor and put back (`bind p = ps[k]`, `ps = list_set(ps,
+// k, P(p.name, list_push(p.hist, x)))`): the record leaves the list while
+// it changes, so its list grows in place. A user function on the way, or
+// the record read after the put back, sees what it always saw.
+TEST(CompactBodies, RecordsPutBackByTheirConstructorAreNotCopied) {
+    // Each function grows the records' lists in turn, putting back what
+    // its expression makes of `p` and `i`, then runs its statement.
+    std::string forms = R"(form P { name: text, hist: list }
+fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
+)";
+    const char* const put_backs[][3] = {
+        {"note", "P(p.name, list_push(p.hist, i))", ""},
+        {"tagged", "tag(p, i)", ""},
+        {"shown", "P(p.name, list_push(p.hist, i))", "print(p, \" \", ps[k])"},
+        {"short", "P(p.name)", ""},
+    };
+    for (const auto& [name, made, then] : put_backs)
+        forms += std::string("fn ") + name + R"((n) {
+    bind ps = [P("a", []), P("b", [])]
+    bind i = 0
+    while i < n {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, )" + made + R"()
+        )" + then + R"(
+        bind i = i + 1
+    }
+    ps
+}
+)";
+    const InPlaceCase cases[] = {
+        {"the record's list grown, the record put back",
+         R"(bind start = do { bind ps = note(400)
+    print(len(ps[0].hist), " ", ps[1].hist[199], " ", ps[1].name) })",
+         "200 399 b\n", true},
+        {"a user function makes the record put back",
+         R"(bind start = do { print(tagged(4)) })",
+         "[P { name: a!!, hist: [0, 2] }, P { name: b!!, hist: [1, 3] }]\n", false},
+        {"the record read after it is put back",
+         R"(bind start = do { print(shown(3)) })",
+         "P { name: a, hist: [] } P { name: a, hist: [0] }\nP { name: b, hist: [] } P { name: b, hist: [1] }\n"
+         "P { name: a, hist: [0] } P { name: a, hist: [0, 2] }\n[P { name: a, hist: [0, 2] }, P { name: b, hist: [1] }]\n",
+         false},
+        {"the constructor given too few fields",
+         R"(bind start = do { print(short(3)) })",
+         "error: P expects 2 field(s), got 1 | start > short", false},
+    };
+    expect_in_place(forms, cases);
+}
+
+// A row read into a name, its place in the list let go and the row grown
+// and put back in one statement (`row = t[0]`, `t = list_set(t, 0, [])`,
+// `t = list_set(t, 0, list_push(row, i))`): the row is handed to the push,
+// which grows it in place. A row read after that statement, a list pushed
+// onto itself, or a row pushed while the list still holds it keep what
+// they hold.
+TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
+    // Each function runs its round `n` times over `t`.
+    std::string rows;
+    const std::pair<const char*, const char*> rounds[] = {
+        {"rows", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))"},
+        {"shown", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))\n"
+                  "        print(row, \" \", t)"},
+        {"itself", "bind t = list_set(t, 1, list_push(t, i))"},
+        {"grown", "bind row = t[0]\n        bind t = list_push(t, list_push(row, i))"},
+    };
+    for (const auto& [name, round] : rounds)
+        rows += std::string("fn ") + name + R"((t, n) {
+    bind i = 0
+    while i < n {
+        )" + round + R"(
+        bind i = i + 1
+    }
+    t
+}
+)";
+    const InPlaceCase cases[] = {
+        {"the row's place let go, the row grown and put back",
+         R"(bind start = do { bind t = rows([[], [1]], 400)
+    print(len(t[0]), " ", t[0][399], " ", t[1]) })",
+         "400 399 [1]\n", true},
+        {"the row read after it is put back",
+         R"(bind start = do { print(shown([[], [1]], 2)) })",
+         "[] [[0], [1]]\n[0] [[0, 1], [1]]\n[[0, 1], [1]]\n", false},
+        {"the list pushed onto itself",
+         R"(bind start = do { print(itself([[], [1]], 2)) })",
+         "[[], [[], [[], [1], 0], 1]]\n", false},
+        {"the row pushed while the list holds it",
+         R"(bind start = do { print(grown([[5]], 2)) })",
+         "[[5], [5, 0], [5, 1]]\n", false},
+    };
+    expect_in_place(rows, cases);
+}
+
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
