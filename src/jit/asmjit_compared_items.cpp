@@ -245,13 +245,7 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
             } else {
                 cc_.jne(slow);
             }
-            x86::Gp object = word_reg(), next_at = word_reg(), next = word_reg();
-            cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
-            cc_.test(object, object);
-            cc_.jz(slow);
-            whole_index(sts[chain[i]].operands[1], next_at, slow);
-            item_address(object, next_at, next, slow);
-            item = next;
+            item = item_of_list_item(item, sts[chain[i]].operands[1], slow);
         }
         if (twin) {
             twin_items_compared(s, *twin, twin_base, item, item_left, result, done, slow);
@@ -339,6 +333,20 @@ std::vector<x86::Gp> FnAsm::items_read(const std::vector<std::size_t>& reads, co
     return got;
 }
 
+// The item at `index` of the list item at `item` (its kind tested
+// already), where it lies; no object or an index that is no whole number
+// within the list jumps to `slow`.
+x86::Gp FnAsm::item_of_list_item(const x86::Gp& item, const MirOperand& index, const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    x86::Gp object = word_reg(), at = word_reg(), next = word_reg();
+    cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
+    cc_.test(object, object);
+    cc_.jz(slow);
+    whole_index(index, at, slow);
+    item_address(object, at, next, slow);
+    return next;
+}
+
 // `==` or `!=` of the item at `item` and the item the other operand's
 // reads `twin` end at, both where they lie in their lists: two texts
 // compare their bytes, two numbers, truth values or units compare as
@@ -356,13 +364,7 @@ void FnAsm::twin_items_compared(const MirStatement& s, const std::vector<std::si
     for (std::size_t i = 1; i < twin.size(); ++i) {
         cc_.cmp(x86::byte_ptr(other), a::Imm(lists.list_kind));
         cc_.jne(slow);
-        x86::Gp object = word_reg(), next_at = word_reg(), next = word_reg();
-        cc_.mov(object, x86::qword_ptr(other, lists.object_at - lists.kind_at));
-        cc_.test(object, object);
-        cc_.jz(slow);
-        whole_index(sts[twin[i]].operands[1], next_at, slow);
-        item_address(object, next_at, next, slow);
-        other = next;
+        other = item_of_list_item(other, sts[twin[i]].operands[1], slow);
     }
     a::Label not_text = cc_.newLabel(), plain = cc_.newLabel(), plain_other = cc_.newLabel();
     cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));

@@ -722,6 +722,7 @@ private:
     bool text_equality(const MirStatement& s);
     void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
                         const a::Label& join, const a::Label& other);
+    x86::Gp item_of_list_item(const x86::Gp& item, const MirOperand& index, const a::Label& slow);
     std::vector<x86::Gp> items_read(const std::vector<std::size_t>& reads, const x86::Gp& base,
                                     const std::vector<x86::Gp>& index);
     void twin_items_compared(const MirStatement& s, const std::vector<std::size_t>& twin, const x86::Gp& twin_base,
