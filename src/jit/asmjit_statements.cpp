@@ -418,11 +418,7 @@ void FnAsm::statement(const MirStatement& s) {
                 set_unit(words_[o.local], /*entry_move=*/true);
                 assign_word(s.dest, owned);
             } else {
-                // A copy of a local that never holds a record (`while
-                // going` reads a truth value) has nothing to count.
-                const bool counted = !(o.reads_local() && o.local < plain_.size() &&
-                                       (plain_[o.local] || in_.types.is_bool(f_.name, o.local)));
-                x86::Gp owned = counted ? retain_word(word_of(o)) : word_of(o);
+                x86::Gp owned = retain_word(word_of(o));
                 release_temps();
                 assign_word(s.dest, owned);
             }
