@@ -7,7 +7,11 @@
 // truth value or unit is compared as the operator compares words. The
 // last read may take a character of an all-ASCII text (`row[x] != "#"`,
 // `rows[y][x] == "."`): its byte is compared with the other text's one
-// byte, no text made for it.
+// byte, no text made for it. When the other operand is an item read as
+// well (`chars[cand + l] == chars[pos + l]`), both are read where they lie
+// at the operator, the other operand's first: two texts compare their
+// bytes, two plain items their words, two characters of all-ASCII texts
+// their bytes.
 // Anything else (an item of another kind, an index that is no whole
 // number within its list, no list on the way) makes the reads in their
 // order, the first one in place as a view, a plain word or a character of
