@@ -7,7 +7,11 @@
 // truth value or unit is compared as the operator compares words. The
 // last read may take a character of an all-ASCII text (`row[x] != "#"`,
 // `rows[y][x] == "."`): its byte is compared with the other text's one
-// byte, no text made for it.
+// byte, no text made for it. When the other operand is an item read as
+// well (`chars[cand + l] == chars[pos + l]`), both are read where they lie
+// at the operator, the other operand's first: two texts compare their
+// bytes, two plain items their words, two characters of all-ASCII texts
+// their bytes.
 // Anything else (an item of another kind, an index that is no whole
 // number within its list, no list on the way) makes the reads in their
 // order, the first one in place as a view, a plain word or a character of
@@ -29,11 +33,10 @@ namespace tovu::jit::asmjit_impl {
 // one (or the operator) alone.
 void FnAsm::find_compared_items() {
     compared_item_reads_.clear();
+    compared_item_twins_.clear();
     const JitRuntime& rt = in_.runtime;
     const JitVariantLayout& layout = rt.variant_layout;
-    if (!rt.list_layout.known || !layout.known || !layout.texts_known || !rt.index_get || !rt.binop ||
-        !split_.empty())
-        return;
+    if (!rt.list_layout.known || !layout.known || !layout.texts_known || !rt.index_get || !rt.binop) return;
     if (text_constants_.empty()) find_text_constants();
     const LocalId n = f_.local_count();
     const LocalCounts counts = local_counts();
@@ -49,6 +52,16 @@ void FnAsm::find_compared_items() {
             }
             if (dead_[b].count(k)) {
                 *assigned = st.dest;
+                return true;
+            }
+            // Arithmetic of numbers into a number cannot fail and reads no
+            // item (`chars[cand + l] == chars[pos + l]` works out the
+            // second index between the two reads).
+            if (st.kind == MirStatementKind::Binary && st.op <= 4 && st.operands.size() == 2 && here.emitted(k) &&
+                operand_number(st.operands[0]) && operand_number(st.operands[1])) {
+                const std::optional<LocalId> d = assigned_local(b, k);
+                if (!d || *d >= n || !number_[*d]) return false;
+                *assigned = *d;
                 return true;
             }
             if (st.kind != MirStatementKind::Use || st.operands.empty() || !st.operands[0].is_constant() ||
@@ -78,57 +91,78 @@ void FnAsm::find_compared_items() {
                 const bool constant_text =
                     other.tag == MirConstant::Str ||
                     (other.reads_local() && other.local < text_constants_.size() && text_constants_[other.local]);
+                // The reads ending in `t`'s, the last one found before
+                // statement `from` with only passable statements between:
+                // into `chain` (in order), what they pass (where, and the
+                // local it assigns) into `passed`.
+                using Passed = std::vector<std::pair<std::size_t, LocalId>>;
+                auto walk = [&](LocalId t, std::size_t from, std::deque<std::size_t>& chain, Passed& passed) {
+                    bool ok = true;
+                    for (;;) {
+                        std::size_t j = from;
+                        LocalId assigned = 0;
+                        while (j-- > 0 && passable(j, &assigned)) passed.emplace_back(j, assigned);
+                        if (j >= from) {
+                            ok = false;
+                            break;
+                        }
+                        const MirStatement& rd = blk.statements[j];
+                        if (rd.kind != MirStatementKind::IndexGet || rd.operands.size() != 2 || rd.dest != t ||
+                            !here.emitted(j) || number_items_.count({b, j})) {
+                            ok = false;
+                            break;
+                        }
+                        chain.push_front(j);
+                        from = j;
+                        const MirOperand& base = rd.operands[0];
+                        if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
+                            split_of(base.local)) {
+                            ok = false;
+                            break;
+                        }
+                        // The list read from is the item of the read before
+                        // when that one is a temporary read here alone.
+                        std::size_t q = j;
+                        LocalId ignored = 0;
+                        while (q-- > 0 && passable(q, &ignored)) {}
+                        if (q < j && temporary(base.local) && blk.statements[q].kind == MirStatementKind::IndexGet &&
+                            blk.statements[q].dest == base.local && here.emitted(q)) {
+                            t = base.local;
+                            continue;
+                        }
+                        break;
+                    }
+                    return ok;
+                };
                 std::deque<std::size_t> chain;
-                std::vector<LocalId> passed;
-                LocalId t = o.local;
-                std::size_t from = k;
-                bool ok = true;
-                for (;;) {
-                    std::size_t j = from;
-                    LocalId assigned = 0;
-                    while (j-- > 0 && passable(j, &assigned)) passed.push_back(assigned);
-                    if (j >= from) {
-                        ok = false;
-                        break;
-                    }
-                    const MirStatement& rd = blk.statements[j];
-                    if (rd.kind != MirStatementKind::IndexGet || rd.operands.size() != 2 || rd.dest != t ||
-                        !here.emitted(j) || number_items_.count({b, j})) {
-                        ok = false;
-                        break;
-                    }
-                    chain.push_front(j);
-                    from = j;
-                    const MirOperand& base = rd.operands[0];
-                    if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
-                        split_of(base.local)) {
-                        ok = false;
-                        break;
-                    }
-                    // The list read from is the item of the read before
-                    // when that one is a temporary read here alone.
-                    std::size_t q = j;
-                    LocalId ignored = 0;
-                    while (q-- > 0 && passable(q, &ignored)) {}
-                    if (q < j && temporary(base.local) && blk.statements[q].kind == MirStatementKind::IndexGet &&
-                        blk.statements[q].dest == base.local && here.emitted(q)) {
-                        t = base.local;
-                        continue;
-                    }
-                    break;
-                }
+                Passed passed;
+                bool ok = walk(o.local, k, chain, passed);
+                // A read runs after the statements passed that came after
+                // it: it may read nothing they assign.
+                auto reads_passed = [&](const std::deque<std::size_t>& reads, const Passed& over) {
+                    for (std::size_t j : reads)
+                        for (const MirOperand& r : blk.statements[j].operands)
+                            for (const auto& [at, local] : over)
+                                if (at > j && r.reads_local() && r.local == local) return true;
+                    return false;
+                };
                 // (A one-character text compared with a character of a text
                 // is compared as a byte, text_character_compared.)
                 const bool one_character =
                     constant_text && (other.tag == MirConstant::Str ? other.constant.text.size() == 1
                                                                     : text_constants_[other.local]->size() == 1);
                 if (!ok || chain.empty() || (chain.size() == 1 && constant_text && !one_character)) continue;
-                // Nothing passed assigns what the reads read.
-                for (std::size_t j : chain)
-                    for (const MirOperand& r : blk.statements[j].operands)
-                        if (r.reads_local() && std::find(passed.begin(), passed.end(), r.local) != passed.end())
-                            ok = false;
-                if (!ok) continue;
+                if (reads_passed(chain, passed)) continue;
+                // The other operand an item read too, before the first of
+                // these: its reads run at the operator first, so they may
+                // read nothing passed on the way from them to it.
+                std::deque<std::size_t> twin;
+                if (other.reads_local() && temporary(other.local)) {
+                    Passed twin_passed = passed;
+                    if (!walk(other.local, chain.front(), twin, twin_passed) || reads_passed(twin, twin_passed))
+                        twin.clear();
+                }
+                for (std::size_t j : twin) chain.push_front(j);
                 for (std::size_t j : chain) {
                     const LocalId d = blk.statements[j].dest;
                     // Made by the operator, never a view of its own.
@@ -139,7 +173,10 @@ void FnAsm::find_compared_items() {
                     // Never written, so never released (find_number_items).
                     plain_[d] = true;
                 }
+                for (std::size_t i = 0; i < twin.size(); ++i) chain.pop_front();
                 compared_item_reads_.emplace(std::make_pair(b, k), std::vector<std::size_t>(chain.begin(), chain.end()));
+                if (!twin.empty())
+                    compared_item_twins_.emplace(std::make_pair(b, k), std::vector<std::size_t>(twin.begin(), twin.end()));
                 break;
             }
         }
@@ -154,6 +191,8 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     const JitVariantLayout& layout = rt.variant_layout;
     const auto& sts = f_.blocks[block_].statements;
     const std::vector<std::size_t>& chain = found->second;
+    auto twin_found = compared_item_twins_.find({block_, statement_k_});
+    const std::vector<std::size_t>* twin = twin_found == compared_item_twins_.end() ? nullptr : &twin_found->second;
     const MirStatement& first = sts[chain.front()];
     const LocalId last = sts[chain.back()].dest;
     const bool item_left = s.operands[0].reads_local() && s.operands[0].local == last;
@@ -163,12 +202,25 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     x86::Gp base = words_[first.operands[0].local];
     ListSpan& span = list_spans_[base.id()];
     if (!span.valid) find_span(base, word_reg(), span);
-    std::vector<x86::Gp> index(chain.size());
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const MirOperand& at = sts[chain[i]].operands[1];
-        if (!(at.reads_local() && number_[at.local])) index[i] = word_of(at);
+    auto index_words = [&](const std::vector<std::size_t>& reads) {
+        std::vector<x86::Gp> words(reads.size());
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            const MirOperand& at = sts[reads[i]].operands[1];
+            if (!(at.reads_local() && number_[at.local])) words[i] = word_of(at);
+        }
+        return words;
+    };
+    std::vector<x86::Gp> index = index_words(chain);
+    // The other operand's reads, when an item read too, read as these.
+    x86::Gp twin_base;
+    std::vector<x86::Gp> twin_index;
+    if (twin) {
+        twin_base = words_[sts[twin->front()].operands[0].local];
+        ListSpan& twin_span = list_spans_[twin_base.id()];
+        if (!twin_span.valid) find_span(twin_base, word_reg(), twin_span);
+        twin_index = index_words(*twin);
     }
-    x86::Gp wo = word_of(other);
+    x86::Gp wo = twin ? x86::Gp() : word_of(other);
     const std::string* constant = other.tag == MirConstant::Str ? &other.constant.text
                                   : other.reads_local() && other.local < text_constants_.size()
                                       ? text_constants_[other.local]
@@ -183,7 +235,7 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
             // The item is a list: its object lies in it where a list
             // record's lies in the record.
             cc_.cmp(x86::byte_ptr(item), a::Imm(lists.list_kind));
-            if (i + 1 == chain.size()) {
+            if (i + 1 == chain.size() && !twin) {
                 // The last read may take a character of a text item
                 // (`rows[y][x] == "."` of a list of texts).
                 a::Label list = cc_.newLabel();
@@ -197,70 +249,157 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
             } else {
                 cc_.jne(slow);
             }
-            x86::Gp object = word_reg(), next_at = word_reg(), next = word_reg();
-            cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
-            cc_.test(object, object);
-            cc_.jz(slow);
-            whole_index(sts[chain[i]].operands[1], next_at, slow);
-            item_address(object, next_at, next, slow);
-            item = next;
+            item = item_of_list_item(item, sts[chain[i]].operands[1], slow);
         }
-        a::Label not_text = cc_.newLabel(), plain = cc_.newLabel();
-        cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
-        cc_.jne(not_text);
-        compare_word_tag(wo, WordTag::Text);
-        cc_.jne(slow);
-        x86::Gp ro = record_at_kind(wo, layout.text_kind, slow);
-        x86::Gp ri = word_reg();
-        cc_.lea(ri, x86::ptr(item, -lists.kind_at));
-        text_records_compared(ri, ro, s.op == 5, result, done);
-        // A number, a truth value or unit is compared as the operator
-        // compares words; it owns nothing to release.
-        cc_.bind(not_text);
-        x86::Gp word = word_reg();
-        read_plain(item, 0, word, plain, slow);
-        cc_.bind(plain);
-        words_binary(s, item_left ? word : wo, item_left ? wo : word, result);
-        cc_.jmp(done);
+        if (twin) {
+            twin_items_compared(s, *twin, twin_base, item, item_left, result, done, slow);
+        } else {
+            a::Label not_text = cc_.newLabel(), plain = cc_.newLabel();
+            cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
+            cc_.jne(not_text);
+            compare_word_tag(wo, WordTag::Text);
+            cc_.jne(slow);
+            x86::Gp ro = record_at_kind(wo, layout.text_kind, slow);
+            x86::Gp ri = word_reg();
+            cc_.lea(ri, x86::ptr(item, -lists.kind_at));
+            text_records_compared(ri, ro, s.op == 5, result, done);
+            // A number, a truth value or unit is compared as the operator
+            // compares words; it owns nothing to release.
+            cc_.bind(not_text);
+            x86::Gp word = word_reg();
+            read_plain(item, 0, word, plain, slow);
+            cc_.bind(plain);
+            words_binary(s, item_left ? word : wo, item_left ? wo : word, result);
+            cc_.jmp(done);
+        }
     }
     cc_.bind(first_slow);
-    if (chain.size() == 1) {
+    if (twin && chain.size() == 1 && twin->size() == 1) {
+        // No lists: characters of two texts (`a[i] == b[j]`).
+        x86::Gp c = word_reg(), c_twin = word_reg();
+        ascii_character(base, first.operands[1], c, slow);
+        ascii_character(twin_base, sts[twin->front()].operands[1], c_twin, slow);
+        a::Label differ = cc_.newLabel();
+        cc_.cmp(c.r32(), c_twin.r32());
+        cc_.jne(differ);
+        cc_.mov(result, imm_word(s.op == 5 ? kTrueWord : kFalseWord));
+        cc_.jmp(done);
+        cc_.bind(differ);
+        cc_.mov(result, imm_word(s.op == 5 ? kFalseWord : kTrueWord));
+        cc_.jmp(done);
+    } else if (chain.size() == 1 && !twin) {
         // No list: a character of a text (`row[x] != "#"`).
         a::Label no_text = cc_.newLabel();
-        compare_word_tag(base, WordTag::Text);
-        cc_.jne(no_text);
-        x86::Gp rec = record_at_kind(base, layout.text_kind, no_text);
-        x86::Gp value = word_reg(), c = word_reg();
-        cc_.lea(value, x86::ptr(rec, lists.kind_at));
-        text_character(value, first.operands[1], c, no_text);
+        x86::Gp c = word_reg();
+        ascii_character(base, first.operands[1], c, no_text);
         text_character_compared(c, constant, wo, s.op == 5, result, done, no_text);
         cc_.bind(no_text);
     }
     cc_.bind(slow);
-    std::vector<x86::Gp> got;
-    {
-        // The first read as the item read makes it: a character of a text
-        // too.
-        x86::Gp g = word_reg();
-        a::Label read = cc_.newLabel();
-        text_item(base, first.operands[1], g, read);
-        slow_item(first.operands[1], base, index[0], g);
-        cc_.bind(read);
-        got.push_back(g);
-    }
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        const MirOperand& at = sts[chain[i]].operands[1];
-        x86::Gp word = index[i].isValid() ? index[i] : double_to_word(double_of(at));
-        x86::Gp g = word_reg();
-        invoke(rt.index_get, kWordType, {w(got.back()), w(word)})->setRet(0, g);
-        if (!index[i].isValid()) release_box(word);
-        got.push_back(g);
-    }
+    // The other operand's reads come first, as they came.
+    std::vector<x86::Gp> twin_got;
+    if (twin) twin_got = items_read(*twin, twin_base, twin_index);
+    std::vector<x86::Gp> got = items_read(chain, base, index);
+    if (twin) wo = twin_got.back();
     words_binary(s, item_left ? got.back() : wo, item_left ? wo : got.back(), result);
     for (auto g = got.rbegin(); g != got.rend(); ++g) release_word(*g);
+    for (auto g = twin_got.rbegin(); g != twin_got.rend(); ++g) release_word(*g);
     cc_.bind(done);
     assign_word(s.dest, result);
     return true;
+}
+
+// The reads of `reads` as the item read makes them, in their order, each
+// from the item of the one before, the first from `base` (a character of
+// a text too): their words (`index`: the index words, none when a number
+// local). A read that cannot be made fails there.
+std::vector<x86::Gp> FnAsm::items_read(const std::vector<std::size_t>& reads, const x86::Gp& base,
+                                       const std::vector<x86::Gp>& index) {
+    const auto& sts = f_.blocks[block_].statements;
+    std::vector<x86::Gp> got;
+    {
+        x86::Gp g = word_reg();
+        a::Label read = cc_.newLabel();
+        const MirOperand& at = sts[reads.front()].operands[1];
+        text_item(base, at, g, read);
+        slow_item(at, base, index[0], g);
+        cc_.bind(read);
+        got.push_back(g);
+    }
+    for (std::size_t i = 1; i < reads.size(); ++i) {
+        const MirOperand& at = sts[reads[i]].operands[1];
+        x86::Gp word = index[i].isValid() ? index[i] : double_to_word(double_of(at));
+        x86::Gp g = word_reg();
+        invoke(in_.runtime.index_get, kWordType, {w(got.back()), w(word)})->setRet(0, g);
+        if (!index[i].isValid()) release_box(word);
+        got.push_back(g);
+    }
+    return got;
+}
+
+// The item at `index` of the list item at `item` (its kind tested
+// already), where it lies; no object or an index that is no whole number
+// within the list jumps to `slow`.
+x86::Gp FnAsm::item_of_list_item(const x86::Gp& item, const MirOperand& index, const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    x86::Gp object = word_reg(), at = word_reg(), next = word_reg();
+    cc_.mov(object, x86::qword_ptr(item, lists.object_at - lists.kind_at));
+    cc_.test(object, object);
+    cc_.jz(slow);
+    whole_index(index, at, slow);
+    item_address(object, at, next, slow);
+    return next;
+}
+
+// `==` or `!=` of the item at `item` and the item the other operand's
+// reads `twin` end at, both where they lie in their lists: two texts
+// compare their bytes, two numbers, truth values or units compare as
+// words. Anything else (either read off its list, items of other kinds)
+// jumps to `slow`. The answer's word into `result`, on to `done`.
+void FnAsm::twin_items_compared(const MirStatement& s, const std::vector<std::size_t>& twin, const x86::Gp& twin_base,
+                                const x86::Gp& item, bool item_left, const x86::Gp& result, const a::Label& done,
+                                const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const auto& sts = f_.blocks[block_].statements;
+    x86::Gp at = word_reg(), other = word_reg();
+    whole_index(sts[twin.front()].operands[1], at, slow);
+    item_in_span(list_spans_[twin_base.id()], at, other, slow);
+    for (std::size_t i = 1; i < twin.size(); ++i) {
+        cc_.cmp(x86::byte_ptr(other), a::Imm(lists.list_kind));
+        cc_.jne(slow);
+        other = item_of_list_item(other, sts[twin[i]].operands[1], slow);
+    }
+    a::Label not_text = cc_.newLabel(), plain = cc_.newLabel(), plain_other = cc_.newLabel();
+    cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
+    cc_.jne(not_text);
+    cc_.cmp(x86::byte_ptr(other), a::Imm(layout.text_kind));
+    cc_.jne(slow);
+    x86::Gp ri = word_reg(), ro = word_reg();
+    cc_.lea(ri, x86::ptr(item, -lists.kind_at));
+    cc_.lea(ro, x86::ptr(other, -lists.kind_at));
+    text_records_compared(ri, ro, s.op == 5, result, done);
+    cc_.bind(not_text);
+    x86::Gp word = word_reg(), other_word = word_reg();
+    read_plain(item, 0, word, plain, slow);
+    cc_.bind(plain);
+    read_plain(other, 0, other_word, plain_other, slow);
+    cc_.bind(plain_other);
+    words_binary(s, item_left ? word : other_word, item_left ? other_word : word, result);
+    cc_.jmp(done);
+}
+
+// The byte of the character at `index` of the all-ASCII text the word
+// `word` holds, into `c`; any other word, text or index jumps to `other`.
+void FnAsm::ascii_character(const x86::Gp& word, const MirOperand& index, const x86::Gp& c, const a::Label& other) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(other);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, other);
+    x86::Gp value = word_reg();
+    cc_.lea(value, x86::ptr(rec, lists.kind_at));
+    text_character(value, index, c, other);
 }
 
 // The character at `index` of the text value at `value` (its kind byte's

@@ -12,7 +12,7 @@ namespace tovu::jit::asmjit_impl {
 void FnAsm::find_compared_lengths() {
     compared_lengths_.clear();
     const JitRuntime& rt = in_.runtime;
-    if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known || !rt.binop || !split_.empty()) return;
+    if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known || !rt.binop) return;
     const LocalId n = f_.local_count();
     const LocalCounts counts = local_counts();
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
@@ -30,7 +30,8 @@ void FnAsm::find_compared_lengths() {
             if (rt.inline_builtin(name, &guard) != InlineBuiltin::Len || !guard) continue;
             const MirOperand& list = call.arg(0);
             const LocalId t = call.dest;
-            if (!list.reads_local() || list.local >= n || number_[list.local] || t <= f_.param_count || t >= n ||
+            if (!list.reads_local() || list.local >= n || number_[list.local] || split_of(list.local) ||
+                t <= f_.param_count || t >= n ||
                 counts.defs[t] != 1 || counts.reads[t] != 1 || number_[t] || alias_[t] || aliased_[t] || split_of(t))
                 continue;
             if (op.kind != MirStatementKind::Binary || op.op < 5 || op.op > 10 || op.operands.size() != 2) continue;

@@ -722,6 +722,13 @@ private:
     bool text_equality(const MirStatement& s);
     void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
                         const a::Label& join, const a::Label& other);
+    x86::Gp item_of_list_item(const x86::Gp& item, const MirOperand& index, const a::Label& slow);
+    std::vector<x86::Gp> items_read(const std::vector<std::size_t>& reads, const x86::Gp& base,
+                                    const std::vector<x86::Gp>& index);
+    void twin_items_compared(const MirStatement& s, const std::vector<std::size_t>& twin, const x86::Gp& twin_base,
+                             const x86::Gp& item, bool item_left, const x86::Gp& result, const a::Label& done,
+                             const a::Label& slow);
+    void ascii_character(const x86::Gp& word, const MirOperand& index, const x86::Gp& c, const a::Label& other);
     void text_records_compared(const x86::Gp& ra, const x86::Gp& rb, bool equal_op, const x86::Gp& result,
                                const a::Label& join);
     bool inline_text_contains(const MirStatement& s, const std::string& name);
@@ -899,6 +906,9 @@ private:
     // Per `==` or `!=` of find_compared_items, the item reads (in order,
     // each reading the one before) whose last it compares.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_reads_;
+    // Of those, the ones whose other operand is an item read as well
+    // (`a[i] == b[j]`): its reads, in order, made at the operator too.
+    std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_twins_;
     // Per comparison of find_compared_lengths, the `len` call it makes and
     // the guard of that name.
     std::map<std::pair<BlockId, std::size_t>, std::pair<std::size_t, const std::uint64_t*>> compared_lengths_;

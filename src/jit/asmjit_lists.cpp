@@ -439,7 +439,7 @@ void FnAsm::find_number_items() {
     number_item_reads_.clear();
     early_reads_.clear();
     const JitRuntime& rt = in_.runtime;
-    if (!rt.list_layout.known || !rt.index_get || !rt.binop || !split_.empty()) return;
+    if (!rt.list_layout.known || !rt.index_get || !rt.binop) return;
     const LocalId n = f_.local_count();
     const LocalCounts counts = local_counts();
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
@@ -518,11 +518,14 @@ void FnAsm::find_number_items() {
                 if (!here.emitted(j) || !pending.empty()) break;
                 const LocalId t = st.dest;
                 if (t <= f_.param_count || t >= n || counts.defs[t] != 1 || counts.reads[t] != 1 || !operand_of_op(t) ||
-                    number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}))
+                    number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}) ||
+                    split_of(t))
                     break;
                 if (number_call(st) != InlineBuiltin::None) {
                     const MirOperand& arg = st.arg(0);
-                    if (!calls.empty() || passed_over(arg) || (arg.reads_local() && (arg.local >= n || arg.local == t))) break;
+                    if (!calls.empty() || passed_over(arg) ||
+                        (arg.reads_local() && (arg.local >= n || arg.local == t || split_of(arg.local))))
+                        break;
                     taken.push_back(j);
                     continue;
                 }
@@ -531,14 +534,15 @@ void FnAsm::find_number_items() {
                     !field_read(st, st.callee().constant.text).empty()) {
                     // `a.x - b.x`: a form's number field.
                     const MirOperand& form = st.arg(0);
-                    if (!calls.empty() || passed_over(form) || form.local == t) break;
+                    if (!calls.empty() || passed_over(form) || form.local == t || split_of(form.local)) break;
                     taken.push_back(j);
                     continue;
                 }
                 if (st.kind != MirStatementKind::IndexGet || st.operands.size() != 2) break;
                 const MirOperand& base = st.operands[0];
+                // (A list held as items reads its items as words of their own.)
                 if (!base.reads_local() || base.local >= n || base.local == t || number_[base.local] ||
-                    passed_over(base) || passed_over(st.operands[1]))
+                    split_of(base.local) || passed_over(base) || passed_over(st.operands[1]))
                     break;
                 taken.push_back(j);
                 for (std::size_t c : calls) early[c].insert(early[c].begin(), j);
