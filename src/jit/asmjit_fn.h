@@ -605,6 +605,10 @@ private:
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
+    // A call of a compiled function that runs nothing of the program's by
+    // name, the guards of the names it counts on added to `guards`
+    // (asmjit_quiet_calls.cpp).
+    bool quiet_call(const MirStatement& st, std::vector<const std::uint64_t*>& guards) const;
     bool changes_list(const std::string& name) const;
     // Before a list_set or list_push of a form's field read for the change
     // alone: the form lets go of it (asmjit_field_take.cpp).

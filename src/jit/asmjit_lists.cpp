@@ -1030,9 +1030,10 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
 // not assigned on the way) before anything else reads `xs`, or assigns `xs`, or ends the
 // function: the item's place is written again before anyone may see it.
 // The only calls on the way are the built-ins compiled code does itself
-// (list_set, list_push, len, sqrt, abs), member reads and forms'
-// constructors, which run nothing of the program's while their names
-// mean them; their guards, and the one of
+// (list_set, list_push, len, sqrt, abs), member reads, forms'
+// constructors and compiled functions made of those alone (quiet_call),
+// which run nothing of the program's while their names mean them; their
+// guards, and the one of
 // the list_set that puts the item back, go to `guards`, for the read to
 // test. Locals left alone as in item_never_read_again.
 bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards) {
@@ -1131,7 +1132,14 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         const std::optional<LocalId> dest = assigned_local(b, k);
         if (st.kind == MirStatementKind::Call) {
             const MirOperand& callee = st.callee();
-            if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return kRead;
+            if (callee.tag != MirConstant::FnRef) return kRead;
+            // A compiled function that runs nothing of the program's by
+            // name sees the list only when it is handed it.
+            if (code_.callees.index.count(callee.constant.text)) {
+                if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i))) || !quiet_call(st, guards))
+                    return kRead;
+                return kOn;
+            }
             // A member read of a value alone (`p.hist`) and a form's
             // constructor (`list_set(ps, k, P(p.name, list_push(p.hist,
             // x)))`, while its name means one) run nothing of the program's.
