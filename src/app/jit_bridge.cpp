@@ -24,6 +24,7 @@
 #include "builtins/core/text_ops.h"
 #include "builtins/daw/daw_store.h"
 #include "jit/engine.h"
+#include "jit/field_keeps.h"
 #include "jit/frames.h"
 #include "jit/runtime.h"
 #include "lang/utf8.h"
@@ -1894,8 +1895,8 @@ void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const voi
     Record* r = const_cast<Record*>(record_of(form));
     const Record* l = record_of(list);
     if (!r || !l || r->constant || r->holders != 1) return;
-    (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
-                                   *static_cast<const std::vector<std::string>*>(keeps), l->v);
+    auto& kept = *const_cast<jit::FieldKeeps*>(static_cast<const jit::FieldKeeps*>(keeps));
+    (void)runtime::let_go_of_field(r->v, std::string_view(name, len), kept.names, l->v, kept.found);
 }
 
 // A form's field read into a record of its own, which the form lets go of
@@ -1903,9 +1904,10 @@ void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const voi
 JitWord h_field_take(JitWord form, const char* name, std::uint64_t len, const void* keeps, const void* value) {
     Value copy = *static_cast<const Value*>(value);
     Record* r = const_cast<Record*>(record_of(form));
-    if (r && !r->constant && r->holders == 1)
-        (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
-                                       *static_cast<const std::vector<std::string>*>(keeps), copy);
+    if (r && !r->constant && r->holders == 1) {
+        auto& kept = *const_cast<jit::FieldKeeps*>(static_cast<const jit::FieldKeeps*>(keeps));
+        (void)runtime::let_go_of_field(r->v, std::string_view(name, len), kept.names, copy, kept.found);
+    }
     return record_word(std::move(copy), false);
 }
 

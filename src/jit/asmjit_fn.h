@@ -32,6 +32,7 @@
 
 #include "jit/backend.h"
 #include "jit/branch_fusion.h"
+#include "jit/field_keeps.h"
 #include "jit/frames.h"
 #include "mir/liveness.h"
 
@@ -177,7 +178,7 @@ struct AsmCode {
     // runtime's global_read left there (an epoch no run has: none yet).
     std::deque<std::array<std::uint64_t, 2>> global_cells;
     // Per field let go for a change (field_let_go), the fields read after.
-    std::deque<std::vector<std::string>> field_keeps;
+    std::deque<FieldKeeps> field_keeps;
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
