@@ -714,6 +714,8 @@ private:
     bool number_else_call(const MirStatement& s, const std::string& name, const x86::Xmm& r, const a::Label& slow,
                           const a::Label& done);
     bool min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max);
+    // `clamp(x, lo, hi)` of numbers (asmjit_clamp.cpp).
+    bool clamp_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----

@@ -155,7 +155,7 @@ void FnAsm::lists_after(const MirStatement& s) {
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
             own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt ||
                        form == InlineBuiltin::StrFind || form == InlineBuiltin::Min ||
-                       form == InlineBuiltin::Max || number_form(form);
+                       form == InlineBuiltin::Max || form == InlineBuiltin::Clamp || number_form(form);
             break;
         }
         default: break;
@@ -1467,6 +1467,11 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             for (std::size_t i = 0; i < 2; ++i)
                 if (!(operand_number(s.arg(i)) || s.arg(i).reads_local())) return false;
             return min_max_in_place(s, name, guard, form == InlineBuiltin::Max);
+        case InlineBuiltin::Clamp:
+            if (n != 3) return false;
+            for (std::size_t i = 0; i < 3; ++i)
+                if (!(operand_number(s.arg(i)) || s.arg(i).reads_local())) return false;
+            return clamp_in_place(s, name, guard);
         case InlineBuiltin::StrFind:
             // Word operands only: a number is no text, which the call says.
             if (n != 2 || !rt.str_find || operand_number(s.arg(0)) || operand_number(s.arg(1))) return false;

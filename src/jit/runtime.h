@@ -81,7 +81,9 @@ struct JitVariantLayout {
 // `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
 // list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
 // `hash_int(t, m)` of a text and a whole number from 1 up.
-enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max };
+enum class InlineBuiltin : std::uint8_t {
+    None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max, Clamp
+};
 
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
