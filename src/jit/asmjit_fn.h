@@ -610,6 +610,13 @@ private:
     // name, the guards of the names it counts on added to `guards`
     // (asmjit_quiet_calls.cpp).
     bool quiet_call(const MirStatement& st, std::vector<const std::uint64_t*>& guards) const;
+    // Another item of the list read between an item's read and its put
+    // back, at places item_put_back leaves in put_back_apart_ for the read
+    // to test against its own (asmjit_items_apart.cpp).
+    std::vector<MirOperand> put_back_apart_;
+    bool index_fixed_since_read(const MirOperand& o) const;
+    void index_word_double(const MirOperand& o, const x86::Xmm& out, const a::Label& other);
+    void unless_items_apart(const MirOperand& index, const std::vector<MirOperand>& others, const a::Label& same);
     bool changes_list(const std::string& name) const;
     // Before a list_set or list_push of a form's field read for the change
     // alone: the form lets go of it (asmjit_field_take.cpp).

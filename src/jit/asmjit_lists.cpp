@@ -305,6 +305,7 @@ void FnAsm::index_get(const MirStatement& s) {
     const bool take = in_.runtime.index_take && !view_locals_.count(base_operand.local) &&
                       !view_keeps(base_operand.local) &&
                       (item_never_read_again(s) || item_put_back(s, put_back_guards));
+    const std::vector<MirOperand> apart = put_back_guards.empty() ? std::vector<MirOperand>{} : put_back_apart_;
     a::Label record = cc_.newLabel();
     read_plain(item, 0, result, done, record);
     cc_.bind(record);
@@ -332,6 +333,7 @@ void FnAsm::index_get(const MirStatement& s) {
     if (!put_back_guards.empty()) {
         a::Label copy = cc_.newLabel(), read = cc_.newLabel();
         for (const std::uint64_t* guard : put_back_guards) guard_test(guard, copy);
+        unless_items_apart(index_operand, apart, copy);
         invoke(in_.runtime.index_take, kWordType, {w(base), w(index)})->setRet(0, result);
         cc_.jmp(read);
         cc_.bind(copy);
@@ -1041,6 +1043,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     const MirOperand& base = s.operands[0];
     const MirOperand& index = s.operands[1];
     guards.clear();
+    put_back_apart_.clear();
     // The index is a local or a whole constant (`t[0]` put back by
     // `list_set(t, 0, list_push(t[0], e))`); i is 0 for a constant.
     const bool constant_index = whole_index_constant(index);
@@ -1123,6 +1126,28 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             if (live[k + 1].contains(l)) return false;
         return true;
     };
+    // Whether statement k of block b is `t = list_set(xs, j, v)` of the
+    // list, v reading no local of it, and the list goes on as `t` alone:
+    // `t` is a local of it, or the next statement copies `t` back to one
+    // and `t` is read no more.
+    auto list_set_goes_on = [&](BlockId b, std::size_t k) {
+        const MirStatement& st = f_.blocks[b].statements[k];
+        const std::optional<LocalId> t = assigned_local(b, k);
+        if (st.kind != MirStatementKind::Call || st.arg_count() != 3 || !t || !st.arg(0).reads_local() ||
+            !in_group(st.arg(0).local) || (st.arg(2).reads_local() && in_group(st.arg(2).local)) ||
+            (st.arg(1).reads_local() && in_group(st.arg(1).local)) || (i && *t == i))
+            return false;
+        if (in_group(*t)) return true;
+        const auto& sts = f_.blocks[b].statements;
+        if (k + 1 >= sts.size()) return false;
+        const MirStatement& next = sts[k + 1];
+        const std::optional<LocalId> back = assigned_local(b, k + 1);
+        if (next.kind != MirStatementKind::Use || !back || !in_group(*back) || next.operands.size() != 1 ||
+            !next.operands[0].reads_local() || next.operands[0].local != *t)
+            return false;
+        const std::vector<LocalSet>& live = statement_live(b);
+        return k + 2 < live.size() && !live[k + 2].contains(*t);
+    };
     auto keep_guard = [&](const std::uint64_t* g) {
         if (std::find(guards.begin(), guards.end(), g) == guards.end()) guards.push_back(g);
     };
@@ -1161,6 +1186,23 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
                 !(st.arg(2).reads_local() && in_group(st.arg(2).local)) &&
                 (*dest == a || (!in_group(*dest) && dead_after(b, k))))
                 return kPutBack;
+            // A change of another place the list goes on from (`ps =
+            // list_set(ps, b, pb2)` before `ps = list_set(ps, a, pa2)`):
+            // were it the item's own place, the put back writes over it.
+            if (form == InlineBuiltin::ListSet && list_set_goes_on(b, k)) return kOn;
+        }
+        // The list going on from such a change (`ps = copy t`).
+        if (st.kind == MirStatementKind::Use && k > 0 && dest && in_group(*dest) && st.operands.size() == 1 &&
+            st.operands[0].reads_local() && assigned_local(b, k - 1) == st.operands[0].local &&
+            list_set_goes_on(b, k - 1))
+            return kOn;
+        // Another item of the list, at a place the read tests is not its own.
+        if (st.kind == MirStatementKind::IndexGet && st.operands.size() == 2 && st.operands[0].reads_local() &&
+            in_group(st.operands[0].local) && !(st.operands[1] == index) && index_fixed_since_read(st.operands[1]) &&
+            !(st.operands[1].reads_local() && in_group(st.operands[1].local)) &&
+            !(dest && (in_group(*dest) || (i && *dest == i)))) {
+            put_back_apart_.push_back(st.operands[1]);
+            return kOn;
         }
         if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i)))) return kRead;
         return kOn;
@@ -1193,6 +1235,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         ok = scan(b, 0);
     }
     if (!ok) guards.clear();
+    if (!ok || guards.empty()) put_back_apart_.clear();
     return ok && !guards.empty();
 }
 
