@@ -16,19 +16,7 @@ bool FnAsm::clamp_in_place(const MirStatement& s, const std::string& name, const
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     guard_test(guard, slow);
     x86::Xmm xs[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        const MirOperand& o = s.arg(i);
-        if (operand_number(o)) {
-            xs[i] = double_of(o);
-            continue;
-        }
-        a::Label number = cc_.newLabel();
-        if_number_word(words_[o.local], number);
-        cc_.jmp(slow);
-        cc_.bind(number);
-        xs[i] = double_reg();
-        double_of_bits(xs[i], words_[o.local]);
-    }
+    for (std::size_t i = 0; i < 3; ++i) xs[i] = double_or_jump(s.arg(i), slow);
     const x86::Xmm &x = xs[0], &lo = xs[1], &hi = xs[2];
     x86::Xmm r = double_reg();
     a::Label below = cc_.newLabel(), above = cc_.newLabel(), have = cc_.newLabel();

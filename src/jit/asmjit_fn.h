@@ -499,6 +499,9 @@ private:
     bool operand_number(const MirOperand& o) const { return in_.types.operand_is_number(f_.name, o); }
     bool operand_bool(const MirOperand& o) const { return in_.types.operand_is_bool(f_.name, o); }
     x86::Xmm double_of(const MirOperand& o);
+    // A number operand's double, or a word local's when it holds a number
+    // word; any other word jumps to `other`.
+    x86::Xmm double_or_jump(const MirOperand& o, const a::Label& other);
     x86::Gp word_of(const MirOperand& o);
     x86::Gp truth(const MirOperand& o);
 
@@ -615,7 +618,6 @@ private:
     // to test against its own (asmjit_items_apart.cpp).
     std::vector<MirOperand> put_back_apart_;
     bool index_fixed_since_read(const MirOperand& o) const;
-    void index_word_double(const MirOperand& o, const x86::Xmm& out, const a::Label& other);
     void unless_items_apart(const MirOperand& index, const std::vector<MirOperand>& others, const a::Label& same);
     bool changes_list(const std::string& name) const;
     // Before a list_set or list_push of a form's field read for the change

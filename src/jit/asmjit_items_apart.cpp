@@ -32,26 +32,12 @@ bool FnAsm::index_fixed_since_read(const MirOperand& o) const {
     return true;
 }
 
-void FnAsm::index_word_double(const MirOperand& o, const x86::Xmm& out, const a::Label& other) {
-    if (operand_number(o)) {
-        cc_.movapd(out, double_of(o));
-        return;
-    }
-    a::Label number = cc_.newLabel();
-    if_number_word(words_[o.local], number);
-    cc_.jmp(other);
-    cc_.bind(number);
-    double_of_bits(out, words_[o.local]);
-}
-
 void FnAsm::unless_items_apart(const MirOperand& index, const std::vector<MirOperand>& others, const a::Label& same) {
     if (others.empty()) return;
-    const x86::Xmm at = double_reg();
-    index_word_double(index, at, same);
+    const x86::Xmm at = double_or_jump(index, same);
     for (const MirOperand& o : others) {
-        const x86::Xmm other = double_reg(), whole = double_reg();
+        const x86::Xmm other = double_or_jump(o, same), whole = double_reg();
         const x86::Gp n = word_reg();
-        index_word_double(o, other, same);
         // A whole number from 0 up (out of range, cvttsd2si gives the
         // lowest number, which is below 0).
         cc_.cvttsd2si(n, other);

@@ -1428,19 +1428,7 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     guard_test(guard, slow);
     x86::Xmm xs[2];
-    for (std::size_t i = 0; i < 2; ++i) {
-        const MirOperand& o = s.arg(i);
-        if (operand_number(o)) {
-            xs[i] = double_of(o);
-            continue;
-        }
-        a::Label number = cc_.newLabel();
-        if_number_word(words_[o.local], number);
-        cc_.jmp(slow);
-        cc_.bind(number);
-        xs[i] = double_reg();
-        double_of_bits(xs[i], words_[o.local]);
-    }
+    for (std::size_t i = 0; i < 2; ++i) xs[i] = double_or_jump(s.arg(i), slow);
     // Two numbers that compare (no NaN) take minsd or maxsd, which answer
     // with their second operand when the two are equal: given the second
     // number first, the first of two equal numbers (a zero of each sign)
