@@ -1151,6 +1151,31 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     auto keep_guard = [&](const std::uint64_t* g) {
         if (std::find(guards.begin(), guards.end(), g) == guards.end()) guards.push_back(g);
     };
+    // Whether the scan went past a compiled call, another item's read or
+    // another place's change, and whether a compiled call on the way is
+    // handed the item (the read's local or a copy of it) for a parameter
+    // it owns.
+    bool widened = false, handed = false;
+    std::vector<LocalId> item_names{s.dest};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements)
+                if (st.kind == MirStatementKind::Use && st.operands.size() == 1 && st.operands[0].reads_local() &&
+                    std::find(item_names.begin(), item_names.end(), st.operands[0].local) != item_names.end() &&
+                    std::find(item_names.begin(), item_names.end(), st.dest) == item_names.end())
+                    item_names.push_back(st.dest), grew = true;
+    }
+    auto hands_item_over = [&](const MirStatement& st) {
+        auto it = code_.callees.index.find(st.callee().constant.text);
+        const FnShape& target = code_.callees.shapes[it->second];
+        for (std::size_t k = 0; k < st.arg_count(); ++k)
+            if (st.arg(k).reads_local() &&
+                std::find(item_names.begin(), item_names.end(), st.arg(k).local) != item_names.end() &&
+                k < target.borrowed_params.size() && !target.borrowed_params[k])
+                return true;
+        return false;
+    };
     enum Seen { kOn, kPutBack, kRead };
     auto step = [&](BlockId b, std::size_t k) {
         const MirStatement& st = f_.blocks[b].statements[k];
@@ -1163,6 +1188,8 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             if (code_.callees.index.count(callee.constant.text)) {
                 if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i))) || !quiet_call(st, guards))
                     return kRead;
+                widened = true;
+                handed = handed || hands_item_over(st);
                 return kOn;
             }
             // A member read of a value alone (`p.hist`) and a form's
@@ -1189,7 +1216,10 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             // A change of another place the list goes on from (`ps =
             // list_set(ps, b, pb2)` before `ps = list_set(ps, a, pa2)`):
             // were it the item's own place, the put back writes over it.
-            if (form == InlineBuiltin::ListSet && list_set_goes_on(b, k)) return kOn;
+            if (form == InlineBuiltin::ListSet && list_set_goes_on(b, k)) {
+                widened = true;
+                return kOn;
+            }
         }
         // The list going on from such a change (`ps = copy t`).
         if (st.kind == MirStatementKind::Use && k > 0 && dest && in_group(*dest) && st.operands.size() == 1 &&
@@ -1202,6 +1232,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             !(st.operands[1].reads_local() && in_group(st.operands[1].local)) &&
             !(dest && (in_group(*dest) || (i && *dest == i)))) {
             put_back_apart_.push_back(st.operands[1]);
+            widened = true;
             return kOn;
         }
         if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i)))) return kRead;
@@ -1234,6 +1265,12 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         work.pop_back();
         ok = scan(b, 0);
     }
+    // Past a compiled call, another item's read or another place's change,
+    // the item moves out only
+    // for a callee that may build over it: an item only read, or swapped
+    // with another (`t = xs[r]` put at `child`), is better shown where it
+    // lies.
+    if (widened && !handed) ok = false;
     if (!ok) guards.clear();
     if (!ok || guards.empty()) put_back_apart_.clear();
     return ok && !guards.empty();
