@@ -4,9 +4,9 @@
 // move). The read of `ps[b]` between the first read and its put back
 // sees another item than the one moved out of the list while `b` is
 // another place than `a`, which compiled code tests when it reads `ps[a]`:
-// the same place, a place no whole number counts from the start (a
-// fraction, a negative number, which counts from the end) or anything no
-// number reads `ps[a]` as a copy and leaves the item where it is.
+// the same place, a place that is no whole number from 0 up (a fraction
+// or a number below 0 may land on any item) or anything no number reads
+// `ps[a]` as a copy and leaves the item where it is.
 #include <cstddef>
 #include <optional>
 #include <vector>
