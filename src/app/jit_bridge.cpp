@@ -24,6 +24,7 @@
 #include "builtins/core/text_ops.h"
 #include "builtins/daw/daw_store.h"
 #include "jit/engine.h"
+#include "jit/field_keeps.h"
 #include "jit/frames.h"
 #include "jit/runtime.h"
 #include "lang/utf8.h"
@@ -1645,6 +1646,11 @@ bool same_object(const Value& a, const Value& b) {
     }
 }
 
+// Whether two values are texts of the same characters: a field handed
+// its own text back (`acct.owner` in a new Account) keeps the one it
+// holds instead of a copy made and the old one dropped.
+bool same_text(const Value& a, const Value& b) { return a.is_str() && b.is_str() && a.as_str() == b.as_str(); }
+
 // form_over's change in place: the site must be the form's constructor
 // as named_call takes it straight, and `old` a form record of one holder,
 // its value shared with nothing and of the names that constructor gives
@@ -1666,8 +1672,9 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
     if (n != site.constructor.fields->size() || s.size() != n || s.names != site_form_names(site)) return false;
     // Room for the values worked out, made only for the words that are
     // no numbers and bring another value than the field holds: a field
-    // given the very list, form or variant it holds (`m.out` handed back)
-    // stays as it is, with no copy made and none dropped.
+    // given the very list, form or variant it holds (`m.out` handed back),
+    // or a text of its own characters, stays as it is, with no copy made
+    // and none dropped.
     alignas(Value) unsigned char room[kMostFields * sizeof(Value)];
     Value* fresh = reinterpret_cast<Value*>(room);
     std::uint64_t built = 0, kept = 0;
@@ -1680,7 +1687,8 @@ bool form_over_in_place(const char* name, std::uint64_t len, const JitWord* word
     } dropped{fresh, built};
     for (std::uint64_t i = 0; i < n; ++i) {
         if (jit::is_number_word(words[i])) continue;
-        if (const Record* a = record_of(words[i]); a && same_object(a->v, s.value(i))) {
+        const Record* a = record_of(words[i]);
+        if (a && (same_object(a->v, s.value(i)) || same_text(a->v, s.value(i)))) {
             kept |= std::uint64_t{1} << i;
             continue;
         }
@@ -1887,8 +1895,8 @@ void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const voi
     Record* r = const_cast<Record*>(record_of(form));
     const Record* l = record_of(list);
     if (!r || !l || r->constant || r->holders != 1) return;
-    (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
-                                   *static_cast<const std::vector<std::string>*>(keeps), l->v);
+    auto& kept = *const_cast<jit::FieldKeeps*>(static_cast<const jit::FieldKeeps*>(keeps));
+    (void)runtime::let_go_of_field(r->v, std::string_view(name, len), kept.names, l->v, kept.found);
 }
 
 // A form's field read into a record of its own, which the form lets go of
@@ -1896,9 +1904,10 @@ void h_field_let_go(JitWord form, const char* name, std::uint64_t len, const voi
 JitWord h_field_take(JitWord form, const char* name, std::uint64_t len, const void* keeps, const void* value) {
     Value copy = *static_cast<const Value*>(value);
     Record* r = const_cast<Record*>(record_of(form));
-    if (r && !r->constant && r->holders == 1)
-        (void)runtime::let_go_of_field(r->v, std::string_view(name, len),
-                                       *static_cast<const std::vector<std::string>*>(keeps), copy);
+    if (r && !r->constant && r->holders == 1) {
+        auto& kept = *const_cast<jit::FieldKeeps*>(static_cast<const jit::FieldKeeps*>(keeps));
+        (void)runtime::let_go_of_field(r->v, std::string_view(name, len), kept.names, copy, kept.found);
+    }
     return record_word(std::move(copy), false);
 }
 

@@ -205,6 +205,7 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
         case runtime::BuiltinId::str_find: return jit::InlineBuiltin::StrFind;
         case runtime::BuiltinId::min: return jit::InlineBuiltin::Min;
         case runtime::BuiltinId::max: return jit::InlineBuiltin::Max;
+        case runtime::BuiltinId::clamp: return jit::InlineBuiltin::Clamp;
         default: return jit::InlineBuiltin::None;
     }
 }

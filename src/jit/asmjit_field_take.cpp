@@ -300,7 +300,7 @@ bool FnAsm::field_taken_at_read(const x86::Gp& value_at, const x86::Gp& result) 
     if (!in_.runtime.field_take || let_go_forms_.empty() || !let_go_forms_.count({block_, statement_k_})) return false;
     std::optional<LetGo> go = let_go_after_read(true);
     if (!go) return false;
-    const std::vector<std::string>* kept = nullptr;
+    const FieldKeeps* kept = nullptr;
     {
         const std::lock_guard<std::mutex> shared(code_.lock);
         kept = &code_.field_keeps.emplace_back(std::move(go->keeps));
@@ -363,7 +363,7 @@ void FnAsm::field_let_go(const MirStatement&) {
 }
 
 void FnAsm::emit_let_go(LetGo& go) {
-    const std::vector<std::string>* kept = nullptr;
+    const FieldKeeps* kept = nullptr;
     {
         const std::lock_guard<std::mutex> shared(code_.lock);
         kept = &code_.field_keeps.emplace_back(std::move(go.keeps));

@@ -32,6 +32,7 @@
 
 #include "jit/backend.h"
 #include "jit/branch_fusion.h"
+#include "jit/field_keeps.h"
 #include "jit/frames.h"
 #include "mir/liveness.h"
 
@@ -177,7 +178,7 @@ struct AsmCode {
     // runtime's global_read left there (an epoch no run has: none yet).
     std::deque<std::array<std::uint64_t, 2>> global_cells;
     // Per field let go for a change (field_let_go), the fields read after.
-    std::deque<std::vector<std::string>> field_keeps;
+    std::deque<FieldKeeps> field_keeps;
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
@@ -498,6 +499,9 @@ private:
     bool operand_number(const MirOperand& o) const { return in_.types.operand_is_number(f_.name, o); }
     bool operand_bool(const MirOperand& o) const { return in_.types.operand_is_bool(f_.name, o); }
     x86::Xmm double_of(const MirOperand& o);
+    // A number operand's double, or a word local's when it holds a number
+    // word; any other word jumps to `other`.
+    x86::Xmm double_or_jump(const MirOperand& o, const a::Label& other);
     x86::Gp word_of(const MirOperand& o);
     x86::Gp truth(const MirOperand& o);
 
@@ -605,6 +609,16 @@ private:
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
+    // A call of a compiled function that runs nothing of the program's by
+    // name, the guards of the names it counts on added to `guards`
+    // (asmjit_quiet_calls.cpp).
+    bool quiet_call(const MirStatement& st, std::vector<const std::uint64_t*>& guards) const;
+    // Another item of the list read between an item's read and its put
+    // back, at places item_put_back leaves in put_back_apart_ for the read
+    // to test against its own (asmjit_items_apart.cpp).
+    std::vector<MirOperand> put_back_apart_;
+    bool index_fixed_since_read(const MirOperand& o) const;
+    void unless_items_apart(const MirOperand& index, const std::vector<MirOperand>& others, const a::Label& same);
     bool changes_list(const std::string& name) const;
     // Before a list_set or list_push of a form's field read for the change
     // alone: the form lets go of it (asmjit_field_take.cpp).
@@ -709,6 +723,8 @@ private:
     bool number_else_call(const MirStatement& s, const std::string& name, const x86::Xmm& r, const a::Label& slow,
                           const a::Label& done);
     bool min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max);
+    // `clamp(x, lo, hi)` of numbers (asmjit_clamp.cpp).
+    bool clamp_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----

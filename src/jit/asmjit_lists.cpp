@@ -155,7 +155,7 @@ void FnAsm::lists_after(const MirStatement& s) {
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
             own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt ||
                        form == InlineBuiltin::StrFind || form == InlineBuiltin::Min ||
-                       form == InlineBuiltin::Max || number_form(form);
+                       form == InlineBuiltin::Max || form == InlineBuiltin::Clamp || number_form(form);
             break;
         }
         default: break;
@@ -305,6 +305,7 @@ void FnAsm::index_get(const MirStatement& s) {
     const bool take = in_.runtime.index_take && !view_locals_.count(base_operand.local) &&
                       !view_keeps(base_operand.local) &&
                       (item_never_read_again(s) || item_put_back(s, put_back_guards));
+    const std::vector<MirOperand> apart = put_back_guards.empty() ? std::vector<MirOperand>{} : put_back_apart_;
     a::Label record = cc_.newLabel();
     read_plain(item, 0, result, done, record);
     cc_.bind(record);
@@ -332,6 +333,7 @@ void FnAsm::index_get(const MirStatement& s) {
     if (!put_back_guards.empty()) {
         a::Label copy = cc_.newLabel(), read = cc_.newLabel();
         for (const std::uint64_t* guard : put_back_guards) guard_test(guard, copy);
+        unless_items_apart(index_operand, apart, copy);
         invoke(in_.runtime.index_take, kWordType, {w(base), w(index)})->setRet(0, result);
         cc_.jmp(read);
         cc_.bind(copy);
@@ -1034,9 +1036,10 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
 // not assigned on the way) before anything else reads `xs`, or assigns `xs`, or ends the
 // function: the item's place is written again before anyone may see it.
 // The only calls on the way are the built-ins compiled code does itself
-// (list_set, list_push, len, sqrt, abs), member reads and forms'
-// constructors, which run nothing of the program's while their names
-// mean them; their guards, and the one of
+// (list_set, list_push, len, sqrt, abs), member reads, forms'
+// constructors and compiled functions made of those alone (quiet_call),
+// which run nothing of the program's while their names mean them; their
+// guards, and the one of
 // the list_set that puts the item back, go to `guards`, for the read to
 // test. Locals left alone as in item_never_read_again.
 bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards) {
@@ -1044,6 +1047,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     const MirOperand& base = s.operands[0];
     const MirOperand& index = s.operands[1];
     guards.clear();
+    put_back_apart_.clear();
     // The index is a local or a whole constant (`t[0]` put back by
     // `list_set(t, 0, list_push(t[0], e))`); i is 0 for a constant.
     const bool constant_index = whole_index_constant(index);
@@ -1126,8 +1130,55 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
             if (live[k + 1].contains(l)) return false;
         return true;
     };
+    // Whether statement k of block b is `t = list_set(xs, j, v)` of the
+    // list, v reading no local of it, and the list goes on as `t` alone:
+    // `t` is a local of it, or the next statement copies `t` back to one
+    // and `t` is read no more.
+    auto list_set_goes_on = [&](BlockId b, std::size_t k) {
+        const MirStatement& st = f_.blocks[b].statements[k];
+        const std::optional<LocalId> t = assigned_local(b, k);
+        if (st.kind != MirStatementKind::Call || st.arg_count() != 3 || !t || !st.arg(0).reads_local() ||
+            !in_group(st.arg(0).local) || (st.arg(2).reads_local() && in_group(st.arg(2).local)) ||
+            (st.arg(1).reads_local() && in_group(st.arg(1).local)) || (i && *t == i))
+            return false;
+        if (in_group(*t)) return true;
+        const auto& sts = f_.blocks[b].statements;
+        if (k + 1 >= sts.size()) return false;
+        const MirStatement& next = sts[k + 1];
+        const std::optional<LocalId> back = assigned_local(b, k + 1);
+        if (next.kind != MirStatementKind::Use || !back || !in_group(*back) || next.operands.size() != 1 ||
+            !next.operands[0].reads_local() || next.operands[0].local != *t)
+            return false;
+        const std::vector<LocalSet>& live = statement_live(b);
+        return k + 2 < live.size() && !live[k + 2].contains(*t);
+    };
     auto keep_guard = [&](const std::uint64_t* g) {
         if (std::find(guards.begin(), guards.end(), g) == guards.end()) guards.push_back(g);
+    };
+    // Whether the scan went past a compiled call, another item's read or
+    // another place's change, and whether a compiled call on the way is
+    // handed the item (the read's local or a copy of it) for a parameter
+    // it owns.
+    bool widened = false, handed = false;
+    std::vector<LocalId> item_names{s.dest};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements)
+                if (st.kind == MirStatementKind::Use && st.operands.size() == 1 && st.operands[0].reads_local() &&
+                    std::find(item_names.begin(), item_names.end(), st.operands[0].local) != item_names.end() &&
+                    std::find(item_names.begin(), item_names.end(), st.dest) == item_names.end())
+                    item_names.push_back(st.dest), grew = true;
+    }
+    auto hands_item_over = [&](const MirStatement& st) {
+        auto it = code_.callees.index.find(st.callee().constant.text);
+        const FnShape& target = code_.callees.shapes[it->second];
+        for (std::size_t k = 0; k < st.arg_count(); ++k)
+            if (st.arg(k).reads_local() &&
+                std::find(item_names.begin(), item_names.end(), st.arg(k).local) != item_names.end() &&
+                k < target.borrowed_params.size() && !target.borrowed_params[k])
+                return true;
+        return false;
     };
     enum Seen { kOn, kPutBack, kRead };
     auto step = [&](BlockId b, std::size_t k) {
@@ -1135,7 +1186,16 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         const std::optional<LocalId> dest = assigned_local(b, k);
         if (st.kind == MirStatementKind::Call) {
             const MirOperand& callee = st.callee();
-            if (callee.tag != MirConstant::FnRef || code_.callees.index.count(callee.constant.text)) return kRead;
+            if (callee.tag != MirConstant::FnRef) return kRead;
+            // A compiled function that runs nothing of the program's by
+            // name sees the list only when it is handed it.
+            if (code_.callees.index.count(callee.constant.text)) {
+                if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i))) || !quiet_call(st, guards))
+                    return kRead;
+                widened = true;
+                handed = handed || hands_item_over(st);
+                return kOn;
+            }
             // A member read of a value alone (`p.hist`) and a form's
             // constructor (`list_set(ps, k, P(p.name, list_push(p.hist,
             // x)))`, while its name means one) run nothing of the program's.
@@ -1157,6 +1217,27 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
                 !(st.arg(2).reads_local() && in_group(st.arg(2).local)) &&
                 (*dest == a || (!in_group(*dest) && dead_after(b, k))))
                 return kPutBack;
+            // A change of another place the list goes on from (`ps =
+            // list_set(ps, b, pb2)` before `ps = list_set(ps, a, pa2)`):
+            // were it the item's own place, the put back writes over it.
+            if (form == InlineBuiltin::ListSet && list_set_goes_on(b, k)) {
+                widened = true;
+                return kOn;
+            }
+        }
+        // The list going on from such a change (`ps = copy t`).
+        if (st.kind == MirStatementKind::Use && k > 0 && dest && in_group(*dest) && st.operands.size() == 1 &&
+            st.operands[0].reads_local() && assigned_local(b, k - 1) == st.operands[0].local &&
+            list_set_goes_on(b, k - 1))
+            return kOn;
+        // Another item of the list, at a place the read tests is not its own.
+        if (st.kind == MirStatementKind::IndexGet && st.operands.size() == 2 && st.operands[0].reads_local() &&
+            in_group(st.operands[0].local) && !(st.operands[1] == index) && index_fixed_since_read(st.operands[1]) &&
+            !(st.operands[1].reads_local() && in_group(st.operands[1].local)) &&
+            !(dest && (in_group(*dest) || (i && *dest == i)))) {
+            put_back_apart_.push_back(st.operands[1]);
+            widened = true;
+            return kOn;
         }
         if (reads_a(st) || (dest && (in_group(*dest) || (i && *dest == i)))) return kRead;
         return kOn;
@@ -1188,7 +1269,14 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         work.pop_back();
         ok = scan(b, 0);
     }
+    // Past a compiled call, another item's read or another place's change,
+    // the item moves out only
+    // for a callee that may build over it: an item only read, or swapped
+    // with another (`t = xs[r]` put at `child`), is better shown where it
+    // lies.
+    if (widened && !handed) ok = false;
     if (!ok) guards.clear();
+    if (!ok || guards.empty()) put_back_apart_.clear();
     return ok && !guards.empty();
 }
 
@@ -1381,19 +1469,7 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     guard_test(guard, slow);
     x86::Xmm xs[2];
-    for (std::size_t i = 0; i < 2; ++i) {
-        const MirOperand& o = s.arg(i);
-        if (operand_number(o)) {
-            xs[i] = double_of(o);
-            continue;
-        }
-        a::Label number = cc_.newLabel();
-        if_number_word(words_[o.local], number);
-        cc_.jmp(slow);
-        cc_.bind(number);
-        xs[i] = double_reg();
-        double_of_bits(xs[i], words_[o.local]);
-    }
+    for (std::size_t i = 0; i < 2; ++i) xs[i] = double_or_jump(s.arg(i), slow);
     // Two numbers that compare (no NaN) take minsd or maxsd, which answer
     // with their second operand when the two are equal: given the second
     // number first, the first of two equal numbers (a zero of each sign)
@@ -1463,6 +1539,11 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             for (std::size_t i = 0; i < 2; ++i)
                 if (!(operand_number(s.arg(i)) || s.arg(i).reads_local())) return false;
             return min_max_in_place(s, name, guard, form == InlineBuiltin::Max);
+        case InlineBuiltin::Clamp:
+            if (n != 3) return false;
+            for (std::size_t i = 0; i < 3; ++i)
+                if (!(operand_number(s.arg(i)) || s.arg(i).reads_local())) return false;
+            return clamp_in_place(s, name, guard);
         case InlineBuiltin::StrFind:
             // Word operands only: a number is no text, which the call says.
             if (n != 2 || !rt.str_find || operand_number(s.arg(0)) || operand_number(s.arg(1))) return false;

@@ -263,6 +263,19 @@ x86::Gp FnAsm::bool_to_word(const x86::Gp& bit) {
     return r;
 }
 
+// A number operand's double, or a word local's when it is a number word;
+// any other word jumps to `other`.
+x86::Xmm FnAsm::double_or_jump(const MirOperand& o, const a::Label& other) {
+    if (operand_number(o)) return double_of(o);
+    a::Label number = cc_.newLabel();
+    if_number_word(words_[o.local], number);
+    cc_.jmp(other);
+    cc_.bind(number);
+    x86::Xmm x = double_reg();
+    double_of_bits(x, words_[o.local]);
+    return x;
+}
+
 // Only for operands proved numbers. A number local's own register:
 // read, never written.
 x86::Xmm FnAsm::double_of(const MirOperand& o) {

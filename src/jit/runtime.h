@@ -81,7 +81,9 @@ struct JitVariantLayout {
 // `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
 // list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
 // `hash_int(t, m)` of a text and a whole number from 1 up.
-enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max };
+enum class InlineBuiltin : std::uint8_t {
+    None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max, Clamp
+};
 
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
@@ -169,8 +171,8 @@ struct JitRuntime {
     // The form of `form` (a word the caller owns) lets go of its field
     // named by the `len` bytes at `name`, leaving it unit, when that word
     // is the form's one holder, the field holds the very list `list` holds
-    // and the form has every field named in `keeps` (a std::vector of
-    // std::string: the fields read after): `list`'s word is then the list's
+    // and the form has every field named in `keeps` (a jit::FieldKeeps,
+    // jit/field_keeps.h: the fields read after): `list`'s word is then the list's
     // one holder for list_set or list_push to change in place. Anything
     // else is left as it is. Unset: the form keeps its field.
     void (*field_let_go)(JitWord form, const char* name, std::uint64_t len, const void* keeps, JitWord list) = nullptr;

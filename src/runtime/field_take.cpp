@@ -374,6 +374,39 @@ bool let_go_of_field(Value& form, std::string_view field, const std::vector<std:
     return true;
 }
 
+namespace {
+
+// Whether `at` holds the very list or record `arg` holds.
+bool holds_same(const Value& at, const Value& arg) {
+    if (at.kind() != arg.kind()) return false;
+    return arg.is_list() ? at.as_list().same(arg.as_list()) : at.struct_ptr() == arg.struct_ptr();
+}
+
+constexpr std::uint64_t kNamesBits = (std::uint64_t{1} << 48) - 1;
+
+}  // namespace
+
+bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg,
+                     std::atomic<std::uint64_t>& found) {
+    if (form.kind() != Value::Struct || form.struct_ptr().use_count() != 1 ||
+        (!arg.is_list() && arg.kind() != Value::Struct))
+        return false;
+    auto& record = const_cast<StructValue&>(form.as_struct());
+    const std::uint64_t names = reinterpret_cast<std::uintptr_t>(record.names);
+    const std::uint64_t seen = found.load(std::memory_order_relaxed);
+    if (seen && (seen & kNamesBits) == names) {
+        Value& at = record.value(seen >> 48);
+        if (!holds_same(at, arg)) return false;
+        at = Value();
+        return true;
+    }
+    const Value* at = record.find(field);
+    if (!at || names > kNamesBits || !let_go_of_field(form, field, keeps, arg)) return false;
+    const auto place = static_cast<std::uint64_t>(at - record.values());
+    if (place <= 0xFFFF) found.store(names | (place << 48), std::memory_order_relaxed);
+    return true;
+}
+
 bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& arg) {
     return let_go_of_field(form, m.method, m.keeps, arg);
 }

@@ -5,6 +5,8 @@
 // of being copied while the form still holds it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +42,13 @@ bool let_go_of_field(Value& form, const lang::MethodCallExpr& m, const Value& ar
 // The same for the field named `field`, with `keeps` the fields read
 // after the call (compiled code's take, which finds them in its own code).
 bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg);
+
+// The same, where `found` holds what the last such let go found for these
+// fields, or 0: the names of the form it let go (low 48 bits, every form
+// of which has the field and `keeps`) and the field's place among its
+// values (top 16). A form of those names is let go at that place with no
+// name compared; any other is looked at as above and, let go, remembered.
+bool let_go_of_field(Value& form, std::string_view field, const std::vector<std::string>& keeps, const Value& arg,
+                     std::atomic<std::uint64_t>& found);
 
 }  // namespace tovu::runtime
