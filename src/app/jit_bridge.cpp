@@ -109,10 +109,13 @@ Record* new_record(V&& v, bool constant) {
 
 // List objects of released records kept with their room for the next
 // lists compiled code makes (a list literal per call is common), emptied;
-// only rooms of up to kSpareListRoom items are kept.
+// only rooms of up to kSpareListRoom items are kept. A list of records
+// rebuilt item by item at every step (`out = list_push(out, book[i])`)
+// most often holds a few dozen: its room, kept, is the next one's, which
+// then grows without allocating.
 std::vector<runtime::ListObj*> g_spare_lists;
 constexpr std::size_t kSpareLists = 256;
-constexpr std::size_t kSpareListRoom = 32;
+constexpr std::size_t kSpareListRoom = 128;
 
 void keep_spare_list(Value& v) {
     runtime::ListRef& l = v.as_list();
