@@ -1420,28 +1420,67 @@ private:
         const lang::Expr& at = c.args[1];
         std::int32_t i = -1;
         if (named_slot(at)) i = at.known<lang::IdentExpr>().slot;
-        else if (at.kind() != lang::Expr::Number) return nullptr;
+        else if (at.kind() != lang::Expr::Number && !worked_out(at, t)) return nullptr;
         if (t >= 64 || t == i || !hands_over(t)) return nullptr;
         const auto& inner = c.args[2].known<lang::CallExpr>();
         if (inner.args.empty() || inner.args[0].kind() != lang::Expr::Index) return nullptr;
         const auto& ix = inner.args[0].known<lang::IndexExpr>();
         if (!named_slot(*ix.target) || ix.target->known<lang::IdentExpr>().slot != t) return nullptr;
         const lang::Expr& ia = *ix.index;
-        const bool same_index = i >= 0 ? named_slot(ia) && ia.known<lang::IdentExpr>().slot == i
-                                       : ia.kind() == lang::Expr::Number &&
-                                             item_of(ia.known<lang::NumberExpr>().value) ==
-                                                 item_of(at.known<lang::NumberExpr>().value);
-        if (!same_index) return nullptr;
+        if (!same_working(at, ia)) return nullptr;
         PutBackScan scan{t, i, {}, 0};
         for (std::size_t k = 1; k < inner.args.size(); ++k)
             if (!scan.clear(inner.args[k])) return nullptr;
-        if (!scan.guard(inner) || !scan.guard(c)) return nullptr;
+        if (!scan.guard(inner) || !scan.guard(c) || (scan.bound & slots_read(at)) != 0) return nullptr;
         for (const lang::CallExpr* g : scan.guards) {
             const std::int32_t s = g->callee->known<lang::IdentExpr>().slot;
             if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
         }
         take_guards_ = std::move(scan.guards);
         return &ix;
+    }
+    // An index worked out by one step of arithmetic on numbers and named
+    // slots other than `t` (`k % n`, `h + 1`), as an item read that may
+    // take its item works its index out: nothing of the program runs and
+    // nothing is bound while it is.
+    bool worked_out(const lang::Expr& e, std::int32_t t) const {
+        if (e.kind() != lang::Expr::BinOp) return false;
+        const auto& b = e.known<lang::BinOpExpr>();
+        const auto leaf = [&](const lang::Expr& x) {
+            if (x.kind() == lang::Expr::Number) return true;
+            const std::int32_t s = named_slot(x) ? x.known<lang::IdentExpr>().slot : -1;
+            return s >= 0 && s != t && s < 64;
+        };
+        return b.op <= lang::BinaryOp::Rem && leaf(*b.left) && leaf(*b.right);
+    }
+    // The named slots worked_out's index reads.
+    static std::uint64_t slots_read(const lang::Expr& e) {
+        if (e.kind() == lang::Expr::Ident) return bit(e.known<lang::IdentExpr>().slot);
+        if (e.kind() != lang::Expr::BinOp) return 0;
+        const auto& b = e.known<lang::BinOpExpr>();
+        return slots_read(*b.left) | slots_read(*b.right);
+    }
+    // Whether the put back's index `at` and the read's `ia` are worked out
+    // the same way (at a number, of one slot, or by worked_out's
+    // arithmetic), so that, with none of their slots bound between them,
+    // both name one item. A number inside the arithmetic is compared
+    // exactly: `k / 2` and `k / 2.5` name other items.
+    bool same_working(const lang::Expr& at, const lang::Expr& ia, bool whole = true) const {
+        if (at.kind() != ia.kind()) return false;
+        switch (at.kind()) {
+            case lang::Expr::Number: {
+                const double a = at.known<lang::NumberExpr>().value, b = ia.known<lang::NumberExpr>().value;
+                return whole ? item_of(a) == item_of(b) : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+            }
+            case lang::Expr::Ident:
+                return named_slot(ia) && at.known<lang::IdentExpr>().slot == ia.known<lang::IdentExpr>().slot;
+            case lang::Expr::BinOp: {
+                const auto& a = at.known<lang::BinOpExpr>();
+                const auto& b = ia.known<lang::BinOpExpr>();
+                return a.op == b.op && same_working(*a.left, *b.left, false) && same_working(*a.right, *b.right, false);
+            }
+            default: return false;
+        }
     }
     // The take nested_put_back found, for the operands compiled while it
     // lives; its slot is no parameter lent by the caller.

@@ -1442,25 +1442,12 @@ fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
     expect_in_place(forms, cases);
 }
 
-// A row read into a name, its place in the list let go and the row grown
-// and put back in one statement (`row = t[0]`, `t = list_set(t, 0, [])`,
-// `t = list_set(t, 0, list_push(row, i))`): the row is handed to the push,
-// which grows it in place. A row read after that statement, a list pushed
-// onto itself, or a row pushed while the list still holds it keep what
-// they hold.
-TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
-    // Each function runs its round `n` times over `t`.
-    std::string rows;
-    const std::pair<const char*, const char*> rounds[] = {
-        {"rows", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))"},
-        {"shown", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))\n"
-                  "        print(row, \" \", t)"},
-        {"itself", "bind t = list_set(t, 1, list_push(t, i))"},
-        {"grown", "bind row = t[0]\n        bind t = list_push(t, list_push(row, i))"},
-    };
+// Functions of the names given, each running its round `n` times over
+// `t` after the lines `before`.
+static std::string round_functions(std::span<const std::pair<const char*, const char*>> rounds, const char* before) {
+    std::string fns;
     for (const auto& [name, round] : rounds)
-        rows += std::string("fn ") + name + R"((t, n) {
-    bind i = 0
+        fns += std::string("fn ") + name + "(t, n) {\n" + before + R"(    bind i = 0
     while i < n {
         )" + round + R"(
         bind i = i + 1
@@ -1468,6 +1455,24 @@ TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
     t
 }
 )";
+    return fns;
+}
+
+// A row read into a name, its place in the list let go and the row grown
+// and put back in one statement (`row = t[0]`, `t = list_set(t, 0, [])`,
+// `t = list_set(t, 0, list_push(row, i))`): the row is handed to the push,
+// which grows it in place. A row read after that statement, a list pushed
+// onto itself, or a row pushed while the list still holds it keep what
+// they hold.
+TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
+    const std::pair<const char*, const char*> rounds[] = {
+        {"rows", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))"},
+        {"shown", "bind row = t[0]\n        bind t = list_set(t, 0, [])\n        bind t = list_set(t, 0, list_push(row, i))\n"
+                  "        print(row, \" \", t)"},
+        {"itself", "bind t = list_set(t, 1, list_push(t, i))"},
+        {"grown", "bind row = t[0]\n        bind t = list_push(t, list_push(row, i))"},
+    };
+    const std::string rows = round_functions(rounds, "");
     const InPlaceCase cases[] = {
         {"the row's place let go, the row grown and put back",
          R"(bind start = do { bind t = rows([[], [1]], 400)
@@ -1482,6 +1487,51 @@ TEST(CompactBodies, RowsGrownAsTheItemPutBackAreNotCopied) {
         {"the row pushed while the list holds it",
          R"(bind start = do { print(grown([[5]], 2)) })",
          "[[5], [5, 0], [5, 1]]\n", false},
+    };
+    expect_in_place(rows, cases);
+}
+
+// A row grown and put back at an index worked out twice by the same step
+// of arithmetic (`t = list_set(t, k % 2, list_push(t[k % 2], i))`) leaves
+// its list while it grows. Indexes of more steps, indexes worked out
+// otherwise, a number inside them that names another item, a slot the
+// item's operands bind anew, or a list held elsewhere keep what they held.
+TEST(CompactBodies, RowsPutBackAtWorkedOutIndexesAreNotCopied) {
+    const std::pair<const char*, const char*> rounds[] = {
+        {"halves", "bind t = list_set(t, i % 2, list_push(t[i % 2], i))"},
+        {"by_width", "bind t = list_set(t, i % w, list_push(t[i % w], i))"},
+        {"shifted", "bind t = list_set(t, (i + 1) % 2, list_push(t[(i + 1) % 2], i))"},
+        {"other_way", "bind t = list_set(t, i % 2, list_push(t[i % 3], i))"},
+        {"other_number", "bind t = list_set(t, i / 2, list_push(t[i / 2.5], i))"},
+        {"rebound", "bind t = list_set(t, i % 2, list_push(t[i % 2], if true { bind i = i + 1\n i } else { 0 }))"},
+        {"kept", "bind t = list_set(t, i % 2, list_push(t[i % 2], i))\n        print(keep)"},
+    };
+    const std::string rows = round_functions(rounds, "    bind keep = t\n    bind w = len(t)\n");
+    const InPlaceCase cases[] = {
+        {"the same remainder read and put back",
+         R"(bind start = do { bind t = halves([[], []], 800)
+    print(len(t[0]), " ", len(t[1]), " ", t[0][399], " ", t[1][399]) })",
+         "400 400 798 799\n", true},
+        {"the same remainder of a slot",
+         R"(bind start = do { bind t = by_width([[], [], []], 900)
+    print(len(t[0]), " ", t[1][299], " ", t[2][0]) })",
+         "300 898 2\n", true},
+        {"the same remainder of a sum",
+         R"(bind start = do { bind t = shifted([[], []], 800)
+    print(len(t[0]), " ", t[0][0], " ", t[1][0]) })",
+         "400 1 0\n", false},
+        {"another remainder read than put back",
+         R"(bind start = do { print(other_way([[7], [8], [9]], 4)) })",
+         "[[9, 2], [9, 2, 3], [9]]\n", false},
+        {"another number inside the index",
+         R"(bind start = do { print(other_number([[7], [8], [9]], 4)) })",
+         "[[7, 0, 1], [7, 0, 1, 2, 3], [9]]\n", false},
+        {"the index's slot bound by the item",
+         R"(bind start = do { print(rebound([[7], [8]], 2)) })",
+         "[[7, 1], [8]]\n", false},
+        {"the list held elsewhere",
+         R"(bind start = do { print(kept([[], []], 2)) })",
+         "[[], []]\n[[], []]\n[[0], [1]]\n", false},
     };
     expect_in_place(rows, cases);
 }
