@@ -390,8 +390,10 @@ private:
         static_assert(sizeof(ListRef) <= 16 && sizeof(StructPtr) <= 16 && sizeof(OkBox) <= 16 &&
                           sizeof(FnPtr) <= 16 && sizeof(VariantPtr) <= 16,
                       "every kind but a text owns at most two words");
-        std::memcpy(reinterpret_cast<char*>(this) + offsetof(Value, raw_),
-                    reinterpret_cast<const char*>(&o) + offsetof(Value, raw_), 16);
+        // The union lies right after the tag word (plain_to_number checks
+        // where its number is).
+        constexpr std::size_t kWordsAt = 8;
+        std::memcpy(reinterpret_cast<char*>(this) + kWordsAt, reinterpret_cast<const char*>(&o) + kWordsAt, 16);
         o.kind_ = Unit;
     }
     // Numbers, booleans, unit and the absent mark own nothing.
