@@ -23,7 +23,8 @@
 # written, judge15 and judge16 once judge17 was written, judge18 once
 # judge19 was written; judge17, judge19, judge20 and judge21 were
 # written apart as well and have not been profiled: they judge the work
-# done while judge13 to judge16 and judge18 were tuned on.
+# done while judge13 to judge16 and judge18 were tuned on. bench/untuned/tune2
+# holds programs the team wrote to tune on.
 # Usage: bash bench/untuned/compare.sh tune|judge|tables|judge2|judge3|judge4|judge5|judge6|judge7|judge8|judge9|judge10|judge11|judge12|judge13|judge14|judge15|judge16|judge17|judge18|judge19|judge20|judge21
 # Build first: bash scripts/build.sh release dist
 set -euo pipefail
