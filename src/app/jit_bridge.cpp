@@ -394,7 +394,17 @@ JitWord g_ascii_texts[128] = {};
 // Greek, Cyrillic, Hebrew, Arabic), by their number less 0x80.
 JitWord g_two_byte_texts[0x800 - 0x80] = {};
 
+// Closure records made for function values called from compiled code,
+// by the value's address (made_closure_word); each entry holds its record.
+struct MadeClosure {
+    const runtime::FnValue* fn = nullptr;
+    std::uint64_t params = 0;
+    JitWord word = 0;
+};
+MadeClosure g_made_closures[16] = {};
+
 void delete_all_records() {
+    std::fill(std::begin(g_made_closures), std::end(g_made_closures), MadeClosure{});
     // Captured words are records of either list: free them without
     // following one another.
     while (g_closures) {
@@ -1484,15 +1494,26 @@ const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const 
 }
 
 JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params, std::uint64_t borrows);
+JitWord h_retain(JitWord w);
 
 // The same for a closure value read back out of a list or a form (`rules =
 // [less_salt, vegan]`, `list_map(lines, rules[r])`): a value compiled code
 // made keeps its compiled function, which a closure record of its own
 // calls for the while of the call, its captures copied in as words.
+//
+// A value passed down as an argument is called again and again (the order
+// of a sort, the test of a search): the closure record made for it is kept
+// in a small table by the function value it was made from, and the next
+// call of that value takes it again instead of copying the captures anew.
+// The record keeps the value, so the address it is found by stays that
+// value's while the table holds it; the captures are never changed by a
+// call, so one record serves every call.
 JitWord made_closure_word(JitWord value, std::uint64_t params) {
     const Record* held = record_of(value);
     if (!held || held->v.kind() != Value::Fn || !g_closure_table) return 0;
     const runtime::FnValue& fn = held->v.as_fn();
+    MadeClosure& kept = g_made_closures[(reinterpret_cast<std::uintptr_t>(&fn) >> 4) % std::size(g_made_closures)];
+    if (kept.fn == &fn && kept.params == params) return h_retain(kept.word);
     const ClosureTable::Entry* e = g_closure_table->entry_of(fn);
     if (!e || !e->compiled || e->params != params || !fn.captures) return 0;
     const std::vector<std::string>& names = e->function->captures;
@@ -1503,7 +1524,10 @@ JitWord made_closure_word(JitWord value, std::uint64_t params) {
     r->value = held->v;
     r->captures.reserve(names.size());
     for (const std::string& c : names) r->captures.push_back(encode_copy(*fn.captures->find(c)));
-    return closure_word(r, e->compiled, e->params, e->borrows);
+    const JitWord w = closure_word(r, e->compiled, e->params, e->borrows);
+    if (kept.word) release_word(kept.word);
+    kept = MadeClosure{&fn, params, h_retain(w)};
+    return w;
 }
 
 [[gnu::noinline]] bool list_call_made_closure(const char* name, std::uint64_t len, const JitWord* words,
