@@ -592,7 +592,7 @@ private:
         bool valid = false;
     };
     void forget_lists() {
-        for (auto& [id, span] : list_spans_) span.valid = false;
+        for (auto& [id, span] : list_spans_) span.valid = fixed_spans_.count(id) > 0;
         for (auto& [id, owned] : owned_lists_) owned.valid = false;
     }
     // After an inline list_set of a word local's list, until a statement
@@ -607,6 +607,15 @@ private:
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
+    // Lists fixed for the whole call (asmjit_fixed_lists.cpp): per entry-block
+    // statement (kNoStatement: before the first), the locals whose spans
+    // are found after it; the word registers whose spans stay valid.
+    bool reads_leave_fixed(const MirStatement& st, LocalId l) const;
+    void find_fixed_lists();
+    void fix_list_spans(std::size_t k);
+    void fixed_length(const x86::Gp& word, const x86::Gp& count, const a::Label& counted);
+    std::unordered_map<std::size_t, std::vector<LocalId>> fixed_after_;
+    std::unordered_set<std::uint32_t> fixed_spans_;
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     // A call of a compiled function that runs nothing of the program's by

@@ -834,6 +834,7 @@ void FnAsm::text_length(const x86::Gp& word, const x86::Gp& count, const a::Labe
 void FnAsm::value_length(const x86::Gp& word, const x86::Gp& count, const a::Label& slow) {
     x86::Gp object = word_reg();
     a::Label counted = cc_.newLabel();
+    fixed_length(word, count, counted);
     text_length(word, count, counted);
     list_object(word, object, slow, false);
     list_item_count(object, count);
