@@ -333,7 +333,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         cc_.bind(block_label(i));
         forget_lists();
         unit_now_.clear();
-        if (i == 0) fix_list_spans(kNoStatement);
+        if (i == 0) enter_kept_lists();
         const MirBlock& blk = f_.blocks[i];
         if (!blk.terminator) {
             cc_.ud2();
@@ -446,12 +446,15 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
             unit_now_.clear();
         }
         forget_units(*s);
+        span_kept_.reset();
         statement(*s);
-        if (block_ == 0) fix_list_spans(k);
+        keep_list_span(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
         int_statement(*s, k);
     } else {
+        span_kept_.reset();
         statement(*s);
+        keep_list_span(*s);
     }
 }
 

@@ -607,15 +607,18 @@ private:
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
-    // Lists fixed for the whole call (asmjit_fixed_lists.cpp): per entry-block
-    // statement (kNoStatement: before the first), the locals whose spans
-    // are found after it; the word registers whose spans stay valid.
+    // Lists kept for the whole call (asmjit_fixed_lists.cpp): per local,
+    // whether its span is kept valid from the entry to every return; the
+    // word registers of those; the register whose span the inline
+    // list_set or list_push just emitted kept on every path.
     bool reads_leave_fixed(const MirStatement& st, LocalId l) const;
     void find_fixed_lists();
-    void fix_list_spans(std::size_t k);
+    void enter_kept_lists();
+    void keep_list_span(const MirStatement& s);
     void fixed_length(const x86::Gp& word, const x86::Gp& count, const a::Label& counted);
-    std::unordered_map<std::size_t, std::vector<LocalId>> fixed_after_;
+    std::vector<bool> kept_lists_;
     std::unordered_set<std::uint32_t> fixed_spans_;
+    std::optional<std::uint32_t> span_kept_;
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     // A call of a compiled function that runs nothing of the program's by

@@ -1672,6 +1672,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     if (!moved && (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush)) {
         find_span(list, word_reg(), list_spans_[list.id()]);
         kept_span_ = list.id();
+        span_kept_ = list.id();
     }
     if (keeps_owned) {
         // What the call by name left (a copy made for this local, most
