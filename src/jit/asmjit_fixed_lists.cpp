@@ -12,6 +12,8 @@
 // reads take the helper as before.
 #include "jit/asmjit_fn.h"
 
+#include <algorithm>
+
 namespace tovu::jit::asmjit_impl {
 
 // Whether statement `st` reads local `l` only in a way that leaves its
@@ -45,6 +47,7 @@ bool FnAsm::reads_leave_fixed(const MirStatement& st, LocalId l) const {
 void FnAsm::find_fixed_lists() {
     kept_lists_.assign(f_.local_count(), false);
     fixed_spans_.clear();
+    owned_kept_lists_.clear();
     if (inlined_ || f_.blocks.empty() || !in_.runtime.list_layout.known || (in_loop_.size() > 0 && in_loop_[0]))
         return;
     const LocalId n = f_.local_count();
@@ -81,12 +84,98 @@ void FnAsm::find_fixed_lists() {
         kept_lists_[l] = true;
         fixed_spans_.insert(words_[l].id());
     }
+    // Of those, the lists a loop sets items of in place (`xs = list_set(xs,
+    // i, v)`) where every loop block does nothing else that could count a
+    // holder of the list or run a program's code (no call but the list's
+    // own list_set and list_push): what the last such list_set found of the
+    // list (its object, the local's alone, the name the built-in) is kept
+    // in a register as the code runs (keep_owned_lists forgets it).
+    const JitRuntime& rt = in_.runtime;
+    auto own_change = [&](BlockId b, std::size_t k, LocalId r, InlineBuiltin* form) {
+        const MirStatement& st = f_.blocks[b].statements[k];
+        const std::optional<LocalId> to = assigned_local(b, k);
+        if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef || st.arg_count() < 2 ||
+            !st.arg(0).reads_local() || st.arg(0).local >= n || root_of(st.arg(0).local) != r || !to ||
+            *to >= n || root_of(*to) != r || code_.callees.index.count(st.callee().constant.text) ||
+            !rt.inline_builtin)
+            return false;
+        const std::uint64_t* guard = nullptr;
+        *form = rt.inline_builtin(st.callee().constant.text, &guard);
+        return (*form == InlineBuiltin::ListSet && st.arg_count() == 3) ||
+               (*form == InlineBuiltin::ListPush && st.arg_count() == 2);
+    };
+    for (LocalId r = 1; r < n; ++r) {
+        if (!kept_lists_[r]) continue;
+        bool sets = false, quiet = true;
+        for (BlockId b = 0; b < f_.blocks.size() && quiet; ++b) {
+            if (b >= in_loop_.size() || !in_loop_[b]) continue;
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size() && quiet; ++k) {
+                InlineBuiltin form = InlineBuiltin::None;
+                if (own_change(b, k, r, &form)) {
+                    sets |= form == InlineBuiltin::ListSet;
+                    continue;
+                }
+                // A copy that goes (its value written where it is made)
+                // emits nothing.
+                const MirStatement& st = f_.blocks[b].statements[k];
+                const std::optional<LocalId> to = assigned_local(b, k);
+                if (is_assign(st.kind) && !to) continue;
+                quiet = !(to && *to < n && root_of(*to) == r) && leaves_owned(st, r);
+            }
+        }
+        if (sets && quiet) owned_kept_lists_.push_back(r);
+    }
+}
+
+// Whether statement `s` leaves what a list_set found of kept list `l`'s
+// list as it was: an item read, or an operator, copy or field read that
+// neither reads nor assigns the local. Anything else (a call, which may run
+// a program's code or count a holder; a copy of the list) forgets it.
+bool FnAsm::leaves_owned(const MirStatement& s, LocalId l) const {
+    using K = MirStatementKind;
+    auto root_of = [&](LocalId x) { return x < alias_.size() && alias_[x] ? alias_[x] : x; };
+    if (s.kind == K::StorageLive) return true;
+    if (!is_assign(s.kind) || root_of(s.dest) == l) return false;
+    if (s.kind == K::IndexGet) return true;
+    if (s.kind != K::Use && s.kind != K::Binary && s.kind != K::Unary && s.kind != K::FieldGet) return false;
+    for (const MirOperand& o : s.operands)
+        if (o.reads_local() && root_of(o.local) == l) return false;
+    return true;
+}
+
+// Whether `list` is one of those.
+bool FnAsm::owned_kept_list(const x86::Gp& list) const {
+    return std::any_of(owned_kept_lists_.begin(), owned_kept_lists_.end(),
+                       [&](LocalId l) { return words_[l].id() == list.id(); });
+}
+
+// Whether list_set or list_push `s` stores the list into itself, which
+// counts another owner of it.
+bool FnAsm::stores_itself(const MirStatement& s, const x86::Gp& list) const {
+    const MirOperand& v = s.arg(s.arg_count() - 1);
+    return v.reads_local() && v.local < words_.size() && !number_[v.local] && words_[v.local].id() == list.id();
+}
+
+// After a statement: what was found of each kept list set in place is
+// forgotten (its register 0) unless the statement leaves it.
+void FnAsm::keep_owned_lists(const MirStatement& s) {
+    for (LocalId l : owned_kept_lists_) {
+        const x86::Gp& word = words_[l];
+        if (owned_kept_ == word.id() || leaves_owned(s, l)) continue;
+        const x86::Gp& object = owned_lists_[word.id()].object;
+        cc_.xor_(object.r32(), object.r32());
+    }
 }
 
 // At the entry block's start: the spans of the kept parameters found, the
 // others' registers set (to no list) until their locals' first values.
 void FnAsm::enter_kept_lists() {
     if (int_mode_ != kNoLoop) return;
+    for (LocalId l : owned_kept_lists_) {
+        OwnedList& owned = owned_lists_[words_[l].id()];
+        if (!owned.object.isValid()) owned.object = cc_.newGpq();
+        cc_.xor_(owned.object.r32(), owned.object.r32());
+    }
     for (LocalId l = 1; l < kept_lists_.size(); ++l) {
         if (!kept_lists_[l]) continue;
         const x86::Gp& word = words_[l];

@@ -447,14 +447,20 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
         }
         forget_units(*s);
         span_kept_.reset();
+        owned_kept_.reset();
         statement(*s);
         keep_list_span(*s);
+        keep_owned_lists(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
+        owned_kept_.reset();
         int_statement(*s, k);
+        keep_owned_lists(*s);
     } else {
         span_kept_.reset();
+        owned_kept_.reset();
         statement(*s);
         keep_list_span(*s);
+        keep_owned_lists(*s);
     }
 }
 

@@ -619,6 +619,15 @@ private:
     std::vector<bool> kept_lists_;
     std::unordered_set<std::uint32_t> fixed_spans_;
     std::optional<std::uint32_t> span_kept_;
+    // Of those, the ones a loop sets items of in place, whose OwnedList
+    // register holds what the last list_set found as the code runs, and the
+    // register of the list whose list_set just kept it.
+    bool leaves_owned(const MirStatement& s, LocalId l) const;
+    bool owned_kept_list(const x86::Gp& list) const;
+    bool stores_itself(const MirStatement& s, const x86::Gp& list) const;
+    void keep_owned_lists(const MirStatement& s);
+    std::vector<LocalId> owned_kept_lists_;
+    std::optional<std::uint32_t> owned_kept_;
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     // A call of a compiled function that runs nothing of the program's by
