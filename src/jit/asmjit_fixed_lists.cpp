@@ -10,6 +10,9 @@
 // keeps the span on every path, or any other, after which it is found
 // anew) qualifies. A local that holds no list keeps a count of 0, so its
 // reads take the helper as before.
+// A kept list that loops only read, set and push keeps, besides, what its
+// last list_set found of it in a register as the code runs (its object
+// while the list is the local's alone and the name the built-in, else 0).
 #include "jit/asmjit_fn.h"
 
 #include <algorithm>
