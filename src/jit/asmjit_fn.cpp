@@ -165,6 +165,7 @@ std::string FnAsm::translate_body() {
         if (reachable[i]) order.push_back(i);
     find_assigned_at_entry(reachable);
     find_edge_unit_locals();
+    find_fixed_lists();
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
     drop_edge_releases();
@@ -332,6 +333,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         cc_.bind(block_label(i));
         forget_lists();
         unit_now_.clear();
+        if (i == 0) enter_kept_lists();
         const MirBlock& blk = f_.blocks[i];
         if (!blk.terminator) {
             cc_.ud2();
@@ -444,11 +446,21 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
             unit_now_.clear();
         }
         forget_units(*s);
+        span_kept_.reset();
+        owned_kept_.reset();
         statement(*s);
+        keep_list_span(*s);
+        keep_owned_lists(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
+        owned_kept_.reset();
         int_statement(*s, k);
+        keep_owned_lists(*s);
     } else {
+        span_kept_.reset();
+        owned_kept_.reset();
         statement(*s);
+        keep_list_span(*s);
+        keep_owned_lists(*s);
     }
 }
 

@@ -592,7 +592,7 @@ private:
         bool valid = false;
     };
     void forget_lists() {
-        for (auto& [id, span] : list_spans_) span.valid = false;
+        for (auto& [id, span] : list_spans_) span.valid = fixed_spans_.count(id) > 0;
         for (auto& [id, owned] : owned_lists_) owned.valid = false;
     }
     // After an inline list_set of a word local's list, until a statement
@@ -607,6 +607,27 @@ private:
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
+    // Lists kept for the whole call (asmjit_fixed_lists.cpp): per local,
+    // whether its span is kept valid from the entry to every return; the
+    // word registers of those; the register whose span the inline
+    // list_set or list_push just emitted kept on every path.
+    bool reads_leave_fixed(const MirStatement& st, LocalId l) const;
+    void find_fixed_lists();
+    void enter_kept_lists();
+    void keep_list_span(const MirStatement& s);
+    void fixed_length(const x86::Gp& word, const x86::Gp& count, const a::Label& counted);
+    std::vector<bool> kept_lists_;
+    std::unordered_set<std::uint32_t> fixed_spans_;
+    std::optional<std::uint32_t> span_kept_;
+    // Of those, the ones a loop sets items of in place, whose OwnedList
+    // register holds what the last list_set found as the code runs, and the
+    // register of the list whose list_set just kept it.
+    bool leaves_owned(const MirStatement& s, LocalId l) const;
+    bool owned_kept_list(const x86::Gp& list) const;
+    bool stores_itself(const MirStatement& s, const x86::Gp& list) const;
+    void keep_owned_lists(const MirStatement& s);
+    std::vector<LocalId> owned_kept_lists_;
+    std::optional<std::uint32_t> owned_kept_;
     bool item_never_read_again(const MirStatement& s);
     bool item_put_back(const MirStatement& s, std::vector<const std::uint64_t*>& guards);
     // A call of a compiled function that runs nothing of the program's by

@@ -834,6 +834,7 @@ void FnAsm::text_length(const x86::Gp& word, const x86::Gp& count, const a::Labe
 void FnAsm::value_length(const x86::Gp& word, const x86::Gp& count, const a::Label& slow) {
     x86::Gp object = word_reg();
     a::Label counted = cc_.newLabel();
+    fixed_length(word, count, counted);
     text_length(word, count, counted);
     list_object(word, object, slow, false);
     list_item_count(object, count);
@@ -1587,10 +1588,15 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         if (!owned->object.isValid()) owned->object = cc_.newGpq();
     }
     const bool known_owned = owned && owned->valid;
+    // A kept list a loop sets in place keeps what this list_set finds in
+    // its register as the code runs (keep_owned_lists forgets it), unless
+    // the list is stored into itself, which counts another owner of it.
+    const bool owned_kept = !moved && owned_kept_list(list) && !stores_itself(s, list);
+    const bool runs_owned = owned && !known_owned && owned_kept;
     // Only a later list_set of the list in this block reads what this one
     // found (the block's end forgets it): with none, nothing is kept.
-    const bool keeps_owned = owned && later_list_set(list);
-    if (!known_owned) guard_test(guard, slow);
+    const bool keeps_owned = owned && (runs_owned || later_list_set(list));
+    if (!known_owned && !runs_owned) guard_test(guard, slow);
     // The list's span (where its items lie) stays known past list_set
     // and list_push: changed in place, the list keeps its items where they
     // were (a push within the room adds one item's bytes); the call by
@@ -1610,6 +1616,14 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
                 cc_.mov(object, owned->object);
                 cc_.test(object, object);
                 cc_.jz(slow);
+            } else if (runs_owned) {
+                a::Label found = cc_.newLabel();
+                cc_.mov(object, owned->object);
+                cc_.test(object, object);
+                cc_.jnz(found);
+                guard_test(guard, slow);
+                list_object(list, object, slow, true);
+                cc_.bind(found);
             } else {
                 list_object(list, object, slow, true);
             }
@@ -1671,6 +1685,14 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     if (!moved && (form == InlineBuiltin::ListSet || form == InlineBuiltin::ListPush)) {
         find_span(list, word_reg(), list_spans_[list.id()]);
         kept_span_ = list.id();
+        span_kept_ = list.id();
+    }
+    if (form == InlineBuiltin::ListPush && owned_kept) {
+        // A push within the room leaves the list the local's alone; the
+        // call by name may leave another.
+        const x86::Gp& found = owned_lists_[list.id()].object;
+        cc_.xor_(found.r32(), found.r32());
+        owned_kept_ = list.id();
     }
     if (keeps_owned) {
         // What the call by name left (a copy made for this local, most
@@ -1683,6 +1705,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         cc_.xor_(owned->object.r32(), owned->object.r32());
         cc_.bind(checked);
         kept_owned_ = list.id();
+        if (runs_owned) owned_kept_ = list.id();
     }
     cc_.bind(done);
     return true;
