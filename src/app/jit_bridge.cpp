@@ -292,7 +292,11 @@ runtime::VariantValue& variant_in_place(Record* r) {
     if (g_variant_records.count == kSpareVariants) return false;
     runtime::VariantValue& var = variant_in_place(r);
     if (var.payload.capacity() > kSpareVariantRoom) return false;
-    var.payload.clear();
+    // The payload keeps its size: the next variant of as many values
+    // writes its number words over the plain values left here. Only the
+    // values that own something are let go now.
+    for (Value& part : var.payload)
+        if (!part.owns_nothing()) part = Value();
     g_variant_records.push(r);
     return true;
 }
@@ -1069,15 +1073,35 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
     return true;
 }
 
+// A kept variant's payload given the argument words. Apart, so that
+// constructor_call stays as compact as it was.
+[[gnu::noinline]] void kept_payload(std::vector<Value>& payload, const JitWord* words, std::uint64_t n,
+                                    std::uint64_t taken) {
+    if (payload.size() != n) {
+        payload.clear();
+        call_arguments(payload, words, n, taken);
+        return;
+    }
+    // keep_variant_record left plain values alone in the payload: a
+    // number word is written over one as it stands.
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (jit::is_number_word(words[i])) payload[i].plain_to_number(std::bit_cast<double>(words[i]));
+        else payload[i] = argument_value(words, i, taken);
+    }
+}
+
 // A variant's record made straight from the argument words, when they are
 // as many as its payload takes: a kept record's names and room used again,
 // or a new value whose payload is made with its room; false leaves the call
 // (and its error) to call_constructor.
-bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+bool variant_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
                       JitWord& out) {
     const auto& [enum_name, arity] = *site.constructor.variant;
     if (n != arity) return false;
-    const std::string_view variant = runtime::variant_name_of(site.name);
+    // The site's name is its own for as long as it lives: the variant's
+    // name cut from it once.
+    if (site.made_variant.empty()) site.made_variant = runtime::variant_name_of(site.name);
+    const std::string_view variant = site.made_variant;
     Record* r = g_variant_records.pop();
     if (!r) {
         std::vector<Value> payload;
@@ -1090,7 +1114,7 @@ bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint
     runtime::VariantValue& var = variant_in_place(r);
     if (!same_short_name(var.variant, variant)) var.variant.assign(variant);
     if (!same_short_name(var.enum_name, enum_name)) var.enum_name.assign(enum_name);
-    call_arguments(var.payload, words, n, taken);
+    kept_payload(var.payload, words, n, taken);
     out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
     return true;
 }

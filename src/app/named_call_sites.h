@@ -69,6 +69,9 @@ struct NamedCallSite {
     // Constructor: its guard (app/jit_inline.h), found on the first call.
     std::uint64_t* made_guard = nullptr;
     bool made_guard_found = false;
+    // Constructor of a variant: the variant's name, the site's name
+    // without its module's, cut on the first call.
+    std::string_view made_variant;
 
     // The name read as a value (not called): a variant without a payload,
     // as the run's constant word, while the names epoch is resolved_epoch.
