@@ -275,11 +275,51 @@ void drop_kept_fields(Record* r) {
     return true;
 }
 
-// Records of dropped variant values kept whole, their payloads emptied and
-// their names and rooms kept, for the next variant made from argument
-// words: `Paid(amount + v)` made at every step of a loop then allocates
-// nothing. Only a variant value nothing else shares is kept so.
-KeptRecords g_variant_records;
+// Records of dropped variant values kept whole, their names, their
+// payloads' rooms and plain values kept (keep_variant_record), for the
+// next variant made from argument words: `Paid(amount + v)` made at every
+// step of a loop then allocates nothing. Only a variant value nothing
+// else shares is kept so.
+// They are shelved by their variant's name: the next variant takes a
+// record of its own name when one is kept (its names then need no
+// writing and its payload has the size), else one from another shelf.
+struct KeptVariants {
+    static constexpr std::size_t kShelves = 8;
+    KeptRecords shelves[kShelves];
+    std::size_t count = 0;
+
+    static std::size_t shelf_of(std::string_view name) {
+        if (name.empty()) return 0;
+        const auto first = static_cast<unsigned char>(name.front()), last = static_cast<unsigned char>(name.back());
+        return (first + 3u * last + 5u * name.size()) & (kShelves - 1);
+    }
+    void push(Record* r, std::string_view name) {
+        shelves[shelf_of(name)].push(r);
+        ++count;
+    }
+    // A kept record, from shelf `at` (shelf_of its name) when one is
+    // there; null when none is kept.
+    Record* pop(std::size_t at) {
+        if (Record* r = shelves[at].pop()) {
+            --count;
+            return r;
+        }
+        return count == 0 ? nullptr : pop_other(at);
+    }
+    [[gnu::noinline]] Record* pop_other(std::size_t at) {
+        for (std::size_t k = 1; k < kShelves; ++k)
+            if (Record* r = shelves[(at + k) & (kShelves - 1)].pop()) {
+                --count;
+                return r;
+            }
+        return nullptr;
+    }
+    void delete_all() {
+        for (KeptRecords& s : shelves) s.delete_all();
+        count = 0;
+    }
+};
+KeptVariants g_variant_records;
 constexpr std::size_t kSpareVariants = 1024;
 constexpr std::size_t kSpareVariantRoom = 8;
 
@@ -297,7 +337,7 @@ runtime::VariantValue& variant_in_place(Record* r) {
     // values that own something are let go now.
     for (Value& part : var.payload)
         if (!part.owns_nothing()) part = Value();
-    g_variant_records.push(r);
+    g_variant_records.push(r, var.variant);
     return true;
 }
 
@@ -1100,9 +1140,12 @@ bool variant_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n
     if (n != arity) return false;
     // The site's name is its own for as long as it lives: the variant's
     // name cut from it once.
-    if (site.made_variant.empty()) site.made_variant = runtime::variant_name_of(site.name);
+    if (site.made_variant.empty()) {
+        site.made_variant = runtime::variant_name_of(site.name);
+        site.made_shelf = KeptVariants::shelf_of(site.made_variant);
+    }
     const std::string_view variant = site.made_variant;
-    Record* r = g_variant_records.pop();
+    Record* r = g_variant_records.pop(site.made_shelf);
     if (!r) {
         std::vector<Value> payload;
         payload.reserve(n);
