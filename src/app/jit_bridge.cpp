@@ -275,11 +275,51 @@ void drop_kept_fields(Record* r) {
     return true;
 }
 
-// Records of dropped variant values kept whole, their payloads emptied and
-// their names and rooms kept, for the next variant made from argument
-// words: `Paid(amount + v)` made at every step of a loop then allocates
-// nothing. Only a variant value nothing else shares is kept so.
-KeptRecords g_variant_records;
+// Records of dropped variant values kept whole, their names, their
+// payloads' rooms and plain values kept (keep_variant_record), for the
+// next variant made from argument words: `Paid(amount + v)` made at every
+// step of a loop then allocates nothing. Only a variant value nothing
+// else shares is kept so.
+// They are shelved by their variant's name: the next variant takes a
+// record of its own name when one is kept (its names then need no
+// writing and its payload has the size), else one from another shelf.
+struct KeptVariants {
+    static constexpr std::size_t kShelves = 8;
+    KeptRecords shelves[kShelves];
+    std::size_t count = 0;
+
+    static std::size_t shelf_of(std::string_view name) {
+        if (name.empty()) return 0;
+        const auto first = static_cast<unsigned char>(name.front()), last = static_cast<unsigned char>(name.back());
+        return (first + 3u * last + 5u * name.size()) & (kShelves - 1);
+    }
+    void push(Record* r, std::string_view name) {
+        shelves[shelf_of(name)].push(r);
+        ++count;
+    }
+    // A kept record, from shelf `at` (shelf_of its name) when one is
+    // there; null when none is kept.
+    Record* pop(std::size_t at) {
+        if (Record* r = shelves[at].pop()) {
+            --count;
+            return r;
+        }
+        return count == 0 ? nullptr : pop_other(at);
+    }
+    [[gnu::noinline]] Record* pop_other(std::size_t at) {
+        for (std::size_t k = 1; k < kShelves; ++k)
+            if (Record* r = shelves[(at + k) & (kShelves - 1)].pop()) {
+                --count;
+                return r;
+            }
+        return nullptr;
+    }
+    void delete_all() {
+        for (KeptRecords& s : shelves) s.delete_all();
+        count = 0;
+    }
+};
+KeptVariants g_variant_records;
 constexpr std::size_t kSpareVariants = 1024;
 constexpr std::size_t kSpareVariantRoom = 8;
 
@@ -292,8 +332,12 @@ runtime::VariantValue& variant_in_place(Record* r) {
     if (g_variant_records.count == kSpareVariants) return false;
     runtime::VariantValue& var = variant_in_place(r);
     if (var.payload.capacity() > kSpareVariantRoom) return false;
-    var.payload.clear();
-    g_variant_records.push(r);
+    // The payload keeps its size: the next variant of as many values
+    // writes its number words over the plain values left here. Only the
+    // values that own something are let go now.
+    for (Value& part : var.payload)
+        if (!part.owns_nothing()) part = Value();
+    g_variant_records.push(r, var.variant);
     return true;
 }
 
@@ -1079,16 +1123,39 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
     return true;
 }
 
+// A kept variant's payload given the argument words. Apart, so that
+// constructor_call stays as compact as it was.
+[[gnu::noinline]] void kept_payload(std::vector<Value>& payload, const JitWord* words, std::uint64_t n,
+                                    std::uint64_t taken) {
+    if (payload.size() != n) {
+        payload.clear();
+        call_arguments(payload, words, n, taken);
+        return;
+    }
+    // keep_variant_record left plain values alone in the payload: a
+    // number word is written over one as it stands.
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (jit::is_number_word(words[i])) payload[i].plain_to_number(std::bit_cast<double>(words[i]));
+        else payload[i] = argument_value(words, i, taken);
+    }
+}
+
 // A variant's record made straight from the argument words, when they are
 // as many as its payload takes: a kept record's names and room used again,
 // or a new value whose payload is made with its room; false leaves the call
 // (and its error) to call_constructor.
-bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+bool variant_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
                       JitWord& out) {
     const auto& [enum_name, arity] = *site.constructor.variant;
     if (n != arity) return false;
-    const std::string_view variant = runtime::variant_name_of(site.name);
-    Record* r = g_variant_records.pop();
+    // The site's name is its own for as long as it lives: the variant's
+    // name cut from it once.
+    if (site.made_variant.empty()) {
+        site.made_variant = runtime::variant_name_of(site.name);
+        site.made_shelf = KeptVariants::shelf_of(site.made_variant);
+    }
+    const std::string_view variant = site.made_variant;
+    Record* r = g_variant_records.pop(site.made_shelf);
     if (!r) {
         std::vector<Value> payload;
         payload.reserve(n);
@@ -1100,7 +1167,7 @@ bool variant_in_place(const NamedCallSite& site, const JitWord* words, std::uint
     runtime::VariantValue& var = variant_in_place(r);
     if (!same_short_name(var.variant, variant)) var.variant.assign(variant);
     if (!same_short_name(var.enum_name, enum_name)) var.enum_name.assign(enum_name);
-    call_arguments(var.payload, words, n, taken);
+    kept_payload(var.payload, words, n, taken);
     out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
     return true;
 }

@@ -69,6 +69,11 @@ struct NamedCallSite {
     // Constructor: its guard (app/jit_inline.h), found on the first call.
     std::uint64_t* made_guard = nullptr;
     bool made_guard_found = false;
+    // Constructor of a variant: the variant's name, the site's name
+    // without its module's, cut on the first call, and the shelf its
+    // kept records are on (jit_bridge.cpp's KeptVariants).
+    std::string_view made_variant;
+    std::size_t made_shelf = 0;
 
     // The name read as a value (not called): a variant without a payload,
     // as the run's constant word, while the names epoch is resolved_epoch.
