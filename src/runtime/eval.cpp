@@ -3285,6 +3285,17 @@ op_match: {
         lend_arm_parts(*fn, m, var, base);
         TOVU_NEXT();
     }
+    if (m.drops && m.variant && v.kind() == Value::Variant) {
+        // Arm-local parts: bound with nothing saved.
+        const VariantValue& var = v.as_variant();
+        if (!variant_arm_fits(m, var)) {
+            pc = fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        }
+        for (const compact::ArmPart *p = fn->arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
+            base[p->slot] = var.payload[p->index];
+        TOVU_NEXT();
+    }
     if (m.bind_slot == -1 && m.saves == 0 && !v.is_absent()) TOVU_NEXT();
     if (m.text && m.saves == 0 && v.is_str()) {
         if (m.variant_words.same(v.as_str(), m.variant_name)) TOVU_NEXT();
@@ -3299,9 +3310,16 @@ op_match: {
             TOVU_DISPATCH();
         default: TOVU_SYNC(); goto failed;
     }
-op_unmatch:
-    restore_arm_slots(fn->arms[static_cast<std::size_t>(pc->b)], base);
+op_unmatch: {
+    const compact::Arm& m = fn->arms[static_cast<std::size_t>(pc->b)];
+    if (m.drops) [[likely]] {
+        // Arm-local slots: nothing was saved, and they hold nothing again.
+        for (const std::int32_t w : m.arm->writes) base[w] = Value::absent();
+        TOVU_NEXT();
+    }
+    restore_arm_slots(m, base);
     TOVU_NEXT();
+}
 
 op_index: {
     const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
