@@ -1661,6 +1661,42 @@ bind start = do { print(d(P(4)), " ", d(N)) })",
     }
 }
 
+// Number arms (`0 => ..., 2.5 => ...`) in a compact body: a number fits
+// within the tolerance of `==`, anything else fails, also where the arm's
+// body binds a name of its own (left empty after the arm).
+TEST(CompactBodies, NumberArmsFitNumbersWithinTheTolerance) {
+    const std::string fns = R"(fn kind(v) {
+    bind r = match v { 0 => "zero", 1 => "one", 2.5 => "two and a half", _ => "other" }
+    r
+}
+fn tally(n) {
+    bind i = 0
+    bind s = 0
+    while i < n {
+        bind s = s + match (i % 4) { 0 => 1, 1 => 10, 2 => do {
+            bind k = 100
+            k
+        }, _ => 1000 }
+        bind i = i + 1
+    }
+    s
+})";
+    const ProgramCase cases[] = {
+        {"numbers equal within the tolerance, and not",
+         R"(bind start = do { print(kind(0), ", ", kind(1), ", ", kind(1 + 1 / 10000000000000), ", ",
+    kind(1 + 1 / 1000000000), ", ", kind(2.5)) })",
+         "zero, one, one, other, two and a half\n"},
+        {"a text, a truth value, NaN, a list, a zero worked out",
+         R"(bind start = do { print(kind("1"), ", ", kind(true), ", ", kind(0 / 0), ", ", kind([1]), ", ", kind(0 - 0)) })",
+         "other, other, other, other, zero\n"},
+        {"a number arm whose body binds a name, in a loop", R"(bind start = do { print(tally(10)) })", "2233\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, fns + "\n" + c.src), c.expect) << c.what;
+    }
+}
+
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
