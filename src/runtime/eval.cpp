@@ -2687,9 +2687,16 @@ TOVU_NOINLINE void end_for(const compact::For& fo, Value* base) {
     base[fo.state] = Value();
 }
 
-// The slots a match arm bound put back once its body has run (kUnmatch).
+// The slots a match arm bound put back once its body has run (kUnmatch);
+// arm-local ones, which nothing saved, left empty again. Out of line, as
+// the test and binding of the parts in compact_match: the machine's loop
+// keeps its registers and layout for the other operations.
 TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
     const std::int32_t* w = m.arm->writes.data();
+    if (m.drops) {
+        for (std::size_t k = 0; k < m.arm->writes.size(); ++k) base[w[k]] = Value::absent();
+        return;
+    }
     for (std::uint32_t k = 0; k < m.saves; ++k) {
         Value& saved = base[m.first_save + static_cast<std::int32_t>(k)];
         base[w[k]] = std::move(saved);
@@ -3285,17 +3292,6 @@ op_match: {
         lend_arm_parts(*fn, m, var, base);
         TOVU_NEXT();
     }
-    if (m.drops && m.variant && v.kind() == Value::Variant) {
-        // Arm-local parts: bound with nothing saved.
-        const VariantValue& var = v.as_variant();
-        if (!variant_arm_fits(m, var)) {
-            pc = fn->ops.data() + pc->c;
-            TOVU_DISPATCH();
-        }
-        for (const compact::ArmPart *p = fn->arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
-            base[p->slot] = var.payload[p->index];
-        TOVU_NEXT();
-    }
     if (m.bind_slot == -1 && m.saves == 0 && !v.is_absent()) TOVU_NEXT();
     if (m.text && m.saves == 0 && v.is_str()) {
         if (m.variant_words.same(v.as_str(), m.variant_name)) TOVU_NEXT();
@@ -3310,16 +3306,9 @@ op_match: {
             TOVU_DISPATCH();
         default: TOVU_SYNC(); goto failed;
     }
-op_unmatch: {
-    const compact::Arm& m = fn->arms[static_cast<std::size_t>(pc->b)];
-    if (m.drops) [[likely]] {
-        // Arm-local slots: nothing was saved, and they hold nothing again.
-        for (const std::int32_t w : m.arm->writes) base[w] = Value::absent();
-        TOVU_NEXT();
-    }
-    restore_arm_slots(m, base);
+op_unmatch:
+    restore_arm_slots(fn->arms[static_cast<std::size_t>(pc->b)], base);
     TOVU_NEXT();
-}
 
 op_index: {
     const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
