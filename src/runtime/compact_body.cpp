@@ -1,5 +1,7 @@
 #include "runtime/compact_body.h"
 
+#include "runtime/arm_locals.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "platform/number_cast.h"
+#include "runtime/arm_locals.h"
 #include "runtime/builtin_table.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
@@ -34,6 +37,7 @@ public:
     }
 
     bool compile(const lang::Block& body) {
+        arm_local_ = arm_local_slots(body, *out_.layout);
         block(body, -1, true);
         out_.slots = max_;
         decide_lent_parts();
@@ -938,7 +942,11 @@ private:
             } else if (arm.pattern.kind() == lang::Pattern::Ident && arm.pattern_slots.size() == 1) {
                 d.bind_slot = arm.pattern_slots[0].second;
             }
-            if (!tail && !arm.writes.empty()) {
+            bool local = true;
+            for (const std::int32_t w : arm.writes) local = local && (bit(w) & arm_local_);
+            if (!tail && !arm.writes.empty() && local) {
+                d.drops = true;
+            } else if (!tail && !arm.writes.empty()) {
                 d.first_save = next_;
                 d.saves = static_cast<std::uint32_t>(arm.writes.size());
                 for (std::size_t w = 0; w < arm.writes.size(); ++w) temp();
@@ -966,7 +974,7 @@ private:
                 }
             } else {
                 into(arm.body, dst);
-                if (d.saves) emit(Code::kUnmatch, 0, index);
+                if (d.saves || d.drops) emit(Code::kUnmatch, 0, index);
                 ends.push_back(emit(Code::kJump, 0));
             }
             bound_ = outer_bound;
@@ -1319,6 +1327,34 @@ private:
                &item.known<lang::CallExpr>() == &c;
     }
 
+    // Whether the value of `v` is the value of call `c`, or is worked out
+    // from it with nothing that reads the slot after it: `c` itself, an
+    // arm's whole body when `v` is a match (the subject is read before the
+    // arm, and no other arm runs), or an argument of such a call whose
+    // other arguments do not read the slot (`list_set(list_set(grid, a,
+    // 0), b, 9)`; the outer call cannot see the slot, a local, but a named
+    // argument before `c` is read where it lies once `c` is done:
+    // `list_set(t, 1, list_push(t, v))`).
+    template <class Reads>
+    static bool gives_value_of(const lang::Expr& v, const lang::CallExpr& c, const Reads& reads) {
+        if (v.kind() == lang::Expr::Match) {
+            for (const lang::MatchArm& arm : v.known<lang::MatchExpr>().arms)
+                if (gives_value_of(arm.body, c, reads)) return true;
+            return false;
+        }
+        if (v.kind() != lang::Expr::Call) return false;
+        const auto& outer = v.known<lang::CallExpr>();
+        if (&outer == &c) return true;
+        const auto& args = outer.args;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (gives_value_of(args[i], c, reads)) {
+                for (std::size_t k = 0; k < args.size(); ++k)
+                    if (k != i && reads.expr(args[k])) return false;
+                return true;
+            }
+        return false;
+    }
+
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
         if (places_.empty() || t < 0 || t >= 64) return false;
         const ItemReads reads{t, 0, nullptr, &c, true};
@@ -1348,10 +1384,13 @@ private:
             const auto clear = later_items_clear(value.known<lang::ArrayExpr>());
             if (!clear || !*clear) return false;
             if (returned) return true;
-        } else if (returned || value.kind() != lang::Expr::Call ||
-                   (&value.known<lang::CallExpr>() != &c && !last_item_of_list_stmt(st, c, t))) {
+        } else if (returned || (!(value.kind() == lang::Expr::Call && last_item_of_list_stmt(st, c, t)) &&
+                                !gives_value_of(value, c, again_reads))) {
             return false;
         }
+        // `bind grid = match r { Moved(..) => list_set(grid, ..), _ => grid }`:
+        // the statement itself binds the slot anew once the call is done.
+        if (!returned && std::get<lang::BindStmt>(st.node).slot == t) return true;
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
             // A loop's statement was scanned as its condition and body.
@@ -1860,6 +1899,7 @@ private:
     std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend
     std::uint32_t part_writes_[64] = {};   // per named slot: arms that may lend
     std::vector<Candidate> candidates_;
+    std::uint64_t arm_local_ = 0;  // arm_local_slots of the body
     std::int32_t next_ = 0;
     std::int32_t max_ = 0;
     std::int32_t unread_dst_ = INT32_MIN;  // see UnreadDst; none is no slot

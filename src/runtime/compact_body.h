@@ -260,6 +260,9 @@ struct Arm {
     std::uint32_t parts;
     std::int32_t first_save;   // the temporaries `arm->writes` are saved in, in order
     std::uint32_t saves;       // 0: nothing saved
+    // Its slots are arm-local (runtime/arm_locals.h): nothing is saved, and
+    // kUnmatch leaves them empty again.
+    bool drops = false;
     // The named parts are lent, not counted: the slots show the subject's
     // parts with no reference of their own (see CompactFn::lent_parts).
     // Only ever set on an arm with `variant`.

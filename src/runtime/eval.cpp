@@ -2687,9 +2687,16 @@ TOVU_NOINLINE void end_for(const compact::For& fo, Value* base) {
     base[fo.state] = Value();
 }
 
-// The slots a match arm bound put back once its body has run (kUnmatch).
+// The slots a match arm bound put back once its body has run (kUnmatch);
+// arm-local ones, which nothing saved, left empty again. Out of line, as
+// the test and binding of the parts in compact_match: the machine's loop
+// keeps its registers and layout for the other operations.
 TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
     const std::int32_t* w = m.arm->writes.data();
+    if (m.drops) {
+        for (std::size_t k = 0; k < m.arm->writes.size(); ++k) base[w[k]] = Value::absent();
+        return;
+    }
     for (std::uint32_t k = 0; k < m.saves; ++k) {
         Value& saved = base[m.first_save + static_cast<std::int32_t>(k)];
         base[w[k]] = std::move(saved);

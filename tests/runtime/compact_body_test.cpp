@@ -1536,6 +1536,167 @@ TEST(CompactBodies, RowsPutBackAtWorkedOutIndexesAreNotCopied) {
     expect_in_place(rows, cases);
 }
 
+// `bind t = match r { At(k) => list_set(t, k, v), _ => t }`: a list
+// changed in an arm whose value the bind writes over the same slot, or in
+// a call nested in that one (`list_set(list_set(t, a, 0), b, 9)`), is
+// changed where it lies. A later argument that reads the list, a bind of
+// another name, the list held elsewhere or the subject bound to a name of
+// the arm keep what they held.
+TEST(CompactBodies, ListsChangedInArmsOfTheirOwnBindAreNotCopied) {
+    const std::pair<const char*, const char*> rounds[] = {
+        {"marks", "bind t = match hit(i) { At(k) => list_set(t, k, i), _ => t }"},
+        {"moves", "bind t = match hit(i) { At(k) => list_set(list_set(t, k, 0), (k + 1) % 4, i), Miss() => t }"},
+        {"read_after", "bind t = match hit(i) { At(k) => list_set(list_set(t, k, 0), (k + 1) % 4, t[k] + 1), _ => t }"},
+        {"other_name", "bind u = match hit(i) { At(k) => list_set(t, k, i), _ => t }\n        print(u, \" \", t)"},
+        {"kept", "bind t = match hit(i) { At(k) => list_set(t, k, i), _ => t }\n        print(keep)"},
+        {"itself", "bind t = match t { xs => list_set(t, i % 4, len(xs) + i) }"},
+    };
+    const std::string prelude = std::string("choose Hit { At(num), Miss }\nfn hit(i) { if i % 3 == 2 { return Miss } At(i % 4) }\n") +
+                                round_functions(rounds, "    bind keep = t\n");
+    const InPlaceCase cases[] = {
+        {"one item set in the arm",
+         R"(bind start = do { bind t = marks([0, 0, 0, 0], 900)
+    print(t) })",
+         "[892, 897, 898, 895]\n", true},
+        {"two items set by nested calls in the arm",
+         R"(bind start = do { bind t = moves([0, 0, 0, 0], 900)
+    print(t) })",
+         "[895, 0, 0, 898]\n", true},
+        {"a later argument reads the list",
+         R"(bind start = do { print(read_after([5, 6, 7, 8], 3)) })",
+         "[0, 0, 7, 8]\n", false},
+        {"the arm's value bound to another name",
+         R"(bind start = do { print(other_name([5, 6, 7, 8], 2)) })",
+         "[0, 6, 7, 8] [5, 6, 7, 8]\n[5, 1, 7, 8] [5, 6, 7, 8]\n[5, 6, 7, 8]\n", false},
+        {"the list held elsewhere",
+         R"(bind start = do { print(kept([5, 6], 2)) })",
+         "[5, 6]\n[5, 6]\n[0, 1]\n", false},
+        {"the subject bound to a name of the arm",
+         R"(bind start = do { print(itself([5, 6, 7, 8], 3)) })",
+         "[4, 5, 6, 8]\n", false},
+    };
+    expect_in_place(prelude, cases);
+}
+
+// Names bound by match arms only and read only inside the arms that bind
+// them are left empty after the arm instead of saved and put back; a name
+// that holds something else around the arm (bound outside, a parameter,
+// the same name of an outer arm) is put back as before, and a name read
+// after the match reads the top-level binding of that name.
+TEST(CompactBodies, NamesOfArmsArePutBackOnlyWhereSomethingElseHoldsThem) {
+    const std::string prelude = "choose V { P(num), Q(num, num), N }\nbind x = 100\n";
+    const ProgramCase cases[] = {
+        {"a name bound outside the arms as well",
+         R"(fn f(v) {
+    bind x = 5
+    bind y = match v { P(x) => x, _ => 0 }
+    x + y
+}
+bind start = do { print(f(P(1)), " ", f(N)) })",
+         "6 5\n"},
+        {"a name read after the match reads the top-level binding",
+         R"(fn g(v) {
+    bind y = match v { P(x) => x * 2, _ => 0 }
+    y + x
+}
+bind start = do { print(g(P(1)), " ", g(N)) })",
+         "102 100\n"},
+        {"an arm inside another binding the same name",
+         R"(fn h(v, w) {
+    bind i = 0
+    bind s = 0
+    while i < 3 {
+        bind s = s + match v { P(x) => x + match w { P(x) => x, Q(x, k) => x + k, _ => 0 } + x, _ => 0 }
+        bind i = i + 1
+    }
+    s
+}
+bind start = do { print(h(P(1), Q(10, 20)), " ", h(P(2), N)) })",
+         "96 12\n"},
+        {"a parameter named as a part",
+         R"(fn k(x, v) {
+    bind y = match v { P(x) => x, Q(a, x) => a - x, _ => 0 }
+    y * 1000 + x
+}
+bind start = do { print(k(7, P(1)), " ", k(7, Q(5, 2)), " ", k(7, N)) })",
+         "1007 3007 7\n"},
+        {"a closure made after the arms",
+         R"(fn c(v) {
+    bind y = match v { P(x) => x, _ => 0 }
+    bind f = |z| z + x
+    f(y)
+}
+bind start = do { print(c(P(3))) })",
+         "103\n"},
+        {"parts of many matches in a loop, one name in several arms",
+         R"(fn run(n) {
+    bind i = 0
+    bind a = 0
+    bind b = 0
+    while i < n {
+        bind t = if i % 3 == 0 { P(i) } else if i % 3 == 1 { Q(i, 2) } else { N }
+        bind a = match t { P(p) => a + p, Q(p, m) => a + p * m, _ => a }
+        bind b = match t { Q(m, p) => b + p, N() => b + 1, _ => b }
+        bind i = i + 1
+    }
+    a * 1000 + b
+}
+bind start = do { print(run(10)) })",
+         "42009\n"},
+        {"a name bound in an arm's body and read in a later arm's body",
+         R"(fn d(v) {
+    bind r = match v { P(n) => do {
+        bind m = n * 2
+        m
+    }, _ => 0 }
+    bind s = match v { P(n) => n + r, _ => x }
+    r * 1000 + s
+}
+bind start = do { print(d(P(4)), " ", d(N)) })",
+         "8012 100\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, prelude + c.src), c.expect) << c.what;
+    }
+}
+
+// Number arms (`0 => ..., 2.5 => ...`) in a compact body: a number fits
+// within the tolerance of `==`, anything else fails, also where the arm's
+// body binds a name of its own (left empty after the arm).
+TEST(CompactBodies, NumberArmsFitNumbersWithinTheTolerance) {
+    const std::string fns = R"(fn kind(v) {
+    bind r = match v { 0 => "zero", 1 => "one", 2.5 => "two and a half", _ => "other" }
+    r
+}
+fn tally(n) {
+    bind i = 0
+    bind s = 0
+    while i < n {
+        bind s = s + match (i % 4) { 0 => 1, 1 => 10, 2 => do {
+            bind k = 100
+            k
+        }, _ => 1000 }
+        bind i = i + 1
+    }
+    s
+})";
+    const ProgramCase cases[] = {
+        {"numbers equal within the tolerance, and not",
+         R"(bind start = do { print(kind(0), ", ", kind(1), ", ", kind(1 + 1 / 10000000000000), ", ",
+    kind(1 + 1 / 1000000000), ", ", kind(2.5)) })",
+         "zero, one, one, other, two and a half\n"},
+        {"a text, a truth value, NaN, a list, a zero worked out",
+         R"(bind start = do { print(kind("1"), ", ", kind(true), ", ", kind(0 / 0), ", ", kind([1]), ", ", kind(0 - 0)) })",
+         "other, other, other, other, zero\n"},
+        {"a number arm whose body binds a name, in a loop", R"(bind start = do { print(tally(10)) })", "2233\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, fns + "\n" + c.src), c.expect) << c.what;
+    }
+}
+
 TEST(CompactBodies, FieldReadsFindTheirFieldInEveryForm) {
     using Case = ProgramCase;
     const char* forms = R"(form One { b: num, a: num }
