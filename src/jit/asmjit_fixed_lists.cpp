@@ -54,9 +54,6 @@ void FnAsm::find_fixed_lists() {
     if (inlined_ || f_.blocks.empty() || !in_.runtime.list_layout.known || (in_loop_.size() > 0 && in_loop_[0]))
         return;
     const LocalId n = f_.local_count();
-    // The register a local's word lives in stands for the local and every
-    // local sharing it.
-    auto root_of = [&](LocalId l) { return alias_[l] ? alias_[l] : l; };
     std::vector<bool> spoiled(n, false), looped(n, false), assigned(n, false);
     for (BlockId b = 0; b < f_.blocks.size(); ++b) {
         const MirBlock& blk = f_.blocks[b];
@@ -67,15 +64,15 @@ void FnAsm::find_fixed_lists() {
             // readings of that local go into the new value, whose span is
             // found after it.
             const std::optional<LocalId> to = assigned_local(b, k);
-            const LocalId written = to && *to < n ? root_of(*to) : n;
+            const LocalId written = to && *to < n ? root(*to) : n;
             if (written < n) assigned[written] = true;
-            if (!is_assign(st.kind) && st.local < n && !reads_leave_fixed(st, st.local)) spoiled[root_of(st.local)] = true;
+            if (!is_assign(st.kind) && st.local < n && !reads_leave_fixed(st, st.local)) spoiled[root(st.local)] = true;
             for (const MirOperand& o : st.operands)
-                if (o.reads_local() && o.local < n && root_of(o.local) != written && !reads_leave_fixed(st, o.local))
-                    spoiled[root_of(o.local)] = true;
+                if (o.reads_local() && o.local < n && root(o.local) != written && !reads_leave_fixed(st, o.local))
+                    spoiled[root(o.local)] = true;
             if (st.kind == MirStatementKind::IndexGet && st.operands[0].reads_local() && st.operands[0].local < n &&
                 b < in_loop_.size() && in_loop_[b])
-                looped[root_of(st.operands[0].local)] = true;
+                looped[root(st.operands[0].local)] = true;
         }
     }
     for (LocalId l = 1; l < n; ++l) {
@@ -98,8 +95,8 @@ void FnAsm::find_fixed_lists() {
         const MirStatement& st = f_.blocks[b].statements[k];
         const std::optional<LocalId> to = assigned_local(b, k);
         if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef || st.arg_count() < 2 ||
-            !st.arg(0).reads_local() || st.arg(0).local >= n || root_of(st.arg(0).local) != r || !to ||
-            *to >= n || root_of(*to) != r || code_.callees.index.count(st.callee().constant.text) ||
+            !st.arg(0).reads_local() || st.arg(0).local >= n || root(st.arg(0).local) != r || !to ||
+            *to >= n || root(*to) != r || code_.callees.index.count(st.callee().constant.text) ||
             !rt.inline_builtin)
             return false;
         const std::uint64_t* guard = nullptr;
@@ -123,7 +120,7 @@ void FnAsm::find_fixed_lists() {
                 const MirStatement& st = f_.blocks[b].statements[k];
                 const std::optional<LocalId> to = assigned_local(b, k);
                 if (is_assign(st.kind) && !to) continue;
-                quiet = !(to && *to < n && root_of(*to) == r) && leaves_owned(st, r);
+                quiet = !(to && *to < n && root(*to) == r) && leaves_owned(st, r);
             }
         }
         if (sets && quiet) owned_kept_lists_.push_back(r);
@@ -136,13 +133,12 @@ void FnAsm::find_fixed_lists() {
 // a program's code or count a holder; a copy of the list) forgets it.
 bool FnAsm::leaves_owned(const MirStatement& s, LocalId l) const {
     using K = MirStatementKind;
-    auto root_of = [&](LocalId x) { return x < alias_.size() && alias_[x] ? alias_[x] : x; };
     if (s.kind == K::StorageLive) return true;
-    if (!is_assign(s.kind) || root_of(s.dest) == l) return false;
+    if (!is_assign(s.kind) || root(s.dest) == l) return false;
     if (s.kind == K::IndexGet) return true;
     if (s.kind != K::Use && s.kind != K::Binary && s.kind != K::Unary && s.kind != K::FieldGet) return false;
     for (const MirOperand& o : s.operands)
-        if (o.reads_local() && root_of(o.local) == l) return false;
+        if (o.reads_local() && root(o.local) == l) return false;
     return true;
 }
 
@@ -201,9 +197,9 @@ void FnAsm::keep_list_span(const MirStatement& s) {
     const LocalId l = is_assign(s.kind) && s.dest < kept_lists_.size() ? s.dest : 0;
     // A parameter's copy into a local sharing its register writes nothing.
     if (!l || (alias_[l] && s.kind == MirStatementKind::Use)) return;
-    const LocalId root = alias_[l] ? alias_[l] : l;
-    if (!kept_lists_[root]) return;
-    const x86::Gp& word = words_[root];
+    const LocalId r = root(l);
+    if (!kept_lists_[r]) return;
+    const x86::Gp& word = words_[r];
     if (span_kept_ == word.id()) return;
     find_span(word, word_reg(), list_spans_[word.id()]);
 }

@@ -446,22 +446,24 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
             unit_now_.clear();
         }
         forget_units(*s);
-        span_kept_.reset();
-        owned_kept_.reset();
-        statement(*s);
-        keep_list_span(*s);
-        keep_owned_lists(*s);
+        statement_keeping_lists(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
         owned_kept_.reset();
         int_statement(*s, k);
         keep_owned_lists(*s);
     } else {
-        span_kept_.reset();
-        owned_kept_.reset();
-        statement(*s);
-        keep_list_span(*s);
-        keep_owned_lists(*s);
+        statement_keeping_lists(*s);
     }
+}
+
+// A statement, with what the kept lists' registers hold brought up to date
+// after it (asmjit_fixed_lists.cpp).
+void FnAsm::statement_keeping_lists(const MirStatement& s) {
+    span_kept_.reset();
+    owned_kept_.reset();
+    statement(s);
+    keep_list_span(s);
+    keep_owned_lists(s);
 }
 
 // Locals' words set to unit are known to hold it only within the

@@ -615,6 +615,7 @@ private:
     void find_fixed_lists();
     void enter_kept_lists();
     void keep_list_span(const MirStatement& s);
+    void statement_keeping_lists(const MirStatement& s);
     void fixed_length(const x86::Gp& word, const x86::Gp& count, const a::Label& counted);
     std::vector<bool> kept_lists_;
     std::unordered_set<std::uint32_t> fixed_spans_;

@@ -1,7 +1,5 @@
 #include "runtime/compact_body.h"
 
-#include "runtime/arm_locals.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstddef>

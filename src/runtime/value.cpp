@@ -74,23 +74,6 @@ void Value::copy_boxes(const Value& o) {
     }
 }
 
-void Value::move_from(Value&& o) noexcept {
-    switch (o.kind_) {
-        case Str: new (&s_) std::string(std::move(o.s_)); return;
-        case List: new (&l_) ListRef(std::move(o.l_)); break;
-        case Ok: new (&ok_) OkBox(std::move(o.ok_)); break;
-        case Err: new (&err_) ErrBox(std::move(o.err_)); break;
-        case Fn: new (&f_) FnPtr(std::move(o.f_)); break;
-        case Struct: new (&st_) StructPtr(std::move(o.st_)); break;
-        case Variant: new (&va_) VariantPtr(std::move(o.va_)); break;
-        default: raw_ = o.raw_; return;
-    }
-    // What is left behind is an empty pointer, which owns nothing: the
-    // source becomes Unit, so that dropping it (every moved-out result and
-    // argument is dropped) is the plain test instead of the general drop.
-    o.kind_ = Unit;
-}
-
 namespace {
 
 // Values whose drop was put off while another drop on this thread runs: a

@@ -380,7 +380,6 @@ struct Value {
 private:
     static constexpr Kind kAbsent = static_cast<Kind>(31);  // below 32: see plain()
     void copy_from(const Value& o);
-    void move_from(Value&& o) noexcept;
     // A move of any kind but a text: what it owns is one or two words that
     // point nowhere into themselves (a list's or record's pointer, a box, a
     // shared pointer), so they are copied as they are and the source, left
