@@ -7,16 +7,13 @@ namespace tovu::app {
 namespace {
 
 // Core built-ins whose every answer is a number (or a failure), whatever
-// their arguments.
+// their arguments. (sqrt, abs, floor, ceil and int are left out: compiled
+// code works a call of one out inside the operator that reads its result,
+// which a result held as a double would keep apart.)
 bool gives_number(runtime::BuiltinId id) {
     using B = runtime::BuiltinId;
     switch (id) {
-        case B::sqrt:
-        case B::abs:
-        case B::floor:
-        case B::ceil:
         case B::round:
-        case B::int_part:
         case B::min:
         case B::max:
         case B::clamp: return true;
