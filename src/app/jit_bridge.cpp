@@ -20,6 +20,7 @@
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
+#include "app/number_builtins.h"
 #include "builtins/core/format_text.h"
 #include "builtins/core/text_ops.h"
 #include "builtins/daw/daw_store.h"
@@ -2293,6 +2294,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));
     options.release_switch = [&env] { return jit::parse_release(env.get("TOVU_JIT_FREE")); };
     options.trace_switch = [&env] { return jit::parse_trace(env.get("TOVU_JIT_TRACE")); };
+    options.number_builtins = number_builtins_of(program, merged, options.item_builtins);
 
     const ClosureTable closures(program);
     const CurrentClosures current(&closures);

@@ -717,6 +717,8 @@ private:
     void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
     bool later_list_set(const x86::Gp& list) const;
     bool number_items_binary(const MirStatement& s);
+    bool number_item_get(const MirStatement& s);
+    x86::Gp item_of_list(const x86::Gp& base, const MirOperand& at, const a::Label& slow);
     // Item reads `==` or `!=` after them compares where they lie
     // (find_compared_items, asmjit_compared_items.cpp).
     void find_compared_items();

@@ -271,8 +271,52 @@ void FnAsm::store_plain(const x86::Gp& item, const MirOperand& o, const a::Label
 
 // `base[index]`: a number, boolean or unit at a whole index within a list
 // is read here; anything else calls the helper.
+// The address of the list's item at `at` on the list's span (found first
+// when not known); a jump to `slow` for an index that is no whole number
+// within the list, or no list.
+x86::Gp FnAsm::item_of_list(const x86::Gp& base, const MirOperand& at, const a::Label& slow) {
+    x86::Gp object = word_reg(), index = word_reg(), item = word_reg();
+    ListSpan& span = list_spans_[base.id()];
+    if (!span.valid) find_span(base, object, span);
+    whole_index(at, index, slow);
+    item_in_span(span, index, item, slow);
+    return item;
+}
+
+// `x = xs[i]` into a number local (the list proved one of numbers, so
+// the read gives a number or fails): a number item's double read where
+// it lies, no word made or released; anything else takes the item read's
+// helper, which fails as the read fails, and its word's number.
+bool FnAsm::number_item_get(const MirStatement& s) {
+    const MirOperand& base_operand = s.operands[0];
+    const MirOperand& at_operand = s.operands[1];
+    const JitListLayout& layout = in_.runtime.list_layout;
+    if (s.dest >= words_.size() || !number_[s.dest] || !layout.known || !base_operand.reads_local() ||
+        number_[base_operand.local])
+        return false;
+    x86::Gp base = word_of(base_operand);
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    const x86::Gp item = item_of_list(base, at_operand, slow);
+    cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
+    cc_.jne(slow);
+    x86::Xmm x = double_reg();
+    cc_.movsd(x, x86::qword_ptr(item, layout.bits_at));
+    assign_double(s.dest, x);
+    cc_.jmp(done);
+    cc_.bind(slow);
+    const bool number_index = at_operand.reads_local() && number_[at_operand.local];
+    x86::Gp index = number_index ? double_to_word(double_of(at_operand)) : word_of(at_operand);
+    x86::Gp result = word_reg();
+    invoke(in_.runtime.index_get, kWordType, {w(base), w(index)})->setRet(0, result);
+    if (number_index) release_box(index);
+    assign_word(s.dest, result);
+    cc_.bind(done);
+    return true;
+}
+
 void FnAsm::index_get(const MirStatement& s) {
     if (number_items_.count({block_, statement_k_})) return;  // the operator after it reads the item
+    if (number_item_get(s)) return;
     const MirOperand& base_operand = s.operands[0];
     const MirOperand& index_operand = s.operands[1];
     x86::Gp base = word_of(base_operand);
@@ -286,11 +330,7 @@ void FnAsm::index_get(const MirStatement& s) {
     x86::Gp index = number_index ? x86::Gp() : word_of(index_operand);
     x86::Gp result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
-    x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
-    ListSpan& span = list_spans_[base.id()];
-    if (!span.valid) find_span(base, object, span);
-    whole_index(index_operand, at, slow);
-    item_in_span(span, at, item, slow);
+    const x86::Gp item = item_of_list(base, index_operand, slow);
     // An item nothing reads again through this local may be moved out of
     // the list (the runtime does so only when no other word or value holds
     // it), so the local it goes to is the only holder of what it held.

@@ -54,7 +54,8 @@ std::variant<JitPlan, std::string> jit_check(const mir::MirProgram& program, con
     ProgramCheck check = check_program(program, tables->compiled);
     if (check.decline) return *check.decline;
     tables->runtime = runtime;
-    tables->types = infer_numeric_types(program, tables->compiled, check.result_maybe_unset);
+    tables->types = infer_numeric_types(program, tables->compiled, check.result_maybe_unset, options.number_builtins,
+                                        options.item_builtins);
     JitPlan plan;
     plan.program = &program;
     plan.tables = std::move(tables);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,14 @@ struct JitOptions {
     // changed between two functions takes effect from the next one.
     std::function<bool()> release_switch;
     std::function<bool()> trace_switch;
+    // Names whose every call by name gives a number (built-ins nothing of
+    // the program can take the name of): their results may be doubles.
+    std::set<std::string> number_builtins;
+    // Names whose every call by name gives its first argument (a new list
+    // when that is no list) with the argument at the index given added or
+    // put in as an item and nothing else changed (list_push 1, list_set
+    // 2): a list of numbers given a number stays one.
+    std::map<std::string, std::size_t> item_builtins;
 };
 
 // TOVU_JIT_MAXSTMTS: an optional "+" and decimal digits that fit in 64 bits;

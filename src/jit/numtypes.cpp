@@ -36,6 +36,11 @@ struct Def {
     const mir::MirStatement* s;
     std::size_t callee = kNone;
     bool callee_compiled = false;
+    // A built-in outside the program whose calls always give a number.
+    bool callee_number = false;
+    // Of one that puts an argument in its first one as an item: that
+    // argument's index, else 0.
+    std::size_t item_at = 0;
 };
 
 // A match arm's test as the lowering writes it (a pattern's kind and name
@@ -68,7 +73,9 @@ bool NumericTypes::operand_is_bool(const std::string& fn, const mir::MirOperand&
 // every table below is indexed by that number, so the fixed point costs no
 // lookups by name.
 NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<std::string>& compiled,
-                                 const std::set<std::string>& result_maybe_unset) {
+                                 const std::set<std::string>& result_maybe_unset,
+                                 const std::set<std::string>& number_builtins,
+                                 const std::map<std::string, std::size_t>& item_builtins) {
     NumericTypes out;
     const std::size_t nf = program.functions.size();
     std::vector<std::size_t> entry_of(nf);
@@ -129,6 +136,9 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
                             d.callee_compiled = is_compiled[e];
                         } else {
                             d.callee_compiled = compiled.count(s.callee().constant.text) > 0;
+                            d.callee_number = number_builtins.count(s.callee().constant.text) > 0;
+                            if (auto it = item_builtins.find(s.callee().constant.text); it != item_builtins.end())
+                                d.item_at = it->second;
                         }
                     }
                 }
@@ -156,9 +166,11 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
         width[e] = nums[e].size();
     }
     auto local_number = [&](std::size_t e, mir::LocalId l) { return l < nums[e].size() && nums[e][l]; };
-    // Locals that always hold a list literal of numbers nothing changes in
-    // place (a pair of results, `return [best_len, best_dist]`, and the
-    // local it is bound to at the call): an item read of one gives a
+    // Locals that always hold a list of numbers nothing changes in place:
+    // a list literal of numbers (a pair of results, `return [best_len,
+    // best_dist]`, and the local it is bound to at the call), or one such
+    // list given a number by list_push or list_set (`bind out =
+    // list_push(out, sum / 16)` from `[]`): an item read of one gives a
     // number or fails (out of its range, or of unit, read before any
     // assignment). A local a method call, a borrow or a store reads may be
     // changed in place, and is none.
@@ -226,7 +238,7 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
                 case mir::MirStatementKind::Unary: return s->op == 0;
                 case mir::MirStatementKind::IndexGet:
                     return s->operands[0].reads_local() && local_list(self, s->operands[0].local);
-                case mir::MirStatementKind::Call: return compiled_result(d, nums);
+                case mir::MirStatementKind::Call: return d.callee_number || compiled_result(d, nums);
                 default: return false;
             }
         });
@@ -241,7 +253,11 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
                     return s->op == static_cast<std::uint8_t>(mir::MirAggregateKind::List) &&
                            std::all_of(s->operands.begin(), s->operands.end(),
                                        [&](const mir::MirOperand& o) { return num_operand(self, o); });
-                case mir::MirStatementKind::Call: return compiled_result(d, lists);
+                case mir::MirStatementKind::Call:
+                    if (d.item_at)
+                        return s->arg_count() == d.item_at + 1 && list_operand(self, s->arg(0)) &&
+                               num_operand(self, s->arg(d.item_at));
+                    return compiled_result(d, lists);
                 default: return false;
             }
         });

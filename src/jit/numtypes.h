@@ -4,6 +4,8 @@
 // test; boolean locals branch with one compare.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -30,7 +32,13 @@ struct NumericTypes {
 // interpreter).
 // `result_maybe_unset` names functions whose result may stay unit: their
 // result is never a number.
+// `number_builtins` names functions outside the program whose every call by
+// name gives a number; `item_builtins` those that give their first argument
+// with one more item or one item replaced, by the index of the argument
+// that becomes the item (JitOptions tells more).
 NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<std::string>& compiled,
-                                 const std::set<std::string>& result_maybe_unset = {});
+                                 const std::set<std::string>& result_maybe_unset = {},
+                                 const std::set<std::string>& number_builtins = {},
+                                 const std::map<std::string, std::size_t>& item_builtins = {});
 
 }  // namespace tovu::jit
