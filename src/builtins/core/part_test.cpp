@@ -35,10 +35,30 @@ bool index_read(const lang::Expr& e, std::string_view& receiver, std::uint64_t& 
     return true;
 }
 
+std::optional<Value> side_value(const lang::Expr& e, std::string_view param, const PartTest::Captured& captured);
+
+// `xs[i]` of a captured list at a whole number within it, the number
+// written or captured: the item. Nothing for anything else (a text's
+// character, an index past the end), which the general read answers.
+std::optional<Value> item_value(const lang::IndexExpr& ix, std::string_view param, const PartTest::Captured& captured) {
+    const auto* id = ix.target->get_if<lang::IdentExpr>();
+    if (!id || id->name == param) return std::nullopt;
+    const std::optional<Value> at = side_value(*ix.index, param, captured);
+    if (!at || !at->is_number()) return std::nullopt;
+    const double k = at->as_number();
+    if (!(k >= 0) || k > 1e15 || std::floor(k) != k) return std::nullopt;
+    const std::optional<Value> xs = captured(id->name);
+    if (!xs || xs->kind() != Value::List) return std::nullopt;
+    const auto& items = xs->as_list().items();
+    if (k >= static_cast<double>(items.size())) return std::nullopt;
+    return items[static_cast<std::size_t>(k)];
+}
+
 // The value of the side of the test that does not read the parameter: a
-// literal, a captured name, or a field of a captured record. Nothing for
-// anything else, or when finding it would need the general way (the
-// name not among the captures, the record without the field).
+// literal, a captured name, a field of a captured record or an item of a
+// captured list. Nothing for anything else, or when finding it would need
+// the general way (the name not among the captures, the record without
+// the field).
 std::optional<Value> side_value(const lang::Expr& e, std::string_view param, const PartTest::Captured& captured) {
     switch (e.kind()) {
         case lang::Expr::Str: return Value::str(e.known<lang::StrExpr>().value);
@@ -49,6 +69,7 @@ std::optional<Value> side_value(const lang::Expr& e, std::string_view param, con
             if (name == param) return std::nullopt;
             return captured(name);
         }
+        case lang::Expr::Index: return item_value(e.known<lang::IndexExpr>(), param, captured);
         default: break;
     }
     std::string_view receiver, field;
@@ -64,19 +85,25 @@ std::optional<Value> side_value(const lang::Expr& e, std::string_view param, con
 
 std::optional<PartTest> PartTest::of(std::string_view param, const lang::Expr& body, const Captured& captured) {
     const auto* eq = body.get_if<lang::BinOpExpr>();
-    if (!eq || eq->op != lang::BinaryOp::Eq) return std::nullopt;
-    // The part may stand on either side of `==`; the other side is worked
-    // out once here (`==` of these values has no side effects either way).
+    if (!eq || (eq->op != lang::BinaryOp::Eq && eq->op != lang::BinaryOp::Ne)) return std::nullopt;
+    // The part may stand on either side of `==` or `!=`; the other side is
+    // worked out once here (comparing these values has no side effects).
     for (const bool left : {true, false}) {
         const lang::Expr& part = left ? *eq->left : *eq->right;
         const lang::Expr& other = left ? *eq->right : *eq->left;
         PartTest t;
         std::string_view receiver;
-        if (!field_read(part, receiver, t.field_) && !index_read(part, receiver, t.index_)) continue;
+        if (const auto* id = part.get_if<lang::IdentExpr>()) {
+            receiver = id->name;
+            t.whole_ = true;
+        } else if (!field_read(part, receiver, t.field_) && !index_read(part, receiver, t.index_)) {
+            continue;
+        }
         if (receiver != param) continue;
         auto v = side_value(other, param, captured);
         if (!v) return std::nullopt;
         t.value_ = std::move(*v);
+        t.differ_ = eq->op == lang::BinaryOp::Ne;
         return t;
     }
     return std::nullopt;
@@ -95,13 +122,16 @@ std::optional<PartTest> PartTest::of(const Value& fn) {
     });
 }
 
-// `==` of a part and the value, a text against a text compared here.
+// `==` (or `!=`) of a part and the value, a text against a text compared
+// here.
 bool PartTest::same(const Value& part) const {
-    if (part.is_str() && value_.is_str()) return text_equal(part.as_str(), value_.as_str());
-    return values_equal(part, value_);
+    const bool equal = part.is_str() && value_.is_str() ? text_equal(part.as_str(), value_.as_str())
+                                                        : values_equal(part, value_);
+    return equal != differ_;
 }
 
 std::optional<bool> PartTest::test(const Value& item) const {
+    if (whole_) return same(item);
     if (!field_.empty()) {
         if (item.kind() != Value::Struct) return std::nullopt;
         const StructValue& r = item.as_struct();

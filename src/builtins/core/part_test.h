@@ -1,6 +1,7 @@
 // The searches list_find and list_filter make with a test of one part of
-// each item against a value the test works out without the item: `|r|
-// r.id == key`, `|p| p[0] == name`, `|o| o.kind == c.kind`. Such a test
+// each item, or of the item itself, against a value the test works out
+// without the item: `|r| r.id == key`, `|p| p[0] == name`, `|o| o.kind ==
+// c.kind`, `|t| t == tag`, `|o| o.id != gone`. Such a test
 // is read once from the closure's body, its value found among the
 // captures, and each item's part compared where the item holds it, with
 // no call, no copy of the item and no copy of the part.
@@ -31,7 +32,8 @@ public:
     // The same of a closure value of the interpreter's.
     static std::optional<PartTest> of(const Value& fn);
 
-    // Whether the item's part equals the value as `==` compares them;
+    // Whether the item's part equals the value as `==` compares them (or
+    // differs from it, for `!=`);
     // nothing when the item has no such part where it is plainly found
     // (not a record with the field, not a list that long), for the caller
     // to run the closure on that item as it would have.
@@ -40,6 +42,8 @@ public:
 private:
     bool same(const Value& part) const;
 
+    bool whole_ = false;           // the item itself (`|x| x == v`)
+    bool differ_ = false;          // `!=`: true where the part is not the value
     std::string_view field_;       // the record's field, or empty: a list index
     std::uint64_t index_ = 0;
     Value value_;
