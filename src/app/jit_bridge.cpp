@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/closure_values.h"
+#include "builtins/core/part_test.h"
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
@@ -1490,7 +1491,7 @@ JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures
 // whole call.
 template <bool Map>
 void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
-                     std::vector<Value>& answer) {
+                     const runtime::PartTest* part, std::vector<Value>& answer) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     // A map answers every item. A filter's answer has room at once for
@@ -1499,6 +1500,10 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
     answer.reserve(Map ? items.size() : std::min<std::size_t>(items.size(), kFilterRoom));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Value& x = items.items()[i];
+        if (const std::optional<bool> hit = part ? part->test(x) : std::nullopt) {
+            if (*hit) answer.push_back(runtime::clone_value(x));
+            continue;
+        }
         const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
         if (jit::is_number_word(r)) {
             if (Map) answer.push_back(Value::number(std::bit_cast<double>(r)));
@@ -1511,16 +1516,36 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
 }
 
 // list_find's item: the first the closure answers true for, or null.
-const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows) {
+const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
+                       const runtime::PartTest* part) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Value& x = items.items()[i];
+        if (const std::optional<bool> hit = part ? part->test(x) : std::nullopt) {
+            if (*hit) return &x;
+            continue;
+        }
         const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
         if (r == jit::bool_word(true)) return &x;
         if (jit::is_record_word(r)) release_word(r);
     }
     return nullptr;
+}
+
+// The test of one part of each item a find or a filter closure makes, as
+// the interpreter's list_find reads it (builtins/core/part_test.h), its
+// value taken from the closure's captures.
+std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) {
+    if (!f.entry || !f.entry->function || !f.entry->function->source) return std::nullopt;
+    const lang::ClosureExpr& src = *f.entry->function->source;
+    if (src.params.size() != 1 || !src.body) return std::nullopt;
+    const std::vector<std::string>& names = f.entry->function->captures;
+    return runtime::PartTest::of(src.params[0], *src.body, [&](std::string_view name) -> std::optional<Value> {
+        for (std::size_t i = 0; i < names.size() && i < f.captures.size(); ++i)
+            if (names[i] == name) return decode(f.captures[i]);
+        return std::nullopt;
+    });
 }
 
 // `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
@@ -1544,17 +1569,19 @@ const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const 
     const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
     const bool borrows = (f->head.borrows & 1u) != 0;
+    const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
+    const runtime::PartTest* test = part ? &*part : nullptr;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
-            const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows);
+            const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
             out = hit ? encode(runtime::clone_value(*hit)) : jit::kUnitWord;
             return true;
         }
         out = record_word(Value::list(std::vector<Value>()), false);
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
-        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, answer);
-        else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, answer);
+        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, answer);
+        else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, answer);
         return true;
     });
     if (!ok) jit::jit_raise();

@@ -9,6 +9,7 @@
 #include "lang/ast.h"
 #include "lang/free_names.h"
 #include "lang/token.h"
+#include "runtime/closure_capture.h"
 #include "runtime/scope.h"
 
 namespace tovu::runtime {
@@ -225,16 +226,9 @@ void value_debug(const Value& root, std::string& out) {
                 // A closure made from slots keeps those bindings in its
                 // capture values, not in its scope.
                 std::vector<std::pair<std::string, const Value*>> captures;
-                auto captured = [&f](const std::string& name) -> const Value* {
-                    if (f.layout && f.capture_values.size() == f.layout->captures.size())
-                        for (std::size_t i = 0; i < f.capture_values.size(); ++i)
-                            if (f.layout->names[static_cast<std::size_t>(f.layout->captures[i].second)] == name)
-                                return f.capture_values[i].is_absent() ? f.captures->find(name) : &f.capture_values[i];
-                    return f.captures->find(name);
-                };
                 if (f.body)
                     for (auto& name : lang::free_names(*f.body, f.params))
-                        if (const Value* cv = captured(name)) captures.emplace_back(std::move(name), cv);
+                        if (const Value* cv = closure_capture(f, name)) captures.emplace_back(std::move(name), cv);
                 push_text(work, "})");
                 push_items(work, captures, ", ", [&](const std::pair<std::string, const Value*>& c) {
                     push_value(work, *c.second);

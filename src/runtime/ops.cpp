@@ -8,6 +8,7 @@
 
 #include "lang/utf8.h"
 #include "runtime/display.h"
+#include "runtime/text_equal.h"
 
 namespace tovu::runtime {
 
@@ -16,7 +17,7 @@ using lang::BinaryOp;
 bool values_equal(const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-        case Value::Str: return a.as_str() == b.as_str();
+        case Value::Str: return text_equal(a.as_str(), b.as_str());
         case Value::Number: return std::fabs(a.as_number() - b.as_number()) < kNumberEqTolerance;
         case Value::Bool: return a.as_bool() == b.as_bool();
         case Value::Unit: return true;

@@ -3,6 +3,7 @@
 // with the old contents (changes go through list_make_mut).
 #include <cstdint>
 
+#include "builtins/core/part_test.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/eval.h"
@@ -112,8 +113,13 @@ BuiltinResult builtin_list_filter(Interpreter& in, Args& args) {
     const ListRef list = args[0].as_list();
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
+    const std::optional<PartTest> part = PartTest::of(f);
     ItemCalls calls(in, f);
     for (const Value& v : list.items()) {
+        if (const std::optional<bool> hit = part ? part->test(v) : std::nullopt) {
+            if (*hit) out.push_back(clone_value(v));
+            continue;
+        }
         Value arg = clone_value(v);
         auto r = calls.call(arg);
         if (!r) return r.take_flow();
@@ -126,8 +132,13 @@ BuiltinResult builtin_list_find(Interpreter& in, Args& args) {
     if (args.empty() || !args[0].is_list()) return Value::unit();
     const ListRef list = args[0].as_list();
     const Value f = arg_or_unit(args, 1);
+    const std::optional<PartTest> part = PartTest::of(f);
     ItemCalls calls(in, f);
     for (const Value& v : list.items()) {
+        if (const std::optional<bool> hit = part ? part->test(v) : std::nullopt) {
+            if (*hit) return clone_value(v);
+            continue;
+        }
         Value arg = clone_value(v);
         auto r = calls.call(arg);
         if (!r) return r.take_flow();

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/text_equal.h"
 #include "runtime/value.h"
 
 namespace tovu::runtime {
@@ -27,7 +28,7 @@ public:
         const std::uint64_t h = hash_of(key);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             if (hashes_[i] == 0) return nullptr;
-            if (hashes_[i] == h && entries_[i].key == key) return &entries_[i].value;
+            if (hashes_[i] == h && text_equal(entries_[i].key, key)) return &entries_[i].value;
         }
     }
 
@@ -39,7 +40,7 @@ public:
         if (!hashes_.empty())
             for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
                 if (hashes_[i] == 0) break;
-                if (hashes_[i] == h && entries_[i].key == key) return entries_[i].value;
+                if (hashes_[i] == h && text_equal(entries_[i].key, key)) return entries_[i].value;
             }
         // At most half full: probes stay short.
         if ((used_ + 1) * 2 > hashes_.size()) grow();
@@ -59,7 +60,7 @@ public:
         std::size_t i = h & mask_;
         for (;; i = (i + 1) & mask_) {
             if (hashes_[i] == 0) return false;
-            if (hashes_[i] == h && entries_[i].key == key) break;
+            if (hashes_[i] == h && text_equal(entries_[i].key, key)) break;
         }
         // Entries after the hole that would not be found past it move
         // back into it, so no probe meets a hole before its key.
