@@ -212,6 +212,9 @@ FusedBranches fuse(const mir::MirFunction& f, const NumericTypes& types, const F
         if (!c || c->kind == FusedCondition::Operand) continue;
         std::vector<mir::LocalId> guarded;
         if (words) {
+            // A lone comparison's own branch already jumps on a number
+            // word (answer_statement).
+            if (c->kind == FusedCondition::Compare) continue;
             word_operands(*c, types, f.name, guarded);
             if (guarded.empty()) continue;
             // The statements still run for words that are not numbers:

@@ -8,12 +8,12 @@
 // short-circuit branches: their parts cannot fail, so skipping the right
 // part when the left decides changes nothing.
 //
-// A guarded fusion takes comparisons whose operands are word locals not
-// proven numbers (a list's item, a top-level binding's read, a parameter
-// some caller hands anything): the words are tested to be numbers first,
-// all of them before any part runs, and the fused jumps run only then;
-// any other word runs the block's own statements and branch, which give
-// the operators' answers and errors as they are.
+// A guarded fusion takes And/Or of comparisons whose operands are word
+// locals not proven numbers (a list's item, a top-level binding's read, a
+// parameter some caller hands anything): the words are tested to be
+// numbers first, all of them before any part runs, and the fused jumps run
+// only then; any other word runs the block's own statements and branch,
+// which give the operators' answers and errors as they are.
 #pragma once
 
 #include <cstdint>
