@@ -1,6 +1,8 @@
 // FnAsm's frame: the translation of one function (its locals' registers,
 // parameters, first values and entry) and the emission of its blocks in
 // order, each falling through to the next where it can.
+#include <algorithm>
+
 #include "jit/asmjit_fn.h"
 #include "jit/word.h"
 
@@ -88,6 +90,8 @@ std::string FnAsm::translate_body() {
     // The branches on comparisons, worked out as the function is translated.
     const FusedBranches own = jit_branch_fuse(f_, in_.types);
     const FusedBranches* fused = &own;
+    const FusedBranches guarded = jit_guarded_branch_fuse(f_, in_.types, own);
+    guarded_ = &guarded;
     find_plain_locals();
     find_retargets(fused);
     find_unassigned(fused);
@@ -342,26 +346,10 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         const FusedBranch* fb = nullptr;
         if (fused)
             if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
+        if (!fb && guarded_ && int_mode_ == kNoLoop && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = guarded_->find(i); it != guarded_->end() && emit_guarded_branch(blk, it->second)) continue;
         if (!fb || blk.terminator->kind != MirTerminator::Switch) {
-            const std::size_t answer = answer_statement(i);
-            for (std::size_t k = 0; k < blk.statements.size(); ++k) {
-                if (k == answer) {
-                    const MirTerminator& t = *blk.terminator;
-                    answer_ = AnswerBranch{target_label(mir::switch_target(t, true)),
-                                           target_label(mir::switch_target(t, false))};
-                }
-                statement_at(blk, k);
-                if (k == answer && !answer_->taken) answer_.reset();
-            }
-            check_edge_units();
-            if (answer_) {
-                // The comparison jumped to the targets itself.
-                answer_.reset();
-                next_statement();
-                forget_lists();
-            } else {
-                terminator(*blk.terminator);
-            }
+            emit_branch_block(blk, 0, nullptr);
         } else {
             for (std::size_t k = 0; k < blk.statements.size(); ++k)
                 if (!fb->skipped.count(k)) statement_at(blk, k);
@@ -378,6 +366,87 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
                       target_label(mir::switch_target(t, false)), next_label());
         }
     }
+}
+
+// The statements of the block being emitted from `from` on (those of
+// `only` alone, when given), and its terminator.
+void FnAsm::emit_branch_block(const MirBlock& blk, std::size_t from, const std::unordered_set<std::size_t>* only) {
+    const std::size_t answer = answer_statement(block_);
+    for (std::size_t k = from; k < blk.statements.size(); ++k) {
+        if (only && !only->count(k)) continue;
+        if (k == answer) {
+            const MirTerminator& t = *blk.terminator;
+            answer_ = AnswerBranch{target_label(mir::switch_target(t, true)), target_label(mir::switch_target(t, false))};
+        }
+        statement_at(blk, k);
+        if (k == answer && !answer_->taken) answer_.reset();
+    }
+    check_edge_units();
+    if (answer_) {
+        // The comparison jumped to the targets itself.
+        answer_.reset();
+        next_statement();
+        forget_lists();
+    } else {
+        terminator(*blk.terminator);
+    }
+}
+
+// A block whose branch is a guarded fusion: its statements before the
+// ones the condition takes over, then a test of each word the condition
+// compares; when all are numbers, the fused jumps (no part can fail on
+// them, so the skipped parts change nothing), else the block's last
+// statements and its own branch. False, emitting nothing, where a word
+// is not made where it is assigned.
+bool FnAsm::emit_guarded_branch(const MirBlock& blk, const FusedBranch& fb) {
+    std::size_t first = blk.statements.size();
+    for (std::size_t k : fb.skipped) {
+        first = std::min(first, k);
+        // A comparison that reads a list's item or length itself.
+        const std::pair<BlockId, std::size_t> at{block_, k};
+        if (compared_item_reads_.count(at) || compared_lengths_.count(at) || number_item_reads_.count(at)) return false;
+    }
+    for (LocalId l : fb.guarded)
+        if (split_of(l) || !word_made(l)) return false;
+    // The statements before the condition's, and the reads of top-level
+    // names among those.
+    for (std::size_t k = 0; k < blk.statements.size(); ++k)
+        if (!fb.skipped.count(k)) statement_at(blk, k);
+    check_edge_units();
+    next_statement();
+    a::Label other = cc_.newLabel();
+    for (LocalId l : fb.guarded) {
+        if (number_[l]) continue;
+        cc_.mov(scratch_, words_[l]);
+        cc_.shr(scratch_, 56);
+        cc_.cmp(scratch_, 0x7F);
+        cc_.je(other);
+    }
+    const MirTerminator& t = *blk.terminator;
+    guard_numbers_ = fb.guarded;
+    branch_on(fb.condition, target_label(mir::switch_target(t, true)), target_label(mir::switch_target(t, false)),
+              a::Label());
+    guard_numbers_.clear();
+    cc_.bind(other);
+    next_statement();
+    emit_branch_block(blk, first, &fb.skipped);
+    return true;
+}
+
+// Whether the word of local `l` is made where it is assigned: not a view,
+// nor an item read or a call some later statement does itself.
+bool FnAsm::word_made(LocalId l) const {
+    if (view_locals_.count(l)) return false;
+    auto assigns = [&](BlockId b, std::size_t k) {
+        return b < f_.blocks.size() && k < f_.blocks[b].statements.size() && f_.blocks[b].statements[k].dest == l;
+    };
+    for (const auto& [b, k] : number_items_)
+        if (assigns(b, k)) return false;
+    for (const auto* reads : {&compared_item_reads_, &compared_item_twins_, &number_item_reads_})
+        for (const auto& [at, ks] : *reads)
+            for (std::size_t k : ks)
+                if (assigns(at.first, k)) return false;
+    return true;
 }
 
 // The label a block has in the code being emitted: in an integer loop's

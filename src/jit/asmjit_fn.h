@@ -230,6 +230,9 @@ private:
     static constexpr int kInlineLevels = 2;
     // ---- blocks (asmjit_fn.cpp) ----
     void emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused);
+    bool emit_guarded_branch(const MirBlock& blk, const FusedBranch& fb);
+    void emit_branch_block(const MirBlock& blk, std::size_t from, const std::unordered_set<std::size_t>* only);
+    bool word_made(LocalId l) const;
     a::Label block_label(BlockId b) const;
     a::Label target_label(BlockId to);
     a::Label outer_label(BlockId to) const;
@@ -502,6 +505,7 @@ private:
     // A number operand's double, or a word local's when it holds a number
     // word; any other word jumps to `other`.
     x86::Xmm double_or_jump(const MirOperand& o, const a::Label& other);
+    x86::Xmm guarded_double(const MirOperand& o);
     x86::Gp word_of(const MirOperand& o);
     x86::Gp truth(const MirOperand& o);
 
@@ -930,6 +934,8 @@ private:
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;
     const FusedBranches* fused_ = nullptr;
+    const FusedBranches* guarded_ = nullptr;  // jit_guarded_branch_fuse's, for the blocks fused_ leaves out
+    std::vector<LocalId> guard_numbers_;  // the word locals a guarded fusion being emitted found numbers
     std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop
     std::size_t int_mode_ = kNoLoop;  // the integer loop whose copy is being emitted
     std::vector<char> is_int_;  // per local: an integer register in that copy

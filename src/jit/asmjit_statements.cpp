@@ -185,6 +185,18 @@ void FnAsm::binary(const MirStatement& s) {
     const MirOperand& l = s.operands[0];
     const MirOperand& r = s.operands[1];
     if (op == 11 || op == 12) {
+        if (operand_bool(l) && operand_bool(r)) {
+            // Two truth values: false's word is below true's, so && keeps
+            // the lower word and || the higher, with no bits made of them.
+            static_assert(kFalseWord < kTrueWord);
+            x86::Gp a = word_of(l), b = word_of(r), out = word_reg();
+            cc_.mov(out, a);
+            cc_.cmp(out, b);
+            if (op == 11) cc_.cmova(out, b);
+            else cc_.cmovb(out, b);
+            assign_word(s.dest, out);
+            return;
+        }
         x86::Gp ta = truth(l);
         x86::Gp tb = truth(r);
         x86::Gp both = word_reg();

@@ -1,6 +1,7 @@
 // FnAsm's values: registers and constants, calls of helpers, tests of
 // value words, conversions between words and doubles, operands, truth,
 // comparisons of doubles and fused branches, and assignment into locals.
+#include <algorithm>
 #include <bit>
 
 #include "jit/asmjit_fn.h"
@@ -287,6 +288,17 @@ x86::Xmm FnAsm::double_of(const MirOperand& o) {
     return imm_double(constant_double(o));
 }
 
+// The operand's double where a guarded fusion found its word a number
+// (its bits are the double), else double_of's.
+x86::Xmm FnAsm::guarded_double(const MirOperand& o) {
+    if (!o.reads_local() || number_[o.local] ||
+        std::find(guard_numbers_.begin(), guard_numbers_.end(), o.local) == guard_numbers_.end())
+        return double_of(o);
+    x86::Xmm x = double_reg();
+    double_of_bits(x, words_[o.local]);
+    return x;
+}
+
 // A borrowed word for the operand (a word local's own register: read,
 // never written); words made here are released after the statement.
 x86::Gp FnAsm::word_of(const MirOperand& o) {
@@ -447,7 +459,7 @@ void FnAsm::branch_on(const FusedCondition& c, const a::Label& yes, const a::Lab
     switch (c.kind) {
         case FusedCondition::Compare: {
             if (int_compare_jump(c, yes, no, fall)) return;
-            x86::Xmm l = double_of(c.left), r = double_of(c.right);
+            x86::Xmm l = guarded_double(c.left), r = guarded_double(c.right);
             release_temps();
             compare_jump(c.op, l, r, yes, no, fall);
             return;

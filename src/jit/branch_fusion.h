@@ -7,12 +7,20 @@
 // equality keeps the interpreter's tolerance. And/Or of fused parts become
 // short-circuit branches: their parts cannot fail, so skipping the right
 // part when the left decides changes nothing.
+//
+// A guarded fusion takes And/Or of comparisons whose operands are word
+// locals not proven numbers (a list's item, a top-level binding's read, a
+// parameter some caller hands anything): the words are tested to be
+// numbers first, all of them before any part runs, and the fused jumps run
+// only then; any other word runs the block's own statements and branch,
+// which give the operators' answers and errors as they are.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "jit/numtypes.h"
 #include "mir/mir.h"
@@ -30,6 +38,7 @@ struct FusedCondition {
 struct FusedBranch {
     FusedCondition condition;
     std::unordered_set<std::size_t> skipped;  // statement positions the condition takes over
+    std::vector<mir::LocalId> guarded;  // a guarded fusion's word locals, each tested to be a number
 };
 
 using FusedBranches = std::unordered_map<std::size_t, FusedBranch>;
@@ -38,6 +47,11 @@ using FusedBranches = std::unordered_map<std::size_t, FusedBranch>;
 inline constexpr std::uint32_t kMaxFusionDepth = 16;
 
 FusedBranches jit_branch_fuse(const mir::MirFunction& f, const NumericTypes& types);
+
+// The guarded fusions of the blocks `proven` (jit_branch_fuse's) leaves
+// out. Their skipped statements are the block's last ones, which the
+// code still emits for the words that are not numbers.
+FusedBranches jit_guarded_branch_fuse(const mir::MirFunction& f, const NumericTypes& types, const FusedBranches& proven);
 
 // "a < b" etc.; "Compare(copy _1 < 2.0)", "And(...)" for tests and traces.
 std::string fused_text(const FusedCondition& c);
