@@ -1572,6 +1572,22 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
     for (; lent; lent &= lent - 1) p[__builtin_ctzll(lent)].plain_to_absent();
 }
 
+// The temporaries call `op` lent to the callee it ran, let go of once it
+// returned: the callee did not own them, and a temporary that read a named
+// slot before a later argument ran something (`f(grid, n % w)`) would share
+// the slot's list or form until some later operation wrote over it, so
+// that `grid = list_set(grid, k, v)` in a branch after the call copied the
+// grid at every round. The call's value is in its own slot already.
+TOVU_NOINLINE void drop_lent_temporaries(const CompactFn& fn, const compact::Op& op, Value* base) {
+    if (op.code != compact::kCall) return;
+    const compact::Call& cl = *compact::call_at(op);
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i) {
+        const std::int32_t a = args[i];
+        if (a >= fn.named && a != op.a && !base[a].owns_nothing()) base[a] = Value();
+    }
+}
+
 // Where an operand is: a slot of the frame or a constant.
 [[gnu::always_inline]] inline const Value& operand_at(const Value* base, const Value* consts, std::int32_t x) {
     return x >= 0 ? base[x] : consts[~x];
@@ -3266,6 +3282,7 @@ returned:
                 in.slots.pop(back.block_mark, base, 0);
                 limit = back.limit;
             }
+            if (back.flags & kFrameLent) drop_lent_temporaries(*back.fn, back.next[-1], back.base);
         }
         fn = back.fn;
         base = back.base;

@@ -966,6 +966,57 @@ void expect_in_place(const std::string& prelude, std::span<const InPlaceCase> ca
     }
 }
 
+// A named list read into a temporary because a later argument runs
+// something (`look(grid, n % w, floor(n / w))`) is let go of by that
+// temporary once the call is done: a branch after the call that changes the
+// list copied it at every round while the temporary still shared it.
+TEST(CompactBodies, ArgumentTemporariesLetGoAfterTheCall) {
+    const std::string prelude = R"(fn look(grid, a, b) { grid[a] + b }
+fn keep(grid, a, b) { grid }
+)";
+    const InPlaceCase cases[] = {
+        {"a set in an else branch after the call",
+         R"(bind start = do {
+    bind grid = list_map(list_iota(50), |i| 0)
+    bind grow = 3
+    bind s = 0
+    bind step = 0
+    while step < 300 {
+        bind s = s + look(grid, step % 50, floor(step / 50))
+        if grow > 0 {
+            bind grow = grow - 1
+        } else {
+            bind grid = list_set(grid, step % 50, step)
+        }
+        bind step = step + 1
+    }
+    print(s, " ", grid[3], " ", grid[49])
+})",
+         "31872 253 299\n", true},
+        {"a set in an if branch, the index a constant",
+         R"(bind start = do {
+    bind grid = [0, 0, 0]
+    bind step = 0
+    while step < 300 {
+        bind t = look(grid, step % 3, step * 2)
+        if t >= 0 { bind grid = list_set(grid, 1, t) }
+        bind step = step + 1
+    }
+    print(grid)
+})",
+         "[0, 598, 0]\n", true},
+        {"a callee that keeps the list it was handed sees it unchanged",
+         R"(bind start = do {
+    bind grid = [1, 2, 3]
+    bind kept = keep(grid, len(grid) - 1, floor(7 / 2))
+    if len(kept) > 0 { bind grid = list_set(grid, 0, 9) }
+    print(grid, " ", kept)
+})",
+         "[9, 2, 3] [1, 2, 3]\n", false},
+    };
+    expect_in_place(prelude, cases);
+}
+
 // A list handed back beside another value (`return [list_push(xs, v), s]`)
 // and taken apart again by the caller, or a state list of lists a function
 // takes apart and makes anew, must change in place round after round: the
