@@ -87,7 +87,8 @@ local function report(g, h, w, pass)
   end
   local dev = math.sqrt(sq / n)
   local sorted = insertion_sort(xs)
-  local median = (sorted[n // 2] + sorted[n // 2 + 1]) / 2
+  local half = math.floor(n / 2)
+  local median = (sorted[half] + sorted[half + 1]) / 2
   local p10 = sorted[math.floor(n * 10 / 100) + 1]
   local p90 = sorted[math.floor(n * 90 / 100) + 1]
   local low = sorted[1]
