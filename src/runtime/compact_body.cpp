@@ -2017,10 +2017,15 @@ const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const
 
 bool index_is_pure(const lang::Expr& e, int depth) {
     if (e.kind() == lang::Expr::Number || e.kind() == lang::Expr::Ident) return true;
-    // An item of a named list (`b[line[0]]`) binds nothing either.
+    // An item of a named list (`b[line[0]]`) or a field of a named form
+    // (`b[m.from]`) binds nothing either.
     if (e.kind() == lang::Expr::Index) {
         const auto& ix = e.known<lang::IndexExpr>();
         return depth <= 4 && ix.target->kind() == lang::Expr::Ident && index_is_pure(*ix.index, depth + 1);
+    }
+    if (e.kind() == lang::Expr::MethodCall) {
+        const auto& m = e.known<lang::MethodCallExpr>();
+        return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident;
     }
     if (e.kind() != lang::Expr::BinOp || depth > 4) return false;
     const auto& b = e.known<lang::BinOpExpr>();

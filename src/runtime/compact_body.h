@@ -469,9 +469,9 @@ const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const
 // is not covered.
 bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout);
 
-// An index made of numbers, names, items of named lists and arithmetic on
-// them (at most a few levels deep): the tree walker works it out first and
-// then reads a named target where it is bound.
+// An index made of numbers, names, items of named lists, fields of named
+// forms and arithmetic on them (at most a few levels deep): the tree walker
+// works it out first and then reads a named target where it is bound.
 bool index_is_pure(const lang::Expr& e, int depth = 0);
 // Drops what was compiled for `in` (when it goes away).
 void compact_forget(const Interpreter* in);
