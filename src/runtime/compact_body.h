@@ -145,15 +145,16 @@ enum Code : std::uint8_t {
     kIndexVia,
     // `p && x == k`, `p || x < k`: the kCmp just after it and the kLogic
     // after that (whose right operand is the comparison's value) in one,
-    // when the comparison's operands are two numbers and the left one of
-    // the kLogic is a truth value; the two are skipped. With a set, the
+    // when the comparison's operands are two numbers (or any two values
+    // for `==` and `!=`) and the left one of the kLogic is a truth value;
+    // the two are skipped. With a set, the
     // kJumpUnless of the kLogic's value after them is made here too.
     // Anything else goes on to the ops.
     kCmpLogic,
     // `i < len(xs)` as a branch's condition, `i` and `xs` named slots: the
     // kMove of `i` into a temporary, the kLen and the test after them in
     // one, while the site says the name reaches the core `len`, `i` holds
-    // a number and `xs` a list; anything else goes on to the ops.
+    // a number and `xs` a list or a text; anything else goes on to the ops.
     kJumpLen,
 };
 

@@ -2919,9 +2919,19 @@ op_cmp_logic: {
     const Value& l = operand_at(base, fn->consts.data(), cmp.b);
     const Value& r = operand_at(base, fn->consts.data(), cmp.c);
     const Value& left = operand_at(base, fn->consts.data(), logic.b);
-    if (l.is_number() && r.is_number() && left.kind() == Value::Bool) [[likely]] {
-        bool holds = false;
-        number_compare(cmp.bop, l.as_number(), r.as_number(), holds);
+    bool holds = false;
+    if (left.kind() != Value::Bool) [[unlikely]]
+        TOVU_NEXT();
+    // Two numbers by any comparison; anything else by `==` and `!=` only,
+    // where the operands are (as kCmp's slow way compares them).
+    bool compared = false;
+    if (l.is_number() && r.is_number()) [[likely]] {
+        compared = number_compare(cmp.bop, l.as_number(), r.as_number(), holds);
+    } else if ((cmp.bop == BinaryOp::Eq || cmp.bop == BinaryOp::Ne) && !l.is_absent() && !r.is_absent()) {
+        holds = equal_in_place(l, r) == (cmp.bop == BinaryOp::Eq);
+        compared = true;
+    }
+    if (compared) [[likely]] {
         holds = logic.bop == BinaryOp::And ? left.as_bool() && holds : left.as_bool() || holds;
         if (pc->a) {
             pc = holds ? pc + 4 : fn->ops.data() + pc[3].c;
@@ -3061,9 +3071,10 @@ op_jump_len: {
     const compact::Call& lc = *compact::call_at(pc[2]);
     const Value& v = base[fn->args[lc.first_arg]];
     const Value& i = base[pc[1].b];
-    if (i.is_number() && v.is_list() && core_len_call(in, lc, base, scope)) [[likely]] {
+    double n = 0;
+    if (i.is_number() && length_of(v, n) && core_len_call(in, lc, base, scope)) [[likely]] {
         bool holds = false;
-        number_compare(pc[3].bop, i.as_number(), static_cast<double>(v.as_list().size()), holds);
+        number_compare(pc[3].bop, i.as_number(), n, holds);
         pc = holds ? pc + 4 : fn->ops.data() + pc[3].c;
         TOVU_DISPATCH();
     }
