@@ -196,7 +196,17 @@ private:
                 const auto& b = e.known<lang::BinOpExpr>();
                 const std::int32_t mark = next_;
                 auto ops = operands({b.left.get(), b.right.get()});
-                emit(with_number_right(arith_code(b.op), ops[1]), dst, ops[0], ops[1], b.op);
+                const Code code = with_number_right(arith_code(b.op), ops[1]);
+                // The comparison on the right of `&&` / `||` is the last op
+                // made: a kCmpLogic goes before it, where a jump to the
+                // comparison finds the two worked out alike.
+                if (code == Code::kLogic && !out_.ops.empty() && out_.ops.back().code == Code::kCmp &&
+                    out_.ops.back().a == ops[1] && ops[1] >= out_.named && ops[0] != ops[1]) {
+                    const Op cmp = out_.ops.back();
+                    out_.ops.back() = Op{Code::kCmpLogic, lang::BinaryOp::Add, 0, 0, 0};
+                    out_.ops.push_back(cmp);
+                }
+                emit(code, dst, ops[0], ops[1], b.op);
                 next_ = mark;
                 return;
             }
@@ -572,17 +582,24 @@ private:
             const bool item_right = equality && !item_left && b.right->kind() == lang::Expr::Index &&
                                     deferrable(*b.left);
             const bool items_test = b.left->kind() == lang::Expr::Index && b.right->kind() == lang::Expr::Index;
+            const bool len_test = !item_left && !items_test && length_of_named(*b.right) && named_slot(*b.left);
             const std::size_t lead = item_left || item_right ? emit(Code::kJumpItem, 0, 0, 0, b.op)
                                      : items_test           ? emit(Code::kJumpItems, 0, 0, 0, b.op)
+                                     : len_test             ? emit(Code::kJumpLen, 0)
                                                             : 0;
             auto ops = operands({b.left.get(), b.right.get()});
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
             at = emit(code, ops[0], ops[1], 0, b.op);
             if (item_left || item_right) item_test_group(lead, at, item_right);
             else if (items_test) items_test_group(lead, at);
+            else if (len_test) len_test_group(lead, at, b.left->known<lang::IdentExpr>().slot);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
+            // The kCmpLogic that makes the tested value jumps itself.
+            if (at >= 3 && out_.ops[at - 3].code == Code::kCmpLogic && out_.ops[at - 1].code == Code::kLogic &&
+                out_.ops[at - 1].a == ops[0] && ops[0] >= out_.named)
+                out_.ops[at - 3].a = 1;
         }
         next_ = mark;
         return at;
@@ -641,6 +658,32 @@ private:
             head.b = 4;
             return;
         }
+        head.code = Code::kJump;
+        head.c = static_cast<std::int32_t>(lead + 1);
+    }
+
+    // `len(xs)` of a named slot.
+    bool length_of_named(const lang::Expr& e) const {
+        if (e.kind() != lang::Expr::Call) return false;
+        const auto& c = e.known<lang::CallExpr>();
+        const auto* id = c.callee->get_if<lang::IdentExpr>();
+        return c.args.size() == 1 && named_slot(c.args[0]) && id && names_core_len(*id);
+    }
+
+    // The kJumpLen at `lead` made for the test at `at`: the group it heads
+    // when the ops between are the copy of named slot `left` and the kLen
+    // the test compares it with; otherwise a jump to the op after it.
+    void len_test_group(std::size_t lead, std::size_t at, std::int32_t left) {
+        Op& head = out_.ops[lead];
+        const Op& test = out_.ops[at];
+        const Op& copy = out_.ops[lead + 1];
+        const bool number_test = test.code == Code::kJumpLt || test.code == Code::kJumpLe ||
+                                 test.code == Code::kJumpGt || test.code == Code::kJumpGe ||
+                                 (test.code == Code::kJumpCmp &&
+                                  (test.bop == lang::BinaryOp::Eq || test.bop == lang::BinaryOp::Ne));
+        if (number_test && at == lead + 3 && copy.code == Code::kMove && copy.b == left && copy.a == test.a &&
+            out_.ops[lead + 2].code == Code::kLen && out_.ops[lead + 2].a == test.b)
+            return;
         head.code = Code::kJump;
         head.c = static_cast<std::int32_t>(lead + 1);
     }
@@ -770,12 +813,19 @@ private:
     // code, so both ways have it.
     void pure_index(const lang::IndexExpr& ix, std::int32_t dst) {
         const std::int32_t slot = ix.target->known<lang::IdentExpr>().slot;
+        const bool via = ix.index->kind() == lang::Expr::Index && named_slot(*ix.index->known<lang::IndexExpr>().target);
+        const std::size_t head = via ? emit(Code::kIndexVia, dst, -1) : 0;
         const std::size_t absent = emit(Code::kJumpAbsent, slot);
         const std::int32_t at = temp();
         into(*ix.index, at);
         out_.indexes.push_back(compact::Index{slot, at, 0, lang::BinaryOp::Add, false});
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
         const std::size_t done = emit(Code::kJump, 0);
+        // The inner read is one plain kIndex into `at`: the head reads both.
+        if (via && done == absent + 3 && plain_test_read(out_.ops[absent + 1], at)) {
+            out_.ops[head].b = out_.ops[absent + 1].b;
+            out_.ops[head].c = static_cast<std::int32_t>(out_.indexes.size() - 1);
+        }
         patch_here(absent);
         const std::int32_t target = temp();
         emit(Code::kMove, target, slot);
@@ -1967,6 +2017,16 @@ const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const
 
 bool index_is_pure(const lang::Expr& e, int depth) {
     if (e.kind() == lang::Expr::Number || e.kind() == lang::Expr::Ident) return true;
+    // An item of a named list (`b[line[0]]`) or a field of a named form
+    // (`b[m.from]`) binds nothing either.
+    if (e.kind() == lang::Expr::Index) {
+        const auto& ix = e.known<lang::IndexExpr>();
+        return depth <= 4 && ix.target->kind() == lang::Expr::Ident && index_is_pure(*ix.index, depth + 1);
+    }
+    if (e.kind() == lang::Expr::MethodCall) {
+        const auto& m = e.known<lang::MethodCallExpr>();
+        return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident;
+    }
     if (e.kind() != lang::Expr::BinOp || depth > 4) return false;
     const auto& b = e.known<lang::BinOpExpr>();
     return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);

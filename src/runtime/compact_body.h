@@ -136,6 +136,26 @@ enum Code : std::uint8_t {
     // list's or text's length is worked out here while the site says the
     // name reaches the core `len`; anything else runs as the kCall.
     kLen,
+    // `board[line[k]]`: the four ops just after it (kJumpAbsent of the
+    // board's slot, the read of `line[k]` into a temporary, the board's
+    // read at it, the jump past the read by name) in one, when both are
+    // lists and the inner item is a whole number within the board: a <- the
+    // board's item (b, c: the inner and outer reads), and it jumps where the
+    // fourth does; anything else goes on to them.
+    kIndexVia,
+    // `p && x == k`, `p || x < k`: the kCmp just after it and the kLogic
+    // after that (whose right operand is the comparison's value) in one,
+    // when the comparison's operands are two numbers (or any two values
+    // for `==` and `!=`) and the left one of the kLogic is a truth value;
+    // the two are skipped. With a set, the
+    // kJumpUnless of the kLogic's value after them is made here too.
+    // Anything else goes on to the ops.
+    kCmpLogic,
+    // `i < len(xs)` as a branch's condition, `i` and `xs` named slots: the
+    // kMove of `i` into a temporary, the kLen and the test after them in
+    // one, while the site says the name reaches the core `len`, `i` holds
+    // a number and `xs` a list or a text; anything else goes on to the ops.
+    kJumpLen,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -450,9 +470,9 @@ const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const
 // is not covered.
 bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout);
 
-// An index made of numbers, names and arithmetic on them (at most a few
-// levels deep): the tree walker works it out first and then reads a named
-// target where it is bound.
+// An index made of numbers, names, items of named lists, fields of named
+// forms and arithmetic on them (at most a few levels deep): the tree walker
+// works it out first and then reads a named target where it is bound.
 bool index_is_pure(const lang::Expr& e, int depth = 0);
 // Drops what was compiled for `in` (when it goes away).
 void compact_forget(const Interpreter* in);

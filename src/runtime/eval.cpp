@@ -1566,6 +1566,13 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
     return k == Value::Number || k == Value::Bool || k == Value::Unit;
 }
 
+// An item read into a slot: a plain item over a slot that owns nothing is
+// its bits, with no drop.
+[[gnu::always_inline]] inline void item_into(Value& dst, const Value& item) {
+    if (dst.owns_nothing() && plain_item(item)) lend_value(&dst, item);
+    else dst = item;
+}
+
 // Lent parameters marked absent without dropping what they show (their
 // owner drops it).
 [[gnu::always_inline]] inline void forget_lent(Value* p, std::uint64_t lent) {
@@ -1997,10 +2004,27 @@ TOVU_NOINLINE bool index_pair_into(const CompactFn& fn, Value* base, const compa
     const auto& items = row.as_list().items();
     const std::uint64_t k = item_index(e);
     if (k >= items.size()) return false;
-    const Value& item = items[k];
-    Value& dst = base[op.a];
-    if (dst.owns_nothing() && plain_item(item)) lend_value(&dst, item);
-    else dst = item;
+    item_into(base[op.a], items[k]);
+    return true;
+}
+
+// kIndexVia: `board[line[k]]`, the inner item read where it lies and used
+// as the index at once, with no temporary written.
+TOVU_NOINLINE bool index_via_into(const CompactFn& fn, Value* base, const compact::Op& op) {
+    if (op.b < 0) return false;
+    const compact::Index& inner = fn.indexes[static_cast<std::size_t>(op.b)];
+    const compact::Index& outer = fn.indexes[static_cast<std::size_t>(op.c)];
+    const Value& t = base[outer.target];
+    const Value& line = base[inner.target];
+    double d = 0;
+    if (!t.is_list() || !line.is_list() || !index_number(inner, base, fn.consts.data(), d)) return false;
+    const auto& keys = line.as_list().items();
+    const std::uint64_t k = item_index(d);
+    if (k >= keys.size() || !keys[k].is_number()) return false;
+    const auto& items = t.as_list().items();
+    const std::uint64_t i = item_index(keys[k].as_number());
+    if (i >= items.size()) return false;
+    item_into(base[op.a], items[i]);
     return true;
 }
 
@@ -2756,6 +2780,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
+        &&op_index_via, &&op_cmp_logic, &&op_jump_len,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -2904,6 +2929,36 @@ op_cmp: {
     }
     goto bin_slow;
 }
+op_cmp_logic: {
+    const compact::Op& cmp = pc[1];
+    const compact::Op& logic = pc[2];
+    const Value& l = operand_at(base, fn->consts.data(), cmp.b);
+    const Value& r = operand_at(base, fn->consts.data(), cmp.c);
+    const Value& left = operand_at(base, fn->consts.data(), logic.b);
+    bool holds = false;
+    if (left.kind() != Value::Bool) [[unlikely]]
+        TOVU_NEXT();
+    // Two numbers by any comparison; anything else by `==` and `!=` only,
+    // where the operands are (as kCmp's slow way compares them).
+    bool compared = false;
+    if (l.is_number() && r.is_number()) [[likely]] {
+        compared = number_compare(cmp.bop, l.as_number(), r.as_number(), holds);
+    } else if ((cmp.bop == BinaryOp::Eq || cmp.bop == BinaryOp::Ne) && !l.is_absent() && !r.is_absent()) {
+        holds = equal_in_place(l, r) == (cmp.bop == BinaryOp::Eq);
+        compared = true;
+    }
+    if (compared) [[likely]] {
+        holds = logic.bop == BinaryOp::And ? left.as_bool() && holds : left.as_bool() || holds;
+        if (pc->a) {
+            pc = holds ? pc + 4 : fn->ops.data() + pc[3].c;
+            TOVU_DISPATCH();
+        }
+        put_bool(base[logic.a], holds);
+        pc += 3;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+}
 op_logic: {
     const Value& l = operand_at(base, fn->consts.data(), pc->b);
     const Value& r = operand_at(base, fn->consts.data(), pc->c);
@@ -3028,6 +3083,19 @@ op_jump:
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 
+op_jump_len: {
+    const compact::Call& lc = *compact::call_at(pc[2]);
+    const Value& v = base[fn->args[lc.first_arg]];
+    const Value& i = base[pc[1].b];
+    double n = 0;
+    if (i.is_number() && length_of(v, n) && core_len_call(in, lc, base, scope)) [[likely]] {
+        bool holds = false;
+        number_compare(pc[3].bop, i.as_number(), n, holds);
+        pc = holds ? pc + 4 : fn->ops.data() + pc[3].c;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+}
 op_len: {
     // A list's length read where the slot holds it; the rest (a text, a
     // slot that holds nothing, another meaning of the name) is the call's.
@@ -3403,6 +3471,12 @@ op_jump_items:
 op_index_pair:
     if (index_pair_into(*fn, base, *pc)) [[likely]] {
         pc += 3;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+op_index_via:
+    if (index_via_into(*fn, base, *pc)) [[likely]] {
+        pc = fn->ops.data() + pc[4].c;
         TOVU_DISPATCH();
     }
     TOVU_NEXT();
