@@ -184,6 +184,10 @@ struct Call {
     // of copied. A slot named by two arguments, or holding the called
     // function, is not moved.
     std::uint64_t moves = 0;
+    // Arguments (below 64) that are temporaries holding what a named slot
+    // held, read before a later argument ran something: lent to the body
+    // the call runs, they are let go of when it returns.
+    std::uint64_t copied_args = 0;
     // A named slot that nothing of the frame reads again before it is
     // written, as above, whose value an argument's temporary (drop_arg)
     // copied because a later argument runs something: a list or form the

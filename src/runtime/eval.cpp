@@ -1,6 +1,7 @@
 #include "runtime/eval.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1579,19 +1580,17 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
     for (; lent; lent &= lent - 1) p[__builtin_ctzll(lent)].plain_to_absent();
 }
 
-// The temporaries call `op` lent to the callee it ran, let go of once it
-// returned: the callee did not own them, and a temporary that read a named
-// slot before a later argument ran something (`f(grid, n % w)`) would share
+// The temporaries of call `cl` that read a named slot before a later
+// argument ran something (`f(grid, n % w)`), let go of once the body they
+// were lent to returned: the callee did not own them, and one would share
 // the slot's list or form until some later operation wrote over it, so
 // that `grid = list_set(grid, k, v)` in a branch after the call copied the
-// grid at every round. The call's value is in its own slot already.
-TOVU_NOINLINE void drop_lent_temporaries(const CompactFn& fn, const compact::Op& op, Value* base) {
-    if (op.code != compact::kCall) return;
-    const compact::Call& cl = *compact::call_at(op);
+// grid at every round.
+TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl, Value* base) {
     const std::int32_t* args = fn.args.data() + cl.first_arg;
-    for (std::uint32_t i = 0; i < cl.argc; ++i) {
-        const std::int32_t a = args[i];
-        if (a >= fn.named && a != op.a && !base[a].owns_nothing()) base[a] = Value();
+    for (std::uint64_t m = cl.copied_args; m; m &= m - 1) {
+        Value& v = base[args[std::countr_zero(m)]];
+        if (!v.owns_nothing()) v = Value();
     }
 }
 
@@ -3350,7 +3349,11 @@ returned:
                 in.slots.pop(back.block_mark, base, 0);
                 limit = back.limit;
             }
-            if (back.flags & kFrameLent) drop_lent_temporaries(*back.fn, back.next[-1], back.base);
+            if (back.flags & kFrameLent) {
+                const compact::Op& op = back.next[-1];
+                if (op.code == compact::kCall && compact::call_at(op)->copied_args)
+                    drop_lent_copies(*back.fn, *compact::call_at(op), back.base);
+            }
         }
         fn = back.fn;
         base = back.base;
