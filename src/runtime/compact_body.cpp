@@ -1511,16 +1511,31 @@ private:
         if (named_slot(at)) i = at.known<lang::IdentExpr>().slot;
         else if (at.kind() != lang::Expr::Number && !worked_out(at, t)) return nullptr;
         if (t >= 64 || t == i || !hands_over(t)) return nullptr;
-        const auto& inner = c.args[2].known<lang::CallExpr>();
-        if (inner.args.empty() || inner.args[0].kind() != lang::Expr::Index) return nullptr;
-        const auto& ix = inner.args[0].known<lang::IndexExpr>();
+        // The row may go through a few calls before it is put back
+        // (`list_push(list_push(t[b], key), value)`): each takes the one
+        // before's value first, and their other arguments run after the
+        // item is taken.
+        constexpr std::size_t kMostCalls = 4;
+        const lang::CallExpr* chain[kMostCalls];
+        std::size_t calls = 0;
+        const lang::CallExpr* inner = &c.args[2].known<lang::CallExpr>();
+        for (;;) {
+            chain[calls++] = inner;
+            if (inner->args.empty() || inner->args[0].kind() != lang::Expr::Call || calls == kMostCalls) break;
+            inner = &inner->args[0].known<lang::CallExpr>();
+        }
+        if (inner->args.empty() || inner->args[0].kind() != lang::Expr::Index) return nullptr;
+        const auto& ix = inner->args[0].known<lang::IndexExpr>();
         if (!named_slot(*ix.target) || ix.target->known<lang::IdentExpr>().slot != t) return nullptr;
         const lang::Expr& ia = *ix.index;
         if (!same_working(at, ia)) return nullptr;
         PutBackScan scan{t, i, {}, 0};
-        for (std::size_t k = 1; k < inner.args.size(); ++k)
-            if (!scan.clear(inner.args[k])) return nullptr;
-        if (!scan.guard(inner) || !scan.guard(c) || (scan.bound & slots_read(at)) != 0) return nullptr;
+        for (std::size_t q = calls; q-- > 0;) {
+            for (std::size_t k = 1; k < chain[q]->args.size(); ++k)
+                if (!scan.clear(chain[q]->args[k])) return nullptr;
+            if (!scan.guard(*chain[q])) return nullptr;
+        }
+        if (!scan.guard(c) || (scan.bound & slots_read(at)) != 0) return nullptr;
         for (const lang::CallExpr* g : scan.guards) {
             const std::int32_t s = g->callee->known<lang::IdentExpr>().slot;
             if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;

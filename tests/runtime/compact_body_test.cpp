@@ -966,6 +966,56 @@ void expect_in_place(const std::string& prelude, std::span<const InPlaceCase> ca
     }
 }
 
+// A row taken out of a list of rows, grown by a few calls in turn and put
+// back at the same index (`list_set(t, b, list_push(list_push(t[b], k),
+// v))`) changes in place; one still held elsewhere, or whose later
+// arguments read the list, is left as it was.
+TEST(CompactBodies, RowsGrownByNestedCallsArePutBackInPlace) {
+    const InPlaceCase cases[] = {
+        {"two pushes in turn, the row's index worked out",
+         R"(bind start = do {
+    bind t = [[], [], []]
+    bind i = 0
+    while i < 300 {
+        bind b = i % 3
+        bind t = list_set(t, b, list_push(list_push(t[b], i), i * 2))
+        bind i = i + 1
+    }
+    print(len(t[0]), " ", t[2][0], " ", t[2][1], " ", t[0][199])
+})",
+         "200 2 4 594\n", true},
+        {"the list held by another name midway",
+         R"(bind start = do {
+    bind t = [[], []]
+    bind keep = t
+    bind i = 0
+    while i < 6 {
+        bind t = list_set(t, i % 2, list_push(list_push(t[i % 2], i), 0 - i))
+        if i == 2 { bind keep = t }
+        bind i = i + 1
+    }
+    print(t, " ", keep)
+})",
+         "[[0, 0, 2, -2, 4, -4], [1, -1, 3, -3, 5, -5]] [[0, 0, 2, -2], [1, -1]]\n", false},
+        {"the row held by a name of its own",
+         R"(bind start = do {
+    bind u = [[1], [2]]
+    bind row = u[0]
+    bind u = list_set(u, 0, list_push(list_push(u[0], 5), len(row)))
+    print(u, " ", row)
+})",
+         "[[1, 5, 1], [2]] [1]\n", false},
+        {"a later argument reads the list",
+         R"(bind start = do {
+    bind w = [[1], [2]]
+    bind w = list_set(w, 1, list_push(list_push(w[1], len(w)), w[0][0]))
+    print(w)
+})",
+         "[[1], [2, 2, 1]]\n", false},
+    };
+    expect_in_place("", cases);
+}
+
 // A named list read into a temporary because a later argument runs
 // something (`look(grid, n % w, floor(n / w))`) is let go of by that
 // temporary once the call is done: a branch after the call that changes the
