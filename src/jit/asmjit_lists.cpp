@@ -269,8 +269,6 @@ void FnAsm::store_plain(const x86::Gp& item, const MirOperand& o, const a::Label
     cc_.bind(stored);
 }
 
-// `base[index]`: a number, boolean or unit at a whole index within a list
-// is read here; anything else calls the helper.
 // The address of the list's item at `at` on the list's span (found first
 // when not known); a jump to `slow` for an index that is no whole number
 // within the list, or no list.
@@ -314,6 +312,8 @@ bool FnAsm::number_item_get(const MirStatement& s) {
     return true;
 }
 
+// `base[index]`: a number, boolean or unit at a whole index within a list
+// is read here; anything else calls the helper.
 void FnAsm::index_get(const MirStatement& s) {
     if (number_items_.count({block_, statement_k_})) return;  // the operator after it reads the item
     if (number_item_get(s)) return;

@@ -194,9 +194,13 @@ FusedBranches fuse(const mir::MirFunction& f, const NumericTypes& types, const F
         // value): the parts before a read of a name the block has not yet
         // read stay out of the condition.
         std::sort(passed.begin(), passed.end());
-        for (std::size_t p : passed) {
+        auto first_skipped = [&] {
             std::size_t first = blk.statements.size();
             for (std::size_t k : skipped) first = std::min(first, k);
+            return first;
+        };
+        for (std::size_t p : passed) {
+            const std::size_t first = first_skipped();
             if (p < first) continue;
             bool read_before = false;
             for (std::size_t q = 0; q < first && !read_before; ++q)
@@ -223,9 +227,7 @@ FusedBranches fuse(const mir::MirFunction& f, const NumericTypes& types, const F
             bool apart = false;
             for (const auto& [l, s] : defs)
                 if (s.kind == mir::MirStatementKind::Use && !defs.count(s.operands[0].local)) apart = true;
-            std::size_t first = blk.statements.size();
-            for (std::size_t k : skipped) first = std::min(first, k);
-            for (std::size_t k = first; k < blk.statements.size(); ++k)
+            for (std::size_t k = first_skipped(); k < blk.statements.size(); ++k)
                 if (!skipped.count(k) && std::find(passed.begin(), passed.end(), k) == passed.end()) apart = true;
             if (apart) continue;
         }

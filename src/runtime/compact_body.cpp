@@ -387,9 +387,9 @@ private:
         for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
             const std::int32_t o = ops[i];
             if (not_read_again(o) && std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
+            // A temporary of this call's own (taken after `dst`).
+            if (copied_from[i] >= 0) cl.copied_args |= std::uint64_t{1} << i;
         }
-        for (std::size_t i = 0; i < ops.size() && i < 64; ++i)
-            if (copied_from[i] >= 0 && ops[i] >= out_.named && ops[i] != dst) cl.copied_args |= std::uint64_t{1} << i;
         // `heap = push(heap, Entry(d, v))`: the list was read into a
         // temporary before the record was made, and the slot it came from
         // is not read again before it is written either.

@@ -3349,11 +3349,9 @@ returned:
                 in.slots.pop(back.block_mark, base, 0);
                 limit = back.limit;
             }
-            if (back.flags & kFrameLent) {
-                const compact::Op& op = back.next[-1];
-                if (op.code == compact::kCall && compact::call_at(op)->copied_args)
-                    drop_lent_copies(*back.fn, *compact::call_at(op), back.base);
-            }
+            if (const compact::Op& op = back.next[-1]; (back.flags & kFrameLent) && op.code == compact::kCall)
+                if (const compact::Call& cl = *compact::call_at(op); cl.copied_args)
+                    drop_lent_copies(*back.fn, cl, back.base);
         }
         fn = back.fn;
         base = back.base;
