@@ -785,7 +785,9 @@ private:
             for (const lang::CallExpr* c : take_guards_) {
                 const auto* callee = c->callee->get_if<lang::IdentExpr>();
                 out_.put_back_guards.push_back({c, callee});
-                out_.put_back_guards.back().constructor = !find_core_builtin(callee->name).has_value();
+                compact::PutBackGuard& g = out_.put_back_guards.back();
+                g.constructor = !find_core_builtin(callee->name).has_value();
+                g.sees_list = std::find(take_seeing_.begin(), take_seeing_.end(), callee->name) != take_seeing_.end();
             }
         }
         out_.indexes.push_back(d);
@@ -1491,6 +1493,7 @@ private:
             if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
         }
         take_guards_ = std::move(scan.guards);
+        take_seeing_ = std::move(scan.seeing);
         return &ix;
     }
 
@@ -1536,11 +1539,13 @@ private:
             if (!scan.guard(*chain[q])) return nullptr;
         }
         if (!scan.guard(c) || (scan.bound & slots_read(at)) != 0) return nullptr;
+        scan.seeing.push_back(c.callee->known<lang::IdentExpr>().name);
         for (const lang::CallExpr* g : scan.guards) {
             const std::int32_t s = g->callee->known<lang::IdentExpr>().slot;
             if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
         }
         take_guards_ = std::move(scan.guards);
+        take_seeing_ = std::move(scan.seeing);
         return &ix;
     }
     // An index worked out by one step of arithmetic on numbers and named
@@ -1617,6 +1622,7 @@ private:
         std::int32_t i;
         std::vector<const lang::CallExpr*> guards;  // one per name
         std::uint64_t bound;  // named slots (below 64) bound on the way
+        std::vector<std::string_view> seeing{};  // names of the calls handed the list (PutBackGuard::sees_list)
 
         // kOn: on, the item still out; kBack: put back (or the call ended)
         // on every path; kFail: read, or not covered.
@@ -1666,7 +1672,9 @@ private:
             const lang::Expr& at = c.args[1];
             if (!reads(c.args[0], t) || at.kind() != lang::Expr::Ident || at.known<lang::IdentExpr>().slot != i)
                 return false;
-            return clear(c.args[2]) && guard(c);
+            if (!clear(c.args[2]) || !guard(c)) return false;
+            seeing.push_back(c.callee->known<lang::IdentExpr>().name);
+            return true;
         }
         static bool reads(const lang::Expr& e, std::int32_t s) {
             return e.kind() == lang::Expr::Ident && e.known<lang::IdentExpr>().slot == s;
@@ -1946,6 +1954,7 @@ private:
     static constexpr std::size_t kNoPair = SIZE_MAX;
     std::size_t pair_ = kNoPair;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
+    std::vector<std::string_view> take_seeing_;       // of those, the names handed the list
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     const lang::ArrayExpr* tail_array_ = nullptr;  // the list the frame returns, made in its last place
     const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call

@@ -2596,7 +2596,9 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
 // statement that puts it back means its built-in (compact::PutBackGuard):
 // no local or binding of the scope has the name, and no user function or
 // global function (both change only with the names epoch, which nothing on
-// the way can change). The profiler's wrappers are calls of their own.
+// the way can change). A function of the program may be a call on the way
+// that is handed no part of the list, while the program cannot load a
+// script. The profiler's wrappers are calls of their own.
 TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, const compact::Index& ix,
                                         const Value* base, const Scope* scope) {
     if (profiling_on()) return false;
@@ -2610,7 +2612,10 @@ TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, co
                      (global != in.globals.end() && global->second.kind() == Value::Fn);
             g.epoch = in.names_epoch;
         }
-        if (g.user) return false;
+        if (g.user) {
+            if (g.sees_list || in.may_load_scripts) return false;
+            continue;
+        }
         if (g.constructor) {
             const CallSiteCache& site = g.call->site;
             if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch) return false;

@@ -1012,6 +1012,31 @@ TEST(CompactBodies, RowsGrownByNestedCallsArePutBackInPlace) {
     print(w)
 })",
          "[[1], [2, 2, 1]]\n", false},
+        {"a function of the program grows the row",
+         R"(fn grow(r, v) { list_push(r, v) }
+bind start = do {
+    bind t = [[], [], []]
+    bind i = 0
+    while i < 300 {
+        bind t = list_set(t, i % 3, grow(t[i % 3], i))
+        bind i = i + 1
+    }
+    print(len(t[0]), " ", t[1][99])
+})",
+         "100 298\n", true},
+        {"a function of the program grows the row in a program that may load a script",
+         R"(fn grow(r, v) { list_push(r, v) }
+fn never() { script_load("none.tovu") }
+bind start = do {
+    bind t = [[], []]
+    bind i = 0
+    while i < 5 {
+        bind t = list_set(t, i % 2, grow(t[i % 2], i))
+        bind i = i + 1
+    }
+    print(t)
+})",
+         "[[0, 2, 4], [1, 3]]\n", false},
     };
     expect_in_place("", cases);
 }
@@ -1531,6 +1556,23 @@ fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
         {"a user function makes the record put back",
          R"(bind start = do { print(tagged(4)) })",
          "[P { name: a!!, hist: [0, 2] }, P { name: b!!, hist: [1, 3] }]\n", false},
+        {"a user function makes the record put back, round after round",
+         R"(bind start = do { bind ps = tagged(400)
+    print(len(ps[0].hist), " ", ps[1].hist[199], " ", len(ps[1].name)) })",
+         "200 399 201\n", true},
+        {"the entry block grows a record's list and puts the record back",
+         R"(bind start = do {
+    bind ps = [P("a", []), P("b", [])]
+    bind i = 0
+    while i < 400 {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, P(p.name, list_push(p.hist, i)))
+        bind i = i + 1
+    }
+    print(len(ps[0].hist), " ", ps[1].hist[199], " ", ps[1].name)
+})",
+         "200 399 b\n", true},
         {"the record read after it is put back",
          R"(bind start = do { print(shown(3)) })",
          "P { name: a, hist: [] } P { name: a, hist: [0] }\nP { name: b, hist: [] } P { name: b, hist: [1] }\n"
