@@ -917,7 +917,13 @@ private:
         } else {
             // The change in place is the put back, of the slot bound.
             const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == bs.slot; }));
+            const lang::IndexExpr* pushed = row.set ? nullptr : pushed_item(bs);
+            if (pushed) {
+                take_ = pushed;
+                row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
+            }
             auto ops = operands({&call->args[1], &call->args[2]});
+            if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
         }
@@ -1233,6 +1239,7 @@ private:
                         // copy the item at every call.
                         if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
+                        if (!take_ && (take_ = pushed_item(bs))) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
                         const std::size_t first_op = out_.ops.size();
                         into(bs.value, bs.slot);
@@ -1344,6 +1351,48 @@ private:
         if (!named_slot(*ix.target) || ix.index->kind() != lang::Expr::Number) return nullptr;
         const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
         if (t == bs.slot || t >= 64) return nullptr;
+        return item_unread_after(ix);
+    }
+
+    // `list_push(r[k], v)` (or any call given `r[k]` first) inside the
+    // value of a bind, among the items of a list or the arguments of a
+    // call (`[r[0], r[1] + x, list_push(r[2], v)]`, `P(r[0], list_push(r[1],
+    // v))`), `r` a named slot and `k` a number, where nothing else of the
+    // statement reads `r` but for other constant items, and nothing after
+    // it does as taken_item looks, unless the statement binds `r` anew: the
+    // item leaves `r`, so that the call changes it in place where `r` held
+    // it alone.
+    const lang::IndexExpr* pushed_item(const lang::BindStmt& bs) const {
+        const lang::IndexExpr* ix = first_pushed(bs.value, 0);
+        if (!ix) return nullptr;
+        const std::int32_t t = ix->target->known<lang::IdentExpr>().slot;
+        if (t >= 64 || ItemReads{t, item_of(ix->index->known<lang::NumberExpr>().value), ix}.expr(bs.value))
+            return nullptr;
+        return t == bs.slot ? ix : item_unread_after(*ix);
+    }
+    const lang::IndexExpr* first_pushed(const lang::Expr& e, int depth) const {
+        if (depth > 3) return nullptr;
+        const std::vector<lang::Expr>* parts = nullptr;
+        if (e.kind() == lang::Expr::Array) parts = &e.known<lang::ArrayExpr>().elems;
+        if (e.kind() == lang::Expr::Call) {
+            const auto& c = e.known<lang::CallExpr>();
+            if (!c.args.empty() && c.args[0].kind() == lang::Expr::Index) {
+                const auto& ix = c.args[0].known<lang::IndexExpr>();
+                if (named_slot(*ix.target) && ix.index->kind() == lang::Expr::Number) return &ix;
+            }
+            parts = &c.args;
+        }
+        if (!parts) return nullptr;
+        for (const lang::Expr& x : *parts)
+            if (const lang::IndexExpr* ix = first_pushed(x, depth + 1)) return ix;
+        return nullptr;
+    }
+
+    // Whether nothing that may run after the statement holding `ix`, until
+    // its list's slot is bound anew, reads that slot but for other constant
+    // items: `ix` when so.
+    const lang::IndexExpr* item_unread_after(const lang::IndexExpr& ix) const {
+        const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
         const ItemReads reads{t, item_of(ix.index->known<lang::NumberExpr>().value), &ix};
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];

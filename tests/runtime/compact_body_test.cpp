@@ -1041,6 +1041,77 @@ bind start = do {
     expect_in_place("", cases);
 }
 
+// A list item grown inside the list or record made of its row (`[r[0],
+// list_push(r[1], v)]`, a pair of a key and its list) leaves the row when
+// nothing reads the row again but for its other items: the item was copied
+// at every round while the row still held it. A row read whole after, the
+// item read again, a row the next round reads again or a row the caller
+// still holds keeps what it holds.
+TEST(CompactBodies, ItemsGrownInTheListMadeOfTheirRowAreNotCopied) {
+    const std::string prelude = R"(fn add(r, v) { [r[0], list_push(r[1], v)] }
+)";
+    const InPlaceCase cases[] = {
+        {"pairs of a key and a list, the row put back",
+         R"(bind start = do {
+    bind groups = [["a", []], ["b", []]]
+    bind i = 0
+    while i < 400 {
+        bind k = i % 2
+        bind r = groups[k]
+        bind groups = list_set(groups, k, [r[0], list_push(r[1], i)])
+        bind i = i + 1
+    }
+    print(groups[1][0], " ", len(groups[0][1]), " ", groups[1][1][199])
+})",
+         "b 200 399\n", true},
+        {"a row bound anew from its own items",
+         R"(bind start = do {
+    bind r = ["x", 0, []]
+    bind i = 0
+    while i < 300 {
+        bind r = [r[0], r[1] + i, list_push(r[2], i * 2)]
+        bind i = i + 1
+    }
+    print(r[0], " ", r[1], " ", len(r[2]), " ", r[2][299])
+})",
+         "x 44850 300 598\n", true},
+        {"the item read again in the same list",
+         R"(bind start = do {
+    bind r = ["y", [1]]
+    bind two = [list_push(r[1], 2), r[1]]
+    print(two)
+})",
+         "[[1, 2], [1]]\n", false},
+        {"the row read whole after",
+         R"(bind start = do {
+    bind r = ["z", [1]]
+    bind p = [r[0], list_push(r[1], 2)]
+    print(p, " ", r)
+})",
+         "[z, [1, 2]] [z, [1]]\n", false},
+        {"the row read again in the next round",
+         R"(bind start = do {
+    bind r = ["w", [1]]
+    bind last = []
+    bind i = 0
+    while i < 3 {
+        bind last = [r[0], list_push(r[1], i)]
+        bind i = i + 1
+    }
+    print(last, " ", r)
+})",
+         "[w, [1, 2]] [w, [1]]\n", false},
+        {"a row the caller still holds",
+         R"(bind start = do {
+    bind r = ["v", [1]]
+    bind p = add(r, 5)
+    print(p, " ", r)
+})",
+         "[v, [1, 5]] [v, [1]]\n", false},
+    };
+    expect_in_place(prelude, cases);
+}
+
 // A named list read into a temporary because a later argument runs
 // something (`look(grid, n % w, floor(n / w))`) is let go of by that
 // temporary once the call is done: a branch after the call that changes the
