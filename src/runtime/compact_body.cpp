@@ -1137,7 +1137,9 @@ private:
             // The value is built over an operand's temporary, which the
             // operation reads before it writes.
             const auto& b = e.known<lang::BinOpExpr>();
+            if (is_call_) tail_value_ = &e;
             auto ops = operands({b.left.get(), b.right.get()});
+            tail_value_ = nullptr;
             if (b.op == lang::BinaryOp::Add || b.op == lang::BinaryOp::Sub) {
                 // Built straight into the caller's slot.
                 emit(b.op == lang::BinaryOp::Add ? Code::kAddRet : Code::kSubRet, 0, ops[0], ops[1], b.op);
@@ -1153,10 +1155,12 @@ private:
         if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
         if (e.kind() == lang::Expr::MethodCall) tail_method_ = &e.known<lang::MethodCallExpr>();
         if (e.kind() == lang::Expr::Array && is_call_) tail_array_ = &e.known<lang::ArrayExpr>();
+        if (is_call_) tail_value_ = &e;
         auto ops = operands({&e});
         tail_call_ = nullptr;
         tail_method_ = nullptr;
         tail_array_ = nullptr;
+        tail_value_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -1213,8 +1217,10 @@ private:
                     const std::int32_t mark = next_;
                     const lang::Expr& value = std::get<lang::ReturnStmt>(st.node).value;
                     if (value.kind() == lang::Expr::Call) tail_call_ = &value.known<lang::CallExpr>();
+                    tail_value_ = &value;
                     auto ops = operands({&value});
                     tail_call_ = nullptr;
+                    tail_value_ = nullptr;
                     emit(Code::kRet, ops[0]);
                     next_ = mark;
                     break;
@@ -1435,13 +1441,20 @@ private:
     // other arguments do not read the slot (`list_set(list_set(grid, a,
     // 0), b, 9)`; the outer call cannot see the slot, a local, but a named
     // argument before `c` is read where it lies once `c` is done:
-    // `list_set(t, 1, list_push(t, v))`).
+    // `list_set(t, 1, list_push(t, v))`), or a side of an operation whose
+    // other side does not read the slot (`value(r, a) + 1`).
     template <class Reads>
     static bool gives_value_of(const lang::Expr& v, const lang::CallExpr& c, const Reads& reads) {
         if (v.kind() == lang::Expr::Match) {
             for (const lang::MatchArm& arm : v.known<lang::MatchExpr>().arms)
                 if (gives_value_of(arm.body, c, reads)) return true;
             return false;
+        }
+        if (v.kind() == lang::Expr::BinOp) {
+            // Both sides are worked out before the operation reads them.
+            const auto& b = v.known<lang::BinOpExpr>();
+            if (gives_value_of(*b.left, c, reads)) return !reads.expr(*b.right);
+            return gives_value_of(*b.right, c, reads) && done_before(*b.left, reads);
         }
         if (v.kind() != lang::Expr::Call) return false;
         const auto& outer = v.known<lang::CallExpr>();
@@ -1450,10 +1463,17 @@ private:
         for (std::size_t i = 0; i < args.size(); ++i)
             if (gives_value_of(args[i], c, reads)) {
                 for (std::size_t k = 0; k < args.size(); ++k)
-                    if (k != i && reads.expr(args[k])) return false;
+                    if (k != i && (k > i || !done_before(args[k], reads)) && reads.expr(args[k])) return false;
                 return true;
             }
         return false;
+    }
+    // Whether what `e` reads of the slot is read before anything worked out
+    // after it: nothing, or all of it inside a call, whose value is a
+    // temporary of its own once it returns (`value(r, a) + value(r, b)`).
+    template <class Reads>
+    static bool done_before(const lang::Expr& e, const Reads& reads) {
+        return e.kind() == lang::Expr::Call || !reads.expr(e);
     }
 
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
@@ -1471,6 +1491,10 @@ private:
                 if (again_reads.expr(*it)) return std::optional<bool>(false);
             return std::optional<bool>(true);
         };
+        // The frame's value, worked out from the call with nothing after it
+        // that reads the slot (`put(m, d, value(r, a))` in the last place):
+        // the frame ends with it.
+        if (tail_value_ && gives_value_of(*tail_value_, c, again_reads)) return true;
         // The list the frame's last place makes (a match arm's `[list_set(xs,
         // i, v), n]`): nothing of the frame runs after its items.
         if (tail_array_)
@@ -1996,6 +2020,7 @@ private:
     bool is_call_;
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
+    const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     // The kIndexPair op whose two reads are being compiled, once the row's

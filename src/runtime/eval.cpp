@@ -1586,11 +1586,26 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // the slot's list or form until some later operation wrote over it, so
 // that `grid = list_set(grid, k, v)` in a branch after the call copied the
 // grid at every round.
-TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl, Value* base) {
+// The same holds for a named slot the call would have moved (nothing of the
+// frame reads it again, compact::Call::moves) but lent to a parameter the
+// callee only reads (`put(m, d, value(r, a))`, `r` read for the last
+// time): the slot let go of it there, unless its own frame was lent it or
+// the call's value went there.
+TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                    const CompactFn& callee, std::int32_t dst) {
     const std::int32_t* args = fn.args.data() + cl.first_arg;
     for (std::uint64_t m = cl.copied_args; m; m &= m - 1) {
         Value& v = base[args[std::countr_zero(m)]];
         if (!v.owns_nothing()) v = Value();
+    }
+    for (std::uint64_t m = cl.moves; m; m &= m - 1) {
+        const auto i = static_cast<std::uint32_t>(std::countr_zero(m));
+        const std::int32_t a = args[i];
+        const std::int32_t p = i < cl.argc ? callee.params[i] : -1;
+        if (a < 0 || a >= fn.named || a >= 64 || a == dst || ((fn.lent_params | fn.lent_parts) >> a & 1) || p < 0 ||
+            p >= 64 || !(callee.lent_params >> p & 1))
+            continue;
+        if (Value& v = base[a]; !v.owns_nothing()) v = Value();
     }
 }
 
@@ -3355,8 +3370,8 @@ returned:
                 limit = back.limit;
             }
             if (const compact::Op& op = back.next[-1]; (back.flags & kFrameLent) && op.code == compact::kCall)
-                if (const compact::Call& cl = *compact::call_at(op); cl.copied_args)
-                    drop_lent_copies(*back.fn, cl, back.base);
+                if (const compact::Call& cl = *compact::call_at(op); cl.copied_args | cl.moves)
+                    drop_lent_copies(*back.fn, cl, back.base, *fn, back.dst);
         }
         fn = back.fn;
         base = back.base;

@@ -1041,6 +1041,70 @@ bind start = do {
     expect_in_place("", cases);
 }
 
+// A named slot handed for the last time to a function that only reads it
+// (`put(m, d, value(r, a) + 1)` after `bind r = m.regs`, the frame's last
+// value) lets go of it when that function returns, as a move would: it
+// shared the record's list while the next call changed the list, which was
+// copied at every step. A slot read after the call, beside it or in the
+// next round keeps its value.
+TEST(CompactBodies, SlotsLentForTheLastTimeAreLetGo) {
+    const std::string prelude = R"(form M { regs: list, pc: num }
+fn value(regs, a) { regs[a] }
+fn put(m, d, v) { M(list_set(m.regs, d, v), m.pc + 1) }
+fn both(xs, v) { [len(xs), v] }
+fn one(m, d) {
+    bind r = m.regs
+    put(m, d, value(r, 1) + 1)
+}
+fn two(m, d) {
+    bind r = m.regs
+    put(m, d, value(r, 0) + value(r, 1))
+}
+fn bound(m, d) {
+    bind r = m.regs
+    bind v = value(r, 1) + 1
+    put(m, d, v)
+}
+fn run(f, n) {
+    bind m = M([1, 1, 0, 0, 0, 0, 0, 0], 0)
+    while m.pc < n { bind m = f(m, m.pc % 6 + 2) }
+    m.regs
+}
+)";
+    const InPlaceCase cases[] = {
+        {"the last read in a side of the frame's value",
+         "bind start = do { print(run(one, 600)) }", "[1, 1, 2, 2, 2, 2, 2, 2]\n", true},
+        {"two reads, the second the last",
+         "bind start = do { print(run(two, 600)) }", "[1, 1, 2, 2, 2, 2, 2, 2]\n", true},
+        {"the last read in a bind",
+         "bind start = do { print(run(bound, 600)) }", "[1, 1, 2, 2, 2, 2, 2, 2]\n", true},
+        {"the slot handed beside the call",
+         R"(bind start = do {
+    bind r = [4, 5]
+    print(both(r, value(r, 1)))
+})",
+         "[2, 5]\n", false},
+        {"the slot read after the call in the same value",
+         R"(fn last(r) { value(r, 1) + len(r) }
+fn first(r) { r[0] + value(r, 1) }
+bind start = do { print(last([4, 5, 6]), " ", first([4, 5, 6])) })",
+         "8 9\n", false},
+        {"the slot read in the next round",
+         R"(bind start = do {
+    bind r = [3, 4]
+    bind s = 0
+    bind i = 0
+    while i < 5 {
+        bind s = s + value(r, 1)
+        bind i = i + 1
+    }
+    print(s, " ", r)
+})",
+         "20 [3, 4]\n", false},
+    };
+    expect_in_place(prelude, cases);
+}
+
 // A list item grown inside the list or record made of its row (`[r[0],
 // list_push(r[1], v)]`, a pair of a key and its list) leaves the row when
 // nothing reads the row again but for its other items: the item was copied
