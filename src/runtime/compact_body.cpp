@@ -785,7 +785,9 @@ private:
             for (const lang::CallExpr* c : take_guards_) {
                 const auto* callee = c->callee->get_if<lang::IdentExpr>();
                 out_.put_back_guards.push_back({c, callee});
-                out_.put_back_guards.back().constructor = !find_core_builtin(callee->name).has_value();
+                compact::PutBackGuard& g = out_.put_back_guards.back();
+                g.constructor = !find_core_builtin(callee->name).has_value();
+                g.sees_list = std::find(take_seeing_.begin(), take_seeing_.end(), callee->name) != take_seeing_.end();
             }
         }
         out_.indexes.push_back(d);
@@ -915,7 +917,13 @@ private:
         } else {
             // The change in place is the put back, of the slot bound.
             const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == bs.slot; }));
+            const lang::IndexExpr* pushed = row.set ? nullptr : pushed_item(bs);
+            if (pushed) {
+                take_ = pushed;
+                row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
+            }
             auto ops = operands({&call->args[1], &call->args[2]});
+            if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
         }
@@ -1129,7 +1137,9 @@ private:
             // The value is built over an operand's temporary, which the
             // operation reads before it writes.
             const auto& b = e.known<lang::BinOpExpr>();
+            if (is_call_) tail_value_ = &e;
             auto ops = operands({b.left.get(), b.right.get()});
+            tail_value_ = nullptr;
             if (b.op == lang::BinaryOp::Add || b.op == lang::BinaryOp::Sub) {
                 // Built straight into the caller's slot.
                 emit(b.op == lang::BinaryOp::Add ? Code::kAddRet : Code::kSubRet, 0, ops[0], ops[1], b.op);
@@ -1145,10 +1155,12 @@ private:
         if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
         if (e.kind() == lang::Expr::MethodCall) tail_method_ = &e.known<lang::MethodCallExpr>();
         if (e.kind() == lang::Expr::Array && is_call_) tail_array_ = &e.known<lang::ArrayExpr>();
+        if (is_call_) tail_value_ = &e;
         auto ops = operands({&e});
         tail_call_ = nullptr;
         tail_method_ = nullptr;
         tail_array_ = nullptr;
+        tail_value_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -1205,8 +1217,10 @@ private:
                     const std::int32_t mark = next_;
                     const lang::Expr& value = std::get<lang::ReturnStmt>(st.node).value;
                     if (value.kind() == lang::Expr::Call) tail_call_ = &value.known<lang::CallExpr>();
+                    tail_value_ = &value;
                     auto ops = operands({&value});
                     tail_call_ = nullptr;
+                    tail_value_ = nullptr;
                     emit(Code::kRet, ops[0]);
                     next_ = mark;
                     break;
@@ -1231,6 +1245,7 @@ private:
                         // copy the item at every call.
                         if (take_) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (!take_) take_ = put_back_item(bs);
+                        if (!take_ && (take_ = pushed_item(bs))) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
                         const std::size_t first_op = out_.ops.size();
                         into(bs.value, bs.slot);
@@ -1342,6 +1357,48 @@ private:
         if (!named_slot(*ix.target) || ix.index->kind() != lang::Expr::Number) return nullptr;
         const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
         if (t == bs.slot || t >= 64) return nullptr;
+        return item_unread_after(ix);
+    }
+
+    // `list_push(r[k], v)` (or any call given `r[k]` first) inside the
+    // value of a bind, among the items of a list or the arguments of a
+    // call (`[r[0], r[1] + x, list_push(r[2], v)]`, `P(r[0], list_push(r[1],
+    // v))`), `r` a named slot and `k` a number, where nothing else of the
+    // statement reads `r` but for other constant items, and nothing after
+    // it does as taken_item looks, unless the statement binds `r` anew: the
+    // item leaves `r`, so that the call changes it in place where `r` held
+    // it alone.
+    const lang::IndexExpr* pushed_item(const lang::BindStmt& bs) const {
+        const lang::IndexExpr* ix = first_pushed(bs.value, 0);
+        if (!ix) return nullptr;
+        const std::int32_t t = ix->target->known<lang::IdentExpr>().slot;
+        if (t >= 64 || ItemReads{t, item_of(ix->index->known<lang::NumberExpr>().value), ix}.expr(bs.value))
+            return nullptr;
+        return t == bs.slot ? ix : item_unread_after(*ix);
+    }
+    const lang::IndexExpr* first_pushed(const lang::Expr& e, int depth) const {
+        if (depth > 3) return nullptr;
+        const std::vector<lang::Expr>* parts = nullptr;
+        if (e.kind() == lang::Expr::Array) parts = &e.known<lang::ArrayExpr>().elems;
+        if (e.kind() == lang::Expr::Call) {
+            const auto& c = e.known<lang::CallExpr>();
+            if (!c.args.empty() && c.args[0].kind() == lang::Expr::Index) {
+                const auto& ix = c.args[0].known<lang::IndexExpr>();
+                if (named_slot(*ix.target) && ix.index->kind() == lang::Expr::Number) return &ix;
+            }
+            parts = &c.args;
+        }
+        if (!parts) return nullptr;
+        for (const lang::Expr& x : *parts)
+            if (const lang::IndexExpr* ix = first_pushed(x, depth + 1)) return ix;
+        return nullptr;
+    }
+
+    // Whether nothing that may run after the statement holding `ix`, until
+    // its list's slot is bound anew, reads that slot but for other constant
+    // items: `ix` when so.
+    const lang::IndexExpr* item_unread_after(const lang::IndexExpr& ix) const {
+        const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
         const ItemReads reads{t, item_of(ix.index->known<lang::NumberExpr>().value), &ix};
         for (std::size_t k = places_.size(); k-- > 0;) {
             const Place& p = places_[k];
@@ -1384,13 +1441,20 @@ private:
     // other arguments do not read the slot (`list_set(list_set(grid, a,
     // 0), b, 9)`; the outer call cannot see the slot, a local, but a named
     // argument before `c` is read where it lies once `c` is done:
-    // `list_set(t, 1, list_push(t, v))`).
+    // `list_set(t, 1, list_push(t, v))`), or a side of an operation whose
+    // other side does not read the slot (`value(r, a) + 1`).
     template <class Reads>
     static bool gives_value_of(const lang::Expr& v, const lang::CallExpr& c, const Reads& reads) {
         if (v.kind() == lang::Expr::Match) {
             for (const lang::MatchArm& arm : v.known<lang::MatchExpr>().arms)
                 if (gives_value_of(arm.body, c, reads)) return true;
             return false;
+        }
+        if (v.kind() == lang::Expr::BinOp) {
+            // Both sides are worked out before the operation reads them.
+            const auto& b = v.known<lang::BinOpExpr>();
+            if (gives_value_of(*b.left, c, reads)) return !reads.expr(*b.right);
+            return gives_value_of(*b.right, c, reads) && done_before(*b.left, reads);
         }
         if (v.kind() != lang::Expr::Call) return false;
         const auto& outer = v.known<lang::CallExpr>();
@@ -1399,10 +1463,17 @@ private:
         for (std::size_t i = 0; i < args.size(); ++i)
             if (gives_value_of(args[i], c, reads)) {
                 for (std::size_t k = 0; k < args.size(); ++k)
-                    if (k != i && reads.expr(args[k])) return false;
+                    if (k != i && (k > i || !done_before(args[k], reads)) && reads.expr(args[k])) return false;
                 return true;
             }
         return false;
+    }
+    // Whether what `e` reads of the slot is read before anything worked out
+    // after it: nothing, or all of it inside a call, whose value is a
+    // temporary of its own once it returns (`value(r, a) + value(r, b)`).
+    template <class Reads>
+    static bool done_before(const lang::Expr& e, const Reads& reads) {
+        return e.kind() == lang::Expr::Call || !reads.expr(e);
     }
 
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
@@ -1420,6 +1491,10 @@ private:
                 if (again_reads.expr(*it)) return std::optional<bool>(false);
             return std::optional<bool>(true);
         };
+        // The frame's value, worked out from the call with nothing after it
+        // that reads the slot (`put(m, d, value(r, a))` in the last place):
+        // the frame ends with it.
+        if (tail_value_ && gives_value_of(*tail_value_, c, again_reads)) return true;
         // The list the frame's last place makes (a match arm's `[list_set(xs,
         // i, v), n]`): nothing of the frame runs after its items.
         if (tail_array_)
@@ -1491,6 +1566,7 @@ private:
             if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
         }
         take_guards_ = std::move(scan.guards);
+        take_seeing_ = std::move(scan.seeing);
         return &ix;
     }
 
@@ -1536,11 +1612,13 @@ private:
             if (!scan.guard(*chain[q])) return nullptr;
         }
         if (!scan.guard(c) || (scan.bound & slots_read(at)) != 0) return nullptr;
+        scan.seeing.push_back(c.callee->known<lang::IdentExpr>().name);
         for (const lang::CallExpr* g : scan.guards) {
             const std::int32_t s = g->callee->known<lang::IdentExpr>().slot;
             if (s >= 0 && (s >= 64 || (scan.bound >> s & 1))) return nullptr;
         }
         take_guards_ = std::move(scan.guards);
+        take_seeing_ = std::move(scan.seeing);
         return &ix;
     }
     // An index worked out by one step of arithmetic on numbers and named
@@ -1617,6 +1695,7 @@ private:
         std::int32_t i;
         std::vector<const lang::CallExpr*> guards;  // one per name
         std::uint64_t bound;  // named slots (below 64) bound on the way
+        std::vector<std::string_view> seeing{};  // names of the calls handed the list (PutBackGuard::sees_list)
 
         // kOn: on, the item still out; kBack: put back (or the call ended)
         // on every path; kFail: read, or not covered.
@@ -1666,7 +1745,9 @@ private:
             const lang::Expr& at = c.args[1];
             if (!reads(c.args[0], t) || at.kind() != lang::Expr::Ident || at.known<lang::IdentExpr>().slot != i)
                 return false;
-            return clear(c.args[2]) && guard(c);
+            if (!clear(c.args[2]) || !guard(c)) return false;
+            seeing.push_back(c.callee->known<lang::IdentExpr>().name);
+            return true;
         }
         static bool reads(const lang::Expr& e, std::int32_t s) {
             return e.kind() == lang::Expr::Ident && e.known<lang::IdentExpr>().slot == s;
@@ -1939,6 +2020,7 @@ private:
     bool is_call_;
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
+    const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     // The kIndexPair op whose two reads are being compiled, once the row's
@@ -1946,6 +2028,7 @@ private:
     static constexpr std::size_t kNoPair = SIZE_MAX;
     std::size_t pair_ = kNoPair;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
+    std::vector<std::string_view> take_seeing_;       // of those, the names handed the list
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     const lang::ArrayExpr* tail_array_ = nullptr;  // the list the frame returns, made in its last place
     const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call

@@ -351,6 +351,13 @@ struct PutBackGuard {
     // holds only while its site says it made a record or a variant in the
     // names epoch, which runs nothing of the program either.
     bool constructor = false;
+    // Whether a call of the name is handed the list itself (the put back's
+    // own): a function of the program there would see the list with the
+    // row out of it. Any other call is handed only the row and values that
+    // read no part of the list, so a function of the program may run
+    // there while nothing can give the built-ins' names another meaning
+    // (Interpreter::may_load_scripts).
+    bool sees_list = false;
 };
 
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` / `xs = xs.push(v)` of a named slot,

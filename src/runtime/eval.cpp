@@ -1586,11 +1586,26 @@ TOVU_NOINLINE void keep_spare_list(Value* v) {
 // the slot's list or form until some later operation wrote over it, so
 // that `grid = list_set(grid, k, v)` in a branch after the call copied the
 // grid at every round.
-TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl, Value* base) {
+// The same holds for a named slot the call would have moved (nothing of the
+// frame reads it again, compact::Call::moves) but lent to a parameter the
+// callee only reads (`put(m, d, value(r, a))`, `r` read for the last
+// time): the slot let go of it there, unless its own frame was lent it or
+// the call's value went there.
+TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                    const CompactFn& callee, std::int32_t dst) {
     const std::int32_t* args = fn.args.data() + cl.first_arg;
     for (std::uint64_t m = cl.copied_args; m; m &= m - 1) {
         Value& v = base[args[std::countr_zero(m)]];
         if (!v.owns_nothing()) v = Value();
+    }
+    for (std::uint64_t m = cl.moves; m; m &= m - 1) {
+        const auto i = static_cast<std::uint32_t>(std::countr_zero(m));
+        const std::int32_t a = args[i];
+        const std::int32_t p = i < cl.argc ? callee.params[i] : -1;
+        if (a < 0 || a >= fn.named || a >= 64 || a == dst || ((fn.lent_params | fn.lent_parts) >> a & 1) || p < 0 ||
+            p >= 64 || !(callee.lent_params >> p & 1))
+            continue;
+        if (Value& v = base[a]; !v.owns_nothing()) v = Value();
     }
 }
 
@@ -2596,7 +2611,9 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
 // statement that puts it back means its built-in (compact::PutBackGuard):
 // no local or binding of the scope has the name, and no user function or
 // global function (both change only with the names epoch, which nothing on
-// the way can change). The profiler's wrappers are calls of their own.
+// the way can change). A function of the program may be a call on the way
+// that is handed no part of the list, while the program cannot load a
+// script. The profiler's wrappers are calls of their own.
 TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, const compact::Index& ix,
                                         const Value* base, const Scope* scope) {
     if (profiling_on()) return false;
@@ -2610,7 +2627,10 @@ TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, co
                      (global != in.globals.end() && global->second.kind() == Value::Fn);
             g.epoch = in.names_epoch;
         }
-        if (g.user) return false;
+        if (g.user) {
+            if (g.sees_list || in.may_load_scripts) return false;
+            continue;
+        }
         if (g.constructor) {
             const CallSiteCache& site = g.call->site;
             if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch) return false;
@@ -3350,8 +3370,8 @@ returned:
                 limit = back.limit;
             }
             if (const compact::Op& op = back.next[-1]; (back.flags & kFrameLent) && op.code == compact::kCall)
-                if (const compact::Call& cl = *compact::call_at(op); cl.copied_args)
-                    drop_lent_copies(*back.fn, cl, back.base);
+                if (const compact::Call& cl = *compact::call_at(op); cl.copied_args | cl.moves)
+                    drop_lent_copies(*back.fn, cl, back.base, *fn, back.dst);
         }
         fn = back.fn;
         base = back.base;

@@ -176,6 +176,9 @@ struct Interpreter {
     std::uint64_t names_epoch;
     std::vector<std::shared_ptr<const FnDef>> retired_functions;
     void names_changed();
+    // Whether some function or top-level bind of the program names
+    // script_load: only then can the names change while the program runs.
+    bool may_load_scripts = false;
 
     // ---- isolates ----
     std::optional<std::set<std::string>> granted_caps;      // none on the main interpreter

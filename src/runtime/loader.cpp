@@ -9,7 +9,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "lang/free_names.h"
 #include "lang/source_text.h"
+#include "runtime/builtin_table.h"
 #include "runtime/collect.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
@@ -65,6 +67,13 @@ void add_function(Interpreter& in, std::string key, std::string name, std::vecto
     in.names_changed();
 }
 
+// A script loaded while the program runs may give any name a new meaning;
+// without a call of script_load the names stay as the program made them.
+void note_script_loads(Interpreter& in, const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        if (find_core_builtin(n) == BuiltinId::script_load) in.may_load_scripts = true;
+}
+
 }  // namespace
 
 void set_program_parser(ProgramParser p) { g_parser.store(p); }
@@ -87,6 +96,7 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
     switch (item.kind()) {
         case lang::Item::Fn: {
             const auto& f = std::get<lang::FnItem>(item.node);
+            note_script_loads(in, lang::free_names(f.body, f.params));
             add_function(in, qualify(prefix, f.name), f.name, f.params, std::make_shared<lang::Block>(f.body),
                          f.is_async);
             return std::nullopt;
@@ -117,6 +127,7 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
         }
         case lang::Item::Bind: {
             const auto& b = std::get<lang::BindItem>(item.node);
+            note_script_loads(in, lang::free_names(b.value, {}));
             in.pending_globals.insert(qualify(prefix, b.name), b.value);
             return std::nullopt;
         }
@@ -232,10 +243,12 @@ std::optional<std::string> interp_load_program(Interpreter& in, lang::Program&& 
     in.functions.reserve(in.functions.size() + functions);
     for (auto& item : program) {
         if (auto* f = std::get_if<lang::FnItem>(&item.node)) {
+            note_script_loads(in, lang::free_names(f->body, f->params));
             std::string key = f->name;
             add_function(in, std::move(key), std::move(f->name), std::move(f->params),
                          std::make_shared<lang::Block>(std::move(f->body)), f->is_async);
         } else if (auto* b = std::get_if<lang::BindItem>(&item.node)) {
+            note_script_loads(in, lang::free_names(b->value, {}));
             in.pending_globals.insert(std::move(b->name), std::move(b->value));
         } else if (auto err = register_item(in, "", item)) {
             return err;

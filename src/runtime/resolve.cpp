@@ -397,7 +397,10 @@ std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e) {
     FrameResolver r({});
     auto layout = r.run_expr(e);
     // A program's entry block: its frame ends with it.
-    if (auto* d = std::get_if<lang::DoExpr>(&e.node)) mark_moved_binds(d->body, *layout);
+    if (auto* d = std::get_if<lang::DoExpr>(&e.node)) {
+        mark_field_takes(d->body);
+        mark_moved_binds(d->body, *layout);
+    }
     return layout;
 }
 

@@ -1012,8 +1012,168 @@ TEST(CompactBodies, RowsGrownByNestedCallsArePutBackInPlace) {
     print(w)
 })",
          "[[1], [2, 2, 1]]\n", false},
+        {"a function of the program grows the row",
+         R"(fn grow(r, v) { list_push(r, v) }
+bind start = do {
+    bind t = [[], [], []]
+    bind i = 0
+    while i < 300 {
+        bind t = list_set(t, i % 3, grow(t[i % 3], i))
+        bind i = i + 1
+    }
+    print(len(t[0]), " ", t[1][99])
+})",
+         "100 298\n", true},
+        {"a function of the program grows the row in a program that may load a script",
+         R"(fn grow(r, v) { list_push(r, v) }
+fn never() { script_load("none.tovu") }
+bind start = do {
+    bind t = [[], []]
+    bind i = 0
+    while i < 5 {
+        bind t = list_set(t, i % 2, grow(t[i % 2], i))
+        bind i = i + 1
+    }
+    print(t)
+})",
+         "[[0, 2, 4], [1, 3]]\n", false},
     };
     expect_in_place("", cases);
+}
+
+// A named slot handed for the last time to a function that only reads it
+// (`put(m, d, value(r, a) + 1)` after `bind r = m.regs`, the frame's last
+// value) lets go of it when that function returns, as a move would: it
+// shared the record's list while the next call changed the list, which was
+// copied at every step. A slot read after the call, beside it or in the
+// next round keeps its value.
+TEST(CompactBodies, SlotsLentForTheLastTimeAreLetGo) {
+    const std::string prelude = R"(form M { regs: list, pc: num }
+fn value(regs, a) { regs[a] }
+fn put(m, d, v) { M(list_set(m.regs, d, v), m.pc + 1) }
+fn both(xs, v) { [len(xs), v] }
+fn one(m, d) {
+    bind r = m.regs
+    put(m, d, value(r, 1) + 1)
+}
+fn two(m, d) {
+    bind r = m.regs
+    put(m, d, value(r, 0) + value(r, 1))
+}
+fn bound(m, d) {
+    bind r = m.regs
+    bind v = value(r, 1) + 1
+    put(m, d, v)
+}
+fn run(f, n) {
+    bind m = M([1, 1, 0, 0, 0, 0, 0, 0], 0)
+    while m.pc < n { bind m = f(m, m.pc % 6 + 2) }
+    m.regs
+}
+)";
+    const InPlaceCase cases[] = {
+        {"the last read in a side of the frame's value",
+         "bind start = do { print(run(one, 600)) }", "[1, 1, 2, 2, 2, 2, 2, 2]\n", true},
+        {"two reads, the second the last",
+         "bind start = do { print(run(two, 600)) }", "[1, 1, 2, 2, 2, 2, 2, 2]\n", true},
+        {"the last read in a bind",
+         "bind start = do { print(run(bound, 600)) }", "[1, 1, 2, 2, 2, 2, 2, 2]\n", true},
+        {"the slot handed beside the call",
+         R"(bind start = do {
+    bind r = [4, 5]
+    print(both(r, value(r, 1)))
+})",
+         "[2, 5]\n", false},
+        {"the slot read after the call in the same value",
+         R"(fn last(r) { value(r, 1) + len(r) }
+fn first(r) { r[0] + value(r, 1) }
+bind start = do { print(last([4, 5, 6]), " ", first([4, 5, 6])) })",
+         "8 9\n", false},
+        {"the slot read in the next round",
+         R"(bind start = do {
+    bind r = [3, 4]
+    bind s = 0
+    bind i = 0
+    while i < 5 {
+        bind s = s + value(r, 1)
+        bind i = i + 1
+    }
+    print(s, " ", r)
+})",
+         "20 [3, 4]\n", false},
+    };
+    expect_in_place(prelude, cases);
+}
+
+// A list item grown inside the list or record made of its row (`[r[0],
+// list_push(r[1], v)]`, a pair of a key and its list) leaves the row when
+// nothing reads the row again but for its other items: the item was copied
+// at every round while the row still held it. A row read whole after, the
+// item read again, a row the next round reads again or a row the caller
+// still holds keeps what it holds.
+TEST(CompactBodies, ItemsGrownInTheListMadeOfTheirRowAreNotCopied) {
+    const std::string prelude = R"(fn add(r, v) { [r[0], list_push(r[1], v)] }
+)";
+    const InPlaceCase cases[] = {
+        {"pairs of a key and a list, the row put back",
+         R"(bind start = do {
+    bind groups = [["a", []], ["b", []]]
+    bind i = 0
+    while i < 400 {
+        bind k = i % 2
+        bind r = groups[k]
+        bind groups = list_set(groups, k, [r[0], list_push(r[1], i)])
+        bind i = i + 1
+    }
+    print(groups[1][0], " ", len(groups[0][1]), " ", groups[1][1][199])
+})",
+         "b 200 399\n", true},
+        {"a row bound anew from its own items",
+         R"(bind start = do {
+    bind r = ["x", 0, []]
+    bind i = 0
+    while i < 300 {
+        bind r = [r[0], r[1] + i, list_push(r[2], i * 2)]
+        bind i = i + 1
+    }
+    print(r[0], " ", r[1], " ", len(r[2]), " ", r[2][299])
+})",
+         "x 44850 300 598\n", true},
+        {"the item read again in the same list",
+         R"(bind start = do {
+    bind r = ["y", [1]]
+    bind two = [list_push(r[1], 2), r[1]]
+    print(two)
+})",
+         "[[1, 2], [1]]\n", false},
+        {"the row read whole after",
+         R"(bind start = do {
+    bind r = ["z", [1]]
+    bind p = [r[0], list_push(r[1], 2)]
+    print(p, " ", r)
+})",
+         "[z, [1, 2]] [z, [1]]\n", false},
+        {"the row read again in the next round",
+         R"(bind start = do {
+    bind r = ["w", [1]]
+    bind last = []
+    bind i = 0
+    while i < 3 {
+        bind last = [r[0], list_push(r[1], i)]
+        bind i = i + 1
+    }
+    print(last, " ", r)
+})",
+         "[w, [1, 2]] [w, [1]]\n", false},
+        {"a row the caller still holds",
+         R"(bind start = do {
+    bind r = ["v", [1]]
+    bind p = add(r, 5)
+    print(p, " ", r)
+})",
+         "[v, [1, 5]] [v, [1]]\n", false},
+    };
+    expect_in_place(prelude, cases);
 }
 
 // A named list read into a temporary because a later argument runs
@@ -1531,6 +1691,23 @@ fn tag(p, x) { P(p.name + "!", list_push(p.hist, x)) }
         {"a user function makes the record put back",
          R"(bind start = do { print(tagged(4)) })",
          "[P { name: a!!, hist: [0, 2] }, P { name: b!!, hist: [1, 3] }]\n", false},
+        {"a user function makes the record put back, round after round",
+         R"(bind start = do { bind ps = tagged(400)
+    print(len(ps[0].hist), " ", ps[1].hist[199], " ", len(ps[1].name)) })",
+         "200 399 201\n", true},
+        {"the entry block grows a record's list and puts the record back",
+         R"(bind start = do {
+    bind ps = [P("a", []), P("b", [])]
+    bind i = 0
+    while i < 400 {
+        bind k = i % 2
+        bind p = ps[k]
+        bind ps = list_set(ps, k, P(p.name, list_push(p.hist, i)))
+        bind i = i + 1
+    }
+    print(len(ps[0].hist), " ", ps[1].hist[199], " ", ps[1].name)
+})",
+         "200 399 b\n", true},
         {"the record read after it is put back",
          R"(bind start = do { print(shown(3)) })",
          "P { name: a, hist: [] } P { name: a, hist: [0] }\nP { name: b, hist: [] } P { name: b, hist: [1] }\n"
