@@ -602,6 +602,28 @@ void FnAsm::forget_units(const MirStatement& s) {
         if (o.reads_local()) forget(o.local, false);
 }
 
+// The words an epilogue releasing the parameters and the `assigned`
+// locals releases (as terminator() picks them; a local held as items
+// counts each of its items).
+std::size_t FnAsm::released_words(const std::vector<bool>& assigned) const {
+    std::size_t words = 0;
+    const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
+    for (LocalId l = first; l < f_.local_count() && l < assigned.size(); ++l) {
+        if (l > f_.param_count && !assigned[l]) continue;
+        if (split_of(l)) words += l < split_words_.size() ? split_words_[l].size() : 0;
+        else if (!number_[l] && !never_record(l) && !borrowed(l) && !passing_[l]) ++words;
+    }
+    return words;
+}
+
+// Whether one more epilogue, releasing `assigned`, keeps all of them
+// within kMaxEpilogues epilogues' worth of releases of every local.
+bool FnAsm::epilogue_within_budget(const std::vector<bool>& assigned) const {
+    if (epilogues_.size() >= kMaxEpiloguesInBudget) return false;
+    const std::size_t every = released_words(std::vector<bool>(f_.local_count(), true));
+    return epilogue_words_ + released_words(assigned) <= kMaxEpilogues * every;
+}
+
 // Which of the locals' words (each local's own, then its items') are
 // known to hold unit: part of what an epilogue is shared by.
 std::vector<bool> FnAsm::units_at_return() const {

@@ -849,6 +849,11 @@ private:
     std::unordered_set<std::uint32_t> unit_before_;
     std::vector<bool> param_assigned_;  // per parameter: some statement assigns it
     static constexpr std::size_t kMaxEpilogues = 12;
+    // Past kMaxEpilogues: at most this many epilogues of a function.
+    static constexpr std::size_t kMaxEpiloguesInBudget = 64;
+    std::size_t epilogue_words_ = 0;  // the words the epilogues emitted release
+    std::size_t released_words(const std::vector<bool>& assigned) const;
+    bool epilogue_within_budget(const std::vector<bool>& assigned) const;
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
     std::size_t next_ = 0;  // the block emitted after the current one

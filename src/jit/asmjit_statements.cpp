@@ -524,9 +524,15 @@ void FnAsm::terminator(const MirTerminator& t) {
             // to it may have assigned (every other local still holds its
             // first unit). Returns that release the same words share one
             // epilogue: the first of them emits it and the others jump
-            // there; past kMaxEpilogues of them, the rest share one that
-            // releases every local. An integer loop's copy holds its
-            // numbers elsewhere, so its returns keep their own.
+            // there. Past kMaxEpilogues of them, one more is emitted only
+            // while the words all of them release stay within what
+            // kMaxEpilogues epilogues releasing every local would (a match
+            // of many arms, each returning with its own few locals, keeps
+            // them all); the rest share one that releases every local,
+            // and every local it may read unassigned then needs its first
+            // unit stored at the entry of every call. An integer loop's
+            // copy holds its numbers elsewhere, so its returns keep their
+            // own.
             // Words known to hold unit here (moved on in this block) are
             // not released, so they are part of the epilogue's key.
             std::vector<bool> assigned = release_ ? assigned_before(block_, f_.blocks[block_].statements.size())
@@ -542,7 +548,8 @@ void FnAsm::terminator(const MirTerminator& t) {
                 std::vector<bool> wanted = key();
                 auto same = std::find_if(epilogues_.begin(), epilogues_.end(),
                                          [&](const auto& e) { return e.first == wanted; });
-                if (same == epilogues_.end() && epilogues_.size() >= kMaxEpilogues) {
+                if (same == epilogues_.end() && epilogues_.size() >= kMaxEpilogues &&
+                    !epilogue_within_budget(assigned)) {
                     assigned.assign(n, true);
                     unit_now_.clear();
                     wanted = key();
@@ -561,6 +568,7 @@ void FnAsm::terminator(const MirTerminator& t) {
                     cc_.jmp(same->second);
                     break;
                 }
+                epilogue_words_ += released_words(assigned);
                 epilogues_.emplace_back(wanted, cc_.newLabel());
                 cc_.bind(epilogues_.back().second);
             }

@@ -294,32 +294,43 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
     auto operand_bool = [&](std::size_t e, const mir::MirOperand& o) {
         return o.tag == mir::MirConstant::Bool || (o.reads_local() && o.local < bools[e].size() && bools[e][o.local]);
     };
-    for (std::size_t i = 0; i < nf; ++i) {
-        const auto& f = program.functions[i];
-        const std::size_t self = entry_of[i];
-        auto& fb = bools[self];
-        const auto& fdefs = defs[self];
-        bool grew = true;
-        while (grew) {
-            grew = false;
-            for (mir::LocalId l = 0; l < fdefs.locals(); ++l) {
-                if (fb[l] || fdefs.count(l) == 0 || (l >= 1 && l <= f.param_count)) continue;
-                bool all = true;
-                for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
-                    const mir::MirStatement* s = d->s;
-                    bool b = false;
-                    if (s->kind == mir::MirStatementKind::Unary) b = s->op == 1;
-                    else if (s->kind == mir::MirStatementKind::Binary) b = s->op >= 5 && s->op <= 12;
-                    else if (s->kind == mir::MirStatementKind::Use) b = operand_bool(self, s->operands[0]);
-                    else if (s->kind == mir::MirStatementKind::Call) b = pattern_test(*d);
-                    if (!b) {
-                        all = false;
-                        break;
+    // A call of a compiled program function whose result is always a
+    // boolean gives one too (only compiled ones were checked to set their
+    // result on every path): the marks only grow, so the functions are
+    // gone over again until none grows.
+    auto bool_result = [&](const Def& d) {
+        return d.callee != kNone && d.callee_compiled && !unset[d.callee] && !bools[d.callee].empty() &&
+               bools[d.callee][0];
+    };
+    for (bool any = true; any;) {
+        any = false;
+        for (std::size_t i = 0; i < nf; ++i) {
+            const auto& f = program.functions[i];
+            const std::size_t self = entry_of[i];
+            auto& fb = bools[self];
+            const auto& fdefs = defs[self];
+            bool grew = true;
+            while (grew) {
+                grew = false;
+                for (mir::LocalId l = 0; l < fdefs.locals(); ++l) {
+                    if (fb[l] || fdefs.count(l) == 0 || (l >= 1 && l <= f.param_count)) continue;
+                    bool all = true;
+                    for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
+                        const mir::MirStatement* s = d->s;
+                        bool b = false;
+                        if (s->kind == mir::MirStatementKind::Unary) b = s->op == 1;
+                        else if (s->kind == mir::MirStatementKind::Binary) b = s->op >= 5 && s->op <= 12;
+                        else if (s->kind == mir::MirStatementKind::Use) b = operand_bool(self, s->operands[0]);
+                        else if (s->kind == mir::MirStatementKind::Call) b = pattern_test(*d) || bool_result(*d);
+                        if (!b) {
+                            all = false;
+                            break;
+                        }
                     }
-                }
-                if (all) {
-                    fb[l] = 1;
-                    grew = true;
+                    if (all) {
+                        fb[l] = 1;
+                        grew = any = true;
+                    }
                 }
             }
         }
