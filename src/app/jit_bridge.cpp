@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/closure_values.h"
+#include "builtins/core/item_gather.h"
 #include "builtins/core/part_test.h"
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
@@ -1491,7 +1492,7 @@ JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures
 // whole call.
 template <bool Map>
 void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
-                     const runtime::PartTest* part, std::vector<Value>& answer) {
+                     const runtime::PartTest* part, const runtime::ItemGather* gather, std::vector<Value>& answer) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     // A map answers every item. A filter's answer has room at once for
@@ -1502,6 +1503,10 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
         const Value& x = items.items()[i];
         if (const std::optional<bool> hit = part ? part->test(x) : std::nullopt) {
             if (*hit) answer.push_back(runtime::clone_value(x));
+            continue;
+        }
+        if (const Value* item = gather ? gather->at(x) : nullptr) {
+            answer.push_back(runtime::clone_value(*item));
             continue;
         }
         const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
@@ -1536,16 +1541,24 @@ const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const 
 // The test of one part of each item a find or a filter closure makes, as
 // the interpreter's list_find reads it (builtins/core/part_test.h), its
 // value taken from the closure's captures.
-std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) {
+template <class Shape>
+std::optional<Shape> closure_shape_of(const ClosureRecord& f) {
     if (!f.entry || !f.entry->function || !f.entry->function->source) return std::nullopt;
     const lang::ClosureExpr& src = *f.entry->function->source;
     if (src.params.size() != 1 || !src.body) return std::nullopt;
     const std::vector<std::string>& names = f.entry->function->captures;
-    return runtime::PartTest::of(src.params[0], *src.body, [&](std::string_view name) -> std::optional<Value> {
+    return Shape::of(src.params[0], *src.body, [&](std::string_view name) -> std::optional<Value> {
         for (std::size_t i = 0; i < names.size() && i < f.captures.size(); ++i)
             if (names[i] == name) return decode(f.captures[i]);
         return std::nullopt;
     });
+}
+std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) { return closure_shape_of<runtime::PartTest>(f); }
+
+// The same for a map closure that reads an item of a captured list
+// (builtins/core/item_gather.h).
+std::optional<runtime::ItemGather> item_gather_of(const ClosureRecord& f) {
+    return closure_shape_of<runtime::ItemGather>(f);
 }
 
 // `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
@@ -1571,6 +1584,7 @@ std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) {
     const bool borrows = (f->head.borrows & 1u) != 0;
     const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
     const runtime::PartTest* test = part ? &*part : nullptr;
+    const std::optional<runtime::ItemGather> gather = map ? item_gather_of(*f) : std::nullopt;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
             const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
@@ -1580,8 +1594,8 @@ std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) {
         out = record_word(Value::list(std::vector<Value>()), false);
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
-        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, answer);
-        else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, answer);
+        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, gather ? &*gather : nullptr, answer);
+        else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, nullptr, answer);
         return true;
     });
     if (!ok) jit::jit_raise();

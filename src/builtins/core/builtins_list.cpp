@@ -3,6 +3,7 @@
 // with the old contents (changes go through list_make_mut).
 #include <cstdint>
 
+#include "builtins/core/item_gather.h"
 #include "builtins/core/part_test.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
@@ -98,8 +99,13 @@ BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
     out.reserve(list.size());
+    const std::optional<ItemGather> gather = ItemGather::of(f);
     ItemCalls calls(in, f);
     for (const Value& v : list.items()) {
+        if (const Value* item = gather ? gather->at(v) : nullptr) {
+            out.push_back(clone_value(*item));
+            continue;
+        }
         Value arg = clone_value(v);
         auto r = calls.call(arg);
         if (!r) return r.take_flow();

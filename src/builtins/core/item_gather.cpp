@@ -1,0 +1,45 @@
+#include "builtins/core/item_gather.h"
+
+#include <cmath>
+
+#include "lang/ast.h"
+#include "runtime/closure_capture.h"
+
+namespace tovu::runtime {
+
+std::optional<ItemGather> ItemGather::of(std::string_view param, const lang::Expr& body,
+                                         const PartTest::Captured& captured) {
+    const auto* ix = body.get_if<lang::IndexExpr>();
+    if (!ix) return std::nullopt;
+    const auto* list = ix->target->get_if<lang::IdentExpr>();
+    const auto* at = ix->index->get_if<lang::IdentExpr>();
+    if (!list || !at || at->name != param || list->name == param) return std::nullopt;
+    std::optional<Value> xs = captured(list->name);
+    if (!xs || !xs->is_list()) return std::nullopt;
+    ItemGather g;
+    g.list_ = std::move(*xs);
+    return g;
+}
+
+std::optional<ItemGather> ItemGather::of(const Value& fn) {
+    if (fn.kind() != Value::Fn) return std::nullopt;
+    const FnValue& f = fn.as_fn();
+    if (f.params.size() != 1 || !f.body || f.body->size() != 1 || !f.captures) return std::nullopt;
+    const auto* stmt = std::get_if<lang::ExprStmt>(&f.body->front().node);
+    if (!stmt) return std::nullopt;
+    return of(f.params[0], stmt->expr, [&f](std::string_view name) -> std::optional<Value> {
+        const Value* v = closure_capture(f, name);
+        if (!v || v->is_absent()) return std::nullopt;
+        return *v;
+    });
+}
+
+const Value* ItemGather::at(const Value& i) const {
+    if (!i.is_number()) return nullptr;
+    const double k = i.as_number();
+    const auto& items = list_.as_list().items();
+    if (!(k >= 0) || k >= static_cast<double>(items.size()) || std::floor(k) != k) return nullptr;
+    return &items[static_cast<std::size_t>(k)];
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,38 @@
+// The map list_map makes with a closure that reads an item of a captured
+// list at its parameter, `|i| xs[i]`: the guide's way to the list without
+// its last item is `list_map(list_iota(len(xs) - 1), |i| xs[i])`, a stack's
+// pop in a loop. Each answer is the captured list's item where it lies,
+// with no call of the closure.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "builtins/core/part_test.h"
+#include "runtime/value.h"
+
+namespace tovu::lang {
+struct Expr;
+}
+
+namespace tovu::runtime {
+
+class ItemGather {
+public:
+    // The gather of the closure `|param| body`, or nothing when the body is
+    // not of that shape or the list is not among its captures.
+    static std::optional<ItemGather> of(std::string_view param, const lang::Expr& body,
+                                        const PartTest::Captured& captured);
+    // The same of a closure value of the interpreter's.
+    static std::optional<ItemGather> of(const Value& fn);
+
+    // The item the closure reads for `i`, or null where it would not plainly
+    // find one there (not a whole number within the list), for the caller
+    // to call the closure on it as it would have.
+    const Value* at(const Value& i) const;
+
+private:
+    Value list_;
+};
+
+}  // namespace tovu::runtime
