@@ -1237,6 +1237,9 @@ private:
                         list_stmt(bs);
                     } else if (const std::int32_t from = taken_slot(bs); from >= 0) {
                         emit(Code::kTake, bs.slot, from);
+                    } else if (const std::optional<std::size_t> pop = pop_last(bs)) {
+                        into(bs.value, bs.slot);
+                        patch_here(*pop);
                     } else {
                         take_ = taken_item(bs);
                         // A list an item is taken from is the frame's own:
@@ -1344,6 +1347,44 @@ private:
             if (c.subject == from) return -1;
         row_taken_ |= bit(from);
         return from;
+    }
+
+    // `bind xs = list_map(list_iota(len(xs) - 1), |i| xs[i])` (the guide's
+    // list without its last item, a stack's pop): its kPopLast, made before
+    // the statement's own ops, which it skips when it pops.
+    std::optional<std::size_t> pop_last(const lang::BindStmt& bs) {
+        const auto core_call = [](const lang::Expr& e, BuiltinId id, std::size_t argc) -> const lang::CallExpr* {
+            const auto* c = e.get_if<lang::CallExpr>();
+            if (!c || c->args.size() != argc) return nullptr;
+            const auto* callee = c->callee->get_if<lang::IdentExpr>();
+            return callee && find_core_builtin(callee->name) == id ? c : nullptr;
+        };
+        const lang::CallExpr* map = core_call(bs.value, BuiltinId::list_map, 2);
+        if (!map || bs.slot < 0 || bs.slot >= 64) return std::nullopt;
+        const lang::CallExpr* iota = core_call(map->args[0], BuiltinId::list_iota, 1);
+        const auto* less = iota ? iota->args[0].get_if<lang::BinOpExpr>() : nullptr;
+        if (!less || less->op != lang::BinaryOp::Sub) return std::nullopt;
+        const auto* one = less->right->get_if<lang::NumberExpr>();
+        const lang::CallExpr* len = core_call(*less->left, BuiltinId::len, 1);
+        if (!one || one->value != 1 || !len || !named_slot(len->args[0]) ||
+            len->args[0].known<lang::IdentExpr>().slot != bs.slot)
+            return std::nullopt;
+        const std::string& name = len->args[0].known<lang::IdentExpr>().name;
+        const auto* f = map->args[1].get_if<lang::ClosureExpr>();
+        if (!f || f->params.size() != 1 || f->params[0] == name || !f->body) return std::nullopt;
+        const auto* item = f->body->get_if<lang::IndexExpr>();
+        const auto* list = item ? item->target->get_if<lang::IdentExpr>() : nullptr;
+        const auto* at = item ? item->index->get_if<lang::IdentExpr>() : nullptr;
+        if (!list || !at || list->name != name || at->name != f->params[0]) return std::nullopt;
+        compact::PopLast p;
+        p.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
+        for (const lang::CallExpr* c : {map, iota, len}) {
+            out_.put_back_guards.push_back({c, &c->callee->known<lang::IdentExpr>()});
+            out_.put_back_guards.back().sees_list = true;
+        }
+        p.guards = 3;
+        out_.pops.push_back(p);
+        return emit(Code::kPopLast, bs.slot, static_cast<std::int32_t>(out_.pops.size() - 1));
     }
 
     // `x = xs[k]` of a named slot and a number, where nothing that may run

@@ -156,6 +156,12 @@ enum Code : std::uint8_t {
     // one, while the site says the name reaches the core `len`, `i` holds
     // a number and `xs` a list or a text; anything else goes on to the ops.
     kJumpLen,
+    // `bind xs = list_map(list_iota(len(xs) - 1), |i| xs[i])`, the list
+    // without its last item: while PopLast b's names mean their built-ins
+    // and slot a holds a list, the item goes (in place when the slot holds
+    // the list alone) and the statement's ops after it are skipped (jump
+    // to c); anything else goes on to them.
+    kPopLast,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -360,6 +366,14 @@ struct PutBackGuard {
     bool sees_list = false;
 };
 
+// A kPopLast's calls, which must mean list_map, list_iota and len: in
+// CompactFn::put_back_guards (each handed the list, as far as a function
+// of the program of that name would see it).
+struct PopLast {
+    std::uint32_t first_guard = 0;
+    std::uint32_t guards = 0;
+};
+
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` / `xs = xs.push(v)` of a named slot,
 // changed where the slot holds the list while the name means the built-in
 // (the tree walker's conditions); else the statement runs as a call.
@@ -457,6 +471,7 @@ struct CompactFn {
     std::vector<compact::Index> indexes;
     std::vector<compact::PutBackGuard> put_back_guards;
     std::vector<compact::ListStmt> list_stmts;
+    std::vector<compact::PopLast> pops;
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;
     std::vector<compact::For> fors;

@@ -2614,11 +2614,11 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
 // the way can change). A function of the program may be a call on the way
 // that is handed no part of the list, while the program cannot load a
 // script. The profiler's wrappers are calls of their own.
-TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, const compact::Index& ix,
-                                        const Value* base, const Scope* scope) {
+TOVU_NOINLINE bool put_back_guards_hold(Interpreter& in, const CompactFn& fn, std::uint32_t first,
+                                        std::uint32_t count, const Value* base, const Scope* scope) {
     if (profiling_on()) return false;
-    for (std::uint32_t k = 0; k < ix.guards; ++k) {
-        const compact::PutBackGuard& g = fn.put_back_guards[ix.first_guard + k];
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const compact::PutBackGuard& g = fn.put_back_guards[first + k];
         if (g.callee->slot >= 0 && !base[g.callee->slot].is_absent()) return false;
         if (scope->has_bindings() && scope->find(g.callee->name)) return false;
         if (g.epoch != in.names_epoch) {
@@ -2647,10 +2647,34 @@ TOVU_NOINLINE bool take_item(Interpreter& in, const CompactFn& fn, const compact
                              Value* base, const Scope* scope, Value& dst) {
     Value& t = base[ix.target];
     if (!t.as_list().unique() || ((fn.lent_params | fn.lent_parts) >> ix.target & 1)) return false;
-    if (ix.guards != 0 && !put_back_guards_hold(in, fn, ix, base, scope)) return false;
+    if (ix.guards != 0 && !put_back_guards_hold(in, fn, ix.first_guard, ix.guards, base, scope)) return false;
     // Held apart first: the list may be the slot written.
     Value item = std::move(list_make_mut(t.as_list())[i]);
     dst = std::move(item);
+    return true;
+}
+
+// A kPopLast's pop: the slot's list without its last item, in place when
+// the slot holds it alone (and the frame owns it), else a list of the
+// other items; false, with nothing done, where the statement must run as
+// written.
+TOVU_NOINLINE bool pop_last_item(Interpreter& in, const CompactFn& fn, const compact::PopLast& p, std::int32_t slot,
+                                 Value* base, const Scope* scope) {
+    Value& v = base[slot];
+    if (!v.is_list() || ((fn.lent_params | fn.lent_parts) >> slot & 1) ||
+        !put_back_guards_hold(in, fn, p.first_guard, p.guards, base, scope))
+        return false;
+    ListRef& list = v.as_list();
+    if (list.unique()) {
+        auto& items = list_make_mut(list);
+        if (!items.empty()) items.pop_back();
+        return true;
+    }
+    const auto& items = list.items();
+    std::vector<Value> rest;
+    rest.reserve(items.empty() ? 0 : items.size() - 1);
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) rest.push_back(clone_value(items[i]));
+    v = Value::list(std::move(rest));
     return true;
 }
 
@@ -2799,7 +2823,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
-        &&op_index_via, &&op_cmp_logic, &&op_jump_len,
+        &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3102,6 +3126,12 @@ op_jump:
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 
+op_pop_last:
+    if (pop_last_item(in, *fn, fn->pops[static_cast<std::size_t>(pc->b)], pc->a, base, scope)) {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
 op_jump_len: {
     const compact::Call& lc = *compact::call_at(pc[2]);
     const Value& v = base[fn->args[lc.first_arg]];

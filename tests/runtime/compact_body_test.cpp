@@ -1041,6 +1041,62 @@ bind start = do {
     expect_in_place("", cases);
 }
 
+// A list bound to itself without its last item as the guide shows (`bind
+// xs = list_map(list_iota(len(xs) - 1), |i| xs[i])`, a stack's pop) loses
+// the item in place: the whole list was built anew at every pop, so a long
+// stack popped in a loop was quadratic (bench/untuned/tune4/flood_stack).
+// Each answer is the statement's as written: a stack popped to the end and
+// once more, a list another name holds, a text in the slot, a name of the
+// three that means something else.
+TEST(CompactBodies, ListsPoppedAsTheGuideShowsLoseTheirLastItemInPlace) {
+    const InPlaceCase cases[] = {
+        {"a stack popped to the end",
+         R"(bind start = do {
+    bind st = list_map(list_iota(3000), |i| i * 3)
+    bind s = 0
+    while len(st) > 0 {
+        bind s = s + st[len(st) - 1]
+        bind st = list_map(list_iota(len(st) - 1), |i| st[i])
+    }
+    bind st = list_map(list_iota(len(st) - 1), |i| st[i])
+    print(s, " ", st)
+})",
+         "13495500 []\n", false},
+        {"another name holds the list",
+         R"(bind start = do {
+    bind st = [1, [2], "3"]
+    bind keep = st
+    bind st = list_map(list_iota(len(st) - 1), |i| st[i])
+    print(st, " ", keep)
+})",
+         "[1, [2]] [1, [2], 3]\n", false},
+        {"a text in the slot",
+         R"(bind start = do {
+    bind st = "abc"
+    bind st = list_map(list_iota(len(st) - 1), |i| st[i])
+    print(st, " ", len(st))
+})",
+         "[a, b] 2\n", false},
+        {"a local len",
+         R"(bind start = do {
+    bind len = |x| 1
+    bind st = [4, 5, 6]
+    bind st = list_map(list_iota(len(st) - 1), |i| st[i])
+    print(st)
+})",
+         "[]\n", false},
+        {"the program's own list_iota",
+         R"(fn list_iota(n) { [0, 0] }
+bind start = do {
+    bind st = [4, 5, 6]
+    bind st = list_map(list_iota(len(st) - 1), |i| st[i])
+    print(st)
+})",
+         "[4, 4]\n", false},
+    };
+    expect_in_place("", cases);
+}
+
 // A named slot handed for the last time to a function that only reads it
 // (`put(m, d, value(r, a) + 1)` after `bind r = m.regs`, the frame's last
 // value) lets go of it when that function returns, as a move would: it
