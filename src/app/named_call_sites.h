@@ -57,6 +57,8 @@ struct NamedCallSite {
     // how many they are and the site of the command's own name (both
     // found on the first call).
     bool joined_key = false;
+    // Runtime: the list without its last item (mir::kPopLast).
+    bool pop_last = false;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

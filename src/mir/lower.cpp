@@ -1207,6 +1207,12 @@ namespace tovu::mir {
 MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t opt_level) {
     const std::vector<bool> keep = reached_items(items);
     MirProgram program = lower_program(items, false, &keep);
+    std::set<std::string> taken;
+    for (const lang::Item& item : items) {
+        if (const auto* f = std::get_if<lang::FnItem>(&item.node)) taken.insert(f->name);
+        if (const auto* b = std::get_if<lang::BindItem>(&item.node)) taken.insert(b->name);
+    }
+    mir_pop_lists(program.functions, taken);
     mir_inline_known_calls(program.functions);
     for (MirFunction& f : program.functions)
         if (f.statement_count() <= kMaxOptimizedStatements) mir_split_webs(f);

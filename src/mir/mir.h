@@ -198,6 +198,11 @@ inline constexpr std::string_view kJoinedKeyCall = "__tovu_joined_key:";
 // of rounds and `__tovu_counts(l)` whether it counts (a number) rather
 // than walks a list.
 inline constexpr std::string_view kIterate = "__tovu_iter";
+
+// `xs = list_map(list_iota(len(xs) - 1), |i| xs[i])`, the list without its
+// last item: `__tovu_pop_last(xs)` gives what that gives
+// (mir/optimizations/list_pops.cpp).
+inline constexpr std::string_view kPopLast = "__tovu_pop_last";
 inline constexpr std::string_view kIterationRounds = "__tovu_len";
 inline constexpr std::string_view kIterationCounts = "__tovu_counts";
 

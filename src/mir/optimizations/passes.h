@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -87,6 +88,13 @@ bool mir_split_webs(MirFunction& f);
 // read's answer, and drops the second read (`tb.buckets[h]` after
 // `tb.buckets`; mir/optimizations/item_list_reads.cpp); returns how many.
 std::size_t mir_share_item_lists(std::vector<MirFunction>& functions);
+
+// Makes each `xs = list_map(list_iota(len(xs) - 1), |i| xs[i])` one call of
+// the runtime's, `__tovu_pop_last(xs)`, where no name of `taken` (the
+// program's own functions and top-level bindings) is one of the three
+// called and nothing of the program names script_load
+// (mir/optimizations/list_pops.cpp); returns how many it made.
+std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
 
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
