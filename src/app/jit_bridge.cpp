@@ -1252,7 +1252,48 @@ bool constructor_call(NamedCallSite& site, const JitWord* args, std::uint64_t n,
     return done;
 }
 
+// What `list_map(list_iota(len(v) - 1), |i| v[i])` gives: a list's items
+// but the last, a text's characters but the last, and for anything else,
+// whose length is 0, no items.
+Value without_last(const Value& v) {
+    std::vector<Value> rest;
+    if (v.is_list()) {
+        const auto& items = v.as_list().items();
+        if (!items.empty()) rest.reserve(items.size() - 1);
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) rest.push_back(runtime::clone_value(items[i]));
+    } else if (v.is_str()) {
+        std::size_t chars = 0;
+        for (const char c : v.as_str()) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        for (std::size_t i = 0; i + 1 < chars; ++i) {
+            runtime::EvalResult r = runtime::value_index(v, Value::number(static_cast<double>(i)));
+            if (!r) break;
+            rest.push_back(r.take());
+        }
+    }
+    return Value::list(std::move(rest));
+}
+
+// `xs = __tovu_pop_last(xs)` (mir::kPopLast): the list without its last
+// item. A list handed over (the local's old value, which the caller lets go
+// of after the call unless the answer is that very word) loses the item in
+// place when nothing else holds it.
+JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
+    const JitWord w = n == 1 ? args[0] : jit::kUnitWord;
+    const bool handed = n == 1 && (taken & 1u) != 0;
+    Record* r = jit::is_record_word(w) ? const_cast<Record*>(record_of(w)) : nullptr;
+    if (handed && r && !r->constant && r->holders == 1 && r->v.is_list() && r->v.as_list().unique()) {
+        auto& items = runtime::list_make_mut(r->v.as_list());
+        if (!items.empty()) items.pop_back();
+        return w;
+    }
+    return encode(without_last(*WordValue(w)));
+}
+
 bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    if (site.pop_last) [[unlikely]] {
+        out = pop_last(words, n, taken);
+        return true;
+    }
     // A constructor constructor_call left (another count of arguments):
     // its own error.
     if (constructor_straight(site)) {
@@ -1558,6 +1599,9 @@ std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) { return c
 // The same for a map closure that reads an item of a captured list
 // (builtins/core/item_gather.h).
 std::optional<runtime::ItemGather> item_gather_of(const ClosureRecord& f) {
+    // Asked at every call of list_map: any other body is turned down here.
+    const lang::ClosureExpr* src = f.entry && f.entry->function ? f.entry->function->source.get() : nullptr;
+    if (!src || !src->body || src->body->kind() != lang::Expr::Index) return std::nullopt;
     return closure_shape_of<runtime::ItemGather>(f);
 }
 
@@ -1671,13 +1715,10 @@ bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n,
 
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
 
-JitWord pop_last_call(const JitWord* args, std::uint64_t n, std::uint64_t taken);
-
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
     if (site.joined_key) return joined_key_call(site, args, n);
-    if (site.pop_last) return pop_last_call(args, n, 0);
     if (store_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
@@ -1709,7 +1750,6 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     NamedCallSite& site = g_sites.at(name, len);
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
-    if (site.pop_last) return pop_last_call(args, n, taken);
     if (store_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
@@ -1771,50 +1811,6 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
     words[0] = out;
     out = h_call_named(command.key, command.name.size(), words.data(), words.size());
     release_word(words[0]);
-    return out;
-}
-
-// What `list_map(list_iota(len(v) - 1), |i| v[i])` gives: a list's items
-// but the last, a text's characters but the last, and for anything else,
-// whose length is 0, no items.
-Value without_last(const Value& v) {
-    std::vector<Value> rest;
-    if (v.is_list()) {
-        const auto& items = v.as_list().items();
-        if (!items.empty()) rest.reserve(items.size() - 1);
-        for (std::size_t i = 0; i + 1 < items.size(); ++i) rest.push_back(runtime::clone_value(items[i]));
-    } else if (v.is_str()) {
-        std::size_t chars = 0;
-        for (const char c : v.as_str()) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        for (std::size_t i = 0; i + 1 < chars; ++i) {
-            runtime::EvalResult r = runtime::value_index(v, Value::number(static_cast<double>(i)));
-            if (!r) break;
-            rest.push_back(r.take());
-        }
-    }
-    return Value::list(std::move(rest));
-}
-
-// `xs = __tovu_pop_last(xs)` (mir::kPopLast): the list without its last
-// item. A list handed over (the local's old value, which the caller lets go
-// of after the call unless the answer is that very word) loses the item in
-// place when nothing else holds it.
-JitWord pop_last_call(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
-    const JitWord w = n == 1 ? args[0] : jit::kUnitWord;
-    const bool handed = n == 1 && (taken & 1u) != 0;
-    JitWord out = 0;
-    const bool ok = guarded([&] {
-        Record* r = jit::is_record_word(w) ? const_cast<Record*>(record_of(w)) : nullptr;
-        if (handed && r && !r->constant && r->holders == 1 && r->v.is_list() && r->v.as_list().unique()) {
-            auto& items = runtime::list_make_mut(r->v.as_list());
-            if (!items.empty()) items.pop_back();
-            out = w;
-            return true;
-        }
-        out = encode(without_last(*WordValue(w)));
-        return true;
-    });
-    if (!ok) jit::jit_raise();
     return out;
 }
 

@@ -26,7 +26,8 @@ std::optional<ItemGather> ItemGather::of(const Value& fn) {
     const FnValue& f = fn.as_fn();
     if (f.params.size() != 1 || !f.body || f.body->size() != 1 || !f.captures) return std::nullopt;
     const auto* stmt = std::get_if<lang::ExprStmt>(&f.body->front().node);
-    if (!stmt) return std::nullopt;
+    // Asked at every call of list_map: any other body is turned down here.
+    if (!stmt || stmt->expr.kind() != lang::Expr::Index) return std::nullopt;
     return of(f.params[0], stmt->expr, [&f](std::string_view name) -> std::optional<Value> {
         const Value* v = closure_capture(f, name);
         if (!v || v->is_absent()) return std::nullopt;
