@@ -715,7 +715,13 @@ private:
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
-    void early_item_read(const MirStatement& st);
+    void early_item_reads(const std::vector<std::size_t>& reads);
+    bool min_max_of_numbers(const MirStatement& st) const;
+    void find_rows_in_place(const LocalCounts& counts);
+    bool compared_or_counted(BlockId b, LocalId l) const;
+    x86::Gp item_of_row(std::size_t row_k, const MirOperand& at, const a::Label& slow);
+    void row_item_by_helpers(std::size_t row_k, const MirOperand& at, const x86::Gp& result);
+    void row_item_get(const MirStatement& s, std::size_t row_k);
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
     static bool number_form(InlineBuiltin form);
     void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
@@ -949,6 +955,14 @@ private:
     // operator, those statements in order.
     std::set<std::pair<BlockId, std::size_t>> number_items_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> number_item_reads_;
+    // Of those, the row reads `r = g[y]` whose row one item read of them
+    // alone reads (`g[y][x]`): the operator finds the row where it lies.
+    std::set<std::pair<BlockId, std::size_t>> row_reads_;
+    // Item reads `v = r[x]` of a row read `r = g[y]` in their block with
+    // only arithmetic on numbers between, the row read once
+    // (find_rows_in_place): per item read, its row read, which
+    // the item read makes where the row lies.
+    std::map<std::pair<BlockId, std::size_t>, std::size_t> rows_in_place_;
     // Per `==` or `!=` of find_compared_items, the item reads (in order,
     // each reading the one before) whose last it compares.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_reads_;
