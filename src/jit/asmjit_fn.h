@@ -598,7 +598,19 @@ private:
     void forget_lists() {
         for (auto& [id, span] : list_spans_) span.valid = fixed_spans_.count(id) > 0;
         for (auto& [id, owned] : owned_lists_) owned.valid = false;
+        for (auto& [key, span] : row_spans_) span.valid = false;
     }
+    // The same for a row of a list of rows, `g[y]` (by the grid's word
+    // register and the row index's local), found by the first read of an
+    // item of it in the run (find_row_span): a byte count of 0 when the
+    // grid held no list row at that index.
+    std::map<std::pair<std::uint32_t, LocalId>, ListSpan> row_spans_;
+    // The row reads of row_reads_ and rows_in_place_ another of which in
+    // their block reads the same row (the same grid and index locals):
+    // only those keep the row's span (find_shared_rows).
+    std::set<std::pair<BlockId, std::size_t>> shared_rows_;
+    void find_shared_rows();
+    ListSpan find_row_span(const x86::Gp& grid, const MirOperand& at);
     // After an inline list_set of a word local's list, until a statement
     // that may count another holder of it or run a program's code: a
     // register holding the list's object when the list that list_set left

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "jit/asmjit_fn.h"
 #include "jit/constant_word.h"
@@ -126,6 +127,40 @@ void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::
     cc_.lea(item, x86::ptr(span.begin, index));
 }
 
+// The span of row `at` of the list of rows in `grid`, found unless the
+// run found it already (the index a local: a constant index is found
+// each time); it never jumps: a grid that is no list, an index that is no
+// whole number within it or a row that is no list gives a byte count of
+// 0, so that every read of it takes its helpers.
+FnAsm::ListSpan FnAsm::find_row_span(const x86::Gp& grid, const MirOperand& at) {
+    ListSpan once;
+    const bool kept = at.reads_local();
+    ListSpan& span = kept ? row_spans_[{grid.id(), root(at.local)}] : once;
+    if (span.valid) return span;
+    if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
+    const JitListLayout& layout = in_.runtime.list_layout;
+    ListSpan& rows = list_spans_[grid.id()];
+    if (!rows.valid) find_span(grid, word_reg(), rows);
+    a::Label none = cc_.newLabel(), found = cc_.newLabel();
+    x86::Gp index = word_reg(), item = word_reg(), object = word_reg();
+    whole_index(at, index, none);
+    item_in_span(rows, index, item, none);
+    cc_.cmp(x86::byte_ptr(item), a::Imm(layout.list_kind));
+    cc_.jne(none);
+    cc_.mov(object, x86::qword_ptr(item, layout.object_at - layout.kind_at));
+    cc_.test(object, object);
+    cc_.jz(none);
+    cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
+    cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(span.bytes, span.begin);
+    cc_.jmp(found);
+    cc_.bind(none);
+    cc_.xor_(span.bytes.r32(), span.bytes.r32());
+    cc_.bind(found);
+    span.valid = kept;
+    return span;
+}
+
 // After a statement: the spans it may change are forgotten. An item read,
 // an operator, a copy, a match arm's test or part read and the built-ins
 // that change no list (`len`, `sqrt`, `abs`) change only their own
@@ -133,7 +168,7 @@ void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::
 // empty it, a list statement, a parameter moved into a local) forgets
 // them all.
 void FnAsm::lists_after(const MirStatement& s) {
-    if (list_spans_.empty()) return;
+    if (list_spans_.empty() && row_spans_.empty()) return;
     bool own_only = false;
     switch (s.kind) {
         case MirStatementKind::IndexGet:
@@ -190,6 +225,12 @@ void FnAsm::lists_after(const MirStatement& s) {
                     it->second.valid = false;
             }
         }
+    }
+    if (is_assign(s.kind) && s.dest < words_.size() && !row_spans_.empty()) {
+        // A row found for an index or grid this statement assigns is found again.
+        const LocalId d = root(s.dest);
+        for (auto& [key, span] : row_spans_)
+            if (key.second == d || (!number_[s.dest] && key.first == words_[s.dest].id())) span.valid = false;
     }
     if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
     if (auto it = list_spans_.find(words_[s.dest].id()); it != list_spans_.end()) it->second.valid = false;
@@ -485,6 +526,7 @@ void FnAsm::find_number_items() {
     number_item_reads_.clear();
     row_reads_.clear();
     rows_in_place_.clear();
+    shared_rows_.clear();
     early_reads_.clear();
     const JitRuntime& rt = in_.runtime;
     if (!rt.list_layout.known || !rt.index_get || !rt.binop) return;
@@ -665,6 +707,21 @@ void FnAsm::find_number_items() {
         }
     }
     find_rows_in_place(counts);
+    find_shared_rows();
+}
+
+void FnAsm::find_shared_rows() {
+    std::map<std::tuple<BlockId, LocalId, LocalId>, std::vector<std::size_t>> reads;
+    auto add = [&](BlockId b, std::size_t j) {
+        const MirStatement& row = f_.blocks[b].statements[j];
+        if (row.operands.size() == 2 && row.operands[0].reads_local() && row.operands[1].reads_local())
+            reads[{b, root(row.operands[0].local), root(row.operands[1].local)}].push_back(j);
+    };
+    for (const auto& [b, j] : row_reads_) add(b, j);
+    for (const auto& [at, j] : rows_in_place_) add(at.first, j);
+    for (const auto& [key, js] : reads)
+        if (js.size() > 1)
+            for (std::size_t j : js) shared_rows_.insert({std::get<0>(key), j});
 }
 
 // `v = g[y][x]` elsewhere (`here = map[y][x]`, `list_push(row, img[y][x])`,
@@ -744,10 +801,17 @@ bool FnAsm::compared_or_counted(BlockId b, LocalId l) const {
 // number within its list, jumps to `slow`.
 x86::Gp FnAsm::item_of_row(std::size_t row_k, const MirOperand& at, const a::Label& slow) {
     const MirStatement& row = f_.blocks[block_].statements[row_k];
-    const x86::Gp row_item = item_of_list(word_of(row.operands[0]), row.operands[1], slow);
-    cc_.cmp(x86::byte_ptr(row_item), a::Imm(in_.runtime.list_layout.list_kind));
-    cc_.jne(slow);
-    return item_of_list_item(row_item, at, slow);
+    if (!shared_rows_.count({block_, row_k})) {
+        const x86::Gp row_item = item_of_list(word_of(row.operands[0]), row.operands[1], slow);
+        cc_.cmp(x86::byte_ptr(row_item), a::Imm(in_.runtime.list_layout.list_kind));
+        cc_.jne(slow);
+        return item_of_list_item(row_item, at, slow);
+    }
+    const ListSpan span = find_row_span(word_of(row.operands[0]), row.operands[1]);
+    x86::Gp index = word_reg(), item = word_reg();
+    whole_index(at, index, slow);
+    item_in_span(span, index, item, slow);
+    return item;
 }
 
 // The row read at `row_k` and the item read of it, in that order, by the
@@ -886,7 +950,8 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
         std::string field;    // a field read's field (its form's word in `arg`)
         bool row = false;     // a row read (row_reads_), which only the read after it reads
         std::optional<std::size_t> of_row;  // an item read's row read, in `made`
-        x86::Gp row_item;     // a row read's item, where it lies, on the fast path
+        ListSpan row_span;    // a row read's row, where its items lie (shared_rows_)
+        x86::Gp row_item;     // else its item in the grid, on the fast path
     };
     std::vector<Producer> made;
     // Everything both paths read is made before the first branch: the
@@ -909,6 +974,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
                 p.base = words_[list];
                 ListSpan& span = list_spans_[p.base.id()];
                 if (!span.valid) find_span(p.base, word_reg(), span);
+                if (p.row && shared_rows_.count({block_, j})) p.row_span = find_row_span(p.base, sts[j].operands[1]);
             }
         }
         made.push_back(p);
@@ -963,9 +1029,22 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
             items.push_back(x);
             continue;
         }
+        if (p.row && p.row_span.valid) {
+            items.push_back(x86::Xmm());
+            continue;
+        }
         if (p.of_row) {
-            // The row where it lies in its grid, then its item.
-            const x86::Gp item = item_of_list_item(made[*p.of_row].row_item, p.st->operands[1], slow);
+            // The item where it lies in its row, found in the grid.
+            const Producer& row = made[*p.of_row];
+            x86::Gp item;
+            if (row.row_span.valid) {
+                x86::Gp at = word_reg();
+                item = word_reg();
+                whole_index(p.st->operands[1], at, slow);
+                item_in_span(row.row_span, at, item, slow);
+            } else {
+                item = item_of_list_item(row.row_item, p.st->operands[1], slow);
+            }
             cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
             cc_.jne(slow);
             x86::Xmm x = double_reg();
