@@ -623,6 +623,7 @@ private:
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
+    void span_or_none(const x86::Gp& object, const ListSpan& span, const a::Label& none);
     // Lists kept for the whole call (asmjit_fixed_lists.cpp): per local,
     // whether its span is kept valid from the entry to every return; the
     // word registers of those; the register whose span the inline

@@ -103,17 +103,24 @@ void FnAsm::item_address(const x86::Gp& object, const x86::Gp& index, const x86:
 // until it changes takes the helper, which answers for any value.
 void FnAsm::find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span) {
     if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
-    const JitListLayout& layout = in_.runtime.list_layout;
-    a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
+    a::Label no_list = cc_.newLabel();
     list_object(word, object, no_list, false);
+    span_or_none(object, span, no_list);
+    span.valid = true;
+}
+
+// Sets `span` to where the items of the list object lie; at `none`
+// (bound here, jumped to before), to a byte count of 0.
+void FnAsm::span_or_none(const x86::Gp& object, const ListSpan& span, const a::Label& none) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    a::Label found = cc_.newLabel();
     cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
     cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
     cc_.sub(span.bytes, span.begin);
     cc_.jmp(found);
-    cc_.bind(no_list);
+    cc_.bind(none);
     cc_.xor_(span.bytes.r32(), span.bytes.r32());
     cc_.bind(found);
-    span.valid = true;
 }
 
 // item_address on the span a list read before kept.
@@ -141,7 +148,7 @@ FnAsm::ListSpan FnAsm::find_row_span(const x86::Gp& grid, const MirOperand& at) 
     const JitListLayout& layout = in_.runtime.list_layout;
     ListSpan& rows = list_spans_[grid.id()];
     if (!rows.valid) find_span(grid, word_reg(), rows);
-    a::Label none = cc_.newLabel(), found = cc_.newLabel();
+    a::Label none = cc_.newLabel();
     x86::Gp index = word_reg(), item = word_reg(), object = word_reg();
     whole_index(at, index, none);
     item_in_span(rows, index, item, none);
@@ -150,13 +157,7 @@ FnAsm::ListSpan FnAsm::find_row_span(const x86::Gp& grid, const MirOperand& at) 
     cc_.mov(object, x86::qword_ptr(item, layout.object_at - layout.kind_at));
     cc_.test(object, object);
     cc_.jz(none);
-    cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
-    cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
-    cc_.sub(span.bytes, span.begin);
-    cc_.jmp(found);
-    cc_.bind(none);
-    cc_.xor_(span.bytes.r32(), span.bytes.r32());
-    cc_.bind(found);
+    span_or_none(object, span, none);
     span.valid = kept;
     return span;
 }
