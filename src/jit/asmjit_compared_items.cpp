@@ -108,7 +108,7 @@ void FnAsm::find_compared_items() {
                         }
                         const MirStatement& rd = blk.statements[j];
                         if (rd.kind != MirStatementKind::IndexGet || rd.operands.size() != 2 || rd.dest != t ||
-                            !here.emitted(j) || number_items_.count({b, j})) {
+                            !here.emitted(j) || number_items_.count({b, j}) || rows_in_place_.count({b, j})) {
                             ok = false;
                             break;
                         }

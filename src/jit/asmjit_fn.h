@@ -598,7 +598,19 @@ private:
     void forget_lists() {
         for (auto& [id, span] : list_spans_) span.valid = fixed_spans_.count(id) > 0;
         for (auto& [id, owned] : owned_lists_) owned.valid = false;
+        for (auto& [key, span] : row_spans_) span.valid = false;
     }
+    // The same for a row of a list of rows, `g[y]` (by the grid's word
+    // register and the row index's local), found by the first read of an
+    // item of it in the run (find_row_span): a byte count of 0 when the
+    // grid held no list row at that index.
+    std::map<std::pair<std::uint32_t, LocalId>, ListSpan> row_spans_;
+    // The row reads of row_reads_ and rows_in_place_ another of which in
+    // their block reads the same row (the same grid and index locals):
+    // only those keep the row's span (find_shared_rows).
+    std::set<std::pair<BlockId, std::size_t>> shared_rows_;
+    void find_shared_rows();
+    ListSpan find_row_span(const x86::Gp& grid, const MirOperand& at);
     // After an inline list_set of a word local's list, until a statement
     // that may count another holder of it or run a program's code: a
     // register holding the list's object when the list that list_set left
@@ -611,6 +623,7 @@ private:
     void lists_after(const MirStatement& s);
     void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     void find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span);
+    void span_or_none(const x86::Gp& object, const ListSpan& span, const a::Label& none);
     // Lists kept for the whole call (asmjit_fixed_lists.cpp): per local,
     // whether its span is kept valid from the entry to every return; the
     // word registers of those; the register whose span the inline
@@ -715,7 +728,13 @@ private:
     // Item reads an operator after them takes as numbers
     // (find_number_items): emitted by that operator, not at their place.
     void find_number_items();
-    void early_item_read(const MirStatement& st);
+    void early_item_reads(const std::vector<std::size_t>& reads);
+    bool min_max_of_numbers(const MirStatement& st) const;
+    void find_rows_in_place(const LocalCounts& counts);
+    bool compared_or_counted(BlockId b, LocalId l) const;
+    x86::Gp item_of_row(std::size_t row_k, const MirOperand& at, const a::Label& slow);
+    void row_item_by_helpers(std::size_t row_k, const MirOperand& at, const x86::Gp& result);
+    void row_item_get(const MirStatement& s, std::size_t row_k);
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
     static bool number_form(InlineBuiltin form);
     void number_builtin(InlineBuiltin form, const x86::Xmm& x, const x86::Xmm& r);
@@ -954,6 +973,14 @@ private:
     // operator, those statements in order.
     std::set<std::pair<BlockId, std::size_t>> number_items_;
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> number_item_reads_;
+    // Of those, the row reads `r = g[y]` whose row one item read of them
+    // alone reads (`g[y][x]`): the operator finds the row where it lies.
+    std::set<std::pair<BlockId, std::size_t>> row_reads_;
+    // Item reads `v = r[x]` of a row read `r = g[y]` in their block with
+    // only arithmetic on numbers between, the row read once
+    // (find_rows_in_place): per item read, its row read, which
+    // the item read makes where the row lies.
+    std::map<std::pair<BlockId, std::size_t>, std::size_t> rows_in_place_;
     // Per `==` or `!=` of find_compared_items, the item reads (in order,
     // each reading the one before) whose last it compares.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_reads_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "jit/asmjit_fn.h"
 #include "jit/constant_word.h"
@@ -102,17 +103,24 @@ void FnAsm::item_address(const x86::Gp& object, const x86::Gp& index, const x86:
 // until it changes takes the helper, which answers for any value.
 void FnAsm::find_span(const x86::Gp& word, const x86::Gp& object, ListSpan& span) {
     if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
-    const JitListLayout& layout = in_.runtime.list_layout;
-    a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
+    a::Label no_list = cc_.newLabel();
     list_object(word, object, no_list, false);
+    span_or_none(object, span, no_list);
+    span.valid = true;
+}
+
+// Sets `span` to where the items of the list object lie; at `none`
+// (bound here, jumped to before), to a byte count of 0.
+void FnAsm::span_or_none(const x86::Gp& object, const ListSpan& span, const a::Label& none) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    a::Label found = cc_.newLabel();
     cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
     cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
     cc_.sub(span.bytes, span.begin);
     cc_.jmp(found);
-    cc_.bind(no_list);
+    cc_.bind(none);
     cc_.xor_(span.bytes.r32(), span.bytes.r32());
     cc_.bind(found);
-    span.valid = true;
 }
 
 // item_address on the span a list read before kept.
@@ -126,6 +134,34 @@ void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::
     cc_.lea(item, x86::ptr(span.begin, index));
 }
 
+// The span of row `at` of the list of rows in `grid`, found unless the
+// run found it already (the index a local: a constant index is found
+// each time); it never jumps: a grid that is no list, an index that is no
+// whole number within it or a row that is no list gives a byte count of
+// 0, so that every read of it takes its helpers.
+FnAsm::ListSpan FnAsm::find_row_span(const x86::Gp& grid, const MirOperand& at) {
+    ListSpan once;
+    const bool kept = at.reads_local();
+    ListSpan& span = kept ? row_spans_[{grid.id(), root(at.local)}] : once;
+    if (span.valid) return span;
+    if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
+    const JitListLayout& layout = in_.runtime.list_layout;
+    ListSpan& rows = list_spans_[grid.id()];
+    if (!rows.valid) find_span(grid, word_reg(), rows);
+    a::Label none = cc_.newLabel();
+    x86::Gp index = word_reg(), item = word_reg(), object = word_reg();
+    whole_index(at, index, none);
+    item_in_span(rows, index, item, none);
+    cc_.cmp(x86::byte_ptr(item), a::Imm(layout.list_kind));
+    cc_.jne(none);
+    cc_.mov(object, x86::qword_ptr(item, layout.object_at - layout.kind_at));
+    cc_.test(object, object);
+    cc_.jz(none);
+    span_or_none(object, span, none);
+    span.valid = kept;
+    return span;
+}
+
 // After a statement: the spans it may change are forgotten. An item read,
 // an operator, a copy, a match arm's test or part read and the built-ins
 // that change no list (`len`, `sqrt`, `abs`) change only their own
@@ -133,7 +169,7 @@ void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::
 // empty it, a list statement, a parameter moved into a local) forgets
 // them all.
 void FnAsm::lists_after(const MirStatement& s) {
-    if (list_spans_.empty()) return;
+    if (list_spans_.empty() && row_spans_.empty()) return;
     bool own_only = false;
     switch (s.kind) {
         case MirStatementKind::IndexGet:
@@ -190,6 +226,12 @@ void FnAsm::lists_after(const MirStatement& s) {
                     it->second.valid = false;
             }
         }
+    }
+    if (is_assign(s.kind) && s.dest < words_.size() && !row_spans_.empty()) {
+        // A row found for an index or grid this statement assigns is found again.
+        const LocalId d = root(s.dest);
+        for (auto& [key, span] : row_spans_)
+            if (key.second == d || (!number_[s.dest] && key.first == words_[s.dest].id())) span.valid = false;
     }
     if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
     if (auto it = list_spans_.find(words_[s.dest].id()); it != list_spans_.end()) it->second.valid = false;
@@ -316,6 +358,10 @@ bool FnAsm::number_item_get(const MirStatement& s) {
 // is read here; anything else calls the helper.
 void FnAsm::index_get(const MirStatement& s) {
     if (number_items_.count({block_, statement_k_})) return;  // the operator after it reads the item
+    if (auto row = rows_in_place_.find({block_, statement_k_}); row != rows_in_place_.end()) {
+        row_item_get(s, row->second);
+        return;
+    }
     if (number_item_get(s)) return;
     const MirOperand& base_operand = s.operands[0];
     const MirOperand& index_operand = s.operands[1];
@@ -479,6 +525,9 @@ InlineBuiltin FnAsm::number_call(const MirStatement& st, const std::uint64_t** g
 void FnAsm::find_number_items() {
     number_items_.clear();
     number_item_reads_.clear();
+    row_reads_.clear();
+    rows_in_place_.clear();
+    shared_rows_.clear();
     early_reads_.clear();
     const JitRuntime& rt = in_.runtime;
     if (!rt.list_layout.known || !rt.index_get || !rt.binop) return;
@@ -505,9 +554,29 @@ void FnAsm::find_number_items() {
             // first makes the item reads moved past it, so that one that
             // fails still fails before anything that call runs, and what
             // runs after it runs in its order.
+            // So are `min` and `max` of two numbers (`g[y][min(x + 1, w - 1)]`),
+            // each maybe the number such a call before it gives.
             auto number_builtin_only = [&](std::size_t j, const MirStatement& st) {
-                if (!here.emitted(j) || number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0)))
+                if (!here.emitted(j)) return false;
+                if (min_max_of_numbers(st)) {
+                    for (std::size_t i = 0; i < 2; ++i) {
+                        const MirOperand& o = st.arg(i);
+                        if (operand_number(o)) continue;
+                        if (!o.reads_local() || o.local >= n || counts.defs[o.local] != 1) return false;
+                        std::optional<std::size_t> at;
+                        for (std::size_t q = j; q-- > 0;)
+                            if (assigned_local(b, q) == o.local) {
+                                at = q;
+                                break;
+                            }
+                        const MirStatement* def = at ? &blk.statements[*at] : nullptr;
+                        if (!def || def->dest != o.local || !here.emitted(*at) ||
+                            !(min_max_of_numbers(*def) && operand_number(def->arg(0)) && operand_number(def->arg(1))))
+                            return false;
+                    }
+                } else if (number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0))) {
                     return false;
+                }
                 const std::optional<LocalId> d = assigned_local(b, j);
                 return d && *d == st.dest && *d > f_.param_count && *d < n && counts.defs[*d] == 1 &&
                        !operand_of_op(*d);
@@ -539,7 +608,7 @@ void FnAsm::find_number_items() {
                 if (c1) pending.insert(*c1);
                 return true;
             };
-            std::vector<std::size_t> taken, calls;
+            std::vector<std::size_t> taken, calls, rows;
             std::map<std::size_t, std::vector<std::size_t>> early;
             std::vector<LocalId> passed;
             auto passed_over = [&](const MirOperand& o) {
@@ -559,6 +628,33 @@ void FnAsm::find_number_items() {
                 }
                 if (!here.emitted(j) || !pending.empty()) break;
                 const LocalId t = st.dest;
+                // `g[y][x]`: the row read whose temporary an item read
+                // taken here alone reads, with no call by name between.
+                auto row_of_taken = [&] {
+                    if (st.kind != MirStatementKind::IndexGet || st.operands.size() != 2 ||
+                        t <= f_.param_count || t >= n || counts.defs[t] != 1 || counts.reads[t] != 1 ||
+                        number_[t] || alias_[t] || aliased_[t] || split_of(t) || operand_of_op(t))
+                        return false;
+                    const MirOperand& grid = st.operands[0];
+                    if (!grid.reads_local() || grid.local >= n || grid.local == t || number_[grid.local] ||
+                        split_of(grid.local) || passed_over(grid) || passed_over(st.operands[1]))
+                        return false;
+                    for (std::size_t i : taken) {
+                        const MirStatement& read = blk.statements[i];
+                        // (A row of a row, `c[z][y][x]`, is read as a word.)
+                        if (std::find(rows.begin(), rows.end(), i) != rows.end()) continue;
+                        if (read.kind == MirStatementKind::IndexGet && read.operands[0].reads_local() &&
+                            read.operands[0].local == t)
+                            return true;
+                    }
+                    return false;
+                };
+                if (row_of_taken()) {
+                    taken.push_back(j);
+                    rows.push_back(j);
+                    for (std::size_t c : calls) early[c].insert(early[c].begin(), j);
+                    continue;
+                }
                 if (t <= f_.param_count || t >= n || counts.defs[t] != 1 || counts.reads[t] != 1 || !operand_of_op(t) ||
                     number_[t] || alias_[t] || aliased_[t] || view_locals_.count(t) || views_.count({b, j}) ||
                     split_of(t))
@@ -592,6 +688,13 @@ void FnAsm::find_number_items() {
             if (taken.empty()) continue;
             for (auto& [c, moved] : early) early_reads_[{b, c}] = std::move(moved);
             std::reverse(taken.begin(), taken.end());
+            for (std::size_t j : rows) {
+                // Read by the operator, never a view of its own.
+                views_.erase({b, j});
+                text_views_.erase({b, j});
+                view_locals_.erase(blk.statements[j].dest);
+                row_reads_.insert({b, j});
+            }
             for (std::size_t j : taken) {
                 number_items_.insert({b, j});
                 // The temporary is never written, so nothing may release
@@ -604,6 +707,162 @@ void FnAsm::find_number_items() {
             number_item_reads_.emplace(std::make_pair(b, k), std::move(taken));
         }
     }
+    find_rows_in_place(counts);
+    find_shared_rows();
+}
+
+void FnAsm::find_shared_rows() {
+    std::map<std::tuple<BlockId, LocalId, LocalId>, std::vector<std::size_t>> reads;
+    auto add = [&](BlockId b, std::size_t j) {
+        const MirStatement& row = f_.blocks[b].statements[j];
+        if (row.operands.size() == 2 && row.operands[0].reads_local() && row.operands[1].reads_local())
+            reads[{b, root(row.operands[0].local), root(row.operands[1].local)}].push_back(j);
+    };
+    for (const auto& [b, j] : row_reads_) add(b, j);
+    for (const auto& [at, j] : rows_in_place_) add(at.first, j);
+    for (const auto& [key, js] : reads)
+        if (js.size() > 1)
+            for (std::size_t j : js) shared_rows_.insert({std::get<0>(key), j});
+}
+
+// `v = g[y][x]` elsewhere (`here = map[y][x]`, `list_push(row, img[y][x])`,
+// `min(low, map[y - 1][x])`): the item read finds the row where it lies in
+// its grid, with no word, view or copy made of the row, when the row's
+// temporary is read by it alone and only arithmetic on numbers lies
+// between the two (which cannot fail and changes neither the grid nor the
+// row's index), so an error still comes where it came.
+void FnAsm::find_rows_in_place(const LocalCounts& counts) {
+    const LocalId n = f_.local_count();
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        const BlockStatements here = block_statements(b);
+        for (std::size_t k = 1; k < blk.statements.size(); ++k) {
+            const MirStatement& read = blk.statements[k];
+            if (read.kind != MirStatementKind::IndexGet || read.operands.size() != 2 || !here.emitted(k) ||
+                number_items_.count({b, k}) || lent_to_values_.count({b, k}) || !read.operands[0].reads_local())
+                continue;
+            const LocalId t = read.operands[0].local;
+            if (t <= f_.param_count || t >= n || counts.defs[t] != 1 || counts.reads[t] != 1 || number_[t] ||
+                alias_[t] || aliased_[t] || split_of(t) || read.dest == t || compared_or_counted(b, read.dest))
+                continue;
+            std::size_t j = k;
+            bool passable = true;
+            while (j-- > 0) {
+                const MirStatement& st = blk.statements[j];
+                if (st.kind == MirStatementKind::IndexGet && st.dest == t) break;
+                const std::optional<LocalId> d = assigned_local(b, j);
+                if (st.kind != MirStatementKind::Binary || st.op > 4 || st.operands.size() != 2 ||
+                    !operand_number(st.operands[0]) || !operand_number(st.operands[1]) || !d || *d >= n ||
+                    !number_[*d] || *d == t) {
+                    passable = false;
+                    break;
+                }
+            }
+            if (!passable || j >= k || !here.emitted(j) || number_items_.count({b, j}) || rows_in_place_.count({b, j}))
+                continue;
+            const MirStatement& row = blk.statements[j];
+            const MirOperand& grid = row.operands.size() == 2 ? row.operands[0] : read.operands[0];
+            if (row.operands.size() != 2 || !grid.reads_local() || grid.local >= n || grid.local == t ||
+                number_[grid.local] || split_of(grid.local))
+                continue;
+            // (Nothing between assigns the grid or the row's index: each
+            // assigns a number temporary, and neither is one.)
+            bool kept = true;
+            for (std::size_t q = j + 1; q < k; ++q) {
+                const std::optional<LocalId> d = assigned_local(b, q);
+                for (const MirOperand& o : row.operands)
+                    if (d && o.reads_local() && o.local == *d) kept = false;
+            }
+            if (!kept) continue;
+            views_.erase({b, j});
+            text_views_.erase({b, j});
+            view_locals_.erase(t);
+            number_items_.insert({b, j});
+            plain_[t] = true;
+            rows_in_place_[{b, k}] = j;
+        }
+    }
+}
+
+// Whether a statement of block `b` compares local `l` by `==` or `!=` or
+// counts it by `len`: such reads stay find_compared_items' and
+// find_compared_lengths', which read the chain where it lies themselves.
+bool FnAsm::compared_or_counted(BlockId b, LocalId l) const {
+    for (const MirStatement& st : f_.blocks[b].statements) {
+        const bool compares = st.kind == MirStatementKind::Binary && (st.op == 5 || st.op == 6);
+        if (!compares && !calls_builtin(st, InlineBuiltin::Len, 1)) continue;
+        for (const MirOperand& o : st.operands)
+            if (o.reads_local() && o.local == l) return true;
+    }
+    return false;
+}
+
+// The address of item `at` of the row the row read at `row_k` (in this
+// block) reads, where both lie; no list row, or an index that is no whole
+// number within its list, jumps to `slow`.
+x86::Gp FnAsm::item_of_row(std::size_t row_k, const MirOperand& at, const a::Label& slow) {
+    const MirStatement& row = f_.blocks[block_].statements[row_k];
+    if (!shared_rows_.count({block_, row_k})) {
+        const x86::Gp row_item = item_of_list(word_of(row.operands[0]), row.operands[1], slow);
+        cc_.cmp(x86::byte_ptr(row_item), a::Imm(in_.runtime.list_layout.list_kind));
+        cc_.jne(slow);
+        return item_of_list_item(row_item, at, slow);
+    }
+    const ListSpan span = find_row_span(word_of(row.operands[0]), row.operands[1]);
+    x86::Gp index = word_reg(), item = word_reg();
+    whole_index(at, index, slow);
+    item_in_span(span, index, item, slow);
+    return item;
+}
+
+// The row read at `row_k` and the item read of it, in that order, by the
+// item read's helper (which fails as each read fails): the item's word
+// into `result`, the row let go.
+void FnAsm::row_item_by_helpers(std::size_t row_k, const MirOperand& at, const x86::Gp& result) {
+    const MirStatement& row = f_.blocks[block_].statements[row_k];
+    x86::Gp got = word_reg();
+    for (const MirOperand* index : {&row.operands[1], &at}) {
+        const bool number_index = index->reads_local() && number_[index->local];
+        x86::Gp word = number_index ? double_to_word(double_of(*index)) : word_of(*index);
+        const x86::Gp& list = index == &at ? got : word_of(row.operands[0]);
+        invoke(in_.runtime.index_get, kWordType, {w(list), w(word)})->setRet(0, index == &at ? result : got);
+        if (number_index) release_box(word);
+    }
+    invoke(in_.runtime.release, a::TypeId::kVoid, {w(got)});
+}
+
+// The item read of rows_in_place_: a number, boolean or unit read where
+// it lies (a number local's double), a list, text, variant or form shown
+// as a view where the read gave one, anything else by the helpers.
+void FnAsm::row_item_get(const MirStatement& s, std::size_t row_k) {
+    const MirOperand& at = s.operands[1];
+    const JitListLayout& layout = in_.runtime.list_layout;
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    const x86::Gp item = item_of_row(row_k, at, slow);
+    x86::Gp result = word_reg();
+    if (s.dest < words_.size() && number_[s.dest]) {
+        cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
+        cc_.jne(slow);
+        x86::Xmm x = double_reg();
+        cc_.movsd(x, x86::qword_ptr(item, layout.bits_at));
+        assign_double(s.dest, x);
+        a::Label past = cc_.newLabel();
+        cc_.jmp(past);
+        cc_.bind(slow);
+        row_item_by_helpers(row_k, at, result);
+        assign_word(s.dest, result);
+        cc_.bind(past);
+        return;
+    }
+    a::Label record = cc_.newLabel();
+    read_plain(item, 0, result, done, record);
+    cc_.bind(record);
+    if (views_.count({block_, statement_k_}))
+        view_of_item(item, result, done, slow, text_views_.count({block_, statement_k_}) != 0);
+    cc_.bind(slow);
+    row_item_by_helpers(row_k, at, result);
+    cc_.bind(done);
+    assign_word(s.dest, result);
 }
 
 // The operator of find_number_items: each item read on the spans of
@@ -643,14 +902,37 @@ void FnAsm::slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& 
 // before that call by the item read's helper and let go: it fails where
 // the read would have; else the operator reads the item again, from a
 // list nothing between has changed.
-void FnAsm::early_item_read(const MirStatement& st) {
-    const MirOperand& at = st.operands[1];
-    const bool number_index = at.reads_local() && number_[at.local];
-    x86::Gp word = number_index ? double_to_word(double_of(at)) : word_of(at);
-    x86::Gp got = word_reg();
-    invoke(in_.runtime.index_get, kWordType, {w(words_[st.operands[0].local]), w(word)})->setRet(0, got);
-    if (number_index) release_box(word);
-    invoke(in_.runtime.release, a::TypeId::kVoid, {w(got)});
+// A row read's row (row_reads_) is let go only after the item read of it.
+void FnAsm::early_item_reads(const std::vector<std::size_t>& reads) {
+    std::vector<std::pair<LocalId, x86::Gp>> rows;
+    for (std::size_t j : reads) {
+        const MirStatement& st = f_.blocks[block_].statements[j];
+        const MirOperand& at = st.operands[1];
+        const bool number_index = at.reads_local() && number_[at.local];
+        x86::Gp word = number_index ? double_to_word(double_of(at)) : word_of(at);
+        x86::Gp list = words_[st.operands[0].local];
+        for (const auto& [row, got] : rows)
+            if (row == st.operands[0].local) list = got;
+        x86::Gp got = word_reg();
+        invoke(in_.runtime.index_get, kWordType, {w(list), w(word)})->setRet(0, got);
+        if (number_index) release_box(word);
+        if (row_reads_.count({block_, j})) rows.emplace_back(st.dest, got);
+        else invoke(in_.runtime.release, a::TypeId::kVoid, {w(got)});
+    }
+    for (const auto& [row, got] : rows) invoke(in_.runtime.release, a::TypeId::kVoid, {w(got)});
+}
+
+// Whether `st` calls `min` or `max` of two operands by a name compiled
+// code works out while it means the built-in (min_max_in_place).
+bool FnAsm::min_max_of_numbers(const MirStatement& st) const {
+    const JitRuntime& rt = in_.runtime;
+    if (st.kind != MirStatementKind::Call || !rt.inline_builtin || !rt.live_epoch || !rt.min_max ||
+        st.arg_count() != 2 || st.callee().tag != MirConstant::FnRef ||
+        code_.callees.index.count(st.callee().constant.text))
+        return false;
+    const std::uint64_t* guard = nullptr;
+    const InlineBuiltin form = rt.inline_builtin(st.callee().constant.text, &guard);
+    return guard && (form == InlineBuiltin::Min || form == InlineBuiltin::Max);
 }
 
 bool FnAsm::number_items_binary(const MirStatement& s) {
@@ -667,6 +949,10 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
         x86::Gp base, index;  // an item read's list word, its index word (none when a number)
         x86::Gp arg;          // a call's word argument (none when a number)
         std::string field;    // a field read's field (its form's word in `arg`)
+        bool row = false;     // a row read (row_reads_), which only the read after it reads
+        std::optional<std::size_t> of_row;  // an item read's row read, in `made`
+        ListSpan row_span;    // a row read's row, where its items lie (shared_rows_)
+        x86::Gp row_item;     // else its item in the grid, on the fast path
     };
     std::vector<Producer> made;
     // Everything both paths read is made before the first branch: the
@@ -681,9 +967,16 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
         } else if (p.form != InlineBuiltin::None) {
             if (!operand_number(sts[j].arg(0))) p.arg = words_[sts[j].arg(0).local];
         } else {
-            p.base = words_[sts[j].operands[0].local];
-            ListSpan& span = list_spans_[p.base.id()];
-            if (!span.valid) find_span(p.base, word_reg(), span);
+            p.row = row_reads_.count({block_, j}) != 0;
+            const LocalId list = sts[j].operands[0].local;
+            for (std::size_t i = 0; i < made.size(); ++i)
+                if (made[i].row && made[i].st->dest == list) p.of_row = i;
+            if (!p.of_row) {
+                p.base = words_[list];
+                ListSpan& span = list_spans_[p.base.id()];
+                if (!span.valid) find_span(p.base, word_reg(), span);
+                if (p.row && shared_rows_.count({block_, j})) p.row_span = find_row_span(p.base, sts[j].operands[1]);
+            }
         }
         made.push_back(p);
     }
@@ -707,7 +1000,7 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     x86::Gp wr = plain_word(r) ? word_of(r) : x86::Gp();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     std::vector<x86::Xmm> items;
-    for (const Producer& p : made) {
+    for (Producer& p : made) {
         if (p.form != InlineBuiltin::None) {
             guard_test(p.guard, slow);
             x86::Xmm x;
@@ -737,9 +1030,39 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
             items.push_back(x);
             continue;
         }
+        if (p.row && p.row_span.valid) {
+            items.push_back(x86::Xmm());
+            continue;
+        }
+        if (p.of_row) {
+            // The item where it lies in its row, found in the grid.
+            const Producer& row = made[*p.of_row];
+            x86::Gp item;
+            if (row.row_span.valid) {
+                x86::Gp at = word_reg();
+                item = word_reg();
+                whole_index(p.st->operands[1], at, slow);
+                item_in_span(row.row_span, at, item, slow);
+            } else {
+                item = item_of_list_item(row.row_item, p.st->operands[1], slow);
+            }
+            cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
+            cc_.jne(slow);
+            x86::Xmm x = double_reg();
+            cc_.movsd(x, x86::qword_ptr(item, layout.bits_at));
+            items.push_back(x);
+            continue;
+        }
         x86::Gp at = word_reg(), item = word_reg();
         whole_index(p.st->operands[1], at, slow);
         item_in_span(list_spans_[p.base.id()], at, item, slow);
+        if (p.row) {
+            cc_.cmp(x86::byte_ptr(item), a::Imm(layout.list_kind));
+            cc_.jne(slow);
+            p.row_item = item;
+            items.push_back(x86::Xmm());
+            continue;
+        }
         cc_.cmp(x86::byte_ptr(item), a::Imm(layout.number_kind));
         cc_.jne(slow);
         x86::Xmm x = double_reg();
@@ -777,6 +1100,13 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
                 else release_word(temps_[i].first);
             }
             temps_.resize(before);
+        } else if (p.of_row) {
+            // The row's word, made by its read's helper (a view or a
+            // copy that runs no code): its item by the helper too.
+            const MirOperand& at = p.st->operands[1];
+            x86::Gp word = p.index.isValid() ? p.index : double_to_word(double_of(at));
+            invoke(in_.runtime.index_get, kWordType, {w(owned[*p.of_row]), w(word)})->setRet(0, got);
+            if (!p.index.isValid()) release_box(word);
         } else {
             slow_item(p.st->operands[1], p.base, p.index, got);
         }
@@ -1445,6 +1775,8 @@ bool FnAsm::number_else_call(const MirStatement& s, const std::string& name, con
     assign_double(s.dest, r);
     cc_.jmp(done);
     cc_.bind(slow);
+    if (auto early = early_reads_.find({block_, statement_k_}); early != early_reads_.end())
+        early_item_reads(early->second);
     named_call(s, name);
     cc_.bind(done);
     return true;
@@ -1611,7 +1943,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
         cc_.jmp(done);
         cc_.bind(slow);
         if (auto early = early_reads_.find({block_, statement_k_}); early != early_reads_.end())
-            for (std::size_t j : early->second) early_item_read(f_.blocks[block_].statements[j]);
+            early_item_reads(early->second);
         named_call(s, name);
         cc_.bind(done);
         return true;
