@@ -2779,7 +2779,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
-        &&op_index_via, &&op_cmp_logic, &&op_jump_len,
+        &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_item_arith, &&op_list_set_item,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3489,6 +3489,48 @@ op_array:
     if (!stop) goto failed;
     base[pc->a] = stop.take();
     TOVU_NEXT();
+op_item_arith: {
+    // The read is pc[1] (pc[2] after a kMove of the left operand), the
+    // operator the op after it. The temporaries the ops would write are
+    // left as they are: one that holds a list or a form takes the ops'
+    // way, which lets go of it.
+    const compact::Op& read = pc[pc->a == 2 ? 2 : 1];
+    const compact::Op& ar = (&read)[1];
+    const Value* item = read_item_in_place(*fn, base, read);
+    if (item && item->is_number() && base[read.a].owns_nothing() && (pc->a != 2 || base[pc[1].a].owns_nothing()))
+        [[likely]] {
+        const Value& other = operand_at(base, fn->consts.data(), pc->a == 0 ? ar.c : pc->a == 2 ? pc[1].b : ar.b);
+        if (other.is_number()) [[likely]] {
+            const double x = item->as_number(), y = other.as_number();
+            put_number(base[ar.a], pc->a == 0 ? arith_value(ar.bop, x, y) : arith_value(ar.bop, y, x));
+            pc = &ar + 1;
+            TOVU_DISPATCH();
+        }
+    }
+    TOVU_NEXT();
+}
+op_list_set_item: {
+    const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
+    if (!list_stmt_fits(in, ls, base)) {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    Value& cur = base[ls.slot];
+    const Value& iv = operand_at(base, fn->consts.data(), ls.index_in_place);
+    if (cur.as_list().unique() && iv.is_number()) [[likely]] {
+        const Value* item = read_item_in_place(*fn, base, pc[ls.item_read]);
+        const std::uint64_t i = item_index(iv.as_number());
+        if (item && plain_item(*item) && i < cur.as_list().size()) [[likely]] {
+            auto& items = list_make_mut(cur.as_list());
+            if (plain_item(items[i])) [[likely]] {
+                lend_value(&items[i], *item);
+                pc = fn->ops.data() + pc[pc->a].a;
+                TOVU_DISPATCH();
+            }
+        }
+    }
+    TOVU_NEXT();
+}
 op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
                                                                                     : fn->ops.data() + pc->c;
