@@ -689,7 +689,22 @@ private:
                             Op{Code::kItemArith, lang::BinaryOp::Add, moved ? 2 : 1, 0, 0});
         } else if (named_item_read(last, ops[0]) && ops[1] < out_.named) {
             out_.ops.insert(out_.ops.end() - 1, Op{Code::kItemArith, lang::BinaryOp::Add, 0, 0, 0});
+        } else if (const std::int32_t side = pair_read_side(ops); side >= 0) {
+            out_.ops.insert(out_.ops.end() - 3, Op{Code::kItemArith, lang::BinaryOp::Add, 3 + side, 0, 0});
         }
+    }
+
+    // `a + rows[i][k]`, `rows[i][k] * w`: the last three ops are a whole
+    // kIndexPair group reading operand 1 (or operand 0, the other one read
+    // in place); which, or -1.
+    std::int32_t pair_read_side(const std::vector<std::int32_t>& ops) const {
+        const std::size_t n = out_.ops.size();
+        if (n < 3) return -1;
+        const Op& pair = out_.ops[n - 3];
+        if (pair.code != Code::kIndexPair || pair.b < 0 || !plain_test_read(out_.ops[n - 1], pair.a)) return -1;
+        if (pair.a == ops[1] && ops[1] >= out_.named) return 1;
+        if (pair.a == ops[0] && ops[0] >= out_.named && ops[1] < out_.named) return 0;
+        return -1;
     }
 
     // `len(xs)` of a named slot.

@@ -161,17 +161,19 @@ enum Code : std::uint8_t {
     // plain index: the kIndex just after it (a = 0: the left operand's read,
     // the right one an operand read in place; 1: the right one's) and the
     // operator after that in one; a = 2: the right one's read after a kMove
-    // of a named slot for the left one, all three in one. The item is read
+    // of a named slot for the left one, all three in one; a = 3 and 4: the
+    // same as 0 and 1 for a kIndexPair and its two reads (`rows[i][k]`)
+    // instead of the kIndex, the five ops in one. The item is read
     // where it lies while both operands are numbers, the list a list and
     // the index a whole number within it, and the read's temporary owns
     // nothing; anything else goes on to the ops.
     kItemArith,
     // `xs = list_set(xs, k, ys[i])` (k a named slot or a constant, possibly
     // copied into a temporary first; ys[i] a plain read of a named slot):
-    // the kListCheck of the statement, which writes a plain item of ys into
-    // a plain item of the list where it lies (a list only the slot holds, a
-    // whole number index within it) and jumps past the statement (the op at
-    // a is its kListOp); anything else is the kListCheck.
+    // the kListCheck of the statement, which writes the item of ys over the
+    // list's item where it lies (a list only the slot holds, a number index
+    // within it) and jumps past the statement (the op at a is its kListOp);
+    // anything else is the kListCheck.
     kListSetItem,
 };
 

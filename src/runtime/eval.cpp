@@ -3494,15 +3494,17 @@ op_item_arith: {
     // operator the op after it. The temporaries the ops would write are
     // left as they are: one that holds a list or a form takes the ops'
     // way, which lets go of it.
-    const compact::Op& read = pc[pc->a == 2 ? 2 : 1];
-    const compact::Op& ar = (&read)[1];
-    const Value* item = read_item_in_place(*fn, base, read);
-    if (item && item->is_number() && base[read.a].owns_nothing() && (pc->a != 2 || base[pc[1].a].owns_nothing()))
+    const std::int32_t mode = pc->a;
+    const compact::Op& read = pc[mode == 2 ? 2 : 1];
+    const compact::Op& ar = mode >= 3 ? pc[4] : (&read)[1];
+    const Value* item = mode >= 3 ? item_in_place(*fn, base, read) : read_item_in_place(*fn, base, read);
+    if (item && item->is_number() && base[read.a].owns_nothing() && (mode != 2 || base[pc[1].a].owns_nothing()))
         [[likely]] {
-        const Value& other = operand_at(base, fn->consts.data(), pc->a == 0 ? ar.c : pc->a == 2 ? pc[1].b : ar.b);
+        const bool left = mode == 0 || mode == 3;
+        const Value& other = operand_at(base, fn->consts.data(), left ? ar.c : mode == 2 ? pc[1].b : ar.b);
         if (other.is_number()) [[likely]] {
             const double x = item->as_number(), y = other.as_number();
-            put_number(base[ar.a], pc->a == 0 ? arith_value(ar.bop, x, y) : arith_value(ar.bop, y, x));
+            put_number(base[ar.a], left ? arith_value(ar.bop, x, y) : arith_value(ar.bop, y, x));
             pc = &ar + 1;
             TOVU_DISPATCH();
         }
@@ -3520,13 +3522,18 @@ op_list_set_item: {
     if (cur.as_list().unique() && iv.is_number()) [[likely]] {
         const Value* item = read_item_in_place(*fn, base, pc[ls.item_read]);
         const std::uint64_t i = item_index(iv.as_number());
-        if (item && plain_item(*item) && i < cur.as_list().size()) [[likely]] {
+        if (item && i < cur.as_list().size()) [[likely]] {
             auto& items = list_make_mut(cur.as_list());
-            if (plain_item(items[i])) [[likely]] {
+            if (plain_item(*item) && plain_item(items[i])) [[likely]] {
                 lend_value(&items[i], *item);
-                pc = fn->ops.data() + pc[pc->a].a;
-                TOVU_DISPATCH();
+            } else {
+                // A record or a list shared with its other place (copied
+                // out first: it may be the item written over).
+                Value copy = *item;
+                items[i] = std::move(copy);
             }
+            pc = fn->ops.data() + pc[pc->a].a;
+            TOVU_DISPATCH();
         }
     }
     TOVU_NEXT();
