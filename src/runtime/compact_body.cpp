@@ -206,6 +206,7 @@ private:
                     out_.ops.back() = Op{Code::kCmpLogic, lang::BinaryOp::Add, 0, 0, 0};
                     out_.ops.push_back(cmp);
                 }
+                if (b.op <= lang::BinaryOp::Rem) item_arith(ops);
                 emit(code, dst, ops[0], ops[1], b.op);
                 next_ = mark;
                 return;
@@ -664,6 +665,48 @@ private:
         head.c = static_cast<std::int32_t>(lead + 1);
     }
 
+    // A plain kIndex of a named slot (not a row of a pair, nor a read by
+    // name's temporary) into temporary `t`, which a fused op may read where
+    // its item lies.
+    bool named_item_read(const Op& r, std::int32_t t) const {
+        return t >= out_.named && plain_test_read(r, t) &&
+               out_.indexes[static_cast<std::size_t>(r.b)].target < out_.named;
+    }
+
+    // An arithmetic operator about to be emitted on `ops`, whose operand is
+    // the item the last op read: a kItemArith goes before that read (or
+    // before the kMove of the left operand just before it), where a jump to
+    // the read finds the same ops after it.
+    void item_arith(const std::vector<std::int32_t>& ops) {
+        const std::size_t n = out_.ops.size();
+        if (n == 0 || ops[0] == ops[1]) return;
+        const Op& last = out_.ops[n - 1];
+        if (named_item_read(last, ops[1])) {
+            const bool moved = n >= 2 && out_.ops[n - 2].code == Code::kMove && out_.ops[n - 2].a == ops[0] &&
+                               ops[0] >= out_.named && out_.ops[n - 2].b >= 0 && out_.ops[n - 2].b < out_.named;
+            const std::size_t at = moved ? n - 2 : n - 1;
+            out_.ops.insert(out_.ops.begin() + static_cast<std::ptrdiff_t>(at),
+                            Op{Code::kItemArith, lang::BinaryOp::Add, moved ? 2 : 1, 0, 0});
+        } else if (named_item_read(last, ops[0]) && ops[1] < out_.named) {
+            out_.ops.insert(out_.ops.end() - 1, Op{Code::kItemArith, lang::BinaryOp::Add, 0, 0, 0});
+        } else if (const std::int32_t side = pair_read_side(ops); side >= 0) {
+            out_.ops.insert(out_.ops.end() - 3, Op{Code::kItemArith, lang::BinaryOp::Add, 3 + side, 0, 0});
+        }
+    }
+
+    // `a + rows[i][k]`, `rows[i][k] * w`: the last three ops are a whole
+    // kIndexPair group reading operand 1 (or operand 0, the other one read
+    // in place); which, or -1.
+    std::int32_t pair_read_side(const std::vector<std::int32_t>& ops) const {
+        const std::size_t n = out_.ops.size();
+        if (n < 3) return -1;
+        const Op& pair = out_.ops[n - 3];
+        if (pair.code != Code::kIndexPair || pair.b < 0 || !plain_test_read(out_.ops[n - 1], pair.a)) return -1;
+        if (pair.a == ops[1] && ops[1] >= out_.named) return 1;
+        if (pair.a == ops[0] && ops[0] >= out_.named && ops[1] < out_.named) return 0;
+        return -1;
+    }
+
     // `len(xs)` of a named slot.
     bool length_of_named(const lang::Expr& e) const {
         if (e.kind() != lang::Expr::Call) return false;
@@ -926,6 +969,7 @@ private:
             if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
+            set_item_in_place(check, ops, bs.slot);
         }
         // Operands read where they are: the check and the change are one
         // operation.
@@ -939,6 +983,27 @@ private:
         patch_here(done);
         // Done in place: on past the call.
         out_.ops[op].a = out_.ops[done].c;
+    }
+
+    // `xs = list_set(xs, k, ys[i])` whose operands are `k` (read in place,
+    // or copied by a kMove) and one plain read of a named slot: its check
+    // becomes a kListSetItem (its kListOp is the next op emitted).
+    void set_item_in_place(std::size_t check, const std::vector<std::int32_t>& ops, std::int32_t slot) {
+        const std::size_t n = out_.ops.size();
+        if (n < check + 2 || !named_item_read(out_.ops[n - 1], ops[1])) return;
+        compact::ListStmt& ls = out_.list_stmts[static_cast<std::size_t>(out_.ops[check].b)];
+        if (n == check + 2 && (ops[0] < 0 || ops[0] < out_.named)) {
+            ls.index_in_place = ops[0];
+        } else if (n == check + 3 && out_.ops[check + 1].code == Code::kMove && out_.ops[check + 1].a == ops[0] &&
+                   ops[0] >= out_.named && out_.ops[check + 1].b >= 0 && out_.ops[check + 1].b < out_.named) {
+            ls.index_in_place = out_.ops[check + 1].b;
+        } else {
+            return;
+        }
+        if (ls.index_in_place == slot) return;
+        ls.item_read = static_cast<std::int32_t>(n - 1 - check);
+        out_.ops[check].code = Code::kListSetItem;
+        out_.ops[check].a = static_cast<std::int32_t>(n - check);
     }
 
     // The subject, then each arm in order: its test (on to the next arm when

@@ -162,6 +162,25 @@ enum Code : std::uint8_t {
     // the list alone) and the statement's ops after it are skipped (jump
     // to c); anything else goes on to them.
     kPopLast,
+    // `total + xs[i]`, `xs[i] - mean`, `2 * up[c]`: an arithmetic operator
+    // (+ - * / %) one of whose operands is an item of a named slot at a
+    // plain index: the kIndex just after it (a = 0: the left operand's read,
+    // the right one an operand read in place; 1: the right one's) and the
+    // operator after that in one; a = 2: the right one's read after a kMove
+    // of a named slot for the left one, all three in one; a = 3 and 4: the
+    // same as 0 and 1 for a kIndexPair and its two reads (`rows[i][k]`)
+    // instead of the kIndex, the five ops in one. The item is read
+    // where it lies while both operands are numbers, the list a list and
+    // the index a whole number within it, and the read's temporary owns
+    // nothing; anything else goes on to the ops.
+    kItemArith,
+    // `xs = list_set(xs, k, ys[i])` (k a named slot or a constant, possibly
+    // copied into a temporary first; ys[i] a plain read of a named slot):
+    // the kListCheck of the statement, which writes the item of ys over the
+    // list's item where it lies (a list only the slot holds, a number index
+    // within it) and jumps past the statement (the op at a is its kListOp);
+    // anything else is the kListCheck.
+    kListSetItem,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -384,6 +403,11 @@ struct ListStmt {
     bool push;
     std::int32_t index;  // an operand (not read for a push)
     std::int32_t item;   // an operand
+    // kListSetItem: the index as an operand read where it is (the named slot
+    // a temporary copied, or the constant), and the place of the item's
+    // kIndex from the kListSetItem.
+    std::int32_t index_in_place = 0;
+    std::int32_t item_read = 0;
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;

@@ -2805,6 +2805,47 @@ TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
     named = depth;
 }
 
+// kItemArith at `pc`: the value written and the op after the group, or
+// null when the ops must run (see compact::kItemArith). The temporaries
+// the ops would write are left as they are: one that holds a list or a
+// form takes the ops' way, which lets go of it.
+TOVU_NOINLINE const compact::Op* item_arith_into(const CompactFn& fn, Value* base, const compact::Op* pc) {
+    const std::int32_t mode = pc->a;
+    const compact::Op& read = pc[mode == 2 ? 2 : 1];
+    const compact::Op& ar = mode >= 3 ? pc[4] : (&read)[1];
+    const Value* item = mode >= 3 ? item_in_place(fn, base, read) : read_item_in_place(fn, base, read);
+    if (!item || !item->is_number() || !base[read.a].owns_nothing() || (mode == 2 && !base[pc[1].a].owns_nothing()))
+        return nullptr;
+    const bool left = mode == 0 || mode == 3;
+    const Value& other = operand_at(base, fn.consts.data(), left ? ar.c : mode == 2 ? pc[1].b : ar.b);
+    if (!other.is_number()) return nullptr;
+    const double x = item->as_number(), y = other.as_number();
+    put_number(base[ar.a], left ? arith_value(ar.bop, x, y) : arith_value(ar.bop, y, x));
+    return &ar + 1;
+}
+
+// kListSetItem at `pc` once its statement fits: the item written and the
+// op after the statement, or null when the statement's ops must run.
+TOVU_NOINLINE const compact::Op* list_set_item_into(const CompactFn& fn, Value* base, const compact::Op* pc) {
+    const compact::ListStmt& ls = fn.list_stmts[static_cast<std::size_t>(pc->b)];
+    Value& cur = base[ls.slot];
+    const Value& iv = operand_at(base, fn.consts.data(), ls.index_in_place);
+    if (!cur.as_list().unique() || !iv.is_number()) return nullptr;
+    const Value* item = read_item_in_place(fn, base, pc[ls.item_read]);
+    const std::uint64_t i = item_index(iv.as_number());
+    if (!item || i >= cur.as_list().size()) return nullptr;
+    auto& items = list_make_mut(cur.as_list());
+    if (plain_item(*item) && plain_item(items[i])) {
+        lend_value(&items[i], *item);
+    } else {
+        // A record or a list shared with its other place (copied out
+        // first: it may be the item written over).
+        Value copy = *item;
+        items[i] = std::move(copy);
+    }
+    return fn.ops.data() + pc[pc->a].a;
+}
+
 // Runs a compact body whose parameters are already in `base` (slots the
 // caller owns, free ones after them up to `limit`), and every compact body
 // it calls, to the value of the call. A frame's free slots always start
@@ -2823,7 +2864,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_cmp, &&op_logic, &&op_loop_lt, &&op_loop_le, &&op_loop_gt, &&op_loop_ge, &&op_index_pair,
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
-        &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last,
+        &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3538,6 +3579,22 @@ op_array:
     stop = compact_array(in, *fn, base, scope, pc->b, pc->c);
     if (!stop) goto failed;
     base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_item_arith:
+    if (const compact::Op* next = item_arith_into(*fn, base, pc)) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+op_list_set_item:
+    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base)) {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    if (const compact::Op* next = list_set_item_into(*fn, base, pc)) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
+    }
     TOVU_NEXT();
 op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1

@@ -1232,6 +1232,71 @@ TEST(CompactBodies, ItemsGrownInTheListMadeOfTheirRowAreNotCopied) {
     expect_in_place(prelude, cases);
 }
 
+// `dst = list_set(dst, k, src[i])` writes the item of the other list where
+// the slot holds its list: a merge pass copies nothing, a list another name
+// holds is copied once and the other name keeps it as it was, and the
+// list's own items shift in place.
+TEST(CompactBodies, ItemsSetFromAnotherListChangeInPlace) {
+    const std::string prelude = R"(fn merge(src, dst, lo, mid, hi) {
+    bind i = lo
+    bind j = mid
+    bind k = lo
+    while i < mid && j < hi {
+        if src[i] <= src[j] {
+            bind dst = list_set(dst, k, src[i])
+            bind i = i + 1
+        } else {
+            bind dst = list_set(dst, k, src[j])
+            bind j = j + 1
+        }
+        bind k = k + 1
+    }
+    while i < mid {
+        bind dst = list_set(dst, k, src[i])
+        bind i = i + 1
+        bind k = k + 1
+    }
+    while j < hi {
+        bind dst = list_set(dst, k, src[j])
+        bind j = j + 1
+        bind k = k + 1
+    }
+    dst
+}
+)";
+    const InPlaceCase cases[] = {
+        {"a merge of two runs of 150",
+         R"(bind start = do {
+    bind src = list_map(list_iota(300), |i| if i < 150 { i * 2 } else { (i - 150) * 2 + 1 })
+    bind dst = list_map(list_iota(300), |i| 0)
+    bind dst = merge(src, dst, 0, 150, 300)
+    print(dst[0], " ", dst[1], " ", dst[150], " ", dst[299], " ", src[150])
+})",
+         "0 1 150 299 1\n", true},
+        {"the list held by another name",
+         R"(bind start = do {
+    bind dst = [0, 0, 0, 0]
+    bind keep = dst
+    bind dst = merge([3, 4, 1, 2], dst, 0, 2, 4)
+    print(dst, " ", keep)
+})",
+         "[1, 2, 3, 4] [0, 0, 0, 0]\n", false},
+        {"items of the list itself, and items that are lists",
+         R"(bind start = do {
+    bind xs = [[1], 2, "c", 4]
+    bind k = 0
+    while k < 3 {
+        bind j = k + 1
+        bind xs = list_set(xs, k, xs[j])
+        bind k = k + 1
+    }
+    print(xs)
+})",
+         "[2, c, 4, 4]\n", false},
+    };
+    expect_in_place(prelude, cases);
+}
+
 // A named list read into a temporary because a later argument runs
 // something (`look(grid, n % w, floor(n / w))`) is let go of by that
 // temporary once the call is done: a branch after the call that changes the
