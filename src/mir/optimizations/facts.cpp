@@ -263,4 +263,26 @@ std::string_view member_read(const MirStatement& s, const std::unordered_set<std
     return std::string_view(name).substr(dot + 1);
 }
 
+std::vector<std::size_t> local_read_counts(const MirFunction& f) {
+    std::vector<std::size_t> reads(f.local_count(), 0);
+    auto read = [&](LocalId l) {
+        if (l < reads.size()) ++reads[l];
+    };
+    for (const MirBlock& b : f.blocks) {
+        for (const MirStatement& s : b.statements) {
+            for (const MirOperand& o : s.operands)
+                if (o.reads_local()) read(o.local);
+            switch (s.kind) {
+                case MirStatementKind::Borrow:
+                case MirStatementKind::BorrowMut:
+                case MirStatementKind::Drop: read(s.local); break;
+                default: break;
+            }
+        }
+        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
+            read(b.terminator->discr.local);
+    }
+    return reads;
+}
+
 }  // namespace tovu::mir

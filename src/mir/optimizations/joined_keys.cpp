@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "mir/optimizations/facts.h"
 #include "mir/optimizations/passes.h"
 
 namespace tovu::mir {
@@ -36,23 +37,12 @@ struct LocalFacts {
 
 LocalFacts local_facts(const MirFunction& f) {
     LocalFacts facts;
-    facts.reads.assign(f.local_count(), 0);
+    facts.reads = local_read_counts(f);
     facts.writes.assign(f.local_count(), 0);
     facts.text.assign(f.local_count(), std::nullopt);
     facts.copies.assign(f.local_count(), 0);
-    auto read = [&](LocalId l) {
-        if (l < facts.reads.size()) ++facts.reads[l];
-    };
     for (const MirBlock& b : f.blocks) {
         for (const MirStatement& s : b.statements) {
-            for (const MirOperand& o : s.operands)
-                if (o.reads_local()) read(o.local);
-            switch (s.kind) {
-                case MirStatementKind::Borrow:
-                case MirStatementKind::BorrowMut:
-                case MirStatementKind::Drop: read(s.local); break;
-                default: break;
-            }
             if (is_assign(s.kind) && s.dest < facts.writes.size()) {
                 ++facts.writes[s.dest];
                 const bool text = s.kind == MirStatementKind::Use && s.operands.size() == 1 &&
@@ -64,8 +54,6 @@ LocalFacts local_facts(const MirFunction& f) {
                 facts.copies[s.dest] = copy ? s.operands[0].local : 0;
             }
         }
-        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
-            read(b.terminator->discr.local);
     }
     return facts;
 }

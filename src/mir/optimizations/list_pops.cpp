@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "mir/optimizations/facts.h"
 #include "mir/optimizations/passes.h"
 
 namespace tovu::mir {
@@ -33,28 +34,6 @@ bool reads_item_of_capture(const MirFunction& f) {
     const auto* at = ix ? ix->index->get_if<lang::IdentExpr>() : nullptr;
     return list && at && list->name == f.captures[0] && at->name == f.source->params[0] &&
            list->name != at->name;
-}
-
-std::vector<std::size_t> read_counts(const MirFunction& f) {
-    std::vector<std::size_t> reads(f.local_count(), 0);
-    auto read = [&](LocalId l) {
-        if (l < reads.size()) ++reads[l];
-    };
-    for (const MirBlock& b : f.blocks) {
-        for (const MirStatement& s : b.statements) {
-            for (const MirOperand& o : s.operands)
-                if (o.reads_local()) read(o.local);
-            switch (s.kind) {
-                case MirStatementKind::Borrow:
-                case MirStatementKind::BorrowMut:
-                case MirStatementKind::Drop: read(s.local); break;
-                default: break;
-            }
-        }
-        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
-            read(b.terminator->discr.local);
-    }
-    return reads;
 }
 
 // Whether statements k..k+5 of `st` are the pop of one local, each
@@ -110,7 +89,7 @@ std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<st
             std::vector<MirStatement>& st = b.statements;
             for (std::size_t k = 0; k + 6 <= st.size(); ++k) {
                 if (!calls(st[k], "len", 1)) continue;
-                if (reads.empty()) reads = read_counts(f);
+                if (reads.empty()) reads = local_read_counts(f);
                 if (!is_pop(st, k, reads, closures)) continue;
                 // One call whose value the local itself takes, which may
                 // hand the local's list over to it (see the JIT's calls).
