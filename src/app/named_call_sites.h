@@ -74,6 +74,10 @@ struct NamedCallSite {
     // kept records are on (jit_bridge.cpp's KeptVariants).
     std::string_view made_variant;
     std::size_t made_shelf = 0;
+    // The variant's and its type's names as the 16 bytes a short name's
+    // storage holds (zero past its end), compared with a kept record's
+    // names a word at a time (app/variant_names.h).
+    std::uint64_t made_names[4] = {};
 
     // The name read as a value (not called): a variant without a payload,
     // as the run's constant word, while the names epoch is resolved_epoch.
