@@ -1169,9 +1169,8 @@ bool variant_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n
     // name cut from it once.
     if (site.made_variant.empty()) {
         site.made_variant = runtime::variant_name_of(site.name);
-        site.made_shelf = KeptVariants::shelf_of(site.made_variant);
-        name_words(site.made_variant, site.made_names);
-        name_words(enum_name, site.made_names + 2);
+        site.made_shelf = static_cast<std::uint8_t>(KeptVariants::shelf_of(site.made_variant));
+        site.made_names = variant_name_words(site.made_variant, enum_name);
     }
     const std::string_view variant = site.made_variant;
     Record* r = g_variant_records.pop(site.made_shelf);

@@ -4,8 +4,11 @@
 // own storage (any std::string keeps at least that many readable), so two
 // loads and masks compare it where a byte loop took some 30 instructions.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,21 @@ inline void name_words(std::string_view name, std::uint64_t* words) {
     char bytes[16] = {};
     std::memcpy(bytes, name.data(), name.size() < 16 ? name.size() : 16);
     std::memcpy(words, bytes, 16);
+}
+
+// The words of a variant's name and its type's name (name_words of
+// each), kept for as long as the process runs: one entry per pair of
+// names the program's constructors make.
+inline const std::uint64_t* variant_name_words(std::string_view variant, std::string_view type) {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::string>, std::array<std::uint64_t, 4>, std::less<>> kept;
+    const std::lock_guard<std::mutex> held(lock);
+    auto [at, made] = kept.try_emplace({std::string(variant), std::string(type)});
+    if (made) {
+        name_words(variant, at->second.data());
+        name_words(type, at->second.data() + 2);
+    }
+    return at->second.data();
 }
 
 // Whether `s` holds the name of `n` bytes (at most kWordName) whose words
