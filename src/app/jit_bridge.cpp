@@ -22,6 +22,7 @@
 #include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
+#include "app/variant_names.h"
 #include "app/number_builtins.h"
 #include "builtins/core/format_text.h"
 #include "builtins/core/text_ops.h"
@@ -301,14 +302,19 @@ struct KeptVariants {
         ++count;
     }
     // A kept record, from shelf `at` (shelf_of its name) when one is
-    // there; null when none is kept.
+    // there; null when none is kept. While few are kept, a shelf of
+    // another name keeps its own (null, and the caller makes one): a step
+    // that answers one of a few variants in turn, each dropped before the
+    // next is made, would else pass one record from name to name, its
+    // names and payload written anew at every change.
     Record* pop(std::size_t at) {
         if (Record* r = shelves[at].pop()) {
             --count;
             return r;
         }
-        return count == 0 ? nullptr : pop_other(at);
+        return count < kFewKept ? nullptr : pop_other(at);
     }
+    static constexpr std::size_t kFewKept = 4 * kShelves;
     [[gnu::noinline]] Record* pop_other(std::size_t at) {
         for (std::size_t k = 1; k < kShelves; ++k)
             if (Record* r = shelves[(at + k) & (kShelves - 1)].pop()) {
@@ -331,15 +337,26 @@ runtime::VariantValue& variant_in_place(Record* r) {
     return const_cast<runtime::VariantValue&>(r->v.as_variant());
 }
 
-[[gnu::noinline]] bool keep_variant_record(Record* r) {
+// keep_variant_record's payload values that own something, let go.
+[[gnu::noinline]] void drop_owning_parts(std::vector<Value>& payload) {
+    for (Value& part : payload)
+        if (!part.owns_nothing()) part = Value();
+}
+
+// Taken into delete_record: a payload of plain values alone (the common
+// case) is kept with no call at all.
+[[gnu::always_inline]] inline bool keep_variant_record(Record* r) {
     if (g_variant_records.count == kSpareVariants) return false;
     runtime::VariantValue& var = variant_in_place(r);
     if (var.payload.capacity() > kSpareVariantRoom) return false;
     // The payload keeps its size: the next variant of as many values
     // writes its number words over the plain values left here. Only the
     // values that own something are let go now.
-    for (Value& part : var.payload)
-        if (!part.owns_nothing()) part = Value();
+    for (const Value& part : var.payload)
+        if (!part.owns_nothing()) {
+            drop_owning_parts(var.payload);
+            break;
+        }
     g_variant_records.push(r, var.variant);
     return true;
 }
@@ -1130,13 +1147,11 @@ bool form_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
 // constructor_call stays as compact as it was.
 [[gnu::noinline]] void kept_payload(std::vector<Value>& payload, const JitWord* words, std::uint64_t n,
                                     std::uint64_t taken) {
-    if (payload.size() != n) {
-        payload.clear();
-        call_arguments(payload, words, n, taken);
-        return;
-    }
     // keep_variant_record left plain values alone in the payload: a
-    // number word is written over one as it stands.
+    // number word is written over one as it stands. A payload of another
+    // size (a record of another variant's shelf) is cut or grown to this
+    // one's in its room, its plain values dropped or unit added.
+    if (payload.size() != n) payload.resize(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         if (jit::is_number_word(words[i])) payload[i].plain_to_number(std::bit_cast<double>(words[i]));
         else payload[i] = argument_value(words, i, taken);
@@ -1155,7 +1170,8 @@ bool variant_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n
     // name cut from it once.
     if (site.made_variant.empty()) {
         site.made_variant = runtime::variant_name_of(site.name);
-        site.made_shelf = KeptVariants::shelf_of(site.made_variant);
+        site.made_shelf = static_cast<std::uint8_t>(KeptVariants::shelf_of(site.made_variant));
+        site.made_names = variant_name_words(site.made_variant, enum_name);
     }
     const std::string_view variant = site.made_variant;
     Record* r = g_variant_records.pop(site.made_shelf);
@@ -1168,8 +1184,13 @@ bool variant_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n
     }
     revive_record(r);
     runtime::VariantValue& var = variant_in_place(r);
-    if (!same_short_name(var.variant, variant)) var.variant.assign(variant);
-    if (!same_short_name(var.enum_name, enum_name)) var.enum_name.assign(enum_name);
+    if (variant.size() > kWordName || enum_name.size() > kWordName) {
+        if (!same_short_name(var.variant, variant)) var.variant.assign(variant);
+        if (!same_short_name(var.enum_name, enum_name)) var.enum_name.assign(enum_name);
+    } else {
+        if (!same_name_words(var.variant, site.made_names, variant.size())) var.variant.assign(variant);
+        if (!same_name_words(var.enum_name, site.made_names + 2, enum_name.size())) var.enum_name.assign(enum_name);
+    }
     kept_payload(var.payload, words, n, taken);
     out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
     return true;
@@ -1224,6 +1245,69 @@ void hold_made_guard(NamedCallSite& site) {
     if (site.made_guard) *site.made_guard = interp().names_epoch;
 }
 
+// Whether argument word `i` goes into a kept payload with nothing that can
+// fail: a number, truth value or unit, a record handed over that nothing
+// else holds (its value moved), or a text short enough to be copied
+// without an allocation (a constant such as `"wall"`, a token's text).
+[[gnu::always_inline]] inline bool part_without_failure(const JitWord* words, std::uint64_t i, std::uint64_t taken) {
+    if (!jit::is_record_word(words[i])) return true;
+    const Record* r = record_of(words[i]);
+    if (!r) return false;
+    if (i < 64 && ((taken >> i) & 1u) && !r->constant && r->holders == 1) return true;
+    return r->v.is_str() && r->v.as_str().size() <= kWordName;
+}
+
+// The common case of variant_in_place, done with nothing that can fail:
+// a variant whose every part part_without_failure takes, made in a record
+// kept on its own name's shelf with a payload of its size (a variant made
+// at every step and dropped after its match gives its record to the
+// next). Its names are compared a word at a time; false leaves anything
+// else to variant_in_place. Taken in, so that the common case makes no
+// call.
+[[gnu::always_inline]] inline bool parts_into_kept_variant(const NamedCallSite& site, const JitWord* words,
+                                                          std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    if (site.made_variant.empty() || site.made_variant.size() > kWordName || n != site.constructor.variant->second)
+        return false;
+    KeptRecords& shelf = g_variant_records.shelves[site.made_shelf];
+    Record* r = shelf.head;
+    if (!r) return false;
+    runtime::VariantValue& var = variant_in_place(r);
+    const std::string& enum_name = site.constructor.variant->first;
+    if (var.payload.size() != n || enum_name.size() > kWordName ||
+        !same_name_words(var.variant, site.made_names, site.made_variant.size()) ||
+        !same_name_words(var.enum_name, site.made_names + 2, enum_name.size()))
+        return false;
+    bool numbers = true;
+    for (std::uint64_t i = 0; i < n; ++i)
+        if (!jit::is_number_word(words[i])) {
+            numbers = false;
+            if (!part_without_failure(words, i, taken)) return false;
+        }
+    shelf.pop();
+    --g_variant_records.count;
+    revive_record(r);
+    // keep_variant_record left plain values alone in the payload: each is
+    // written over as it stands.
+    for (std::uint64_t i = 0; i < n; ++i) {
+        Value& part = var.payload[i];
+        if (numbers || jit::is_number_word(words[i])) {
+            part.plain_to_number(std::bit_cast<double>(words[i]));
+        } else if (!jit::is_record_word(words[i])) {
+            part = decode(words[i]);
+        } else {
+            Record* given = const_cast<Record*>(record_of(words[i]));
+            if (i < 64 && ((taken >> i) & 1u) && !given->constant && given->holders == 1) {
+                part = std::move(given->v);
+                given->v = Value();
+            } else {
+                part = given->v;
+            }
+        }
+    }
+    out = jit::tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(r));
+    return true;
+}
+
 // Whether the site's calls may go straight to the constructor it learned:
 // while the names are as the site learned them (the check the site's own
 // call makes), no isolate checks capabilities and no profiler counts.
@@ -1242,6 +1326,7 @@ bool constructor_call(NamedCallSite& site, const JitWord* args, std::uint64_t n,
                       JitWord& out) {
     if (!constructor_straight(site)) return false;
     hold_made_guard(site);
+    if (!site.constructor.fields && parts_into_kept_variant(site, args, n, taken, out)) return true;
     bool done = false;
     if (!guarded([&] {
             done = site.constructor.fields ? form_in_place(site, args, n, taken, out)

@@ -71,11 +71,16 @@ struct NamedCallSite {
     // Constructor: its guard (app/jit_inline.h), found on the first call.
     std::uint64_t* made_guard = nullptr;
     bool made_guard_found = false;
-    // Constructor of a variant: the variant's name, the site's name
-    // without its module's, cut on the first call, and the shelf its
-    // kept records are on (jit_bridge.cpp's KeptVariants).
+    // Constructor of a variant: the shelf its kept records are on
+    // (jit_bridge.cpp's KeptVariants), the variant's name (the site's name
+    // without its module's) cut on the first call, and the variant's and
+    // its type's names as words (app/variant_names.h). Kept where the
+    // site's size stays as it was: a larger site moves every other site's
+    // fields over cache lines and pages, which slowed programs that make
+    // no variant at all.
+    std::uint8_t made_shelf = 0;
     std::string_view made_variant;
-    std::size_t made_shelf = 0;
+    const std::uint64_t* made_names = nullptr;
 
     // The name read as a value (not called): a variant without a payload,
     // as the run's constant word, while the names epoch is resolved_epoch.
