@@ -863,7 +863,7 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     const std::uint64_t start = runtime::number_to_index(std::bit_cast<double>(words[1]));
     std::optional<std::uint64_t> length;
     if (n == 3) length = runtime::number_to_index(std::bit_cast<double>(words[2]));
-    out = encode(Value::str(runtime::text_substr(text->v.as_str(), start, length)));
+    out = encode(Value::str(runtime::text_substr(text->v.as_str(), start, length, text->v.text_is_ascii())));
     return true;
 }
 

@@ -128,7 +128,8 @@ BuiltinResult builtin_substr(Interpreter&, Args& args) {
         auto n = value_as_number(args[2]);
         length = n ? number_to_index(n.value()) : 999999;
     }
-    return Value::str(text_substr(text, start.value(), length));
+    const bool ascii = !args.empty() && args[0].is_str() && args[0].text_is_ascii();
+    return Value::str(text_substr(text, start.value(), length, ascii));
 }
 
 BuiltinResult builtin_str_upper(Interpreter&, Args& args) {

@@ -46,12 +46,13 @@ std::string text_replace(std::string_view s, std::string_view from, std::string_
     return out;
 }
 
-std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length) {
-    const std::uint64_t n = utf8_count(s);
+std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length, bool ascii) {
+    const std::uint64_t n = ascii ? s.size() : utf8_count(s);
     std::uint64_t len = length ? *length : (start < n ? n - start : 0);
     std::uint64_t end = start > UINT64_MAX - len ? UINT64_MAX : start + len;
     if (end > n) end = n;
     if (start > end) return {};
+    if (ascii) return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     std::size_t b = utf8_offset(s, static_cast<std::size_t>(start));
     std::size_t e = utf8_offset(s, static_cast<std::size_t>(end));
     return std::string(s.substr(b, e - b));

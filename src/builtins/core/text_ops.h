@@ -18,8 +18,12 @@ std::string_view text_trim(std::string_view s);
 std::string text_replace(std::string_view s, std::string_view from, std::string_view to);
 
 // Characters [start, start + length) clipped to the text; empty when start
-// lies past the end. The sum saturates.
-std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length);
+// lies past the end. The sum saturates. A text known to be all ASCII
+// (`ascii`) is cut by byte, with no walk over the characters before the
+// piece: a loop of `substr(t, i, 1)` over a long text walked it in the
+// square of its length.
+std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length,
+                        bool ascii = false);
 
 // `s` repeated `count` times; nullopt when the result would be too large to
 // hold.

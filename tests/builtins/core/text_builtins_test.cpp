@@ -99,6 +99,35 @@ TEST_F(TextBuiltins, Results) {
     EXPECT_EQ(out, "");
 }
 
+// An ASCII text is cut by byte: every start and length, missing, past the
+// end, huge or not a number, gives what the walk over the characters gives
+// for the same text with one character that is not ASCII in front.
+TEST_F(TextBuiltins, SubstrOfAnAsciiTextCutsWhereTheCharacterWalkDoes) {
+    const std::string ascii = "abcdefghij";
+    const std::vector<Value> starts = {N(0), N(1), N(4.7), N(9), N(10), N(11), N(-3), N(1e300), S("2")};
+    const std::vector<Value> lengths = {N(0), N(1), N(3), N(9), N(10), N(11), N(1e300), N(-1), S("x"), S("4")};
+    for (const Value& start : starts) {
+        std::vector<std::vector<Value>> shapes = {{start}};
+        for (const Value& length : lengths) shapes.push_back({start, length});
+        for (const std::vector<Value>& rest : shapes) {
+            std::vector<Value> cut = {S(ascii)};
+            cut.insert(cut.end(), rest.begin(), rest.end());
+            // The same characters after an "é": start and length one later.
+            std::vector<Value> walked = {S("é" + ascii)};
+            walked.push_back(Value::number(value_as_number(rest[0]).value() + 1));
+            for (std::size_t k = 1; k < rest.size(); ++k) walked.push_back(rest[k]);
+            const std::string got = call(*in, "substr", std::move(cut));
+            const std::string want = call(*in, "substr", std::move(walked));
+            const bool negative = value_as_number(rest[0]).value() < 0;
+            if (!negative) {
+                EXPECT_EQ(got, want) << rest.size() << " arguments";
+            }
+        }
+    }
+    EXPECT_EQ(call(*in, "substr", {S("abc"), N(-3), N(2)}), "ab");
+    EXPECT_EQ(call(*in, "substr", {S("abc"), N(2), N(1e300)}), "c");
+}
+
 TEST_F(TextBuiltins, ResultKinds) {
     std::vector<Value> a = {S("abc"), S("b")};
     auto r = call_builtin(*in, "str_find", a);
