@@ -1760,6 +1760,31 @@ inline bool profiling_on() {
 // A call the compact machine does not run itself: the arguments collected
 // in order, then the general named call (which looks the name up now, as
 // the tree walker does after the arguments).
+// Core built-ins that only read their text arguments where they lie (as
+// views), so a text of a named slot may be lent to them rather than copied.
+bool reads_texts_only(BuiltinId id) {
+    switch (id) {
+        case BuiltinId::substr:
+        case BuiltinId::str_find:
+        case BuiltinId::starts_with:
+        case BuiltinId::ends_with:
+        case BuiltinId::trim:
+        case BuiltinId::str_replace: return true;
+        default: return false;
+    }
+}
+
+// Arguments lent a named slot's text, marked absent again before the
+// argument list lets go of them (their slot owns the bytes), also when the
+// call throws.
+struct LentTexts {
+    std::vector<Value>& args;
+    std::uint64_t lent = 0;
+    ~LentTexts() {
+        for (std::uint64_t m = lent; m; m &= m - 1) args[static_cast<std::size_t>(std::countr_zero(m))].plain_to_absent();
+    }
+};
+
 TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                               const compact::Call& cl) {
     ArgList list;
@@ -1778,12 +1803,25 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
     }
     const std::int32_t* from = fn.args.data() + cl.first_arg;
     if (cl.drops >= 0) drop_copied_slot(fn, cl, base);
+    // `substr(text, i, 1)` over a long text copied the text into the
+    // arguments at every call.
+    LentTexts texts{args};
+    const bool lend_texts = core_site_holds(in, cl, base, scope) &&
+                            reads_texts_only(static_cast<BuiltinId>(cl.expr->site.id)) && cl.argc <= 64;
     EvalResult stop(Value::unit());
     for (std::uint32_t i = 0; i < cl.argc; ++i) {
         // A named slot nothing reads before it is written (compact::Call::
         // moves) gives its value to the call: `list_set(items, i, e)` in the
         // last place changes a list the frame holds alone in place.
         const std::int32_t x = from[i];
+        if (lend_texts && x >= 0 && x < fn.named && base[x].is_str()) {
+            // What is known of its characters stays with the slot's text.
+            base[x].text_is_ascii();
+            args.emplace_back();
+            lend_value(&args.back(), base[x]);
+            texts.lent |= std::uint64_t{1} << i;
+            continue;
+        }
         if (i < 64 && (cl.moves >> i & 1) && x >= 0 && x < 64 && !lent_slot(fn, x) && !base[x].is_absent()) {
             args.emplace_back(std::move(base[x]));
             continue;
