@@ -6,9 +6,12 @@ namespace tovu::lang {
 
 namespace {
 
-void free_names_expr(const Expr& e, std::set<std::string> bound, std::set<std::string>& out);
+// `out` is called with each free name, once or more.
+template <class Out>
+void free_names_expr(const Expr& e, const std::set<std::string>& bound, Out& out);
 
-void free_names_block(const Block& b, const std::set<std::string>& bound, std::set<std::string>& out) {
+template <class Out>
+void free_names_block(const Block& b, const std::set<std::string>& bound, Out& out) {
     for (const Stmt& s : b) {
         switch (s.kind()) {
             case Stmt::Bind: free_names_expr(std::get<BindStmt>(s.node).value, bound, out); break;
@@ -18,9 +21,10 @@ void free_names_block(const Block& b, const std::set<std::string>& bound, std::s
     }
 }
 
-void free_names_expr(const Expr& e, std::set<std::string> bound, std::set<std::string>& out) {
+template <class Out>
+void free_names_expr(const Expr& e, const std::set<std::string>& bound, Out& out) {
     auto name = [&](const std::string& n) {
-        if (!bound.count(n)) out.insert(n);
+        if (!bound.count(n)) out(n);
     };
     switch (e.kind()) {
         case Expr::Ident: name(e.as<IdentExpr>().name); break;
@@ -55,9 +59,14 @@ void free_names_expr(const Expr& e, std::set<std::string> bound, std::set<std::s
             const auto& m = e.as<MatchExpr>();
             free_names_expr(*m.scrutinee, bound, out);
             for (const auto& arm : m.arms) {
-                std::set<std::string> inner = bound;
-                if (const auto* ip = std::get_if<IdentPat>(&arm.pattern.node)) inner.insert(ip->name);
-                free_names_expr(arm.body, inner, out);
+                // Only an arm that binds a name needs a set of its own.
+                if (const auto* ip = std::get_if<IdentPat>(&arm.pattern.node); ip && !bound.count(ip->name)) {
+                    std::set<std::string> inner = bound;
+                    inner.insert(ip->name);
+                    free_names_expr(arm.body, inner, out);
+                } else {
+                    free_names_expr(arm.body, bound, out);
+                }
             }
             break;
         }
@@ -105,14 +114,34 @@ void free_names_expr(const Expr& e, std::set<std::string> bound, std::set<std::s
 
 std::vector<std::string> free_names(const Expr& body, const std::vector<std::string>& params) {
     std::set<std::string> out;
-    free_names_expr(body, std::set<std::string>(params.begin(), params.end()), out);
+    auto keep = [&](const std::string& n) { out.insert(n); };
+    free_names_expr(body, std::set<std::string>(params.begin(), params.end()), keep);
     return {out.begin(), out.end()};
 }
 
 std::vector<std::string> free_names(const Block& body, const std::vector<std::string>& params) {
     std::set<std::string> out;
-    free_names_block(body, std::set<std::string>(params.begin(), params.end()), out);
+    auto keep = [&](const std::string& n) { out.insert(n); };
+    free_names_block(body, std::set<std::string>(params.begin(), params.end()), keep);
     return {out.begin(), out.end()};
+}
+
+bool names_one_of(const Block& body, std::span<const std::string_view> names) {
+    bool found = false;
+    auto look = [&](const std::string& n) {
+        for (std::string_view w : names) found = found || n == w;
+    };
+    free_names_block(body, std::set<std::string>(), look);
+    return found;
+}
+
+bool names_one_of(const Expr& body, std::span<const std::string_view> names) {
+    bool found = false;
+    auto look = [&](const std::string& n) {
+        for (std::string_view w : names) found = found || n == w;
+    };
+    free_names_expr(body, std::set<std::string>(), look);
+    return found;
 }
 
 }  // namespace tovu::lang

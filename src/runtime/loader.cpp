@@ -69,9 +69,14 @@ void add_function(Interpreter& in, std::string key, std::string name, std::vecto
 
 // A script loaded while the program runs may give any name a new meaning;
 // without a call of script_load the names stay as the program made them.
-void note_script_loads(Interpreter& in, const std::vector<std::string>& names) {
-    for (const std::string& n : names)
-        if (find_core_builtin(n) == BuiltinId::script_load) in.may_load_scripts = true;
+std::span<const std::string_view> script_load_names() { return builtin_row(BuiltinId::script_load).names; }
+
+void note_script_loads(Interpreter& in, const lang::Block& body) {
+    if (!in.may_load_scripts && lang::names_one_of(body, script_load_names())) in.may_load_scripts = true;
+}
+
+void note_script_loads(Interpreter& in, const lang::Expr& value) {
+    if (!in.may_load_scripts && lang::names_one_of(value, script_load_names())) in.may_load_scripts = true;
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
     switch (item.kind()) {
         case lang::Item::Fn: {
             const auto& f = std::get<lang::FnItem>(item.node);
-            note_script_loads(in, lang::free_names(f.body, f.params));
+            note_script_loads(in, f.body);
             add_function(in, qualify(prefix, f.name), f.name, f.params, std::make_shared<lang::Block>(f.body),
                          f.is_async);
             return std::nullopt;
@@ -127,7 +132,7 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
         }
         case lang::Item::Bind: {
             const auto& b = std::get<lang::BindItem>(item.node);
-            note_script_loads(in, lang::free_names(b.value, {}));
+            note_script_loads(in, b.value);
             in.pending_globals.insert(qualify(prefix, b.name), b.value);
             return std::nullopt;
         }
@@ -243,12 +248,12 @@ std::optional<std::string> interp_load_program(Interpreter& in, lang::Program&& 
     in.functions.reserve(in.functions.size() + functions);
     for (auto& item : program) {
         if (auto* f = std::get_if<lang::FnItem>(&item.node)) {
-            note_script_loads(in, lang::free_names(f->body, f->params));
+            note_script_loads(in, f->body);
             std::string key = f->name;
             add_function(in, std::move(key), std::move(f->name), std::move(f->params),
                          std::make_shared<lang::Block>(std::move(f->body)), f->is_async);
         } else if (auto* b = std::get_if<lang::BindItem>(&item.node)) {
-            note_script_loads(in, lang::free_names(b->value, {}));
+            note_script_loads(in, b->value);
             in.pending_globals.insert(std::move(b->name), std::move(b->value));
         } else if (auto err = register_item(in, "", item)) {
             return err;
