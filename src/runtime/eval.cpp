@@ -1806,8 +1806,9 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
     // `substr(text, i, 1)` over a long text copied the text into the
     // arguments at every call.
     LentTexts texts{args};
-    const bool lend_texts = core_site_holds(in, cl, base, scope) &&
-                            reads_texts_only(static_cast<BuiltinId>(cl.expr->site.id)) && cl.argc <= 64;
+    // (The built-in is asked first: every other call is turned down there.)
+    const bool lend_texts = reads_texts_only(static_cast<BuiltinId>(cl.expr->site.id)) && cl.argc <= 64 &&
+                            core_site_holds(in, cl, base, scope);
     EvalResult stop(Value::unit());
     for (std::uint32_t i = 0; i < cl.argc; ++i) {
         // A named slot nothing reads before it is written (compact::Call::
