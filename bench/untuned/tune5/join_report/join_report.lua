@@ -20,7 +20,7 @@ local function make_customers(n, seed)
   for i = 1, n do
     seed = nxt(seed)
     id = id + 1 + seed % 2
-    out[i] = {id = id, name = "c" .. fmt(id), city = cities[(seed // 8) % 16 + 1]}
+    out[i] = {id = id, name = "c" .. fmt(id), city = cities[math.floor(seed / 8) % 16 + 1]}
   end
   return out
 end
@@ -31,7 +31,7 @@ local function make_products(n, seed)
   for i = 1, n do
     seed = nxt(seed)
     id = id + 1 + seed % 2
-    out[i] = {id = id, kind = kinds[(seed // 4) % 12 + 1], price = 100 + seed % 2900}
+    out[i] = {id = id, kind = kinds[math.floor(seed / 4) % 12 + 1], price = 100 + seed % 2900}
   end
   return out
 end
@@ -64,7 +64,7 @@ end
 
 local function cents(n)
   local c = n % 100
-  return fmt((n - c) // 100) .. "." .. (c < 10 and "0" or "") .. fmt(c)
+  return fmt(math.floor((n - c) / 100)) .. "." .. (c < 10 and "0" or "") .. fmt(c)
 end
 
 local customers = make_customers(600, 31)
@@ -103,7 +103,7 @@ for round = 0, 19 do
     if g.count > groups[busiest + 1].count then busiest = k end
     if k % 24 == round % 24 then
       print("  " .. g.key .. ": " .. fmt(g.count) .. " orders, " .. cents(g.sum) .. " in all, " ..
-        cents((g.sum - g.sum % g.count) // g.count) .. " each, top " .. cents(g.most))
+        cents(math.floor((g.sum - g.sum % g.count) / g.count)) .. " each, top " .. cents(g.most))
     end
   end
   print("  busiest " .. groups[busiest + 1].key .. " with " .. fmt(groups[busiest + 1].count))
