@@ -745,9 +745,26 @@ bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, J
 // `xs = list_set(xs, i, v)` with a number for `i`: stored in place (an
 // index past the end leaves the list as it was, as the built-in does).
 // A value handed over (`v` read for the last time) is moved in.
+// `next = list_set(b, i, v)` of a list another holder keeps (a board the
+// caller still reads after the call): the copy with the one item changed,
+// made from the list where it lies, as the built-in makes it, without the
+// argument list.
+bool set_in_copy(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    const Record* r = n == 3 && jit::is_number_word(words[1]) ? record_of(words[0]) : nullptr;
+    if (!r || !r->v.is_list()) return false;
+    runtime::ListRef list = r->v.as_list();
+    const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[1]));
+    if (i < list.size()) {
+        Value value = argument_value(words, 2, taken);
+        runtime::list_make_mut(list)[static_cast<std::size_t>(i)] = std::move(value);
+    }
+    out = encode(Value::list(std::move(list)));
+    return true;
+}
+
 bool set_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     Value* v = n == 3 && jit::is_number_word(words[1]) ? taken_list(words, taken) : nullptr;
-    if (!v) return false;
+    if (!v) return set_in_copy(words, n, taken, out);
     runtime::ListRef& list = v->as_list();
     const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[1]));
     if (i < list.size()) {

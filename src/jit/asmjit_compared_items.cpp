@@ -34,6 +34,7 @@ namespace tovu::jit::asmjit_impl {
 void FnAsm::find_compared_items() {
     compared_item_reads_.clear();
     compared_item_twins_.clear();
+    compared_item_fields_.clear();
     const JitRuntime& rt = in_.runtime;
     const JitVariantLayout& layout = rt.variant_layout;
     if (!rt.list_layout.known || !layout.known || !layout.texts_known || !rt.index_get || !rt.binop) return;
@@ -136,7 +137,27 @@ void FnAsm::find_compared_items() {
                 };
                 std::deque<std::size_t> chain;
                 Passed passed;
-                bool ok = walk(o.local, k, chain, passed);
+                // A field read of the last item between it and the operator
+                // (`rows[i].key == key`): the reads end at the record.
+                bool field = false;
+                std::size_t field_k = 0;
+                LocalId read_into = o.local;
+                std::size_t reads_before = k;
+                {
+                    std::size_t j = k;
+                    LocalId assigned = 0;
+                    Passed over;
+                    while (j-- > 0 && passable(j, &assigned)) over.emplace_back(j, assigned);
+                    if (j < k && here.emitted(j) && compared_field_read(b, j, o.local) &&
+                        temporary(blk.statements[j].arg(0).local)) {
+                        field = true;
+                        field_k = j;
+                        read_into = blk.statements[j].arg(0).local;
+                        reads_before = j;
+                        passed = over;
+                    }
+                }
+                bool ok = walk(read_into, reads_before, chain, passed);
                 // A read runs after the statements passed that came after
                 // it: it may read nothing they assign.
                 auto reads_passed = [&](const std::deque<std::size_t>& reads, const Passed& over) {
@@ -151,13 +172,13 @@ void FnAsm::find_compared_items() {
                 const bool one_character =
                     constant_text && (other.tag == MirConstant::Str ? other.constant.text.size() == 1
                                                                     : text_constants_[other.local]->size() == 1);
-                if (!ok || chain.empty() || (chain.size() == 1 && constant_text && !one_character)) continue;
+                if (!ok || chain.empty() || (chain.size() == 1 && constant_text && !one_character && !field)) continue;
                 if (reads_passed(chain, passed)) continue;
                 // The other operand an item read too, before the first of
                 // these: its reads run at the operator first, so they may
                 // read nothing passed on the way from them to it.
                 std::deque<std::size_t> twin;
-                if (other.reads_local() && temporary(other.local)) {
+                if (!field && other.reads_local() && temporary(other.local)) {
                     Passed twin_passed = passed;
                     if (!walk(other.local, chain.front(), twin, twin_passed) || reads_passed(twin, twin_passed))
                         twin.clear();
@@ -174,6 +195,14 @@ void FnAsm::find_compared_items() {
                     plain_[d] = true;
                 }
                 for (std::size_t i = 0; i < twin.size(); ++i) chain.pop_front();
+                if (field) {
+                    views_.erase({b, field_k});
+                    text_views_.erase({b, field_k});
+                    view_locals_.erase(o.local);
+                    number_items_.insert({b, field_k});
+                    plain_[o.local] = true;
+                    compared_item_fields_.emplace(std::make_pair(b, k), field_k);
+                }
                 compared_item_reads_.emplace(std::make_pair(b, k), std::vector<std::size_t>(chain.begin(), chain.end()));
                 if (!twin.empty())
                     compared_item_twins_.emplace(std::make_pair(b, k), std::vector<std::size_t>(twin.begin(), twin.end()));
@@ -194,7 +223,10 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     auto twin_found = compared_item_twins_.find({block_, statement_k_});
     const std::vector<std::size_t>* twin = twin_found == compared_item_twins_.end() ? nullptr : &twin_found->second;
     const MirStatement& first = sts[chain.front()];
-    const LocalId last = sts[chain.back()].dest;
+    auto field_found = compared_item_fields_.find({block_, statement_k_});
+    const bool field = field_found != compared_item_fields_.end();
+    const std::size_t field_k = field ? field_found->second : 0;
+    const LocalId last = field ? sts[field_k].dest : sts[chain.back()].dest;
     const bool item_left = s.operands[0].reads_local() && s.operands[0].local == last;
     const MirOperand& other = s.operands[item_left ? 1 : 0];
     // Everything both paths read is made before the first branch: the
@@ -235,7 +267,7 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
             // The item is a list: its object lies in it where a list
             // record's lies in the record.
             cc_.cmp(x86::byte_ptr(item), a::Imm(lists.list_kind));
-            if (i + 1 == chain.size() && !twin) {
+            if (i + 1 == chain.size() && !twin && !field) {
                 // The last read may take a character of a text item
                 // (`rows[y][x] == "."` of a list of texts).
                 a::Label list = cc_.newLabel();
@@ -250,6 +282,11 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
                 cc_.jne(slow);
             }
             item = item_of_list_item(item, sts[chain[i]].operands[1], slow);
+        }
+        if (field) {
+            x86::Gp at = word_reg();
+            find_item_field(item, field_read(sts[field_k], sts[field_k].callee().constant.text), at, slow);
+            item = at;
         }
         if (twin) {
             twin_items_compared(s, *twin, twin_base, item, item_left, result, done, slow);
@@ -287,7 +324,7 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
         cc_.bind(differ);
         cc_.mov(result, imm_word(s.op == 5 ? kFalseWord : kTrueWord));
         cc_.jmp(done);
-    } else if (chain.size() == 1 && !twin) {
+    } else if (chain.size() == 1 && !twin && !field) {
         // No list: a character of a text (`row[x] != "#"`).
         a::Label no_text = cc_.newLabel();
         x86::Gp c = word_reg();
@@ -301,7 +338,9 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     if (twin) twin_got = items_read(*twin, twin_base, twin_index);
     std::vector<x86::Gp> got = items_read(chain, base, index);
     if (twin) wo = twin_got.back();
-    words_binary(s, item_left ? got.back() : wo, item_left ? wo : got.back(), result);
+    const x86::Gp compared = field ? compared_field_called(field_k, got.back()) : got.back();
+    words_binary(s, item_left ? compared : wo, item_left ? wo : compared, result);
+    if (field) release_word(compared);
     for (auto g = got.rbegin(); g != got.rend(); ++g) release_word(*g);
     for (auto g = twin_got.rbegin(); g != twin_got.rend(); ++g) release_word(*g);
     cc_.bind(done);

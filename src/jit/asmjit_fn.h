@@ -782,6 +782,12 @@ private:
     bool inline_field(const MirStatement& s, const std::string& name);
     std::string field_read(const MirStatement& s, const std::string& name) const;
     void find_field(const x86::Gp& word, const std::string& field, const x86::Gp& at, const a::Label& slow);
+    void find_field_in_form(const x86::Gp& form, const std::string& field, const x86::Gp& at, const a::Label& slow);
+    // A field read between a compared item read and its operator
+    // (`rows[i].key == key`, asmjit_compared_fields.cpp).
+    bool compared_field_read(BlockId b, std::size_t k, LocalId t) const;
+    void find_item_field(const x86::Gp& item, const std::string& field, const x86::Gp& at, const a::Label& slow);
+    x86::Gp compared_field_called(std::size_t field_k, const x86::Gp& form);
     bool text_equality(const MirStatement& s);
     void texts_compared(const x86::Gp& wa, const x86::Gp& wb, bool equal_op, const x86::Gp& result,
                         const a::Label& join, const a::Label& other);
@@ -987,6 +993,9 @@ private:
     // Of those, the ones whose other operand is an item read as well
     // (`a[i] == b[j]`): its reads, in order, made at the operator too.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_twins_;
+    // Of those, the ones that compare a field of the last item read
+    // (`rows[i].key == key`): the field read's statement.
+    std::map<std::pair<BlockId, std::size_t>, std::size_t> compared_item_fields_;
     // Per comparison of find_compared_lengths, the `len` call it makes and
     // the guard of that name.
     std::map<std::pair<BlockId, std::size_t>, std::pair<std::size_t, const std::uint64_t*>> compared_lengths_;

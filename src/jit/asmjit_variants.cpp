@@ -130,10 +130,18 @@ std::string FnAsm::field_read(const MirStatement& s, const std::string& name) co
 void FnAsm::find_field(const x86::Gp& word, const std::string& field, const x86::Gp& at, const a::Label& slow) {
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     const JitListLayout& lists = in_.runtime.list_layout;
-    a::Label next = cc_.newLabel(), scan = cc_.newLabel(), found = cc_.newLabel(), missed = cc_.newLabel();
     x86::Gp rec = record_of_kind(word, WordTag::Boxed, layout.struct_kind, slow);
-    x86::Gp form = word_reg(), names = word_reg();
+    x86::Gp form = word_reg();
     cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
+    find_field_in_form(form, field, at, slow);
+}
+
+// find_field's search from the form object `form` (not null) on.
+void FnAsm::find_field_in_form(const x86::Gp& form, const std::string& field, const x86::Gp& at,
+                               const a::Label& slow) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    a::Label next = cc_.newLabel(), scan = cc_.newLabel(), found = cc_.newLabel(), missed = cc_.newLabel();
+    x86::Gp names = word_reg();
     cc_.test(form, form);
     cc_.jz(slow);
     std::uint64_t* slot = nullptr;
