@@ -2410,6 +2410,15 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     return true;
 }
 
+// The field a kJumpField at `pc` tests, where its record lies (a named
+// slot's, or an item's in its list); null when the ops must read it.
+TOVU_NOINLINE const Value* field_test_in_place(const CompactFn& fn, const Value* base, const compact::Op* pc) {
+    const compact::Method& m = fn.methods[static_cast<std::size_t>(pc[1 + pc->c].b)];
+    const Value* recv = pc->c ? item_in_place(fn, base, pc[1]) : &base[m.receiver];
+    if (!recv || recv->kind() != Value::Struct) return nullptr;
+    return field_named(m, recv->as_struct());
+}
+
 // Where a field read a call defers (Call::field_args) finds its field in
 // place: a record's first field of the name; null when it must be read the
 // general way.
@@ -2904,6 +2913,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
+        &&op_jump_field,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3579,6 +3589,16 @@ op_jump_item:
         if (!r.is_absent()) [[likely]] {
             const compact::Op* end = pc + pc->b;
             pc = item_test_holds(pc->bop, *item, r) ? end : fn->ops.data() + end[-1].c;
+            TOVU_DISPATCH();
+        }
+    }
+    TOVU_NEXT();
+op_jump_field:
+    if (const Value* field = field_test_in_place(*fn, base, pc)) [[likely]] {
+        const Value& r = operand_at(base, fn->consts.data(), pc->a);
+        if (!r.is_absent()) [[likely]] {
+            const compact::Op* end = pc + pc->b;
+            pc = item_test_holds(pc->bop, *field, r) ? end : fn->ops.data() + end[-1].c;
             TOVU_DISPATCH();
         }
     }
