@@ -2411,10 +2411,11 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
 }
 
 // The field a kJumpField at `pc` tests, where its record lies (a named
-// slot's, or an item's in its list); null when the ops must read it.
+// slot's, or an item's in its list: the group's read is a plain kIndex);
+// null when the ops must read it.
 TOVU_NOINLINE const Value* field_test_in_place(const CompactFn& fn, const Value* base, const compact::Op* pc) {
     const compact::Method& m = fn.methods[static_cast<std::size_t>(pc[1 + pc->c].b)];
-    const Value* recv = pc->c ? item_in_place(fn, base, pc[1]) : &base[m.receiver];
+    const Value* recv = pc->c ? read_item_in_place(fn, base, pc[1]) : &base[m.receiver];
     if (!recv || recv->kind() != Value::Struct) return nullptr;
     return field_named(m, recv->as_struct());
 }
