@@ -151,10 +151,19 @@ private:
         const std::int32_t late = std::exchange(late_slot_, -1);
         std::size_t last_run = 0;
         bool any_run = false;
+        // Quiet operands (`d - 1`, `k + i`) bind nothing: a parameter before
+        // them is read where it is bound, as no slot of the frame can change
+        // while they are worked out.
+        std::size_t last_loud = 0;
+        bool any_loud = false;
         for (std::size_t i = 0; i < es.size(); ++i)
             if (!deferrable(*es[i])) {
                 last_run = i;
                 any_run = true;
+                if (!quiet(*es[i])) {
+                    last_loud = i;
+                    any_loud = true;
+                }
             }
         std::vector<std::int32_t> out;
         out.reserve(es.size());
@@ -162,7 +171,8 @@ private:
             const lang::Expr& e = *es[i];
             if (deferrable(e) && e.kind() != lang::Expr::Ident) {
                 out.push_back(constant_of(e));
-            } else if (deferrable(e) && (!any_run || i > last_run || e.known<lang::IdentExpr>().slot == late)) {
+            } else if (deferrable(e) && (!any_run || i > last_run || e.known<lang::IdentExpr>().slot == late ||
+                                         (parameter_slot(e) && (!any_loud || i > last_loud)))) {
                 out.push_back(e.known<lang::IdentExpr>().slot);
             } else {
                 const std::int32_t t = temp();
@@ -172,6 +182,23 @@ private:
             }
         }
         return out;
+    }
+
+    // A parameter's slot, bound from the frame's start: never read by name.
+    bool parameter_slot(const lang::Expr& e) const {
+        if (!named_slot(e)) return false;
+        const std::int32_t s = e.known<lang::IdentExpr>().slot;
+        for (const std::int32_t p : out_.layout->param_slots)
+            if (p == s) return true;
+        return false;
+    }
+    // Arithmetic on constants and names: it binds nothing and runs nothing
+    // of the program, so a parameter read after it reads the same value
+    // (and a parameter's read cannot fail before it).
+    bool quiet(const lang::Expr& e) const {
+        if (e.kind() != lang::Expr::BinOp) return false;
+        const auto& b = e.known<lang::BinOpExpr>();
+        return b.op <= lang::BinaryOp::Rem && deferrable(*b.left) && deferrable(*b.right);
     }
 
     void into(const lang::Expr& e, std::int32_t dst) {
