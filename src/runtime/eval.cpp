@@ -2963,6 +2963,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const FnValue* closure = nullptr;
     std::int32_t x = 0;
     Value* to = nullptr;
+    const Value* tested = nullptr;
     double arg_number = 0;
     // The fields a call hands over where they lie (Call::field_args).
     const Value* field_at[8] = {};
@@ -3585,21 +3586,17 @@ op_index: {
     TOVU_NEXT();
 }
 op_jump_item:
-    if (const Value* item = item_in_place(*fn, base, pc[pc->c])) [[likely]] {
-        const Value& r = operand_at(base, fn->consts.data(), pc->a);
-        if (!r.is_absent()) [[likely]] {
-            const compact::Op* end = pc + pc->b;
-            pc = item_test_holds(pc->bop, *item, r) ? end : fn->ops.data() + end[-1].c;
-            TOVU_DISPATCH();
-        }
-    }
-    TOVU_NEXT();
+    tested = item_in_place(*fn, base, pc[pc->c]);
+    goto jump_tested;
 op_jump_field:
-    if (const Value* field = field_test_in_place(*fn, base, pc)) [[likely]] {
+    tested = field_test_in_place(*fn, base, pc);
+jump_tested:
+    // The value a kJumpItem or kJumpField found where it lies.
+    if (tested) [[likely]] {
         const Value& r = operand_at(base, fn->consts.data(), pc->a);
         if (!r.is_absent()) [[likely]] {
             const compact::Op* end = pc + pc->b;
-            pc = item_test_holds(pc->bop, *field, r) ? end : fn->ops.data() + end[-1].c;
+            pc = item_test_holds(pc->bop, *tested, r) ? end : fn->ops.data() + end[-1].c;
             TOVU_DISPATCH();
         }
     }
