@@ -2124,6 +2124,19 @@ TOVU_NOINLINE const Value* item_in_place(const CompactFn& fn, const Value* base,
     return holds;
 }
 
+// Where a kJumpItem or kJumpField at `pc` goes on from the value it found
+// in place (`found`): past its group when the test holds, else where the
+// test jumps; null when the ops must run (nothing found, or operand a
+// holding nothing).
+[[gnu::always_inline]] inline const compact::Op* jump_on_test(const CompactFn& fn, const Value* base,
+                                                              const compact::Op* pc, const Value* found) {
+    if (!found) return nullptr;
+    const Value& r = operand_at(base, fn.consts.data(), pc->a);
+    if (r.is_absent()) [[unlikely]] return nullptr;
+    const compact::Op* end = pc + pc->b;
+    return item_test_holds(pc->bop, *found, r) ? end : fn.ops.data() + end[-1].c;
+}
+
 // A form's record of `count` fields given these names, each field's value
 // written by `put(i, field)` in order over the field it held.
 template <class Put>
@@ -2963,7 +2976,6 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const FnValue* closure = nullptr;
     std::int32_t x = 0;
     Value* to = nullptr;
-    const Value* tested = nullptr;
     double arg_number = 0;
     // The fields a call hands over where they lie (Call::field_args).
     const Value* field_at[8] = {};
@@ -3586,19 +3598,15 @@ op_index: {
     TOVU_NEXT();
 }
 op_jump_item:
-    tested = item_in_place(*fn, base, pc[pc->c]);
-    goto jump_tested;
+    if (const compact::Op* next = jump_on_test(*fn, base, pc, item_in_place(*fn, base, pc[pc->c]))) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
 op_jump_field:
-    tested = field_test_in_place(*fn, base, pc);
-jump_tested:
-    // The value a kJumpItem or kJumpField found where it lies.
-    if (tested) [[likely]] {
-        const Value& r = operand_at(base, fn->consts.data(), pc->a);
-        if (!r.is_absent()) [[likely]] {
-            const compact::Op* end = pc + pc->b;
-            pc = item_test_holds(pc->bop, *tested, r) ? end : fn->ops.data() + end[-1].c;
-            TOVU_DISPATCH();
-        }
+    if (const compact::Op* next = jump_on_test(*fn, base, pc, field_test_in_place(*fn, base, pc))) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
     }
     TOVU_NEXT();
 op_jump_items:
