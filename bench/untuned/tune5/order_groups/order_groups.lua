@@ -47,14 +47,14 @@ local id = 1000
 while #customers < 3000 do
   seed = nxt(seed)
   id = id + 1 + seed % 2
-  customers[#customers + 1] = {id = id, name = "cust" .. fmt(id), region = regions[(seed // 16) % 12 + 1]}
+  customers[#customers + 1] = {id = id, name = "cust" .. fmt(id), region = regions[math.floor(seed / 16) % 12 + 1]}
 end
 local products = {}
 id = 50
 while #products < 400 do
   seed = nxt(seed)
   id = id + 1 + seed % 2
-  products[#products + 1] = {id = id, line = lines[(seed // 8) % 10 + 1], price = 5 + seed % 200}
+  products[#products + 1] = {id = id, line = lines[math.floor(seed / 8) % 10 + 1], price = 5 + seed % 200}
 end
 local cust_at = make_index(customers[#customers].id + 1)
 for i = 1, #customers do cust_at[customers[i].id] = i end
@@ -69,7 +69,7 @@ for day = 0, 3 do
     local cid = 1000 + seed % (customers[#customers].id - 999)
     seed = nxt(seed)
     local pid = 50 + seed % (products[#products].id - 49)
-    local units = 1 + (seed // 64) % 9
+    local units = 1 + math.floor(seed / 64) % 9
     local ci = cust_at[cid]
     local pi = prod_at[pid]
     if ci < 0 or pi < 0 then
