@@ -151,10 +151,19 @@ private:
         const std::int32_t late = std::exchange(late_slot_, -1);
         std::size_t last_run = 0;
         bool any_run = false;
+        // Quiet operands (`d - 1`, `k + i`) bind nothing: a parameter before
+        // them is read where it is bound, as no slot of the frame can change
+        // while they are worked out.
+        std::size_t last_loud = 0;
+        bool any_loud = false;
         for (std::size_t i = 0; i < es.size(); ++i)
             if (!deferrable(*es[i])) {
                 last_run = i;
                 any_run = true;
+                if (!quiet(*es[i])) {
+                    last_loud = i;
+                    any_loud = true;
+                }
             }
         std::vector<std::int32_t> out;
         out.reserve(es.size());
@@ -162,7 +171,8 @@ private:
             const lang::Expr& e = *es[i];
             if (deferrable(e) && e.kind() != lang::Expr::Ident) {
                 out.push_back(constant_of(e));
-            } else if (deferrable(e) && (!any_run || i > last_run || e.known<lang::IdentExpr>().slot == late)) {
+            } else if (deferrable(e) && (!any_run || i > last_run || e.known<lang::IdentExpr>().slot == late ||
+                                         (parameter_slot(e) && (!any_loud || i > last_loud)))) {
                 out.push_back(e.known<lang::IdentExpr>().slot);
             } else {
                 const std::int32_t t = temp();
@@ -172,6 +182,23 @@ private:
             }
         }
         return out;
+    }
+
+    // A parameter's slot, bound from the frame's start: never read by name.
+    bool parameter_slot(const lang::Expr& e) const {
+        if (!named_slot(e)) return false;
+        const std::int32_t s = e.known<lang::IdentExpr>().slot;
+        for (const std::int32_t p : out_.layout->param_slots)
+            if (p == s) return true;
+        return false;
+    }
+    // Arithmetic on constants and names: it binds nothing and runs nothing
+    // of the program, so a parameter read after it reads the same value
+    // (and a parameter's read cannot fail before it).
+    bool quiet(const lang::Expr& e) const {
+        if (e.kind() != lang::Expr::BinOp) return false;
+        const auto& b = e.known<lang::BinOpExpr>();
+        return b.op <= lang::BinaryOp::Rem && deferrable(*b.left) && deferrable(*b.right);
     }
 
     void into(const lang::Expr& e, std::int32_t dst) {
@@ -586,9 +613,11 @@ private:
                                     deferrable(*b.left);
             const bool items_test = b.left->kind() == lang::Expr::Index && b.right->kind() == lang::Expr::Index;
             const bool len_test = !item_left && !items_test && length_of_named(*b.right) && named_slot(*b.left);
+            const bool field_test = equality && field_of_slot_or_item(*b.left) && deferrable(*b.right);
             const std::size_t lead = item_left || item_right ? emit(Code::kJumpItem, 0, 0, 0, b.op)
                                      : items_test           ? emit(Code::kJumpItems, 0, 0, 0, b.op)
                                      : len_test             ? emit(Code::kJumpLen, 0)
+                                     : field_test           ? emit(Code::kJumpField, 0, 0, 0, b.op)
                                                             : 0;
             auto ops = operands({b.left.get(), b.right.get()});
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
@@ -596,6 +625,7 @@ private:
             if (item_left || item_right) item_test_group(lead, at, item_right);
             else if (items_test) items_test_group(lead, at);
             else if (len_test) len_test_group(lead, at, b.left->known<lang::IdentExpr>().slot);
+            else if (field_test) field_test_group(lead, at);
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
@@ -633,6 +663,46 @@ private:
             head.a = value;
             head.b = static_cast<std::int32_t>(at + 1 - lead);
             head.c = static_cast<std::int32_t>(read_at - lead);
+            return;
+        }
+        head.code = Code::kJump;
+        head.c = static_cast<std::int32_t>(lead + 1);
+    }
+
+    // `r.f` or `xs[i].f` with no arguments: a field read kJumpField may
+    // compare where the record holds it.
+    static bool field_of_slot_or_item(const lang::Expr& e) {
+        if (e.kind() != lang::Expr::MethodCall) return false;
+        const auto& m = e.known<lang::MethodCallExpr>();
+        if (!m.args.empty() || m.take) return false;
+        const lang::Expr& r = *m.receiver;
+        return r.kind() == lang::Expr::Ident || r.kind() == lang::Expr::Index;
+    }
+
+    // The kJumpField at `lead` made for the test at `at`: the group it
+    // heads when the ops between are the field's read into the test's
+    // left operand (a kMethod of a named slot read in place, or a plain
+    // kIndex into a temporary and the kMethod of that temporary), with no
+    // letting go of the field; otherwise a jump to the op after it.
+    void field_test_group(std::size_t lead, std::size_t at) {
+        Op& head = out_.ops[lead];
+        const Op& test = out_.ops[at];
+        const bool test_code = test.code == Code::kJumpCmp || test.code == Code::kJumpText;
+        const std::size_t reads = at - lead - 1;
+        const Op& read = out_.ops[at - 1];
+        bool fits = test_code && (reads == 1 || reads == 2) && read.code == Code::kMethod && read.a == test.a &&
+                    test.a >= out_.named && test.b != test.a;
+        if (fits) {
+            const compact::Method& m = out_.methods[static_cast<std::size_t>(read.b)];
+            fits = m.argc == 0 && !m.lets_go && !m.takes &&
+                   (reads == 1 ? m.in_place && m.receiver < out_.named
+                               : !m.in_place && m.receiver >= out_.named &&
+                                     plain_test_read(out_.ops[lead + 1], m.receiver));
+        }
+        if (fits) {
+            head.a = test.b;
+            head.b = static_cast<std::int32_t>(at + 1 - lead);
+            head.c = static_cast<std::int32_t>(reads - 1);
             return;
         }
         head.code = Code::kJump;
@@ -1142,11 +1212,12 @@ private:
 
     // Whether the only value a block or statement leaves in its
     // destination is Unit (it ends with a bind, a loop, or an `if` whose
-    // every branch does).
+    // every branch does). A block that ends with a return leaves nothing
+    // there: a walk's `if found { return i }` writes no Unit per round.
     static bool leaves_unit(const lang::Block& b) {
         if (b.empty()) return true;
         const lang::Stmt& st = b[b.size() - 1];
-        if (st.kind() == lang::Stmt::Bind) return true;
+        if (st.kind() == lang::Stmt::Bind || st.kind() == lang::Stmt::Return) return true;
         return st.kind() == lang::Stmt::Expr && leaves_unit(std::get<lang::ExprStmt>(st.node).expr);
     }
     static bool leaves_unit(const lang::Expr& e) {

@@ -181,6 +181,16 @@ enum Code : std::uint8_t {
     // within it) and jumps past the statement (the op at a is its kListOp);
     // anything else is the kListCheck.
     kListSetItem,
+    // `groups[i].key == key`, `g.name != "none"` as a branch's condition:
+    // a field read (kMethod, no arguments) of a named slot or of an item
+    // read just before it (a plain kIndex), and the kJumpCmp or kJumpText
+    // after that tests it against operand a, in one, with the field
+    // compared where the record holds it: no count of the record raised
+    // and dropped, no text copied per round of a walk. b: the ops of the
+    // group, this one included; c: 1 with the item's read, 0 without; the
+    // last one's c is where a failed test jumps. Anything else (no record,
+    // no such field, operand a holding nothing) goes on to the ops.
+    kJumpField,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

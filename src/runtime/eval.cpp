@@ -2124,6 +2124,19 @@ TOVU_NOINLINE const Value* item_in_place(const CompactFn& fn, const Value* base,
     return holds;
 }
 
+// Where a kJumpItem or kJumpField at `pc` goes on from the value it found
+// in place (`found`): past its group when the test holds, else where the
+// test jumps; null when the ops must run (nothing found, or operand a
+// holding nothing).
+[[gnu::always_inline]] inline const compact::Op* jump_on_test(const CompactFn& fn, const Value* base,
+                                                              const compact::Op* pc, const Value* found) {
+    if (!found) return nullptr;
+    const Value& r = operand_at(base, fn.consts.data(), pc->a);
+    if (r.is_absent()) [[unlikely]] return nullptr;
+    const compact::Op* end = pc + pc->b;
+    return item_test_holds(pc->bop, *found, r) ? end : fn.ops.data() + end[-1].c;
+}
+
 // A form's record of `count` fields given these names, each field's value
 // written by `put(i, field)` in order over the field it held.
 template <class Put>
@@ -2408,6 +2421,16 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     if (v->is_number() && dst.owns_nothing()) dst.plain_to_number(v->as_number());
     else field_copy_into(*v, dst);
     return true;
+}
+
+// The field a kJumpField at `pc` tests, where its record lies (a named
+// slot's, or an item's in its list: the group's read is a plain kIndex);
+// null when the ops must read it.
+TOVU_NOINLINE const Value* field_test_in_place(const CompactFn& fn, const Value* base, const compact::Op* pc) {
+    const compact::Method& m = fn.methods[static_cast<std::size_t>(pc[1 + pc->c].b)];
+    const Value* recv = pc->c ? read_item_in_place(fn, base, pc[1]) : &base[m.receiver];
+    if (!recv || recv->kind() != Value::Struct) return nullptr;
+    return field_named(m, recv->as_struct());
 }
 
 // Where a field read a call defers (Call::field_args) finds its field in
@@ -2904,6 +2927,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
+        &&op_jump_field,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3574,13 +3598,15 @@ op_index: {
     TOVU_NEXT();
 }
 op_jump_item:
-    if (const Value* item = item_in_place(*fn, base, pc[pc->c])) [[likely]] {
-        const Value& r = operand_at(base, fn->consts.data(), pc->a);
-        if (!r.is_absent()) [[likely]] {
-            const compact::Op* end = pc + pc->b;
-            pc = item_test_holds(pc->bop, *item, r) ? end : fn->ops.data() + end[-1].c;
-            TOVU_DISPATCH();
-        }
+    if (const compact::Op* next = jump_on_test(*fn, base, pc, item_in_place(*fn, base, pc[pc->c]))) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+op_jump_field:
+    if (const compact::Op* next = jump_on_test(*fn, base, pc, field_test_in_place(*fn, base, pc))) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
     }
     TOVU_NEXT();
 op_jump_items:
