@@ -1220,11 +1220,14 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         // for the trace and the depth limit; the built-ins they call are
         // known only while no script can give their names another meaning.
         // (The passes of the higher levels could lose the frames.)
-        std::unordered_set<std::string> fixed;
+        // A top-level binding's value is read, worked out before the entry
+        // ran. (Helpers that make records or match variants stay calls: a
+        // call hands them what they take apart or change in place.)
+        std::unordered_set<std::string> fixed{std::string(kGlobalRead)};
         if (!names_script_load(program.functions))
             for (const std::string& name : pure_builtin_names())
                 if (!taken.count(name)) fixed.insert(name);
-        mir_inline_leaves(program.functions, {true, fixed.empty() ? nullptr : &fixed});
+        mir_inline_leaves(program.functions, {true, &fixed});
     }
     for (MirFunction& f : program.functions)
         if (f.statement_count() <= kMaxOptimizedStatements) mir_split_webs(f);
