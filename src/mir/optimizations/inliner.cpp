@@ -413,12 +413,14 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
 bool may_copy(const MirFunction& f, const InlineRules& rules) { return callee_shape_ok(f, {}, rules); }
 
 const std::unordered_set<std::string>& pure_builtin_names() {
+    // Only those that answer a number, a truth or an item: a helper that
+    // builds a list or a text is handed what it grows by its call, which a
+    // copy in the caller's code would not be.
     static const std::unordered_set<std::string> names = {
-        "abs", "acos", "asin", "atan", "atan2", "cbrt", "ceil", "clamp", "cos", "ends_with", "exp", "floor",
-        "fract", "hash_int", "hash_str", "hypot", "int", "join", "len", "lerp", "list_cat", "list_get", "list_iota",
-        "list_push", "list_set", "ln", "log10", "log2", "max", "min", "pow", "round", "sign", "sin", "smoothstep",
-        "split", "sqrt", "starts_with", "str", "str_find", "str_lower", "str_repeat", "str_replace",
-        "str_strip_prefix", "str_upper", "substr", "tan", "tanh", "to_number", "trim"};
+        "abs",  "acos",     "asin", "atan",  "atan2", "cbrt",  "ceil",  "clamp",       "cos",   "ends_with",
+        "exp",  "floor",    "fract", "hash_int", "hash_str", "hypot", "int", "len",    "lerp",  "list_get",
+        "ln",   "log10",    "log2", "max",   "min",   "pow",   "round", "sign",        "sin",   "smoothstep",
+        "sqrt", "starts_with", "str_find", "tan", "tanh", "to_number"};
     return names;
 }
 
