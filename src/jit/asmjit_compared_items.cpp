@@ -357,6 +357,8 @@ std::vector<x86::Gp> FnAsm::items_read(const std::vector<std::size_t>& reads, co
     const auto& sts = f_.blocks[block_].statements;
     std::vector<x86::Gp> got;
     {
+        // Each read fails in its own statement's frame (a copied helper's).
+        const FrameScope in_frame{frame_, sts[reads.front()].frame};
         x86::Gp g = word_reg();
         a::Label read = cc_.newLabel();
         const MirOperand& at = sts[reads.front()].operands[1];
@@ -366,6 +368,7 @@ std::vector<x86::Gp> FnAsm::items_read(const std::vector<std::size_t>& reads, co
         got.push_back(g);
     }
     for (std::size_t i = 1; i < reads.size(); ++i) {
+        const FrameScope in_frame{frame_, sts[reads[i]].frame};
         const MirOperand& at = sts[reads[i]].operands[1];
         x86::Gp word = index[i].isValid() ? index[i] : double_to_word(double_of(at));
         x86::Gp g = word_reg();

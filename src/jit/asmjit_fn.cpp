@@ -334,6 +334,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         const BlockId i = order[j];
         next_ = j + 1 < order.size() ? order[j + 1] : f_.blocks.size();
         block_ = i;
+        tested_frame_ = 0;
         cc_.bind(block_label(i));
         forget_lists();
         unit_now_.clear();
@@ -347,7 +348,12 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         if (fused)
             if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
         if (!fb && guarded_ && int_mode_ == kNoLoop && blk.terminator->kind == MirTerminator::Switch)
-            if (auto it = guarded_->find(i); it != guarded_->end() && emit_guarded_branch(blk, it->second)) continue;
+            if (auto it = guarded_->find(i); it != guarded_->end()) {
+                // The test works out the block's last statements, of one
+                // frame (branch fusion keeps to one).
+                const FrameScope frame{frame_, last_frame(i)};
+                if (emit_guarded_branch(blk, it->second)) continue;
+            }
         if (!fb || blk.terminator->kind != MirTerminator::Switch) {
             emit_branch_block(blk, 0, nullptr);
         } else {
@@ -494,6 +500,8 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     const auto& where = retarget_[block_];
     auto it = where.find(k);
     if (it != where.end() && it->second == kSkipped) return;
+    const FrameScope frame{frame_, blk.statements[k].frame};
+    enter_copied_frame(frame_);
     note_assigned_before(k);
     MirStatement copy;
     const MirStatement* s = &blk.statements[k];

@@ -459,8 +459,12 @@ private:
         std::vector<a::BaseReg> copies;
         for (const auto& arg : args) copies.push_back(call_copy(arg.second));
         a::InvokeNode* node = nullptr;
+        // A helper may fail: a copied callee's frames stand in the trace
+        // while it runs.
+        if (frame_) write_copied_frames(true);
         cc_.invoke(&node, a::Imm(reinterpret_cast<std::uint64_t>(fn)), sig);
         for (std::size_t i = 0; i < copies.size(); ++i) node->setArg(i, copies[i]);
+        if (frame_) write_copied_frames(false);
         return node;
     }
     a::BaseReg call_copy(const a::BaseReg& r);
@@ -847,6 +851,19 @@ private:
     void invoke_through_slot(a::InvokeNode** node, const void* slot, const a::FuncSignature& sig);
     void unit_after_call(const std::vector<LocalId>& emptied, const std::vector<LocalId>& dropped);
     x86::Mem frame_name(const x86::Gp& base) const;
+    // ---- frames of copied callees (asmjit_copied_frames.cpp) ----
+    void write_copied_frames(bool names);
+    void enter_copied_frame(std::uint32_t frame);
+    std::uint32_t last_frame(BlockId b) const;
+    // frame_ while some code is emitted, as it was afterwards.
+    struct FrameScope {
+        std::uint32_t& at;
+        std::uint32_t was;
+        FrameScope(std::uint32_t& frame, std::uint32_t now) : at(frame), was(frame) { at = now; }
+        ~FrameScope() { at = was; }
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+    };
     static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
     static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));
 
@@ -863,6 +880,11 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
+    // The copied callee's frame (MirFunction::frames, 1-based) of what is
+    // being emitted, 0 for the function's own code; and the frame whose
+    // depth was last tested in this block.
+    std::uint32_t frame_ = 0;
+    std::uint32_t tested_frame_ = 0;
     // The epilogues emitted, by the locals they release and the locals'
     // words known to hold unit there (see terminator()).
     std::vector<std::pair<std::vector<bool>, a::Label>> epilogues_;

@@ -822,6 +822,8 @@ void FnAsm::row_item_by_helpers(std::size_t row_k, const MirOperand& at, const x
     const MirStatement& row = f_.blocks[block_].statements[row_k];
     x86::Gp got = word_reg();
     for (const MirOperand* index : {&row.operands[1], &at}) {
+        // Each read fails in its own statement's frame.
+        const FrameScope in_frame{frame_, index == &at ? frame_ : row.frame};
         const bool number_index = index->reads_local() && number_[index->local];
         x86::Gp word = number_index ? double_to_word(double_of(*index)) : word_of(*index);
         const x86::Gp& list = index == &at ? got : word_of(row.operands[0]);
@@ -907,6 +909,7 @@ void FnAsm::early_item_reads(const std::vector<std::size_t>& reads) {
     std::vector<std::pair<LocalId, x86::Gp>> rows;
     for (std::size_t j : reads) {
         const MirStatement& st = f_.blocks[block_].statements[j];
+        const FrameScope in_frame{frame_, st.frame};
         const MirOperand& at = st.operands[1];
         const bool number_index = at.reads_local() && number_[at.local];
         x86::Gp word = number_index ? double_to_word(double_of(at)) : word_of(at);
@@ -1088,6 +1091,8 @@ bool FnAsm::number_items_binary(const MirStatement& s) {
     cc_.bind(slow);
     std::vector<x86::Gp> owned;
     for (const Producer& p : made) {
+        // Each read fails in its own statement's frame (a copied helper's).
+        const FrameScope in_frame{frame_, p.st->frame};
         x86::Gp got = word_reg();
         if (p.form != InlineBuiltin::None || !p.field.empty()) {
             // The call by name boxes a number argument for itself; only

@@ -456,6 +456,8 @@ void FnAsm::answer_word(bool jumps, LocalId dest, const x86::Gp& result) {
 // A fused condition as jumps; And/Or skip their right part when the
 // left decides (neither part can fail).
 void FnAsm::branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
+    // The condition works out the block's last statements, of one frame.
+    const FrameScope frame{frame_, last_frame(block_)};
     switch (c.kind) {
         case FusedCondition::Compare: {
             if (int_compare_jump(c, yes, no, fall)) return;

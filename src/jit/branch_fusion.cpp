@@ -164,6 +164,9 @@ FusedBranches fuse(const mir::MirFunction& f, const NumericTypes& types, const F
         std::vector<std::size_t> passed;
         for (std::size_t k = blk.statements.size(); k-- > 0;) {
             const mir::MirStatement& s = blk.statements[k];
+            // The test is emitted in the frame of the block's last statement
+            // (a copied callee's, or the function's own).
+            if (s.frame != blk.statements.back().frame) break;
             if (words && global_read_name(s) && !wanted.count(s.dest)) {
                 passed.push_back(k);
                 continue;

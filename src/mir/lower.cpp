@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "lang/entry_point.h"
@@ -1214,6 +1215,20 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     }
     mir_pop_lists(program.functions, taken);
     mir_inline_known_calls(program.functions);
+    if (opt_level == 0) {
+        // Small helpers are copied into their callers, their frames kept
+        // for the trace and the depth limit; the built-ins they call are
+        // known only while no script can give their names another meaning.
+        // (The passes of the higher levels could lose the frames.)
+        // A top-level binding's value is read, worked out before the entry
+        // ran. (Helpers that make records or match variants stay calls: a
+        // call hands them what they take apart or change in place.)
+        std::unordered_set<std::string> fixed{std::string(kGlobalRead)};
+        if (!names_script_load(program.functions))
+            for (const std::string& name : pure_builtin_names())
+                if (!taken.count(name)) fixed.insert(name);
+        mir_inline_leaves(program.functions, {true, &fixed});
+    }
     for (MirFunction& f : program.functions)
         if (f.statement_count() <= kMaxOptimizedStatements) mir_split_webs(f);
     mir_share_item_lists(program.functions);

@@ -83,6 +83,12 @@ MirTerminator MirTerminator::branch(MirOperand cond, BlockId then_block, BlockId
 MirTerminator MirTerminator::ret() { MirTerminator t; t.kind = Return; return t; }
 MirTerminator MirTerminator::unreachable() { MirTerminator t; t.kind = Unreachable; return t; }
 
+std::uint32_t MirFunction::frame_level(std::uint32_t k) const {
+    std::uint32_t level = 0;
+    for (; k != 0 && k <= frames.size(); k = frames[k - 1].parent) ++level;
+    return level;
+}
+
 MirFunction::MirFunction(std::string n, std::uint64_t pc) : name(std::move(n)), param_count(pc) {
     blocks.emplace_back();
     blocks[0].terminator = MirTerminator::ret();
@@ -287,7 +293,11 @@ std::string mir_text(const MirFunction& f) {
     }
     for (std::size_t b = 0; b < f.blocks.size(); ++b) {
         s += " bb" + std::to_string(b) + ":\n";
-        for (const auto& st : f.blocks[b].statements) s += "  " + mir_text(st) + "\n";
+        for (const auto& st : f.blocks[b].statements) {
+            s += "  " + mir_text(st);
+            if (st.frame != 0 && st.frame <= f.frames.size()) s += "  [in " + f.frames[st.frame - 1].callee + "]";
+            s += "\n";
+        }
         s += "  " + (f.blocks[b].terminator ? mir_text(*f.blocks[b].terminator) : std::string("(open)")) + "\n";
     }
     return s;

@@ -133,6 +133,9 @@ struct MirStatement {
     std::uint64_t lanes = 0;
     LocalId dest = 0;  // meaningful for the assign kinds only
     Span span;
+    // The copy of a callee's body this statement belongs to, 1-based in its
+    // function's `frames`; 0 for the function's own statements.
+    std::uint32_t frame = 0;
 
     MirBinOp bin_op() const { return static_cast<MirBinOp>(op); }
     MirUnOp un_op() const { return static_cast<MirUnOp>(op); }
@@ -229,6 +232,21 @@ struct MirFunction {
     // interpreter's scope holds the globals: the closure's value then shows
     // the globals its body reads beside its captures.
     bool sees_globals = false;
+    // The frames of callees whose bodies were copied in (MirStatement::
+    // frame): while a copy's statement runs, a runtime error's trace and the
+    // call depth limit count the frames the calls would have had, the
+    // callee's under those of the copies around it (`parent`, 1-based, 0 for
+    // a copy in the function's own code). `depth_tested`: the call would
+    // have tested the depth limit where it matters (a caller that may run
+    // deep).
+    struct InlinedFrame {
+        std::string callee;
+        std::uint32_t parent = 0;
+        bool depth_tested = false;
+    };
+    std::vector<InlinedFrame> frames;
+    // How many frames frame `k` (1-based) stands for, its copies' included.
+    std::uint32_t frame_level(std::uint32_t k) const;
 
     MirFunction() = default;
     // An empty function: no locals, no params, block 0 ending in Return.

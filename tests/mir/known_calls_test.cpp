@@ -23,6 +23,9 @@ struct KnownCase {
     std::string function;
     std::vector<std::string> gone;
     std::vector<std::string> kept;
+    // What the JIT road's whole lowering at level 0 shows besides: a
+    // helper's statements in the frame of the call they stand for.
+    std::vector<std::string> framed = {};
 };
 
 void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
@@ -42,7 +45,16 @@ TEST_P(KnownCalls, InlinesOnlyWhatCannotShow) {
         const std::string text = mir_text(*f);
         for (const auto& g : kc.gone) EXPECT_EQ(text.find(g), std::string::npos) << level << ": " << g << "\n" << text;
         if (level != 0) continue;
-        for (const auto& k : kc.kept) EXPECT_NE(text.find(k), std::string::npos) << k << "\n" << text;
+        // What the known calls leave, before the leaves are copied with
+        // their frames (which may then copy a helper this inliner kept).
+        MirProgram known = lower_program(parsed.items, false);
+        mir_inline_known_calls(known.functions);
+        const MirFunction* k = known.find(kc.function);
+        ASSERT_NE(k, nullptr) << kc.function;
+        const std::string known_text = mir_text(*k);
+        for (const auto& kept : kc.kept)
+            EXPECT_NE(known_text.find(kept), std::string::npos) << kept << "\n" << known_text;
+        for (const auto& in_frame : kc.framed) EXPECT_NE(text.find(in_frame), std::string::npos) << in_frame << "\n" << text;
     }
 }
 
@@ -161,7 +173,7 @@ bind start = do {
     }
     print(s)
 })",
-     "__main__", {"call fn sq"}, {"call fn cube(2.0)"}},
+     "__main__", {"call fn sq"}, {"call fn cube(2.0)"}, {"[in cube]"}},
     // Two callers whose names do not fit a string's own buffer, the first
     // copied into before the second is looked up by name.
     {"callers_with_long_names",
@@ -205,7 +217,7 @@ fn down(n) {
 bind start = do {
     print(down(3))
 })",
-     "down", {}, {"call fn sq", "call fn down"}},
+     "down", {}, {"call fn sq", "call fn down"}, {"[in sq]"}},
     {"callee_calling_a_built_in_stays",
      R"(fn show(x) { print(x) }
 bind start = do {

@@ -66,8 +66,22 @@ bool inline_shape_ok(const MirFunction& c) {
     return true;
 }
 
-std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s, const MirFunction& callee) {
+std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s, const MirFunction& callee,
+                                        std::uint32_t* frame) {
     const MirStatement call = f.blocks[b].statements[s];
+    // The copy's frame, and its callee's own copies' frames after it.
+    std::uint32_t own = 0;
+    if (frame) {
+        f.frames.push_back({callee.name, call.frame, false});
+        own = static_cast<std::uint32_t>(f.frames.size());
+        for (const auto& inner : callee.frames)
+            f.frames.push_back({inner.callee, inner.parent == 0 ? own : own + inner.parent, inner.depth_tested});
+        *frame = own;
+    }
+    auto in_copy = [&](MirStatement st) {
+        if (frame) st.frame = st.frame == 0 ? own : own + st.frame;
+        return st;
+    };
     const Span span = call.span;
     const LocalId dest = call.dest;
     const std::uint64_t params = callee.param_count;
@@ -87,13 +101,19 @@ std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s
     jump.span = span;
     f.blocks[b].terminator = std::move(jump);
 
+    // The arguments are worked out in the caller's frame, before the call.
     std::vector<MirStatement> prologue;
     for (std::uint64_t k = 1; k <= call.arg_count(); ++k) {
-        prologue.push_back(storage_live(base + k, span));
-        prologue.push_back(with_span(MirStatement::use(base + k, call.arg(k - 1)), span));
+        if (!frame) prologue.push_back(storage_live(base + k, span));
+        MirStatement bind = with_span(MirStatement::use(base + k, call.arg(k - 1)), span);
+        bind.frame = call.frame;
+        prologue.push_back(std::move(bind));
     }
-    for (std::size_t k = 0; k < callee.locals.size(); ++k) prologue.push_back(storage_live(base + params + 1 + k, span));
-    prologue.push_back(storage_live(base, span));
+    if (!frame) {
+        for (std::size_t k = 0; k < callee.locals.size(); ++k)
+            prologue.push_back(storage_live(base + params + 1 + k, span));
+        prologue.push_back(storage_live(base, span));
+    }
 
     std::vector<MirBlock> copies;
     copies.reserve(callee.blocks.size());
@@ -103,7 +123,9 @@ std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s
         if (j == 0) blk.statements = prologue;
         for (MirStatement cs : src.statements) {
             shift_locals(cs, base);
-            blk.statements.push_back(std::move(cs));
+            if (frame && (cs.kind == MirStatementKind::StorageLive || cs.kind == MirStatementKind::StorageDead))
+                continue;
+            blk.statements.push_back(in_copy(std::move(cs)));
         }
         if (!src.terminator) {
             MirTerminator g = MirTerminator::go_to(n);
@@ -127,7 +149,7 @@ std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s
                                             return x.kind == MirStatementKind::StorageDead && x.local == base;
                                         }),
                          bs.end());
-                bs.push_back(with_span(MirStatement::use(dest, MirOperand::copy(base)), t.span));
+                bs.push_back(in_copy(with_span(MirStatement::use(dest, MirOperand::copy(base)), t.span)));
                 const Span rs = t.span;
                 t = MirTerminator::go_to(n);
                 t.span = rs;

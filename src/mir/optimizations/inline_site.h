@@ -2,6 +2,7 @@
 // inliner of the optimisation levels and the inliner of known calls.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "mir/mir.h"
@@ -20,6 +21,12 @@ bool inline_shape_ok(const MirFunction& callee);
 // f's (the arguments first, each assigned its operand at the copy's entry)
 // and whose returns assign the call's destination and jump to the
 // continuation. Returns the first and one past the last block of the copy.
-std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s, const MirFunction& callee);
+//
+// With `frame`, the copy keeps the call's frame (MirFunction::frames): its
+// statements name a new frame of the callee (written to `*frame`) or of
+// the callee's own copies under it, and it binds its locals without
+// storage marks.
+std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s, const MirFunction& callee,
+                                        std::uint32_t* frame = nullptr);
 
 }  // namespace tovu::mir

@@ -9,16 +9,26 @@
 //  * the caller cannot run deep: it is not reachable from any cycle of the
 //    program's call graph, so the frame it saves can never be the one that
 //    would have crossed the limit.
+// Where the code generator keeps copies' frames (InlineRules::frames), a
+// copy that may fail, or one in a caller that may run deep, is made all
+// the same: its statements name the callee's frame (MirStatement::frame),
+// which the code generator gives the trace and tests against the depth
+// limit as the call would have. The arguments are bound in the caller's
+// frame, as the caller works them out before any call. A leaf may then
+// also call the built-ins that never call back.
 // Argument and parameter counts must match; a call with another count keeps
 // its run-time error.
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "mir/optimizations/facts.h"
 #include "mir/optimizations/inline_site.h"
+#include "mir/loop_utils.h"
 #include "mir/optimizations/passes.h"
 #include "mir/pass_manager.h"
 
@@ -32,10 +42,18 @@ constexpr std::size_t kMaxTrials = 48;
 
 constexpr std::size_t kNoFunction = static_cast<std::size_t>(-1);
 
-bool has_call(const MirFunction& f) {
+// A call other than of a built-in the rules let a leaf call (by its own
+// name, which no function of the program takes).
+bool has_call(const MirFunction& f, const FunctionTable& table, const InlineRules& rules) {
     for (const auto& b : f.blocks)
-        for (const auto& s : b.statements)
-            if (s.kind == MirStatementKind::Call) return true;
+        for (const auto& s : b.statements) {
+            if (s.kind != MirStatementKind::Call) continue;
+            const MirOperand& callee = s.callee();
+            const bool fixed = rules.frames && rules.fixed_builtins && callee.tag == MirConstant::FnRef &&
+                               rules.fixed_builtins->count(callee.constant.text) &&
+                               !table.count(callee.constant.text);
+            if (!fixed) return true;
+        }
     return false;
 }
 
@@ -88,9 +106,123 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
     return comp;
 }
 
-// The callee's shape allows inlining here: a leaf of at most 99 blocks.
-bool callee_shape_ok(const MirFunction& c) {
-    return !c.blocks.empty() && c.blocks.size() <= kMaxCalleeBlocks && !has_call(c) && inline_shape_ok(c);
+// Statements of a callee copied between frame marks, storage marks aside.
+constexpr std::size_t kMaxMarkedStatements = 48;
+
+// A helper of a few statements and no loop: its caller's code generator
+// keeps what it knows across the copy, as across straight-line code of
+// its own, where a longer callee with loops of its own is better compiled
+// on its own than as part of its caller.
+bool small_and_straight(const MirFunction& c) {
+    std::size_t n = 0;
+    for (const auto& b : c.blocks)
+        for (const auto& s : b.statements)
+            n += s.kind != MirStatementKind::StorageLive && s.kind != MirStatementKind::StorageDead;
+    return n <= kMaxMarkedStatements && loop_blocks(c).empty();
+}
+
+// The callee's shape allows inlining here: a leaf of at most 99 blocks
+// (with frame marks, a small one without loops).
+bool callee_shape_ok(const MirFunction& c, const FunctionTable& table, const InlineRules& rules) {
+    return !c.blocks.empty() && c.blocks.size() <= kMaxCalleeBlocks && !has_call(c, table, rules) &&
+           inline_shape_ok(c) && (!rules.frames || small_and_straight(c));
+}
+
+// In the copy at blocks [first, last), a local of the copy (from
+// `own_from` on) its entry block sets once
+// to the caller's local or a plain constant (a parameter bound to its
+// argument, a parameter's name bound to the parameter), and that nothing
+// else in the copy sets, is read as that local or constant itself, and its
+// setting goes. The caller's local cannot change while the copy runs (the
+// copy sets its own locals, and the call's destination only after its last
+// read), so each read sees the same value; and a list the caller holds is
+// not held by a second local for the copy's sake, which the code generator
+// would count and let go of at every call.
+void forward_bound_arguments(MirFunction& f, BlockId first, BlockId last, LocalId own_from) {
+    std::unordered_map<LocalId, std::size_t> writes;
+    std::unordered_set<LocalId> borrowed;
+    for (BlockId b = first; b < last; ++b) {
+        for (const auto& st : f.blocks[b].statements) {
+            if (is_assign(st.kind)) ++writes[st.dest];
+            if (st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) borrowed.insert(st.local);
+        }
+        // The copy's entry block is entered once per call.
+        for (BlockId t : successors(f.blocks[b]))
+            if (t == first) return;
+    }
+    std::unordered_map<LocalId, MirOperand> as;
+    std::vector<std::size_t> gone;
+    std::vector<MirStatement>& entry = f.blocks[first].statements;
+    for (std::size_t k = 0; k < entry.size(); ++k) {
+        const MirStatement& st = entry[k];
+        if (st.kind != MirStatementKind::Use || st.dest < own_from || writes[st.dest] != 1 || borrowed.count(st.dest))
+            continue;
+        MirOperand v = st.operands[0];
+        if (v.reads_local()) {
+            if (auto it = as.find(v.local); it != as.end()) v = it->second;
+            // A value the caller hands over (its last read) stays the
+            // copy's own, which may then change it in place as the callee
+            // would have.
+            else if (v.tag == MirOperand::kMove || writes.count(v.local) || borrowed.count(v.local)) continue;
+        } else if (!is_plain_constant(v)) {
+            continue;
+        }
+        as.emplace(st.dest, std::move(v));
+        gone.push_back(k);
+    }
+    if (as.empty()) return;
+    auto forward = [&](MirOperand& o) {
+        if (!o.reads_local()) return;
+        if (auto it = as.find(o.local); it != as.end()) o = it->second;
+    };
+    for (BlockId b = first; b < last; ++b) {
+        for (auto& st : f.blocks[b].statements)
+            for (auto& o : st.operands) forward(o);
+        if (auto& t = f.blocks[b].terminator; t && t->kind == MirTerminator::Switch) forward(t->discr);
+    }
+    for (std::size_t k = gone.size(); k-- > 0;) entry.erase(entry.begin() + static_cast<std::ptrdiff_t>(gone[k]));
+}
+
+// In the copy at blocks [first, last), a local of the copy (from
+// `own_from` on) set once and read once, by a copy into another local right
+// after it (the value handed to the return slot, the return slot to the
+// call's destination), is set in that local's place instead. The code
+// generator reads an item or a part where it lies when its temporary is
+// used once, which a chain of copies would hide.
+void fold_copies(MirFunction& f, BlockId first, BlockId last, LocalId own_from) {
+    std::vector<std::uint32_t> reads(f.local_count(), 0), writes(f.local_count(), 0);
+    auto read = [&](const MirOperand& o) {
+        if (o.reads_local() && o.local < reads.size()) ++reads[o.local];
+    };
+    for (const auto& b : f.blocks) {
+        for (const auto& st : b.statements) {
+            for (const auto& o : st.operands) read(o);
+            if (is_assign(st.kind) && st.dest < writes.size()) ++writes[st.dest];
+            if (st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) reads[st.local] += 2;
+        }
+        if (b.terminator && b.terminator->kind == MirTerminator::Switch) read(b.terminator->discr);
+    }
+    auto plain = [](const MirStatement& st) {
+        return st.kind == MirStatementKind::StorageLive || st.kind == MirStatementKind::StorageDead;
+    };
+    for (BlockId b = first; b < last; ++b) {
+        std::vector<MirStatement>& sts = f.blocks[b].statements;
+        for (std::size_t i = 0; i < sts.size(); ++i) {
+            if (!is_assign(sts[i].kind)) continue;
+            const LocalId x = sts[i].dest;
+            if (x < own_from || reads[x] != 1 || writes[x] != 1) continue;
+            std::size_t j = i + 1;
+            while (j < sts.size() && plain(sts[j])) ++j;
+            if (j == sts.size() || sts[j].kind != MirStatementKind::Use || !sts[j].operands[0].reads_local() ||
+                sts[j].operands[0].local != x)
+                continue;
+            sts[i].dest = sts[j].dest;
+            sts.erase(sts.begin() + static_cast<std::ptrdiff_t>(j));
+            // The merged setting may fold again into the copy after it.
+            reads[x] = 0;
+            --i;  // (wraps to the same statement after the loop's step)
+        }
+    }
 }
 
 // True when nothing the copy at blocks [first, last) does can fail, with
@@ -198,11 +330,15 @@ CallDepthFacts call_depth_facts(const std::vector<const MirFunction*>& fns) {
     return out;
 }
 
-std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t limit, const CallDepthFacts& depth) {
-    if (limit == 0 || f.blocks.empty() || depth.may_run_deep(f.name)) return 0;
+std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t limit, const CallDepthFacts& depth,
+                       const InlineRules& rules) {
+    const bool deep = depth.may_run_deep(f.name);
+    if (limit == 0 || f.blocks.empty() || (deep && !rules.frames)) return 0;
     std::size_t inlined = 0, trials = 0;
     // Sites found unsafe stay calls; positions follow the block splits.
     std::set<std::pair<BlockId, std::size_t>> refused;
+    // Whether each callee may be copied, asked once.
+    std::unordered_map<const MirFunction*, bool> shape_ok;
     BlockId b = 0;
     std::size_t s = 0;
     while (b < f.blocks.size()) {
@@ -216,35 +352,86 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
         if (st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef &&
             st.callee().constant.text != f.name && !refused.count({b, s})) {
             auto it = table.find(st.callee().constant.text);
-            if (it != table.end() && it->second.param_count == st.arg_count() && callee_shape_ok(it->second))
-                callee = &it->second;
+            if (it != table.end() && it->second.param_count == st.arg_count()) {
+                auto [known, fresh] = shape_ok.try_emplace(&it->second, false);
+                if (fresh) known->second = callee_shape_ok(it->second, table, rules);
+                if (known->second) callee = &it->second;
+            }
         }
         if (!callee) {
             ++s;
             continue;
         }
         if (trials++ == kMaxTrials) break;
-        MirFunction trial = f;
-        auto [first, last] = inline_site(trial, b, s, *callee);
-        if (!copy_cannot_fail(trial, first, last)) {
-            refused.insert({b, s});
-            ++s;
-            continue;
-        }
-        // Refused sites after the call moved into the continuation block.
+        // Refused sites after the call move into the continuation block,
+        // which the copy appends.
         const BlockId cont = f.blocks.size();
-        std::set<std::pair<BlockId, std::size_t>> moved;
-        for (auto [rb, rs] : refused) {
-            if (rb == b && rs > s) moved.insert({cont, rs - s - 1});
-            else moved.insert({rb, rs});
+        auto follow_refused = [&] {
+            std::set<std::pair<BlockId, std::size_t>> moved;
+            for (auto [rb, rs] : refused) {
+                if (rb == b && rs > s) moved.insert({cont, rs - s - 1});
+                else moved.insert({rb, rs});
+            }
+            refused = std::move(moved);
+        };
+        if (rules.frames) {
+            // Every copy is made (its frame kept), so in place.
+            const auto own_from = static_cast<LocalId>(f.local_count());
+            std::uint32_t frame = 0;
+            auto [first, last] = inline_site(f, b, s, *callee, &frame);
+            // The depth is tested where a frame could be the one past the
+            // limit, in a caller that may run deep.
+            if (deep)
+                for (std::size_t k = frame; k <= f.frames.size(); ++k) f.frames[k - 1].depth_tested = true;
+            forward_bound_arguments(f, first, last, own_from);
+            fold_copies(f, first, last, own_from);
+            follow_refused();
+            if (++inlined == limit) break;
+            // The rest of the block went to the continuation, appended after
+            // the blocks not yet looked at; the copy calls no function.
+            ++b;
+            s = 0;
+            continue;
+        } else {
+            MirFunction trial = f;
+            auto [first, last] = inline_site(trial, b, s, *callee);
+            if (!copy_cannot_fail(trial, first, last)) {
+                refused.insert({b, s});
+                ++s;
+                continue;
+            }
+            follow_refused();
+            f = std::move(trial);
         }
-        refused = std::move(moved);
-        f = std::move(trial);
         if (++inlined == limit) break;
         b = 0;
         s = 0;
     }
     return inlined;
+}
+
+bool may_copy(const MirFunction& f, const InlineRules& rules) { return callee_shape_ok(f, {}, rules); }
+
+const std::unordered_set<std::string>& pure_builtin_names() {
+    // Only those that answer a number, a truth or an item: a helper that
+    // builds a list or a text is handed what it grows by its call, which a
+    // copy in the caller's code would not be.
+    static const std::unordered_set<std::string> names = {
+        "abs",  "acos",     "asin", "atan",  "atan2", "cbrt",  "ceil",  "clamp",       "cos",   "ends_with",
+        "exp",  "floor",    "fract", "hash_int", "hash_str", "hypot", "int", "len",    "lerp",  "list_get",
+        "ln",   "log10",    "log2", "max",   "min",   "pow",   "round", "sign",        "sin",   "smoothstep",
+        "sqrt", "starts_with", "str_find", "tan", "tanh", "to_number"};
+    return names;
+}
+
+bool names_script_load(const std::vector<MirFunction>& functions) {
+    for (const MirFunction& f : functions)
+        for (const MirBlock& b : f.blocks)
+            for (const MirStatement& s : b.statements)
+                for (const MirOperand& o : s.operands)
+                    if ((o.tag == MirConstant::FnRef || o.tag == MirConstant::Str) && o.constant.text == "script_load")
+                        return true;
+    return false;
 }
 
 }  // namespace tovu::mir

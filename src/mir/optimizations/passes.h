@@ -54,9 +54,43 @@ CallDepthFacts call_depth_facts(const FunctionTable& table);
 // functions left out count as calling none of them.
 CallDepthFacts call_depth_facts(const std::vector<const MirFunction*>& functions);
 
+// What the inliner may do beyond copying leaves that cannot fail into
+// callers that cannot run deep.
+struct InlineRules {
+    // Copies that may fail, and copies in callers that may run deep, are
+    // made all the same, their statements naming the callee's frame
+    // (MirStatement::frame, MirFunction::frames), which keeps the trace and
+    // the depth limit the call would have had. Only for code generators
+    // that honour the frames, after which no pass runs that could lose them.
+    bool frames = false;
+    // Built-ins a leaf may call: they never call back into the program, and
+    // the program can give these names no other meaning.
+    const std::unordered_set<std::string>* fixed_builtins = nullptr;
+};
+
 // Inlines up to `limit` calls of leaf functions whose statements cannot fail
-// into `f`, which must not run deep; returns how many it inlined.
-std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t limit, const CallDepthFacts& depth);
+// into `f`, which must not run deep (widened by `rules`); returns how many
+// it inlined.
+std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t limit, const CallDepthFacts& depth,
+                       const InlineRules& rules = {});
+
+// The inliner alone over every function, callees before their callers
+// (mir/optimizations/inline_leaves.cpp), each caller then one block where
+// a copy ran straight on: returns how many calls it copied.
+inline constexpr std::size_t kLeafInlineLimit = 32;
+// Whether a copy of `f` may stand for its calls under `rules`, whatever
+// the call: a leaf (calling only `rules.fixed_builtins`) of the shape the
+// inliner copies.
+bool may_copy(const MirFunction& f, const InlineRules& rules);
+std::size_t mir_inline_leaves(std::vector<MirFunction>& functions, const InlineRules& rules);
+
+// Built-ins that only work out a value from their arguments: no callback,
+// no output, no change of the program's names.
+const std::unordered_set<std::string>& pure_builtin_names();
+
+// Whether some function names script_load, which may give any name of the
+// program or of the built-ins another meaning while it runs.
+bool names_script_load(const std::vector<MirFunction>& functions);
 
 // Inlines, into every function that cannot run deep, the calls of small
 // program functions and the calls through locals that hold a closure of a

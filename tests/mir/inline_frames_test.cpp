@@ -1,0 +1,158 @@
+// Leaves copied with their frames (the JIT road's leaf inliner): table rows
+// of a caller, its callees and what the copy must look like, each statement
+// shown with the frame it runs in ("@1 sq" for the first frame, a copy of
+// sq), and rows where the copy must not be made.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "mir/optimizations/passes.h"
+#include "mir_builders.h"
+
+namespace inline_frames_test {
+
+using namespace mir_builders;
+
+// The body with each statement's frame, then the frames: "@k callee <
+// parent", "!" when the depth is tested.
+std::string framed(const MirFunction& f) {
+    std::string out;
+    for (std::size_t k = 0; k < f.blocks.size(); ++k) {
+        if (k) out += " | ";
+        out += "bb" + std::to_string(k) + ":";
+        for (const auto& st : f.blocks[k].statements) {
+            out += " " + mir_text(st);
+            if (st.frame) out += " @" + std::to_string(st.frame);
+            out += ";";
+        }
+        out += " " + (f.blocks[k].terminator ? mir_text(*f.blocks[k].terminator) : std::string("(open)"));
+    }
+    for (std::size_t k = 0; k < f.frames.size(); ++k) {
+        const auto& fr = f.frames[k];
+        out += " || @" + std::to_string(k + 1) + " " + fr.callee;
+        if (fr.parent) out += " < @" + std::to_string(fr.parent);
+        if (fr.depth_tested) out += " !";
+    }
+    return out;
+}
+
+FunctionTable table_of(std::vector<MirFunction> fs) {
+    FunctionTable t;
+    for (auto& f : fs) t.insert_or_assign(f.name, f);
+    return t;
+}
+
+// sq(x) = x * x, which fails for a text.
+MirFunction sq_fn() { return fn(1, 0, {{{bin(0, MirBinOp::Mul, c(1), c(1))}}}, "sq"); }
+// at(xs) = xs[0]
+MirFunction at_fn() { return fn(1, 0, {{{get(0, c(1), i(0))}}}, "at"); }
+
+struct FrameCase {
+    std::string name;
+    std::function<MirFunction()> caller;
+    std::function<std::vector<MirFunction>()> others;
+    std::vector<std::string> fixed;  // built-ins a leaf may call
+    std::string expected;
+    std::size_t inlined;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class InlineFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(InlineFrames, CopiesKeepTheCallsFrames) {
+    const FrameCase& fc = GetParam();
+    MirFunction f = fc.caller();
+    std::vector<MirFunction> all = fc.others();
+    all.push_back(f);
+    const FunctionTable table = table_of(all);
+    const std::unordered_set<std::string> fixed(fc.fixed.begin(), fc.fixed.end());
+    const InlineRules rules{true, fixed.empty() ? nullptr : &fixed};
+    EXPECT_EQ(mir_inline(f, table, kLeafInlineLimit, call_depth_facts(table), rules), fc.inlined);
+    EXPECT_EQ(framed(f), fc.expected);
+}
+
+const std::vector<FrameCase> kFrameCases = {
+    // The argument is bound where the call stood; the copy reads the
+    // caller's local itself and its product lands in the destination.
+    {"copy_that_may_fail_runs_in_the_callees_frame",
+     [] { return fn(1, 1, {{{call(2, "sq", {c(1)})}}}, "main"); }, [] { return std::vector<MirFunction>{sq_fn()}; },
+     {}, "bb0: goto bb2 | bb1: return | bb2: _2 = Mul(copy _1, copy _1) @1; goto bb1 || @1 sq", 1},
+    // A look-up of a top-level name may fail: it stays in the caller's
+    // frame, before the copy.
+    {"argument_look_up_stays_in_the_callers_frame",
+     [] { return fn(0, 1, {{{call(1, "at", {name("g")})}}}, "main"); },
+     [] { return std::vector<MirFunction>{at_fn()}; }, {},
+     "bb0: goto bb2 | bb1: return | bb2: _3 = name g; _1 = copy _3[0i] @1; goto bb1 || @1 at", 1},
+    // The call's destination is the caller's: a constant the copy hands it
+    // stays there.
+    {"constant_result_reaches_the_destination",
+     [] { return fn(0, 1, {{{call(1, "k", {}), call(1, "print", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(0, 0, {{{use(0, s("seven"))}}}, "k")}; }, {},
+     "bb0: goto bb2 | bb1: _1 = call fn print(copy _1); return | bb2: _1 = \"seven\" @1; goto bb1 || @1 k", 1},
+    // f and g call each other: g may run deep, so its copy of sq tests the
+    // depth where the call would have.
+    {"caller_on_a_cycle_tests_the_depth",
+     [] { return fn(1, 2, {{{call(2, "sq", {c(1)}), call(2, "f", {c(2)})}}}, "g"); },
+     [] { return std::vector<MirFunction>{sq_fn(), fn(1, 1, {{{call(2, "g", {c(1)})}}}, "f")}; }, {},
+     "bb0: goto bb2 | bb1: _2 = call fn f(copy _2); return | bb2: _2 = Mul(copy _1, copy _1) @1; goto bb1 "
+     "|| @1 sq !",
+     1},
+    // A callee that holds a copy of its own: that copy's frame sits under
+    // the new one.
+    {"callee_copies_sit_under_the_callees_frame",
+     [] { return fn(1, 1, {{{call(2, "outer", {c(1)})}}}, "main"); },
+     [] {
+         MirFunction outer = fn(1, 0, {{{get(0, c(1), i(0))}}}, "outer");
+         outer.blocks[0].statements[0].frame = 1;
+         outer.frames.push_back({"at", 0, false});
+         return std::vector<MirFunction>{outer};
+     },
+     {}, "bb0: goto bb2 | bb1: return | bb2: _2 = copy _1[0i] @2; goto bb1 || @1 outer || @2 at < @1", 1},
+    // A built-in call in a leaf: copied only where the rules name it.
+    {"leaf_calling_a_fixed_built_in",
+     [] { return fn(1, 1, {{{call(2, "low", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "min", {c(1), i(0)})}}}, "low")}; }, {"min"},
+     "bb0: goto bb2 | bb1: return | bb2: _2 = call fn min(copy _1, 0i) @1; goto bb1 || @1 low", 1},
+    {"leaf_calling_another_built_in_stays",
+     [] { return fn(1, 1, {{{call(2, "low", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "print", {c(1)})}}}, "low")}; }, {"min"},
+     "bb0: _2 = call fn low(copy _1); return", 0},
+    // A built-in's name the program gives a function of its own.
+    {"leaf_calling_a_function_named_like_a_built_in_stays",
+     [] { return fn(1, 1, {{{call(2, "low", {c(1)})}}}, "main"); },
+     [] {
+         return std::vector<MirFunction>{fn(1, 0, {{{call(0, "min", {c(1), i(0)})}}}, "low"),
+                                         fn(2, 0, {{{use(0, c(1))}}}, "min")};
+     },
+     {"min"}, "bb0: _2 = call fn low(copy _1); return", 0},
+    // A loop is better compiled in a function of its own.
+    {"callee_with_a_loop_stays",
+     [] { return fn(1, 1, {{{call(2, "spin", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{}, go(1)}, {{use(0, c(1))}, br(c(1), 1, 2)}, {{}}}, "spin")}; },
+     {}, "bb0: _2 = call fn spin(copy _1); return", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inliner, InlineFrames, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Over a whole program, callees are copied before their callers, so a
+// helper's own copies go with it: px's copies of clampi end up in blur
+// under px's frame.
+TEST(InlineFrames, HelpersCopiedBeforeTheirCallers) {
+    MirFunction clampi = fn(1, 0, {{{call(0, "max", {c(1), i(0)})}}}, "clampi");
+    MirFunction px = fn(2, 2, {{{call(3, "clampi", {c(2)}), get(0, c(1), c(3))}}}, "px");
+    MirFunction blur = fn(1, 1, {{{call(2, "px", {c(1), i(4)})}}}, "blur");
+    std::vector<MirFunction> fns{blur, px, clampi};
+    const std::unordered_set<std::string> fixed{"max"};
+    EXPECT_EQ(mir_inline_leaves(fns, {true, &fixed}), 2u);
+    const std::string text = framed(fns[0]);
+    EXPECT_EQ(text.find("call fn"), text.find("call fn max")) << text;
+    EXPECT_NE(text.find("call fn max(4i, 0i) @2"), std::string::npos) << text;
+    EXPECT_NE(text.find("|| @1 px || @2 clampi < @1"), std::string::npos) << text;
+}
+
+}  // namespace inline_frames_test
