@@ -47,6 +47,8 @@ void FnAsm::find_item_field(const x86::Gp& item, const std::string& field, const
 // word, which the caller releases.
 x86::Gp FnAsm::compared_field_called(std::size_t field_k, const x86::Gp& form) {
     const MirStatement& st = f_.blocks[block_].statements[field_k];
+    // It fails in its own statement's frame (a copied helper's).
+    const FrameScope in_frame{frame_, st.frame};
     x86::Gp arr = store_packed({form});
     std::uint64_t len = 0;
     x86::Gp p = text_address(st.callee().constant.text, &len);
