@@ -129,6 +129,17 @@ const std::vector<FrameCase> kFrameCases = {
                                          fn(2, 0, {{{use(0, c(1))}}}, "min")};
      },
      {"min"}, "bb0: _2 = call fn low(copy _1); return", 0},
+    // Outside a loop of a caller that is no small helper itself, a copy
+    // would only cost the translation: the call before the loop stays.
+    {"only_the_call_in_a_loop_is_copied",
+     [] {
+         return fn(1, 2, {{{call(2, "sq", {c(1)})}, go(1)}, {{call(3, "sq", {c(2)})}, br(c(1), 1, 2)}, {{}}},
+                   "main");
+     },
+     [] { return std::vector<MirFunction>{sq_fn()}; }, {},
+     "bb0: _2 = call fn sq(copy _1); goto bb1 | bb1: goto bb4 | bb2: return | bb3: switch copy _1 [1: bb1, else: bb2] "
+     "| bb4: _3 = Mul(copy _2, copy _2) @1; goto bb3 || @1 sq",
+     1},
     // A loop is better compiled in a function of its own.
     {"callee_with_a_loop_stays",
      [] { return fn(1, 1, {{{call(2, "spin", {c(1)})}}}, "main"); },

@@ -23,9 +23,10 @@ struct KnownCase {
     std::string function;
     std::vector<std::string> gone;
     std::vector<std::string> kept;
-    // What the JIT road's whole lowering at level 0 shows besides: a
-    // helper's statements in the frame of the call they stand for.
-    std::vector<std::string> framed = {};
+    // What the JIT road's whole lowering at level 0 shows besides (after
+    // the leaves are copied with their frames): a helper's statements in
+    // the frame of the call they stand for, or a call left as it was.
+    std::vector<std::string> lowered = {};
 };
 
 void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +55,7 @@ TEST_P(KnownCalls, InlinesOnlyWhatCannotShow) {
         const std::string known_text = mir_text(*k);
         for (const auto& kept : kc.kept)
             EXPECT_NE(known_text.find(kept), std::string::npos) << kept << "\n" << known_text;
-        for (const auto& in_frame : kc.framed) EXPECT_NE(text.find(in_frame), std::string::npos) << in_frame << "\n" << text;
+        for (const auto& shown : kc.lowered) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     }
 }
 
@@ -173,7 +174,7 @@ bind start = do {
     }
     print(s)
 })",
-     "__main__", {"call fn sq"}, {"call fn cube(2.0)"}, {"[in cube]"}},
+     "__main__", {"call fn sq"}, {"call fn cube(2.0)"}, {"call fn cube(2.0)"}},
     // Two callers whose names do not fit a string's own buffer, the first
     // copied into before the second is looked up by name.
     {"callers_with_long_names",

@@ -125,7 +125,9 @@ std::size_t mir_inline_leaves(std::vector<MirFunction>& functions, const InlineR
     std::size_t inlined = 0;
     for (std::size_t at : callees_first(functions)) {
         MirFunction& f = functions[at];
-        if (f.statement_count() <= kMaxOptimizedStatements) {
+        // A long function is translated at a cost that grows faster than
+        // its length, and its calls are rarely the ones that repeat.
+        if (f.statement_count() <= kMaxLeafCaller) {
             const LocalId own = f.local_count();
             if (const std::size_t made = mir_inline(f, table, kLeafInlineLimit, depth, rules)) {
                 inlined += made;

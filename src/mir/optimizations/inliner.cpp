@@ -121,6 +121,15 @@ bool small_and_straight(const MirFunction& c) {
     return n <= kMaxMarkedStatements && loop_blocks(c).empty();
 }
 
+bool calls_itself(const MirFunction& f) {
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                s.callee().constant.text == f.name)
+                return true;
+    return false;
+}
+
 // The callee's shape allows inlining here: a leaf of at most 99 blocks
 // (with frame marks, a small one without loops).
 bool callee_shape_ok(const MirFunction& c, const FunctionTable& table, const InlineRules& rules) {
@@ -339,6 +348,14 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
     std::set<std::pair<BlockId, std::size_t>> refused;
     // Whether each callee may be copied, asked once.
     std::unordered_map<const MirFunction*, bool> shape_ok;
+    // With frames, a copy pays where its call runs again and again: in a
+    // loop, in a caller that calls itself, or in a helper that may itself
+    // be copied into its callers. Elsewhere it only costs the translation.
+    std::vector<bool> repeats;
+    if (rules.frames && !calls_itself(f) && !small_and_straight(f)) {
+        repeats.assign(f.blocks.size(), false);
+        for (BlockId l : loop_blocks(f)) repeats[l] = true;
+    }
     BlockId b = 0;
     std::size_t s = 0;
     while (b < f.blocks.size()) {
@@ -350,7 +367,7 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
         const MirStatement& st = f.blocks[b].statements[s];
         const MirFunction* callee = nullptr;
         if (st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef &&
-            st.callee().constant.text != f.name && !refused.count({b, s})) {
+            st.callee().constant.text != f.name && !refused.count({b, s}) && (repeats.empty() || repeats[b])) {
             auto it = table.find(st.callee().constant.text);
             if (it != table.end() && it->second.param_count == st.arg_count()) {
                 auto [known, fresh] = shape_ok.try_emplace(&it->second, false);
@@ -379,6 +396,8 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
             const auto own_from = static_cast<LocalId>(f.local_count());
             std::uint32_t frame = 0;
             auto [first, last] = inline_site(f, b, s, *callee, &frame);
+            // The continuation and the copy run where the call ran.
+            if (!repeats.empty()) repeats.resize(f.blocks.size(), repeats[b]);
             // The depth is tested where a frame could be the one past the
             // limit, in a caller that may run deep.
             if (deep)

@@ -78,6 +78,7 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
 // (mir/optimizations/inline_leaves.cpp), each caller then one block where
 // a copy ran straight on: returns how many calls it copied.
 inline constexpr std::size_t kLeafInlineLimit = 32;
+inline constexpr std::size_t kMaxLeafCaller = 240;  // statements of a caller copied into
 // Whether a copy of `f` may stand for its calls under `rules`, whatever
 // the call: a leaf (calling only `rules.fixed_builtins`) of the shape the
 // inliner copies.
