@@ -1374,11 +1374,60 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
     return encode(without_last(*WordValue(w)));
 }
 
+bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out);
+
+// `xs = __tovu_swap_items(xs, i, j)` (mir::kSwapItems): what `a = xs[i]`,
+// `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give. A list
+// handed over that nothing else holds has the items at two whole indexes
+// within it swapped where they lie; anything else takes the two reads and
+// list_set's own calls, in their order, so it fails as they fail.
+bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    const JitWord list = args[0], i = n == 3 ? args[1] : jit::kUnitWord, j = n == 3 ? args[2] : jit::kUnitWord;
+    Record* r = jit::is_record_word(list) ? const_cast<Record*>(record_of(list)) : nullptr;
+    const bool handed = n == 3 && (taken & 1u) != 0;
+    if (handed && r && !r->constant && r->holders == 1 && r->v.is_list() && r->v.as_list().unique() &&
+        jit::is_number_word(i) && jit::is_number_word(j)) {
+        std::vector<Value>& items = runtime::list_make_mut(r->v.as_list());
+        const double a = std::bit_cast<double>(i), b = std::bit_cast<double>(j);
+        const auto within = [&](double d) {
+            return d >= 0 && d < static_cast<double>(items.size()) &&
+                   static_cast<double>(static_cast<std::size_t>(d)) == d;
+        };
+        if (within(a) && within(b)) {
+            std::swap(items[static_cast<std::size_t>(a)], items[static_cast<std::size_t>(b)]);
+            out = list;
+            return true;  // (number words: nothing of theirs to release)
+        }
+    }
+    Value first, second;
+    {
+        const WordValue from(list);
+        runtime::EvalResult at_i = runtime::value_index(*from, *WordValue(i));
+        if (!at_i) return take(std::move(at_i), out);
+        runtime::EvalResult at_j = runtime::value_index(*from, *WordValue(j));
+        if (!at_j) return take(std::move(at_j), out);
+        first = at_i.take();
+        second = at_j.take();
+    }
+    static const char kListSet[] = "list_set";
+    NamedCallSite& set = g_sites.at(kListSet, sizeof kListSet - 1);
+    const JitWord once_args[3] = {list, i, encode(std::move(second))};
+    JitWord once = 0;
+    if (!named_call(set, once_args, 3, (handed ? 1u : 0u) | 4u, once)) return false;
+    const JitWord again_args[3] = {once, j, encode(std::move(first))};
+    if (!named_call(set, again_args, 3, 1u | 4u, out)) return false;
+    if (taken & 2u) release_word(i);
+    if (taken & 4u) release_word(j);
+    return true;
+}
+
 bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     if (site.pop_last) [[unlikely]] {
         out = pop_last(words, n, taken);
         return true;
     }
+    if (site.swap_items) [[unlikely]]
+        return swap_items(words, n, taken, out);
     // A constructor constructor_call left (another count of arguments):
     // its own error.
     if (constructor_straight(site)) {
