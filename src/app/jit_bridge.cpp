@@ -1377,18 +1377,26 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
 bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out);
 
 // `xs = __tovu_swap_items(xs, i, j)` (mir::kSwapItems): what `a = xs[i]`,
-// `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give. A list
+// `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give; with
+// five arguments, `xs[p + q]` (or `p - q`: the operator's number last) is
+// the second item, its place worked out after the first read. A list
 // handed over that nothing else holds has the items at two whole indexes
-// within it swapped where they lie; anything else takes the two reads and
-// list_set's own calls, in their order, so it fails as they fail.
+// within it swapped where they lie; anything else takes the two reads,
+// the operator and list_set's own calls, in their order, so it fails as
+// they fail.
 bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWord& out) {
-    const JitWord list = args[0], i = n == 3 ? args[1] : jit::kUnitWord, j = n == 3 ? args[2] : jit::kUnitWord;
+    if (n != 3 && n != 5) return false;
+    const JitWord list = args[0], i = args[1];
+    const bool worked = n == 5;
+    const std::uint64_t op = worked ? static_cast<std::uint64_t>(std::bit_cast<double>(args[4])) : 0;
     Record* r = jit::is_record_word(list) ? const_cast<Record*>(record_of(list)) : nullptr;
-    const bool handed = n == 3 && (taken & 1u) != 0;
-    if (handed && r && !r->constant && r->holders == 1 && r->v.is_list() && r->v.as_list().unique() &&
-        jit::is_number_word(i) && jit::is_number_word(j)) {
+    const bool handed = (taken & 1u) != 0;
+    const bool plain = jit::is_number_word(i) && jit::is_number_word(args[2]) &&
+                       (!worked || (jit::is_number_word(args[3]) && op <= 1));
+    if (handed && plain && r && !r->constant && r->holders == 1 && r->v.is_list() && r->v.as_list().unique()) {
         std::vector<Value>& items = runtime::list_make_mut(r->v.as_list());
-        const double a = std::bit_cast<double>(i), b = std::bit_cast<double>(j);
+        const double a = std::bit_cast<double>(i), p = std::bit_cast<double>(args[2]);
+        const double b = !worked ? p : op == 0 ? p + std::bit_cast<double>(args[3]) : p - std::bit_cast<double>(args[3]);
         const auto within = [&](double d) {
             return d >= 0 && d < static_cast<double>(items.size()) &&
                    static_cast<double>(static_cast<std::size_t>(d)) == d;
@@ -1399,12 +1407,19 @@ bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWo
             return true;  // (number words: nothing of theirs to release)
         }
     }
-    Value first, second;
+    Value first, second, j;
     {
         const WordValue from(list);
         runtime::EvalResult at_i = runtime::value_index(*from, *WordValue(i));
         if (!at_i) return take(std::move(at_i), out);
-        runtime::EvalResult at_j = runtime::value_index(*from, *WordValue(j));
+        if (worked) {
+            runtime::EvalResult place = runtime::eval_binary_op(ast_op(op), *WordValue(args[2]), *WordValue(args[3]));
+            if (!place) return take(std::move(place), out);
+            j = place.take();
+        } else {
+            j = *WordValue(args[2]);
+        }
+        runtime::EvalResult at_j = runtime::value_index(*from, j);
         if (!at_j) return take(std::move(at_j), out);
         first = at_i.take();
         second = at_j.take();
@@ -1414,10 +1429,10 @@ bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWo
     const JitWord once_args[3] = {list, i, encode(std::move(second))};
     JitWord once = 0;
     if (!named_call(set, once_args, 3, (handed ? 1u : 0u) | 4u, once)) return false;
-    const JitWord again_args[3] = {once, j, encode(std::move(first))};
-    if (!named_call(set, again_args, 3, 1u | 4u, out)) return false;
-    if (taken & 2u) release_word(i);
-    if (taken & 4u) release_word(j);
+    const JitWord again_args[3] = {once, encode(std::move(j)), encode(std::move(first))};
+    if (!named_call(set, again_args, 3, 1u | 2u | 4u, out)) return false;
+    for (std::uint64_t k = 1; k < n; ++k)
+        if (taken & (std::uint64_t{1} << k)) release_word(args[k]);
     return true;
 }
 

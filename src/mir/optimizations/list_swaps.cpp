@@ -45,7 +45,19 @@ public:
         if (!item_read(p, first)) return std::nullopt;
         list_ = st_[k_].operands[0].local;
         skip_indexes(p);
+        const std::size_t worked_from = recomputed_.size();
         if (!item_read(p, second) || !copies_local(st_[second.at].operands[0], list_)) return std::nullopt;
+        // The second place worked out between the reads (`xs[i + 1]`):
+        // the swap works it out itself, after the first read, as here.
+        std::optional<std::size_t> second_made;
+        const MirOperand& second_index = index_of(second);
+        for (std::size_t t = 0; t < worked_from; ++t)
+            if (copies_local(second_index, recomputed_[t])) {
+                second_made = definition(recomputed_[t], second.at);
+                made_ = recomputed_[t];
+                recomputed_.erase(recomputed_.begin() + static_cast<std::ptrdiff_t>(t));
+                break;
+            }
         skip_indexes(p);
         Set one, two;
         if (!list_set(p, one)) return std::nullopt;
@@ -58,7 +70,8 @@ public:
         if (!straight && !crossed) return std::nullopt;
         const Set& at_first = straight ? one : two;
         const Set& at_second = straight ? two : one;
-        if (!same_index(index_of(first), at_first.index) || !same_index(index_of(second), at_second.index))
+        if (!same_index(index_of(first), at_first.index, k_) ||
+            !same_index(second_index, at_second.index, second_made ? second.at : k_))
             return std::nullopt;
         // Every local the swap drops is read by it alone, none is the list
         // or an index, and the indexes and the list stay as they are.
@@ -73,17 +86,31 @@ public:
             if (t == 0 || t == list_ || t >= reads_.size() || reads_[t] != 1) return std::nullopt;
             if (reads_index(index_of(first), t) || reads_index(index_of(second), t)) return std::nullopt;
         }
-        for (const MirOperand* at : {&index_of(first), &index_of(second)})
-            if (!(number_constant(*at) || (at->reads_local() && at->local != list_ && !assigned_in(at->local, k_))))
-                return std::nullopt;
+        auto steady = [&](const MirOperand& at) {
+            return number_constant(at) || (at.reads_local() && at.local != list_ && !assigned_in(at.local, k_));
+        };
+        if (!steady(index_of(first))) return std::nullopt;
         first_at_ = index_of(first);
-        second_at_ = index_of(second);
+        if (second_made) {
+            // A sum or difference of places that stay as they are.
+            const MirStatement& sum = st_[*second_made];
+            if (sum.kind != MirStatementKind::Binary || sum.operands.size() != 2 ||
+                (sum.bin_op() != MirBinOp::Add && sum.bin_op() != MirBinOp::Sub) || !steady(sum.operands[0]) ||
+                !steady(sum.operands[1]) || made_ >= reads_.size() || reads_[made_] != 1)
+                return std::nullopt;
+            worked_ = {sum.operands[0], sum.operands[1], MirOperand::number(static_cast<double>(sum.op))};
+        } else {
+            if (!steady(second_index)) return std::nullopt;
+            worked_ = {second_index};
+        }
         return end_;
     }
 
     LocalId list() const { return list_; }
     const MirOperand& first_index() const { return first_at_; }
-    const MirOperand& second_index() const { return second_at_; }
+    // The second place, or the two operands and the operator that work
+    // it out.
+    const std::vector<MirOperand>& second_index() const { return worked_; }
 
 private:
     struct Read {
@@ -161,12 +188,12 @@ private:
     // operand, or the same operator of the same operands worked out again
     // within the swap (none of them assigned from the read's working out
     // on). Working it out again cannot fail where the first did not.
-    bool same_index(const MirOperand& read, const MirOperand& set) const {
+    bool same_index(const MirOperand& read, const MirOperand& set, std::size_t read_at) const {
         if (read == set) return true;
         if (!read.reads_local() || !set.reads_local()) return false;
         const std::optional<std::size_t> again = definition(set.local, end_ + 1);
-        const std::optional<std::size_t> once = definition(read.local, k_);
-        if (!again || !once || *again < k_) return false;
+        const std::optional<std::size_t> once = definition(read.local, read_at);
+        if (!again || !once || *again < k_ || *again == *once) return false;
         const MirStatement& a = st_[*once];
         const MirStatement& b = st_[*again];
         if (a.kind != MirStatementKind::Binary || b.kind != MirStatementKind::Binary || a.op != b.op ||
@@ -183,7 +210,9 @@ private:
     LocalId list_ = 0;
     std::size_t end_ = 0;
     std::vector<LocalId> recomputed_;
-    MirOperand first_at_, second_at_;
+    LocalId made_ = 0;
+    MirOperand first_at_;
+    std::vector<MirOperand> worked_;
 };
 
 }  // namespace
@@ -220,7 +249,8 @@ std::size_t mir_swap_list_items(std::vector<MirFunction>& functions, const std::
                 // hand the local's list over to it (see the JIT's calls).
                 MirStatement swap = st[*end - 1];
                 swap.operands = {MirOperand::fn_ref(std::string(kSwapItems)), MirOperand::copy(shape.list()),
-                                 shape.first_index(), shape.second_index()};
+                                 shape.first_index()};
+                for (const MirOperand& o : shape.second_index()) swap.operands.push_back(o);
                 swap.dest = shape.list();
                 st[*end] = std::move(swap);
                 st.erase(st.begin() + static_cast<std::ptrdiff_t>(k), st.begin() + static_cast<std::ptrdiff_t>(*end));
