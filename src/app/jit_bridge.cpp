@@ -1384,7 +1384,7 @@ bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std:
 // within it swapped where they lie; anything else takes the two reads,
 // the operator and list_set's own calls, in their order, so it fails as
 // they fail.
-bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+[[gnu::cold]] bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     if (n != 3 && n != 5) return false;
     const JitWord list = args[0], i = args[1];
     const bool worked = n == 5;
