@@ -37,6 +37,7 @@
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
 #include "runtime/args.h"
+#include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/collect.h"
@@ -1374,8 +1375,6 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
     return encode(without_last(*WordValue(w)));
 }
 
-bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out);
-
 // `xs = __tovu_swap_items(xs, i, j)` (mir::kSwapItems): what `a = xs[i]`,
 // `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give; with
 // five arguments, `xs[p + q]` (or `p - q`: the operator's number last) is
@@ -1404,7 +1403,7 @@ bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std:
         if (within(a) && within(b)) {
             std::swap(items[static_cast<std::size_t>(a)], items[static_cast<std::size_t>(b)]);
             out = list;
-            return true;  // (number words: nothing of theirs to release)
+            return true;
         }
     }
     Value first, second, j;
@@ -1424,16 +1423,14 @@ bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std:
         first = at_i.take();
         second = at_j.take();
     }
-    static const char kListSet[] = "list_set";
-    NamedCallSite& set = g_sites.at(kListSet, sizeof kListSet - 1);
-    const JitWord once_args[3] = {list, i, encode(std::move(second))};
-    JitWord once = 0;
-    if (!named_call(set, once_args, 3, (handed ? 1u : 0u) | 4u, once)) return false;
-    const JitWord again_args[3] = {once, encode(std::move(j)), encode(std::move(first))};
-    if (!named_call(set, again_args, 3, 1u | 2u | 4u, out)) return false;
-    for (std::uint64_t k = 1; k < n; ++k)
-        if (taken & (std::uint64_t{1} << k)) release_word(args[k]);
-    return true;
+    // list_set itself: the swap is made only where the name means it.
+    std::vector<Value> once_args{*WordValue(list), *WordValue(i), std::move(second)};
+    runtime::EvalResult once = runtime::builtin_list_set(interp(), once_args);
+    if (!once) return take(std::move(once), out);
+    std::vector<Value> again_args{once.take(), std::move(j), std::move(first)};
+    // (What the caller handed over it lets go of itself, the answer being
+    // another word.)
+    return take(runtime::builtin_list_set(interp(), again_args), out);
 }
 
 bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
