@@ -37,6 +37,7 @@
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
 #include "runtime/args.h"
+#include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/collect.h"
@@ -1391,11 +1392,71 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
     return encode(without_last(*WordValue(w)));
 }
 
+// `xs = __tovu_swap_items(xs, i, j)` (mir::kSwapItems): what `a = xs[i]`,
+// `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give; with
+// five arguments, `xs[p + q]` (or `p - q`: the operator's number last) is
+// the second item, its place worked out after the first read. A list
+// handed over that nothing else holds has the items at two whole indexes
+// within it swapped where they lie; anything else takes the two reads,
+// the operator and list_set's own calls, in their order, so it fails as
+// they fail.
+[[gnu::cold]] bool swap_items(const JitWord* args, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    if (n != 3 && n != 5) return false;
+    const JitWord list = args[0], i = args[1];
+    const bool worked = n == 5;
+    const std::uint64_t op = worked ? static_cast<std::uint64_t>(std::bit_cast<double>(args[4])) : 0;
+    Record* r = jit::is_record_word(list) ? const_cast<Record*>(record_of(list)) : nullptr;
+    const bool handed = (taken & 1u) != 0;
+    const bool plain = jit::is_number_word(i) && jit::is_number_word(args[2]) &&
+                       (!worked || (jit::is_number_word(args[3]) && op <= 1));
+    if (handed && plain && r && !r->constant && r->holders == 1 && r->v.is_list() && r->v.as_list().unique()) {
+        std::vector<Value>& items = runtime::list_make_mut(r->v.as_list());
+        const double a = std::bit_cast<double>(i), p = std::bit_cast<double>(args[2]);
+        const double b = !worked ? p : op == 0 ? p + std::bit_cast<double>(args[3]) : p - std::bit_cast<double>(args[3]);
+        const auto within = [&](double d) {
+            return d >= 0 && d < static_cast<double>(items.size()) &&
+                   static_cast<double>(static_cast<std::size_t>(d)) == d;
+        };
+        if (within(a) && within(b)) {
+            std::swap(items[static_cast<std::size_t>(a)], items[static_cast<std::size_t>(b)]);
+            out = list;
+            return true;
+        }
+    }
+    Value first, second, j;
+    {
+        const WordValue from(list);
+        runtime::EvalResult at_i = runtime::value_index(*from, *WordValue(i));
+        if (!at_i) return take(std::move(at_i), out);
+        if (worked) {
+            runtime::EvalResult place = runtime::eval_binary_op(ast_op(op), *WordValue(args[2]), *WordValue(args[3]));
+            if (!place) return take(std::move(place), out);
+            j = place.take();
+        } else {
+            j = *WordValue(args[2]);
+        }
+        runtime::EvalResult at_j = runtime::value_index(*from, j);
+        if (!at_j) return take(std::move(at_j), out);
+        first = at_i.take();
+        second = at_j.take();
+    }
+    // list_set itself: the swap is made only where the name means it.
+    std::vector<Value> once_args{*WordValue(list), *WordValue(i), std::move(second)};
+    runtime::EvalResult once = runtime::builtin_list_set(interp(), once_args);
+    if (!once) return take(std::move(once), out);
+    std::vector<Value> again_args{once.take(), std::move(j), std::move(first)};
+    // (What the caller handed over it lets go of itself, the answer being
+    // another word.)
+    return take(runtime::builtin_list_set(interp(), again_args), out);
+}
+
 bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     if (site.pop_last) [[unlikely]] {
         out = pop_last(words, n, taken);
         return true;
     }
+    if (site.swap_items) [[unlikely]]
+        return swap_items(words, n, taken, out);
     // A constructor constructor_call left (another count of arguments):
     // its own error.
     if (constructor_straight(site)) {

@@ -96,6 +96,7 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     site.global_read = site.name == "__tovu_global_read";
     site.joined_key = site.name.starts_with(mir::kJoinedKeyCall);
     site.pop_last = site.name == mir::kPopLast;
+    site.swap_items = site.name == mir::kSwapItems;
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

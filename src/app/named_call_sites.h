@@ -59,6 +59,8 @@ struct NamedCallSite {
     bool joined_key = false;
     // Runtime: the list without its last item (mir::kPopLast).
     bool pop_last = false;
+    // Runtime: two items of a list swapped (mir::kSwapItems).
+    bool swap_items = false;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

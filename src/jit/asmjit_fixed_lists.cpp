@@ -99,6 +99,9 @@ void FnAsm::find_fixed_lists() {
             *to >= n || root(*to) != r || code_.callees.index.count(st.callee().constant.text) ||
             !rt.inline_builtin)
             return false;
+        // A swap of two of its items (which forgets what was found, as
+        // keep_owned_lists does after it).
+        if (st.callee().constant.text == mir::kSwapItems) return true;
         const std::uint64_t* guard = nullptr;
         *form = rt.inline_builtin(st.callee().constant.text, &guard);
         return (*form == InlineBuiltin::ListSet && st.arg_count() == 3) ||

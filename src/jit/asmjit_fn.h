@@ -776,6 +776,8 @@ private:
     bool min_max_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard, bool max);
     // `clamp(x, lo, hi)` of numbers (asmjit_clamp.cpp).
     bool clamp_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
+    // `xs = __tovu_swap_items(xs, i, j)` (asmjit_swaps.cpp).
+    bool swap_in_place(const MirStatement& s, const std::string& name);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----

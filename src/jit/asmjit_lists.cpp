@@ -1874,6 +1874,7 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     if (number_items_.count({block_, statement_k_})) return true;  // the operator after it calls it
     const JitRuntime& rt = in_.runtime;
     if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known) return false;
+    if (name == mir::kSwapItems) return swap_in_place(s, name);
     const std::uint64_t* guard = nullptr;
     const InlineBuiltin form = rt.inline_builtin(name, &guard);
     if (form == InlineBuiltin::None || !guard) return false;

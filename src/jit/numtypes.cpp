@@ -257,6 +257,9 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
                     if (d.item_at)
                         return s->arg_count() == d.item_at + 1 && list_operand(self, s->arg(0)) &&
                                num_operand(self, s->arg(d.item_at));
+                    // Two items swapped: the same numbers in another order.
+                    if (s->callee().tag == mir::MirConstant::FnRef && s->callee().constant.text == mir::kSwapItems)
+                        return s->arg_count() >= 3 && list_operand(self, s->arg(0));
                     return compiled_result(d, lists);
                 default: return false;
             }

@@ -206,6 +206,10 @@ inline constexpr std::string_view kIterate = "__tovu_iter";
 // last item: `__tovu_pop_last(xs)` gives what that gives
 // (mir/optimizations/list_pops.cpp).
 inline constexpr std::string_view kPopLast = "__tovu_pop_last";
+// Two items of a list swapped by a read of each and two list_sets:
+// `__tovu_swap_items(xs, i, j)` gives what they give
+// (mir/optimizations/list_swaps.cpp).
+inline constexpr std::string_view kSwapItems = "__tovu_swap_items";
 inline constexpr std::string_view kIterationRounds = "__tovu_len";
 inline constexpr std::string_view kIterationCounts = "__tovu_counts";
 
