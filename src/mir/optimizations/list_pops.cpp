@@ -78,9 +78,6 @@ std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<st
         if (f.name == "len" || f.name == "list_iota" || f.name == "list_map") return 0;
         if (f.closure) closures.emplace(f.name, &f);
     }
-    // A script loaded while the program runs may give the names another
-    // meaning.
-    if (mir_names_script_load(functions)) return 0;
     std::size_t made = 0;
     for (MirFunction& f : functions) {
         std::vector<std::size_t> reads;

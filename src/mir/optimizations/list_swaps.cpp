@@ -217,23 +217,13 @@ private:
 
 }  // namespace
 
-bool mir_names_script_load(const std::vector<MirFunction>& functions) {
-    for (const MirFunction& f : functions)
-        for (const MirBlock& b : f.blocks)
-            for (const MirStatement& s : b.statements)
-                for (const MirOperand& o : s.operands)
-                    if ((o.tag == MirConstant::FnRef || o.tag == MirConstant::Str) && o.constant.text == "script_load")
-                        return true;
-    return false;
-}
-
 std::size_t mir_swap_list_items(std::vector<MirFunction>& functions, const std::set<std::string>& taken) {
     if (taken.count("list_set")) return 0;
     for (const MirFunction& f : functions)
         if (f.name == "list_set") return 0;
     // A script loaded while the program runs may give the name another
     // meaning.
-    if (mir_names_script_load(functions)) return 0;
+    if (names_script_load(functions)) return 0;
     std::size_t made = 0;
     for (MirFunction& f : functions) {
         std::vector<std::size_t> reads;

@@ -131,11 +131,6 @@ std::size_t mir_share_item_lists(std::vector<MirFunction>& functions);
 // (mir/optimizations/list_pops.cpp); returns how many it made.
 std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
 
-// Whether a statement of the functions names script_load, whose script
-// may give any name another meaning while the program runs
-// (mir/optimizations/list_swaps.cpp).
-bool mir_names_script_load(const std::vector<MirFunction>& functions);
-
 // Makes each swap of two items of a list written as two reads and two
 // list_sets one call of the runtime's, `__tovu_swap_items(xs, i, j)`, where
 // list_set is no name of `taken` and nothing names script_load
