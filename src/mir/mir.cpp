@@ -83,12 +83,6 @@ MirTerminator MirTerminator::branch(MirOperand cond, BlockId then_block, BlockId
 MirTerminator MirTerminator::ret() { MirTerminator t; t.kind = Return; return t; }
 MirTerminator MirTerminator::unreachable() { MirTerminator t; t.kind = Unreachable; return t; }
 
-std::uint32_t MirFunction::frame_level(std::uint32_t k) const {
-    std::uint32_t level = 0;
-    for (; k != 0 && k <= frames.size(); k = frames[k - 1].parent) ++level;
-    return level;
-}
-
 MirFunction::MirFunction(std::string n, std::uint64_t pc) : name(std::move(n)), param_count(pc) {
     blocks.emplace_back();
     blocks[0].terminator = MirTerminator::ret();

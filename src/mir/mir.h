@@ -249,8 +249,6 @@ struct MirFunction {
         bool depth_tested = false;
     };
     std::vector<InlinedFrame> frames;
-    // How many frames frame `k` (1-based) stands for, its copies' included.
-    std::uint32_t frame_level(std::uint32_t k) const;
 
     MirFunction() = default;
     // An empty function: no locals, no params, block 0 ending in Return.

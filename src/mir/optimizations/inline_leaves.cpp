@@ -56,52 +56,45 @@ std::vector<std::size_t> callees_first(const std::vector<MirFunction>& functions
 // parameters read as the caller's locals, the slots folded away), so that
 // the code generator gives them no first value and no release at each
 // call; the locals after them move down.
+// Calls `visit` with every local a statement or a terminator of `f` names
+// (reads, sets, marks), as a reference it may change.
+template <class Visit>
+void for_each_local(MirFunction& f, Visit&& visit) {
+    for (auto& b : f.blocks) {
+        for (auto& st : b.statements) {
+            for (auto& o : st.operands)
+                if (o.reads_local()) visit(o.local);
+            if (is_assign(st.kind)) visit(st.dest);
+            switch (st.kind) {
+                case MirStatementKind::Borrow:
+                case MirStatementKind::BorrowMut:
+                case MirStatementKind::StorageLive:
+                case MirStatementKind::StorageDead:
+                case MirStatementKind::Drop: visit(st.local); break;
+                default: break;
+            }
+        }
+        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
+            visit(b.terminator->discr.local);
+    }
+}
+
+// Drops the locals from `from` on that nothing reads or sets (the copies'
+// parameters read as the caller's locals, the slots folded away), so that
+// the code generator gives them no first value and no release at each
+// call; the locals after them move down.
 void drop_unused_locals(MirFunction& f, LocalId from) {
     const LocalId n = f.local_count();
     if (from >= n) return;
     std::vector<bool> used(n, false);
-    auto mark = [&](LocalId l) {
+    for_each_local(f, [&](LocalId& l) {
         if (l < n) used[l] = true;
-    };
-    for (const auto& b : f.blocks) {
-        for (const auto& st : b.statements) {
-            for (const auto& o : st.operands)
-                if (o.reads_local()) mark(o.local);
-            if (is_assign(st.kind)) mark(st.dest);
-            switch (st.kind) {
-                case MirStatementKind::Borrow:
-                case MirStatementKind::BorrowMut:
-                case MirStatementKind::StorageLive:
-                case MirStatementKind::StorageDead:
-                case MirStatementKind::Drop: mark(st.local); break;
-                default: break;
-            }
-        }
-        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
-            mark(b.terminator->discr.local);
-    }
+    });
     std::vector<LocalId> to(n);
     LocalId next = from;
     for (LocalId l = 0; l < n; ++l) to[l] = l < from ? l : (used[l] ? next++ : l);
     if (next == n) return;
-    auto move = [&](LocalId& l) { l = to[l]; };
-    for (auto& b : f.blocks) {
-        for (auto& st : b.statements) {
-            for (auto& o : st.operands)
-                if (o.reads_local()) move(o.local);
-            if (is_assign(st.kind)) move(st.dest);
-            switch (st.kind) {
-                case MirStatementKind::Borrow:
-                case MirStatementKind::BorrowMut:
-                case MirStatementKind::StorageLive:
-                case MirStatementKind::StorageDead:
-                case MirStatementKind::Drop: move(st.local); break;
-                default: break;
-            }
-        }
-        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local())
-            move(b.terminator->discr.local);
-    }
+    for_each_local(f, [&](LocalId& l) { l = to[l]; });
     std::vector<MirLocalDecl> kept;
     kept.reserve(f.locals.size());
     for (LocalId l = f.param_count + 1; l < n; ++l)

@@ -113,13 +113,14 @@ constexpr std::size_t kMaxMarkedStatements = 48;
 // keeps what it knows across the copy, as across straight-line code of
 // its own, where a longer callee with loops of its own is better compiled
 // on its own than as part of its caller.
-bool small_and_straight(const MirFunction& c) {
+bool few_statements(const MirFunction& c) {
     std::size_t n = 0;
     for (const auto& b : c.blocks)
         for (const auto& s : b.statements)
             n += s.kind != MirStatementKind::StorageLive && s.kind != MirStatementKind::StorageDead;
-    return n <= kMaxMarkedStatements && loop_blocks(c).empty();
+    return n <= kMaxMarkedStatements;
 }
+bool small_and_straight(const MirFunction& c) { return few_statements(c) && loop_blocks(c).empty(); }
 
 bool calls_itself(const MirFunction& f) {
     for (const auto& b : f.blocks)
@@ -352,9 +353,12 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
     // loop, in a caller that calls itself, or in a helper that may itself
     // be copied into its callers. Elsewhere it only costs the translation.
     std::vector<bool> repeats;
-    if (rules.frames && !calls_itself(f) && !small_and_straight(f)) {
-        repeats.assign(f.blocks.size(), false);
-        for (BlockId l : loop_blocks(f)) repeats[l] = true;
+    if (rules.frames && !calls_itself(f)) {
+        const std::set<BlockId> loops = loop_blocks(f);
+        if (!few_statements(f) || !loops.empty()) {
+            repeats.assign(f.blocks.size(), false);
+            for (BlockId l : loops) repeats[l] = true;
+        }
     }
     BlockId b = 0;
     std::size_t s = 0;
