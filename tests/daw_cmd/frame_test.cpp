@@ -192,7 +192,8 @@ TEST_F(DawCommands, StoredValuesAreIndependentCopies) {
 }
 
 TEST_F(DawCommands, UnknownStoreNamesAreDeclined) {
-    for (const char* name : {"st_x", "st_unknow"}) {
+    // Names one letter or one length away from a store command's.
+    for (const char* name : {"st_x", "st_unknow", "st_sat", "st_gets", "st_lgxt", "st_lpuss", "st_lclean", "su_get"}) {
         EXPECT_EQ(c(name).find("unknown builtin"), std::string::npos) << name;
         EXPECT_EQ(c(name).rfind("error", 0), 0u) << name;
     }

@@ -82,6 +82,15 @@ TEST(StoreTable, KeysOfEveryShortLength) {
             put(t, k, len * 2 + (c == 'b'));
             model[k] = len * 2 + (c == 'b');
         }
+    // Keys of one length that differ in one byte only, at every place: the
+    // bytes read past the last whole word all count.
+    for (int len = 1; len <= 24; ++len)
+        for (int at = 0; at < len; ++at) {
+            std::string k(static_cast<std::size_t>(len), 'a');
+            k[static_cast<std::size_t>(at)] = 'c';
+            put(t, k, 1000 + len * 24 + at);
+            model[k] = 1000 + len * 24 + at;
+        }
     expect_same(t, model, "lengths 0-24");
 }
 

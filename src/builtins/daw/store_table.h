@@ -99,15 +99,26 @@ private:
             h = (h ^ word) * kMul;
             h ^= h >> 32;
         }
-        if (left) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, left);
-            h = (h ^ word) * kMul;
-        }
+        if (left) h = (h ^ tail_word(p, left)) * kMul;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
         return h | (std::uint64_t{1} << 63);
+    }
+
+    // The last 1 to 7 bytes as one word, read by whole loads that
+    // overlap rather than byte by byte: a word put together in memory a
+    // byte at a time and read back at once waits for every byte's store.
+    // Every byte counts, so keys of one length hash apart.
+    static std::uint64_t tail_word(const char* p, std::size_t left) {
+        if (left >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + left - 4, 4);
+            return lo | (std::uint64_t{hi} << 32);
+        }
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        return byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
     }
 
     void grow() {
