@@ -1,0 +1,236 @@
+#include "runtime/logic_chain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/number_cast.h"
+#include "runtime/ops.h"
+#include "runtime/value.h"
+
+namespace tovu::runtime::compact {
+
+namespace {
+
+// More tests than this and a chain is left to the ops (the jumps between
+// tests are kept in 16 bits, and a longer chain is no common test).
+constexpr std::size_t kMostChainTests = 64;
+
+class ChainPlanner {
+public:
+    ChainPlanner(std::int32_t named, const std::function<std::int32_t(const lang::Expr&)>& constant)
+        : named_(named), constant_(constant) {}
+
+    std::optional<Chain> plan(const lang::Expr& e) {
+        if (!fits(e)) return std::nullopt;
+        if (leaves_ < 2 || leaves_ > kMostChainTests) return std::nullopt;
+        out_.start = lay(e, kChainTrue, kChainFalse);
+        return std::move(out_);
+    }
+
+private:
+    bool named_slot(const lang::Expr& e) const {
+        if (e.kind() != lang::Expr::Ident) return false;
+        const std::int32_t s = e.known<lang::IdentExpr>().slot;
+        return s >= 0 && s < named_;
+    }
+    static bool whole_constant(const lang::Expr& e) {
+        if (e.kind() != lang::Expr::Number) return false;
+        const double d = e.known<lang::NumberExpr>().value;
+        return d >= 0 && d < 65536 && d == std::floor(d);
+    }
+    // A named slot, a constant, `xs[k]`, `xs[j]` or `xs[ks[k]]`: read
+    // without running anything.
+    bool plain_operand(const lang::Expr& e) const {
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit: return true;
+            case lang::Expr::Ident: return named_slot(e);
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                if (!named_slot(*ix.target)) return false;
+                if (whole_constant(*ix.index) || named_slot(*ix.index)) return true;
+                if (ix.index->kind() != lang::Expr::Index) return false;
+                const auto& key = ix.index->known<lang::IndexExpr>();
+                return named_slot(*key.target) && whole_constant(*key.index);
+            }
+            default: return false;
+        }
+    }
+    bool fits(const lang::Expr& e) {
+        if (e.kind() != lang::Expr::BinOp) return false;
+        const auto& b = e.known<lang::BinOpExpr>();
+        if (b.op == lang::BinaryOp::And || b.op == lang::BinaryOp::Or) return fits(*b.left) && fits(*b.right);
+        if (b.op < lang::BinaryOp::Eq || b.op > lang::BinaryOp::Ge) return false;
+        ++leaves_;
+        return plain_operand(*b.left) && plain_operand(*b.right);
+    }
+
+    void need_list(std::int32_t slot, std::uint32_t n) {
+        for (ChainNeed& nd : out_.needs)
+            if (nd.kind == ChainNeed::kList && nd.slot == slot) {
+                nd.n = std::max(nd.n, n);
+                return;
+            }
+        out_.needs.push_back({ChainNeed::kList, slot, 0, n});
+    }
+    void need_present(std::int32_t slot) {
+        for (const ChainNeed& nd : out_.needs)
+            if ((nd.kind == ChainNeed::kPresent || nd.kind == ChainNeed::kList) && nd.slot == slot) return;
+        out_.needs.push_back({ChainNeed::kPresent, slot, 0, 0});
+    }
+    void need_index(std::int32_t index, std::int32_t list) {
+        for (const ChainNeed& nd : out_.needs)
+            if (nd.kind == ChainNeed::kIndex && nd.slot == index && nd.list == list) return;
+        out_.needs.push_back({ChainNeed::kIndex, index, list, 0});
+    }
+    void need_key(std::int32_t keys, std::int32_t list, std::uint32_t k) {
+        for (const ChainNeed& nd : out_.needs)
+            if (nd.kind == ChainNeed::kKey && nd.slot == keys && nd.list == list && nd.n == k) return;
+        out_.needs.push_back({ChainNeed::kKey, keys, list, k});
+    }
+
+    ChainOperand operand(const lang::Expr& e) {
+        ChainOperand o;
+        if (e.kind() == lang::Expr::Ident) {
+            o.at = e.known<lang::IdentExpr>().slot;
+            need_present(o.at);
+            return o;
+        }
+        if (e.kind() != lang::Expr::Index) {
+            o.at = constant_(e);
+            return o;
+        }
+        const auto& ix = e.known<lang::IndexExpr>();
+        o.at = ix.target->known<lang::IdentExpr>().slot;
+        if (ix.index->kind() == lang::Expr::Number) {
+            o.kind = ChainOperand::kItem;
+            o.k = static_cast<std::uint32_t>(ix.index->known<lang::NumberExpr>().value);
+            need_list(o.at, o.k + 1);
+            return o;
+        }
+        if (ix.index->kind() == lang::Expr::Ident) {
+            o.kind = ChainOperand::kItemAt;
+            o.keys = ix.index->known<lang::IdentExpr>().slot;
+            need_list(o.at, 0);
+            need_index(o.keys, o.at);
+            return o;
+        }
+        const auto& key = ix.index->known<lang::IndexExpr>();
+        o.kind = ChainOperand::kItemVia;
+        o.keys = key.target->known<lang::IdentExpr>().slot;
+        o.k = static_cast<std::uint32_t>(key.index->known<lang::NumberExpr>().value);
+        need_list(o.at, 0);
+        need_list(o.keys, o.k + 1);
+        need_key(o.keys, o.at, o.k);
+        return o;
+    }
+
+    // Lays out the tests of `e`, going on to `t` when it holds and to `f`
+    // when not; gives its first test. The right side is laid out first:
+    // the left one goes on to it.
+    std::int16_t lay(const lang::Expr& e, std::int16_t t, std::int16_t f) {
+        const auto& b = e.known<lang::BinOpExpr>();
+        if (b.op == lang::BinaryOp::And) {
+            const std::int16_t right = lay(*b.right, t, f);
+            return lay(*b.left, right, f);
+        }
+        if (b.op == lang::BinaryOp::Or) {
+            const std::int16_t right = lay(*b.right, t, f);
+            return lay(*b.left, t, right);
+        }
+        ChainTest test;
+        test.op = b.op;
+        test.left = operand(*b.left);
+        test.right = operand(*b.right);
+        test.if_true = t;
+        test.if_false = f;
+        out_.tests.push_back(test);
+        return static_cast<std::int16_t>(out_.tests.size() - 1);
+    }
+
+    std::int32_t named_;
+    const std::function<std::int32_t(const lang::Expr&)>& constant_;
+    std::size_t leaves_ = 0;
+    Chain out_;
+};
+
+[[gnu::always_inline]] inline const Value& chain_operand(const ChainOperand& o, const Value* base,
+                                                         const Value* consts) {
+    switch (o.kind) {
+        case ChainOperand::kPlain: return o.at >= 0 ? base[o.at] : consts[~o.at];
+        case ChainOperand::kItem: return base[o.at].as_list().items()[o.k];
+        case ChainOperand::kItemAt:
+            return base[o.at].as_list().items()[platform::saturate_u64(base[o.keys].as_number())];
+        case ChainOperand::kItemVia: {
+            const Value& key = base[o.keys].as_list().items()[o.k];
+            return base[o.at].as_list().items()[platform::saturate_u64(key.as_number())];
+        }
+    }
+    return consts[0];
+}
+
+}  // namespace
+
+std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
+                                      const std::function<std::int32_t(const lang::Expr&)>& constant) {
+    return ChainPlanner(named, constant).plan(e);
+}
+
+int logic_chain_value(const Chain& chain, const Value* base, const Value* consts) {
+    // Every leaf's reads cannot fail: then no test runs anything, and the
+    // ones the value does not depend on may go untested.
+    for (const ChainNeed& nd : chain.needs) {
+        const Value& v = base[nd.slot];
+        switch (nd.kind) {
+            case ChainNeed::kPresent:
+                if (v.is_absent()) return -1;
+                break;
+            case ChainNeed::kList:
+                if (!v.is_list() || v.as_list().items().size() < nd.n) return -1;
+                break;
+            case ChainNeed::kKey: {
+                // Read the way an item read takes its index (a number,
+                // truncated, below 0 the first item).
+                const Value& key = v.as_list().items()[nd.n];
+                if (!key.is_number() ||
+                    platform::saturate_u64(key.as_number()) >= base[nd.list].as_list().items().size())
+                    return -1;
+                break;
+            }
+            case ChainNeed::kIndex:
+                if (!v.is_number() || platform::saturate_u64(v.as_number()) >= base[nd.list].as_list().items().size())
+                    return -1;
+                break;
+        }
+    }
+    const ChainTest* tests = chain.tests.data();
+    std::int16_t at = chain.start;
+    while (at >= 0) {
+        const ChainTest& t = tests[at];
+        const Value& l = chain_operand(t.left, base, consts);
+        const Value& r = chain_operand(t.right, base, consts);
+        bool holds;
+        if (l.is_number() && r.is_number()) [[likely]] {
+            const double x = l.as_number(), y = r.as_number();
+            switch (t.op) {
+                case lang::BinaryOp::Eq: holds = std::fabs(x - y) < kNumberEqTolerance; break;
+                case lang::BinaryOp::Ne: holds = !(std::fabs(x - y) < kNumberEqTolerance); break;
+                case lang::BinaryOp::Lt: holds = x < y; break;
+                case lang::BinaryOp::Gt: holds = x > y; break;
+                case lang::BinaryOp::Le: holds = x <= y; break;
+                default: holds = x >= y; break;
+            }
+        } else if (t.op == lang::BinaryOp::Eq || t.op == lang::BinaryOp::Ne) {
+            holds = values_equal(l, r) == (t.op == lang::BinaryOp::Eq);
+        } else {
+            // An order of values that are not two numbers may fail.
+            return -1;
+        }
+        at = holds ? t.if_true : t.if_false;
+    }
+    return at == kChainTrue ? 1 : 0;
+}
+
+}  // namespace tovu::runtime::compact

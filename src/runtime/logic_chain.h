@@ -1,0 +1,86 @@
+// `b[0] == p && b[1] == p && b[2] == p || ...`: a tree of `&&` and `||`
+// whose leaves are comparisons of operands that only read the frame (a
+// named slot, a constant, `xs[k]` of a named list at a constant k or at a
+// named slot, or `xs[ks[k]]`, an item at an index read from a named list). Both sides of
+// `&&` and `||` are always worked out, but where no leaf can fail nor
+// change anything, the value is the same when the leaves are tested only
+// until it is known: the compact machine then tests them in one operation,
+// each item compared where its list holds it. Whether no leaf can fail is
+// asked at run time, before the first test (each slot holds a value, each
+// list is a list long enough, each index read is a number within its list);
+// when it cannot be told, the ops of the whole expression run as written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "lang/ast.h"
+
+namespace tovu::runtime {
+
+struct Value;
+
+namespace compact {
+
+struct ChainOperand {
+    enum Kind : std::uint8_t { kPlain, kItem, kItemAt, kItemVia };
+    Kind kind = kPlain;
+    // kPlain: a named slot, or ~index into the constants; kItem, kItemAt
+    // and kItemVia: the named slot of the list read.
+    std::int32_t at = 0;
+    // kItemAt: the named slot of the index; kItemVia: the named slot of
+    // the list the index is read from.
+    std::int32_t keys = 0;
+    // kItem: the index; kItemVia: the index into `keys`.
+    std::uint32_t k = 0;
+};
+
+// One comparison, and the test to go on to when it holds and when not
+// (kChainTrue / kChainFalse: the value of the whole tree is known).
+inline constexpr std::int16_t kChainTrue = -1;
+inline constexpr std::int16_t kChainFalse = -2;
+
+struct ChainTest {
+    ChainOperand left, right;
+    lang::BinaryOp op = lang::BinaryOp::Eq;
+    std::int16_t if_true = kChainTrue;
+    std::int16_t if_false = kChainFalse;
+};
+
+// What must hold before a leaf may go untested: the slot holds a value
+// (kPresent), holds a list of at least `n` items (kList), or, for
+// `xs[ks[k]]`, `ks` holds a list of more than `k` items whose item `k` is
+// a number that indexes an item of `xs` (kKey; `xs` and `ks` have their own
+// kList), or, for `xs[j]`, `j` holds such a number (kIndex).
+struct ChainNeed {
+    enum Kind : std::uint8_t { kPresent, kList, kKey, kIndex };
+    Kind kind = kPresent;
+    std::int32_t slot = 0;  // kKey: the list of keys; kIndex: the index
+    std::int32_t list = 0;  // kKey and kIndex: the list indexed
+    std::uint32_t n = 0;    // kList: the least length; kKey: the key's place
+};
+
+struct Chain {
+    std::vector<ChainTest> tests;
+    std::vector<ChainNeed> needs;
+    std::int16_t start = 0;
+    // Set when the op after the expression's ops is the kJumpUnless of its
+    // value: the chain jumps where that one would, and writes nothing.
+    bool jumps = false;
+};
+
+// The chain of `e`, an `&&` or `||`, when every leaf is a comparison of
+// such operands and there are at least two; `named` is the frame's count of
+// named slots, `constant` adds a constant and gives its operand.
+std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
+                                      const std::function<std::int32_t(const lang::Expr&)>& constant);
+
+// The chain's value: 1 or 0, or -1 when some leaf could fail (or compares
+// two values other than by `==` or `!=` of any two, or two numbers) and
+// the expression's ops must run instead.
+int logic_chain_value(const Chain& chain, const Value* base, const Value* consts);
+
+}  // namespace compact
+}  // namespace tovu::runtime
