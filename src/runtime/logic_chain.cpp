@@ -24,6 +24,7 @@ public:
         if (!fits(e)) return std::nullopt;
         if (leaves_ < 2 || leaves_ > kMostChainTests) return std::nullopt;
         out_.start = lay(e, kChainTrue, kChainFalse);
+        if (too_many_) return std::nullopt;
         return std::move(out_);
     }
 
@@ -67,28 +68,35 @@ private:
         return plain_operand(*b.left) && plain_operand(*b.right);
     }
 
-    void need_list(std::int32_t slot, std::uint32_t n) {
+    // The list's place among the chain's lists.
+    std::uint8_t need_list(std::int32_t slot, std::uint32_t n) {
         for (ChainNeed& nd : out_.needs)
             if (nd.kind == ChainNeed::kList && nd.slot == slot) {
                 nd.n = std::max(nd.n, n);
-                return;
+                return nd.place;
             }
-        out_.needs.push_back({ChainNeed::kList, slot, 0, n});
+        if (lists_ == kMostChainLists) {
+            too_many_ = true;
+            return 0;
+        }
+        out_.needs.push_back({ChainNeed::kList, slot, 0, n, lists_, 0});
+        return lists_++;
     }
     void need_present(std::int32_t slot) {
         for (const ChainNeed& nd : out_.needs)
             if ((nd.kind == ChainNeed::kPresent || nd.kind == ChainNeed::kList) && nd.slot == slot) return;
-        out_.needs.push_back({ChainNeed::kPresent, slot, 0, 0});
+        out_.needs.push_back({ChainNeed::kPresent, slot, 0, 0, 0, 0});
     }
-    void need_index(std::int32_t index, std::int32_t list) {
+    void need_index(std::int32_t index, std::int32_t list, std::uint8_t list_place) {
         for (const ChainNeed& nd : out_.needs)
             if (nd.kind == ChainNeed::kIndex && nd.slot == index && nd.list == list) return;
-        out_.needs.push_back({ChainNeed::kIndex, index, list, 0});
+        out_.needs.push_back({ChainNeed::kIndex, index, list, 0, 0, list_place});
     }
-    void need_key(std::int32_t keys, std::int32_t list, std::uint32_t k) {
+    void need_key(std::int32_t keys, std::int32_t list, std::uint32_t k, std::uint8_t keys_place,
+                  std::uint8_t list_place) {
         for (const ChainNeed& nd : out_.needs)
             if (nd.kind == ChainNeed::kKey && nd.slot == keys && nd.list == list && nd.n == k) return;
-        out_.needs.push_back({ChainNeed::kKey, keys, list, k});
+        out_.needs.push_back({ChainNeed::kKey, keys, list, k, keys_place, list_place});
     }
 
     ChainOperand operand(const lang::Expr& e) {
@@ -107,23 +115,23 @@ private:
         if (ix.index->kind() == lang::Expr::Number) {
             o.kind = ChainOperand::kItem;
             o.k = static_cast<std::uint32_t>(ix.index->known<lang::NumberExpr>().value);
-            need_list(o.at, o.k + 1);
+            o.list = need_list(o.at, o.k + 1);
             return o;
         }
         if (ix.index->kind() == lang::Expr::Ident) {
             o.kind = ChainOperand::kItemAt;
             o.keys = ix.index->known<lang::IdentExpr>().slot;
-            need_list(o.at, 0);
-            need_index(o.keys, o.at);
+            o.list = need_list(o.at, 0);
+            need_index(o.keys, o.at, o.list);
             return o;
         }
         const auto& key = ix.index->known<lang::IndexExpr>();
         o.kind = ChainOperand::kItemVia;
         o.keys = key.target->known<lang::IdentExpr>().slot;
         o.k = static_cast<std::uint32_t>(key.index->known<lang::NumberExpr>().value);
-        need_list(o.at, 0);
-        need_list(o.keys, o.k + 1);
-        need_key(o.keys, o.at, o.k);
+        o.list = need_list(o.at, 0);
+        o.key_list = need_list(o.keys, o.k + 1);
+        need_key(o.keys, o.at, o.k, o.key_list, o.list);
         return o;
     }
 
@@ -153,20 +161,20 @@ private:
     std::int32_t named_;
     const std::function<std::int32_t(const lang::Expr&)>& constant_;
     std::size_t leaves_ = 0;
+    std::uint8_t lists_ = 0;
+    bool too_many_ = false;
     Chain out_;
 };
 
+// `rows`: the items of the chain's lists, in their places.
 [[gnu::always_inline]] inline const Value& chain_operand(const ChainOperand& o, const Value* base,
-                                                         const Value* consts) {
+                                                         const Value* consts, const Value* const* rows) {
     switch (o.kind) {
         case ChainOperand::kPlain: return o.at >= 0 ? base[o.at] : consts[~o.at];
-        case ChainOperand::kItem: return base[o.at].as_list().items()[o.k];
-        case ChainOperand::kItemAt:
-            return base[o.at].as_list().items()[platform::saturate_u64(base[o.keys].as_number())];
-        case ChainOperand::kItemVia: {
-            const Value& key = base[o.keys].as_list().items()[o.k];
-            return base[o.at].as_list().items()[platform::saturate_u64(key.as_number())];
-        }
+        case ChainOperand::kItem: return rows[o.list][o.k];
+        case ChainOperand::kItemAt: return rows[o.list][platform::saturate_u64(base[o.keys].as_number())];
+        case ChainOperand::kItemVia:
+            return rows[o.list][platform::saturate_u64(rows[o.key_list][o.k].as_number())];
     }
     return consts[0];
 }
@@ -181,27 +189,31 @@ std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
 int logic_chain_value(const Chain& chain, const Value* base, const Value* consts) {
     // Every leaf's reads cannot fail: then no test runs anything, and the
     // ones the value does not depend on may go untested.
+    const Value* rows[kMostChainLists];
+    std::size_t sizes[kMostChainLists];
     for (const ChainNeed& nd : chain.needs) {
         const Value& v = base[nd.slot];
         switch (nd.kind) {
             case ChainNeed::kPresent:
                 if (v.is_absent()) return -1;
                 break;
-            case ChainNeed::kList:
-                if (!v.is_list() || v.as_list().items().size() < nd.n) return -1;
+            case ChainNeed::kList: {
+                if (!v.is_list()) return -1;
+                const auto& items = v.as_list().items();
+                if (items.size() < nd.n) return -1;
+                rows[nd.place] = items.data();
+                sizes[nd.place] = items.size();
                 break;
+            }
             case ChainNeed::kKey: {
                 // Read the way an item read takes its index (a number,
                 // truncated, below 0 the first item).
-                const Value& key = v.as_list().items()[nd.n];
-                if (!key.is_number() ||
-                    platform::saturate_u64(key.as_number()) >= base[nd.list].as_list().items().size())
-                    return -1;
+                const Value& key = rows[nd.place][nd.n];
+                if (!key.is_number() || platform::saturate_u64(key.as_number()) >= sizes[nd.list_place]) return -1;
                 break;
             }
             case ChainNeed::kIndex:
-                if (!v.is_number() || platform::saturate_u64(v.as_number()) >= base[nd.list].as_list().items().size())
-                    return -1;
+                if (!v.is_number() || platform::saturate_u64(v.as_number()) >= sizes[nd.list_place]) return -1;
                 break;
         }
     }
@@ -209,8 +221,8 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
     std::int16_t at = chain.start;
     while (at >= 0) {
         const ChainTest& t = tests[at];
-        const Value& l = chain_operand(t.left, base, consts);
-        const Value& r = chain_operand(t.right, base, consts);
+        const Value& l = chain_operand(t.left, base, consts, rows);
+        const Value& r = chain_operand(t.right, base, consts, rows);
         bool holds;
         if (l.is_number() && r.is_number()) [[likely]] {
             const double x = l.as_number(), y = r.as_number();

@@ -11,6 +11,7 @@
 // when it cannot be told, the ops of the whole expression run as written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,7 +36,14 @@ struct ChainOperand {
     std::int32_t keys = 0;
     // kItem: the index; kItemVia: the index into `keys`.
     std::uint32_t k = 0;
+    // The places of the list read and (kItemVia) of the list of keys among
+    // the chain's lists (its kList needs, in order).
+    std::uint8_t list = 0;
+    std::uint8_t key_list = 0;
 };
+
+// The lists one chain may read.
+inline constexpr std::size_t kMostChainLists = 8;
 
 // One comparison, and the test to go on to when it holds and when not
 // (kChainTrue / kChainFalse: the value of the whole tree is known).
@@ -60,6 +68,11 @@ struct ChainNeed {
     std::int32_t slot = 0;  // kKey: the list of keys; kIndex: the index
     std::int32_t list = 0;  // kKey and kIndex: the list indexed
     std::uint32_t n = 0;    // kList: the least length; kKey: the key's place
+    // kList: its place among the chain's lists; kKey: the place of the list
+    // of keys.
+    std::uint8_t place = 0;
+    // kKey and kIndex: the place of the list indexed.
+    std::uint8_t list_place = 0;
 };
 
 struct Chain {
