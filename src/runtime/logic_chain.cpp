@@ -39,8 +39,17 @@ private:
         const double d = e.known<lang::NumberExpr>().value;
         return d >= 0 && d < 65536 && d == std::floor(d);
     }
-    // A named slot, a constant, `xs[k]`, `xs[j]` or `xs[ks[k]]`: read
-    // without running anything.
+    // `+`, `-` or `*` of named slots, constants and such (a few levels
+    // deep): worked out without running anything.
+    bool calc_index(const lang::Expr& e, int depth) const {
+        if (e.kind() == lang::Expr::Number || named_slot(e)) return true;
+        if (e.kind() != lang::Expr::BinOp || depth > 3) return false;
+        const auto& b = e.known<lang::BinOpExpr>();
+        if (b.op != lang::BinaryOp::Add && b.op != lang::BinaryOp::Sub && b.op != lang::BinaryOp::Mul) return false;
+        return calc_index(*b.left, depth + 1) && calc_index(*b.right, depth + 1);
+    }
+    // A named slot, a constant, `xs[k]`, `xs[j]`, `xs[r * 3 + 1]` or
+    // `xs[ks[k]]`: read without running anything.
     bool plain_operand(const lang::Expr& e) const {
         switch (e.kind()) {
             case lang::Expr::Number:
@@ -52,6 +61,7 @@ private:
                 const auto& ix = e.known<lang::IndexExpr>();
                 if (!named_slot(*ix.target)) return false;
                 if (whole_constant(*ix.index) || named_slot(*ix.index)) return true;
+                if (ix.index->kind() == lang::Expr::BinOp) return calc_index(*ix.index, 0);
                 if (ix.index->kind() != lang::Expr::Index) return false;
                 const auto& key = ix.index->known<lang::IndexExpr>();
                 return named_slot(*key.target) && whole_constant(*key.index);
@@ -118,6 +128,22 @@ private:
             o.list = need_list(o.at, o.k + 1);
             return o;
         }
+        if (ix.index->kind() == lang::Expr::BinOp) {
+            o.kind = ChainOperand::kItemCalc;
+            o.list = need_list(o.at, 0);
+            if (out_.calcs.size() == kMostChainCalcs) {
+                too_many_ = true;
+                return o;
+            }
+            o.k = static_cast<std::uint32_t>(out_.calcs.size());
+            ChainCalc calc;
+            calc.first = static_cast<std::uint32_t>(out_.steps.size());
+            steps(*ix.index);
+            calc.steps = static_cast<std::uint32_t>(out_.steps.size()) - calc.first;
+            out_.calcs.push_back(calc);
+            out_.needs.push_back({ChainNeed::kCalc, o.at, o.at, o.k, 0, o.list});
+            return o;
+        }
         if (ix.index->kind() == lang::Expr::Ident) {
             o.kind = ChainOperand::kItemAt;
             o.keys = ix.index->known<lang::IdentExpr>().slot;
@@ -133,6 +159,23 @@ private:
         o.key_list = need_list(o.keys, o.k + 1);
         need_key(o.keys, o.at, o.k, o.key_list, o.list);
         return o;
+    }
+
+    void steps(const lang::Expr& e) {
+        ChainStep s;
+        if (e.kind() == lang::Expr::Number) {
+            s.number = e.known<lang::NumberExpr>().value;
+        } else if (e.kind() == lang::Expr::Ident) {
+            s.kind = ChainStep::kSlot;
+            s.slot = e.known<lang::IdentExpr>().slot;
+        } else {
+            const auto& b = e.known<lang::BinOpExpr>();
+            steps(*b.left);
+            steps(*b.right);
+            s.kind = ChainStep::kOp;
+            s.op = b.op;
+        }
+        out_.steps.push_back(s);
     }
 
     // Lays out the tests of `e`, going on to `t` when it holds and to `f`
@@ -168,15 +211,44 @@ private:
 
 // `rows`: the items of the chain's lists, in their places.
 [[gnu::always_inline]] inline const Value& chain_operand(const ChainOperand& o, const Value* base,
-                                                         const Value* consts, const Value* const* rows) {
+                                                         const Value* consts, const Value* const* rows,
+                                                         const std::uint64_t* calcs) {
     switch (o.kind) {
         case ChainOperand::kPlain: return o.at >= 0 ? base[o.at] : consts[~o.at];
         case ChainOperand::kItem: return rows[o.list][o.k];
         case ChainOperand::kItemAt: return rows[o.list][platform::saturate_u64(base[o.keys].as_number())];
         case ChainOperand::kItemVia:
             return rows[o.list][platform::saturate_u64(rows[o.key_list][o.k].as_number())];
+        case ChainOperand::kItemCalc: return rows[o.list][calcs[o.k]];
     }
     return consts[0];
+}
+
+// The number of an index worked out, as the machine's arithmetic has it;
+// false when a name holds no number.
+bool calc_number(const Chain& chain, const ChainCalc& calc, const Value* base, double& out) {
+    double stack[8];
+    std::size_t n = 0;
+    for (std::uint32_t i = 0; i < calc.steps; ++i) {
+        const ChainStep& s = chain.steps[calc.first + i];
+        switch (s.kind) {
+            case ChainStep::kNumber: stack[n++] = s.number; break;
+            case ChainStep::kSlot: {
+                const Value& v = base[s.slot];
+                if (!v.is_number()) return false;
+                stack[n++] = v.as_number();
+                break;
+            }
+            case ChainStep::kOp: {
+                const double y = stack[--n];
+                double& x = stack[n - 1];
+                x = s.op == lang::BinaryOp::Add ? x + y : s.op == lang::BinaryOp::Sub ? x - y : x * y;
+                break;
+            }
+        }
+    }
+    out = stack[0];
+    return true;
 }
 
 }  // namespace
@@ -191,6 +263,7 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
     // ones the value does not depend on may go untested.
     const Value* rows[kMostChainLists];
     std::size_t sizes[kMostChainLists];
+    std::uint64_t calcs[kMostChainCalcs];
     for (const ChainNeed& nd : chain.needs) {
         const Value& v = base[nd.slot];
         switch (nd.kind) {
@@ -215,14 +288,21 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
             case ChainNeed::kIndex:
                 if (!v.is_number() || platform::saturate_u64(v.as_number()) >= sizes[nd.list_place]) return -1;
                 break;
+            case ChainNeed::kCalc: {
+                double d = 0;
+                if (!calc_number(chain, chain.calcs[nd.n], base, d)) return -1;
+                calcs[nd.n] = platform::saturate_u64(d);
+                if (calcs[nd.n] >= sizes[nd.list_place]) return -1;
+                break;
+            }
         }
     }
     const ChainTest* tests = chain.tests.data();
     std::int16_t at = chain.start;
     while (at >= 0) {
         const ChainTest& t = tests[at];
-        const Value& l = chain_operand(t.left, base, consts, rows);
-        const Value& r = chain_operand(t.right, base, consts, rows);
+        const Value& l = chain_operand(t.left, base, consts, rows, calcs);
+        const Value& r = chain_operand(t.right, base, consts, rows, calcs);
         bool holds;
         if (l.is_number() && r.is_number()) [[likely]] {
             const double x = l.as_number(), y = r.as_number();

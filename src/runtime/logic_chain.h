@@ -1,7 +1,8 @@
 // `b[0] == p && b[1] == p && b[2] == p || ...`: a tree of `&&` and `||`
 // whose leaves are comparisons of operands that only read the frame (a
-// named slot, a constant, `xs[k]` of a named list at a constant k or at a
-// named slot, or `xs[ks[k]]`, an item at an index read from a named list). Both sides of
+// named slot, a constant, `xs[k]` of a named list at a constant k, at a
+// named slot or at `+`, `-` and `*` of those (`b[r * 3 + 1]`), or
+// `xs[ks[k]]`, an item at an index read from a named list). Both sides of
 // `&&` and `||` are always worked out, but where no leaf can fail nor
 // change anything, the value is the same when the leaves are tested only
 // until it is known: the compact machine then tests them in one operation,
@@ -26,7 +27,7 @@ struct Value;
 namespace compact {
 
 struct ChainOperand {
-    enum Kind : std::uint8_t { kPlain, kItem, kItemAt, kItemVia };
+    enum Kind : std::uint8_t { kPlain, kItem, kItemAt, kItemVia, kItemCalc };
     Kind kind = kPlain;
     // kPlain: a named slot, or ~index into the constants; kItem, kItemAt
     // and kItemVia: the named slot of the list read.
@@ -34,7 +35,8 @@ struct ChainOperand {
     // kItemAt: the named slot of the index; kItemVia: the named slot of
     // the list the index is read from.
     std::int32_t keys = 0;
-    // kItem: the index; kItemVia: the index into `keys`.
+    // kItem: the index; kItemVia: the index into `keys`; kItemCalc: the
+    // index's ChainCalc.
     std::uint32_t k = 0;
     // The places of the list read and (kItemVia) of the list of keys among
     // the chain's lists (its kList needs, in order).
@@ -42,8 +44,25 @@ struct ChainOperand {
     std::uint8_t key_list = 0;
 };
 
-// The lists one chain may read.
+// The lists one chain may read, and the indexes it may work out.
 inline constexpr std::size_t kMostChainLists = 8;
+inline constexpr std::size_t kMostChainCalcs = 16;
+
+// A step of an index worked out (`r * 3 + 1`), in postfix order: a named
+// slot's number, a constant, or `+`, `-` or `*` of the two before.
+struct ChainStep {
+    enum Kind : std::uint8_t { kSlot, kNumber, kOp };
+    Kind kind = kNumber;
+    lang::BinaryOp op = lang::BinaryOp::Add;
+    std::int32_t slot = 0;
+    double number = 0;
+};
+
+// An index worked out: ChainSteps from `first`.
+struct ChainCalc {
+    std::uint32_t first = 0;
+    std::uint32_t steps = 0;
+};
 
 // One comparison, and the test to go on to when it holds and when not
 // (kChainTrue / kChainFalse: the value of the whole tree is known).
@@ -61,9 +80,11 @@ struct ChainTest {
 // (kPresent), holds a list of at least `n` items (kList), or, for
 // `xs[ks[k]]`, `ks` holds a list of more than `k` items whose item `k` is
 // a number that indexes an item of `xs` (kKey; `xs` and `ks` have their own
-// kList), or, for `xs[j]`, `j` holds such a number (kIndex).
+// kList), or, for `xs[j]`, `j` holds such a number (kIndex), or, for
+// `xs[r * 3 + 1]`, the index's names hold numbers and it comes out within
+// `xs` (kCalc, `n` its ChainCalc).
 struct ChainNeed {
-    enum Kind : std::uint8_t { kPresent, kList, kKey, kIndex };
+    enum Kind : std::uint8_t { kPresent, kList, kKey, kIndex, kCalc };
     Kind kind = kPresent;
     std::int32_t slot = 0;  // kKey: the list of keys; kIndex: the index
     std::int32_t list = 0;  // kKey and kIndex: the list indexed
@@ -78,6 +99,8 @@ struct ChainNeed {
 struct Chain {
     std::vector<ChainTest> tests;
     std::vector<ChainNeed> needs;
+    std::vector<ChainCalc> calcs;
+    std::vector<ChainStep> steps;
     std::int16_t start = 0;
     // Set when the op after the expression's ops is the kJumpUnless of its
     // value: the chain jumps where that one would, and writes nothing.

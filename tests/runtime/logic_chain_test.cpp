@@ -110,6 +110,14 @@ bind start = do {
     print(same([1, 1, 1], [0, 1, 2]), " ", same([1, 2, 1], [0.5, 2.9, 2]), " ", same([1, 1, 2], [2, 1, 0]))
 })",
          "true false true\n2 1 0\ntrue true false\n"},
+        {"items at indexes worked out from names",
+         R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p && b[r * 3 + 2] == p }
+fn col(b, c, p) { b[c] == p && b[c + 3] == p && b[6 + c] == p }
+bind start = do {
+    bind b = [1, 1, 1, 2, 2, 0, 2, 1, 0]
+    print(row(b, 0, 1), row(b, 1, 2), row(b, 2, 2), col(b, 0, 2), col(b, 1, 1), row(b, 0.5, 1), row(b, "1", 2))
+})",
+         "truefalsefalsefalsefalsefalsefalse\n"},
         {"a chain in a loop's condition, bound and handed on",
          R"(fn run(xs) {
     bind i = 0
@@ -159,6 +167,13 @@ bind start = do { print(owns([1, 2], 1, 0, 1), owns([1, 2], 0, "0", 1)); print(o
          R"(fn owns(board, i, j, p) { board[i] == p && board[j] == p }
 bind start = do { print(owns([1, 2], 1, 2, 1)) })",
          "error: index 2 out of bounds | start > owns"},
+        {"an index worked out past the list, or from a text that is no number",
+         R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p && b[r * 3 + 2] == p }
+bind start = do { print(row([1, 1, 1, 2, 2, 0, 2, 1], 0, 1)); print(row([1, 1, 1, 2, 2, 0, 0, 1], 2, 1)) })",
+         "true\nerror: index 8 out of bounds | start > row"},
+        {"an index worked out from a text", R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p }
+bind start = do { print(row([1, 1, 1], "0", 2)); print(row([1, 1, 1], "a", 2)) })",
+         "false\nerror: cannot convert 'a' to number | start > row"},
         {"a line too short", R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] == board[line[2]] }
 bind start = do { print(same([1, 1, 1], [0, 1])) })",
          "error: index 2 out of bounds | start > same"},
