@@ -3633,7 +3633,17 @@ op_index_pair:
     TOVU_NEXT();
 op_chain: {
     const compact::Chain& ch = fn->chains[static_cast<std::size_t>(pc->b)];
-    if (const int v = compact::logic_chain_value(ch, base, fn->consts.data()); v >= 0) [[likely]] {
+    // A top-level name is read as its kName reads it: while the names
+    // stay as they were when it was last found, and no scope binding may
+    // hide it.
+    const Value* globals[compact::kMostChainGlobals];
+    for (std::size_t g = 0; g < ch.globals.size(); ++g) {
+        if (ch.globals[g] < 0) TOVU_NEXT();
+        const CompactFn::GlobalRead& read = fn->global_reads[static_cast<std::size_t>(ch.globals[g])];
+        if (read.epoch != in.names_epoch || scope_may_hide(in, *scope)) TOVU_NEXT();
+        globals[g] = &read.value;
+    }
+    if (const int v = compact::logic_chain_value(ch, base, fn->consts.data(), globals); v >= 0) [[likely]] {
         const compact::Op* end = fn->ops.data() + pc->c;
         if (ch.jumps) {
             pc = v ? end + 1 : fn->ops.data() + end->c;

@@ -56,7 +56,7 @@ private:
             case lang::Expr::Bool:
             case lang::Expr::Str:
             case lang::Expr::Unit: return true;
-            case lang::Expr::Ident: return named_slot(e);
+            case lang::Expr::Ident: return true;
             case lang::Expr::Index: {
                 const auto& ix = e.known<lang::IndexExpr>();
                 if (!named_slot(*ix.target)) return false;
@@ -111,6 +111,23 @@ private:
 
     ChainOperand operand(const lang::Expr& e) {
         ChainOperand o;
+        if (e.kind() == lang::Expr::Ident && !named_slot(e)) {
+            const std::string_view name = e.known<lang::IdentExpr>().name;
+            o.kind = ChainOperand::kGlobal;
+            const auto known = std::find(out_.global_names.begin(), out_.global_names.end(), name);
+            if (known != out_.global_names.end()) {
+                o.at = static_cast<std::int32_t>(known - out_.global_names.begin());
+                return o;
+            }
+            if (out_.global_names.size() == kMostChainGlobals) {
+                too_many_ = true;
+                return o;
+            }
+            o.at = static_cast<std::int32_t>(out_.global_names.size());
+            out_.global_names.push_back(name);
+            out_.globals.push_back(-1);
+            return o;
+        }
         if (e.kind() == lang::Expr::Ident) {
             o.at = e.known<lang::IdentExpr>().slot;
             need_present(o.at);
@@ -212,7 +229,7 @@ private:
 // `rows`: the items of the chain's lists, in their places.
 [[gnu::always_inline]] inline const Value& chain_operand(const ChainOperand& o, const Value* base,
                                                          const Value* consts, const Value* const* rows,
-                                                         const std::uint64_t* calcs) {
+                                                         const std::uint64_t* calcs, const Value* const* globals) {
     switch (o.kind) {
         case ChainOperand::kPlain: return o.at >= 0 ? base[o.at] : consts[~o.at];
         case ChainOperand::kItem: return rows[o.list][o.k];
@@ -220,6 +237,7 @@ private:
         case ChainOperand::kItemVia:
             return rows[o.list][platform::saturate_u64(rows[o.key_list][o.k].as_number())];
         case ChainOperand::kItemCalc: return rows[o.list][calcs[o.k]];
+        case ChainOperand::kGlobal: return *globals[o.at];
     }
     return consts[0];
 }
@@ -258,7 +276,7 @@ std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
     return ChainPlanner(named, constant).plan(e);
 }
 
-int logic_chain_value(const Chain& chain, const Value* base, const Value* consts) {
+int logic_chain_value(const Chain& chain, const Value* base, const Value* consts, const Value* const* globals) {
     // Every leaf's reads cannot fail: then no test runs anything, and the
     // ones the value does not depend on may go untested.
     const Value* rows[kMostChainLists];
@@ -301,8 +319,8 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
     std::int16_t at = chain.start;
     while (at >= 0) {
         const ChainTest& t = tests[at];
-        const Value& l = chain_operand(t.left, base, consts, rows, calcs);
-        const Value& r = chain_operand(t.right, base, consts, rows, calcs);
+        const Value& l = chain_operand(t.left, base, consts, rows, calcs, globals);
+        const Value& r = chain_operand(t.right, base, consts, rows, calcs, globals);
         bool holds;
         if (l.is_number() && r.is_number()) [[likely]] {
             const double x = l.as_number(), y = r.as_number();

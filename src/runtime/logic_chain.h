@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "lang/ast.h"
@@ -27,10 +28,11 @@ struct Value;
 namespace compact {
 
 struct ChainOperand {
-    enum Kind : std::uint8_t { kPlain, kItem, kItemAt, kItemVia, kItemCalc };
+    enum Kind : std::uint8_t { kPlain, kItem, kItemAt, kItemVia, kItemCalc, kGlobal };
     Kind kind = kPlain;
     // kPlain: a named slot, or ~index into the constants; kItem, kItemAt
-    // and kItemVia: the named slot of the list read.
+    // and kItemVia: the named slot of the list read; kGlobal: the place of
+    // a top-level binding's name among the chain's globals.
     std::int32_t at = 0;
     // kItemAt: the named slot of the index; kItemVia: the named slot of
     // the list the index is read from.
@@ -47,6 +49,7 @@ struct ChainOperand {
 // The lists one chain may read, and the indexes it may work out.
 inline constexpr std::size_t kMostChainLists = 8;
 inline constexpr std::size_t kMostChainCalcs = 16;
+inline constexpr std::size_t kMostChainGlobals = 4;
 
 // A step of an index worked out (`r * 3 + 1`), in postfix order: a named
 // slot's number, a constant, or `+`, `-` or `*` of the two before.
@@ -101,6 +104,13 @@ struct Chain {
     std::vector<ChainNeed> needs;
     std::vector<ChainCalc> calcs;
     std::vector<ChainStep> steps;
+    // Names no slot of the frame binds (`b[0] == X`, a top-level `X`), and
+    // their reads' places in CompactFn::names: the kName ops of the
+    // expression's own ops, whose last find the chain reads while it
+    // holds (as theirs do); -1 where none was found, and the chain then
+    // leaves every run to the ops.
+    std::vector<std::string_view> global_names;
+    std::vector<std::int32_t> globals;
     std::int16_t start = 0;
     // Set when the op after the expression's ops is the kJumpUnless of its
     // value: the chain jumps where that one would, and writes nothing.
@@ -115,8 +125,9 @@ std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
 
 // The chain's value: 1 or 0, or -1 when some leaf could fail (or compares
 // two values other than by `==` or `!=` of any two, or two numbers) and
-// the expression's ops must run instead.
-int logic_chain_value(const Chain& chain, const Value* base, const Value* consts);
+// the expression's ops must run instead. `globals`: the values of the
+// chain's globals, in order.
+int logic_chain_value(const Chain& chain, const Value* base, const Value* consts, const Value* const* globals);
 
 }  // namespace compact
 }  // namespace tovu::runtime

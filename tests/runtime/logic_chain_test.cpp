@@ -118,6 +118,15 @@ bind start = do {
     print(row(b, 0, 1), row(b, 1, 2), row(b, 2, 2), col(b, 0, 2), col(b, 1, 1), row(b, 0.5, 1), row(b, "1", 2))
 })",
          "truefalsefalsefalsefalsefalsefalse\n"},
+        {"top-level names among the operands",
+         R"(bind X = 1
+bind O = 2
+fn three(b, i, j, k) { b[i] == X && b[j] == X && b[k] == X || b[i] == O && b[j] == O && b[k] == O }
+bind start = do {
+    bind b = [1, 1, 1, 2, 0, 2, 2, 2, 2]
+    print(three(b, 0, 1, 2), three(b, 3, 4, 5), three(b, 6, 7, 8), three(b, 0, 3, 6))
+})",
+         "truefalsetruefalse\n"},
         {"a chain in a loop's condition, bound and handed on",
          R"(fn run(xs) {
     bind i = 0
@@ -174,6 +183,10 @@ bind start = do { print(row([1, 1, 1, 2, 2, 0, 2, 1], 0, 1)); print(row([1, 1, 1
         {"an index worked out from a text", R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p }
 bind start = do { print(row([1, 1, 1], "0", 2)); print(row([1, 1, 1], "a", 2)) })",
          "false\nerror: cannot convert 'a' to number | start > row"},
+        {"a top-level name bound nowhere",
+         R"(fn f(b) { b[0] == 1 && b[1] == NOWHERE }
+bind start = do { print("start"); print(f([0, 0])) })",
+         "start\nerror: undefined: 'NOWHERE' | start > f"},
         {"a line too short", R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] == board[line[2]] }
 bind start = do { print(same([1, 1, 1], [0, 1])) })",
          "error: index 2 out of bounds | start > same"},
