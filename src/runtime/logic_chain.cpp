@@ -78,104 +78,99 @@ private:
         return plain_operand(*b.left) && plain_operand(*b.right);
     }
 
-    // The list's place among the chain's lists.
+    // The list's row.
     std::uint8_t need_list(std::int32_t slot, std::uint32_t n) {
         for (ChainNeed& nd : out_.needs)
             if (nd.kind == ChainNeed::kList && nd.slot == slot) {
                 nd.n = std::max(nd.n, n);
-                return nd.place;
+                return nd.row;
             }
         if (lists_ == kMostChainLists) {
             too_many_ = true;
-            return 0;
+            return kChainListRow;
         }
-        out_.needs.push_back({ChainNeed::kList, slot, 0, n, lists_, 0});
-        return lists_++;
+        ChainNeed nd;
+        nd.kind = ChainNeed::kList;
+        nd.row = static_cast<std::uint8_t>(kChainListRow + lists_++);
+        nd.slot = slot;
+        nd.n = n;
+        out_.needs.push_back(nd);
+        return nd.row;
     }
     void need_present(std::int32_t slot) {
         for (const ChainNeed& nd : out_.needs)
             if ((nd.kind == ChainNeed::kPresent || nd.kind == ChainNeed::kList) && nd.slot == slot) return;
-        out_.needs.push_back({ChainNeed::kPresent, slot, 0, 0, 0, 0});
+        ChainNeed nd;
+        nd.slot = slot;
+        out_.needs.push_back(nd);
     }
-    void need_index(std::int32_t index, std::int32_t list, std::uint8_t list_place) {
-        for (const ChainNeed& nd : out_.needs)
-            if (nd.kind == ChainNeed::kIndex && nd.slot == index && nd.list == list) return;
-        out_.needs.push_back({ChainNeed::kIndex, index, list, 0, 0, list_place});
-    }
-    void need_key(std::int32_t keys, std::int32_t list, std::uint32_t k, std::uint8_t keys_place,
-                  std::uint8_t list_place) {
-        for (const ChainNeed& nd : out_.needs)
-            if (nd.kind == ChainNeed::kKey && nd.slot == keys && nd.list == list && nd.n == k) return;
-        out_.needs.push_back({ChainNeed::kKey, keys, list, k, keys_place, list_place});
+    // A need that works out an index: the operand reads its list's row at
+    // it. The same need twice is worked out once.
+    ChainOperand need_index(ChainNeed nd) {
+        ChainOperand o{nd.list_row, true, 0};
+        for (const ChainNeed& seen : out_.needs)
+            if (seen.kind == nd.kind && seen.kind != ChainNeed::kCalc && seen.row == nd.row &&
+                seen.list_row == nd.list_row && seen.slot == nd.slot && seen.n == nd.n) {
+                o.at = seen.index;
+                return o;
+            }
+        if (indexes_ == kMostChainIndexes) {
+            too_many_ = true;
+            return o;
+        }
+        nd.index = indexes_++;
+        o.at = nd.index;
+        out_.needs.push_back(nd);
+        return o;
     }
 
     ChainOperand operand(const lang::Expr& e) {
-        ChainOperand o;
         if (e.kind() == lang::Expr::Ident && !named_slot(e)) {
             const std::string_view name = e.known<lang::IdentExpr>().name;
-            o.kind = ChainOperand::kGlobal;
             const auto known = std::find(out_.global_names.begin(), out_.global_names.end(), name);
-            if (known != out_.global_names.end()) {
-                o.at = static_cast<std::int32_t>(known - out_.global_names.begin());
-                return o;
-            }
+            if (known != out_.global_names.end())
+                return {static_cast<std::uint8_t>(kChainGlobalRow + (known - out_.global_names.begin())), false, 0};
             if (out_.global_names.size() == kMostChainGlobals) {
                 too_many_ = true;
-                return o;
+                return {};
             }
-            o.at = static_cast<std::int32_t>(out_.global_names.size());
             out_.global_names.push_back(name);
             out_.globals.push_back(-1);
-            return o;
+            return {static_cast<std::uint8_t>(kChainGlobalRow + out_.global_names.size() - 1), false, 0};
         }
         if (e.kind() == lang::Expr::Ident) {
-            o.at = e.known<lang::IdentExpr>().slot;
-            need_present(o.at);
-            return o;
+            const std::int32_t slot = e.known<lang::IdentExpr>().slot;
+            need_present(slot);
+            return {kChainFrameRow, false, static_cast<std::uint32_t>(slot)};
         }
-        if (e.kind() != lang::Expr::Index) {
-            o.at = constant_(e);
-            return o;
-        }
+        if (e.kind() != lang::Expr::Index) return {kChainConstRow, false, static_cast<std::uint32_t>(~constant_(e))};
         const auto& ix = e.known<lang::IndexExpr>();
-        o.at = ix.target->known<lang::IdentExpr>().slot;
+        const std::int32_t list = ix.target->known<lang::IdentExpr>().slot;
         if (ix.index->kind() == lang::Expr::Number) {
-            o.kind = ChainOperand::kItem;
-            o.k = static_cast<std::uint32_t>(ix.index->known<lang::NumberExpr>().value);
-            o.list = need_list(o.at, o.k + 1);
-            return o;
+            const auto k = static_cast<std::uint32_t>(ix.index->known<lang::NumberExpr>().value);
+            return {need_list(list, k + 1), false, k};
         }
+        ChainNeed nd;
+        nd.list_row = need_list(list, 0);
         if (ix.index->kind() == lang::Expr::BinOp) {
-            o.kind = ChainOperand::kItemCalc;
-            o.list = need_list(o.at, 0);
-            if (out_.calcs.size() == kMostChainCalcs) {
-                too_many_ = true;
-                return o;
-            }
-            o.k = static_cast<std::uint32_t>(out_.calcs.size());
+            nd.kind = ChainNeed::kCalc;
+            nd.n = static_cast<std::uint32_t>(out_.calcs.size());
             ChainCalc calc;
             calc.first = static_cast<std::uint32_t>(out_.steps.size());
             steps(*ix.index);
             calc.steps = static_cast<std::uint32_t>(out_.steps.size()) - calc.first;
             out_.calcs.push_back(calc);
-            out_.needs.push_back({ChainNeed::kCalc, o.at, o.at, o.k, 0, o.list});
-            return o;
+        } else if (ix.index->kind() == lang::Expr::Ident) {
+            nd.kind = ChainNeed::kIndex;
+            nd.slot = ix.index->known<lang::IdentExpr>().slot;
+        } else {
+            const auto& key = ix.index->known<lang::IndexExpr>();
+            nd.kind = ChainNeed::kKey;
+            nd.n = static_cast<std::uint32_t>(key.index->known<lang::NumberExpr>().value);
+            nd.slot = key.target->known<lang::IdentExpr>().slot;
+            nd.row = need_list(nd.slot, nd.n + 1);
         }
-        if (ix.index->kind() == lang::Expr::Ident) {
-            o.kind = ChainOperand::kItemAt;
-            o.keys = ix.index->known<lang::IdentExpr>().slot;
-            o.list = need_list(o.at, 0);
-            need_index(o.keys, o.at, o.list);
-            return o;
-        }
-        const auto& key = ix.index->known<lang::IndexExpr>();
-        o.kind = ChainOperand::kItemVia;
-        o.keys = key.target->known<lang::IdentExpr>().slot;
-        o.k = static_cast<std::uint32_t>(key.index->known<lang::NumberExpr>().value);
-        o.list = need_list(o.at, 0);
-        o.key_list = need_list(o.keys, o.k + 1);
-        need_key(o.keys, o.at, o.k, o.key_list, o.list);
-        return o;
+        return need_index(nd);
     }
 
     void steps(const lang::Expr& e) {
@@ -222,25 +217,10 @@ private:
     const std::function<std::int32_t(const lang::Expr&)>& constant_;
     std::size_t leaves_ = 0;
     std::uint8_t lists_ = 0;
+    std::uint8_t indexes_ = 0;
     bool too_many_ = false;
     Chain out_;
 };
-
-// `rows`: the items of the chain's lists, in their places.
-[[gnu::always_inline]] inline const Value& chain_operand(const ChainOperand& o, const Value* base,
-                                                         const Value* consts, const Value* const* rows,
-                                                         const std::uint64_t* calcs, const Value* const* globals) {
-    switch (o.kind) {
-        case ChainOperand::kPlain: return o.at >= 0 ? base[o.at] : consts[~o.at];
-        case ChainOperand::kItem: return rows[o.list][o.k];
-        case ChainOperand::kItemAt: return rows[o.list][platform::saturate_u64(base[o.keys].as_number())];
-        case ChainOperand::kItemVia:
-            return rows[o.list][platform::saturate_u64(rows[o.key_list][o.k].as_number())];
-        case ChainOperand::kItemCalc: return rows[o.list][calcs[o.k]];
-        case ChainOperand::kGlobal: return *globals[o.at];
-    }
-    return consts[0];
-}
 
 // The number of an index worked out, as the machine's arithmetic has it;
 // false when a name holds no number.
@@ -277,11 +257,16 @@ std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
 }
 
 int logic_chain_value(const Chain& chain, const Value* base, const Value* consts, const Value* const* globals) {
+    const Value* rows[kChainRows];
+    rows[kChainFrameRow] = base;
+    rows[kChainConstRow] = consts;
+    for (std::size_t g = 0; g < chain.globals.size(); ++g) rows[kChainGlobalRow + g] = globals[g];
+    std::size_t sizes[kChainRows];
+    std::uint64_t indexes[kMostChainIndexes];
     // Every leaf's reads cannot fail: then no test runs anything, and the
-    // ones the value does not depend on may go untested.
-    const Value* rows[kMostChainLists];
-    std::size_t sizes[kMostChainLists];
-    std::uint64_t calcs[kMostChainCalcs];
+    // ones the value does not depend on may go untested. An index is read
+    // the way an item read takes it (a number, truncated, below 0 the
+    // first item).
     for (const ChainNeed& nd : chain.needs) {
         const Value& v = base[nd.slot];
         switch (nd.kind) {
@@ -292,25 +277,27 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
                 if (!v.is_list()) return -1;
                 const auto& items = v.as_list().items();
                 if (items.size() < nd.n) return -1;
-                rows[nd.place] = items.data();
-                sizes[nd.place] = items.size();
+                rows[nd.row] = items.data();
+                sizes[nd.row] = items.size();
                 break;
             }
             case ChainNeed::kKey: {
-                // Read the way an item read takes its index (a number,
-                // truncated, below 0 the first item).
-                const Value& key = rows[nd.place][nd.n];
-                if (!key.is_number() || platform::saturate_u64(key.as_number()) >= sizes[nd.list_place]) return -1;
+                const Value& key = rows[nd.row][nd.n];
+                if (!key.is_number()) return -1;
+                indexes[nd.index] = platform::saturate_u64(key.as_number());
+                if (indexes[nd.index] >= sizes[nd.list_row]) return -1;
                 break;
             }
             case ChainNeed::kIndex:
-                if (!v.is_number() || platform::saturate_u64(v.as_number()) >= sizes[nd.list_place]) return -1;
+                if (!v.is_number()) return -1;
+                indexes[nd.index] = platform::saturate_u64(v.as_number());
+                if (indexes[nd.index] >= sizes[nd.list_row]) return -1;
                 break;
             case ChainNeed::kCalc: {
                 double d = 0;
                 if (!calc_number(chain, chain.calcs[nd.n], base, d)) return -1;
-                calcs[nd.n] = platform::saturate_u64(d);
-                if (calcs[nd.n] >= sizes[nd.list_place]) return -1;
+                indexes[nd.index] = platform::saturate_u64(d);
+                if (indexes[nd.index] >= sizes[nd.list_row]) return -1;
                 break;
             }
         }
@@ -319,8 +306,8 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
     std::int16_t at = chain.start;
     while (at >= 0) {
         const ChainTest& t = tests[at];
-        const Value& l = chain_operand(t.left, base, consts, rows, calcs, globals);
-        const Value& r = chain_operand(t.right, base, consts, rows, calcs, globals);
+        const Value& l = rows[t.left.row][t.left.worked_out ? indexes[t.left.at] : t.left.at];
+        const Value& r = rows[t.right.row][t.right.worked_out ? indexes[t.right.at] : t.right.at];
         bool holds;
         if (l.is_number() && r.is_number()) [[likely]] {
             const double x = l.as_number(), y = r.as_number();

@@ -27,29 +27,26 @@ struct Value;
 
 namespace compact {
 
-struct ChainOperand {
-    enum Kind : std::uint8_t { kPlain, kItem, kItemAt, kItemVia, kItemCalc, kGlobal };
-    Kind kind = kPlain;
-    // kPlain: a named slot, or ~index into the constants; kItem, kItemAt
-    // and kItemVia: the named slot of the list read; kGlobal: the place of
-    // a top-level binding's name among the chain's globals.
-    std::int32_t at = 0;
-    // kItemAt: the named slot of the index; kItemVia: the named slot of
-    // the list the index is read from.
-    std::int32_t keys = 0;
-    // kItem: the index; kItemVia: the index into `keys`; kItemCalc: the
-    // index's ChainCalc.
-    std::uint32_t k = 0;
-    // The places of the list read and (kItemVia) of the list of keys among
-    // the chain's lists (its kList needs, in order).
-    std::uint8_t list = 0;
-    std::uint8_t key_list = 0;
-};
-
-// The lists one chain may read, and the indexes it may work out.
+// The places a chain reads from, each a row of values: the frame's slots,
+// the constants, one row per top-level name read (its value), then the
+// items of each list read (its kList needs, in order).
 inline constexpr std::size_t kMostChainLists = 8;
-inline constexpr std::size_t kMostChainCalcs = 16;
 inline constexpr std::size_t kMostChainGlobals = 4;
+inline constexpr std::uint8_t kChainFrameRow = 0;
+inline constexpr std::uint8_t kChainConstRow = 1;
+inline constexpr std::uint8_t kChainGlobalRow = 2;
+inline constexpr std::uint8_t kChainListRow = kChainGlobalRow + kMostChainGlobals;
+inline constexpr std::size_t kChainRows = kChainListRow + kMostChainLists;
+// The indexes one chain may work out before its tests.
+inline constexpr std::size_t kMostChainIndexes = 16;
+
+// An operand: the value at `at` of row `row`, or, with `worked_out`, at
+// the index worked out in place `at` (by the chain's needs).
+struct ChainOperand {
+    std::uint8_t row = kChainFrameRow;
+    bool worked_out = false;
+    std::uint32_t at = 0;
+};
 
 // A step of an index worked out (`r * 3 + 1`), in postfix order: a named
 // slot's number, a constant, or `+`, `-` or `*` of the two before.
@@ -61,7 +58,7 @@ struct ChainStep {
     double number = 0;
 };
 
-// An index worked out: ChainSteps from `first`.
+// An index of `+`, `-` and `*` (`r * 3 + 1`): ChainSteps from `first`.
 struct ChainCalc {
     std::uint32_t first = 0;
     std::uint32_t steps = 0;
@@ -79,24 +76,23 @@ struct ChainTest {
     std::int16_t if_false = kChainFalse;
 };
 
-// What must hold before a leaf may go untested: the slot holds a value
-// (kPresent), holds a list of at least `n` items (kList), or, for
-// `xs[ks[k]]`, `ks` holds a list of more than `k` items whose item `k` is
-// a number that indexes an item of `xs` (kKey; `xs` and `ks` have their own
-// kList), or, for `xs[j]`, `j` holds such a number (kIndex), or, for
-// `xs[r * 3 + 1]`, the index's names hold numbers and it comes out within
-// `xs` (kCalc, `n` its ChainCalc).
+// What must hold before a leaf may go untested, and the indexes worked
+// out (in `index`, a place of kMostChainIndexes) that the tests read at:
+// - kPresent: `slot` holds a value;
+// - kList: `slot` holds a list of at least `n` items, row `row`;
+// - kKey, for `xs[ks[k]]`: item `n` of row `row` (`ks`, with its own
+//   kList) is a number that indexes an item of row `list_row` (`xs`);
+// - kIndex, for `xs[j]`: `slot` (`j`) holds such a number;
+// - kCalc, for `xs[r * 3 + 1]`: the names of ChainCalc `n` hold numbers
+//   and the index comes out within row `list_row`.
 struct ChainNeed {
     enum Kind : std::uint8_t { kPresent, kList, kKey, kIndex, kCalc };
     Kind kind = kPresent;
-    std::int32_t slot = 0;  // kKey: the list of keys; kIndex: the index
-    std::int32_t list = 0;  // kKey and kIndex: the list indexed
-    std::uint32_t n = 0;    // kList: the least length; kKey: the key's place
-    // kList: its place among the chain's lists; kKey: the place of the list
-    // of keys.
-    std::uint8_t place = 0;
-    // kKey and kIndex: the place of the list indexed.
-    std::uint8_t list_place = 0;
+    std::uint8_t row = 0;
+    std::uint8_t list_row = 0;
+    std::uint8_t index = 0;
+    std::int32_t slot = 0;
+    std::uint32_t n = 0;
 };
 
 struct Chain {
