@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/number_cast.h"
 #include "runtime/ops.h"
@@ -25,6 +26,13 @@ public:
         if (leaves_ < 2 || leaves_ > kMostChainTests) return std::nullopt;
         out_.start = lay(e, kChainTrue, kChainFalse);
         if (too_many_) return std::nullopt;
+        for (std::size_t i = 0; i < out_.tests.size(); ++i)
+            if (out_.tests[i].op >= lang::BinaryOp::Lt && out_.tests[i].op <= lang::BinaryOp::Ge) {
+                ChainNeed nd;
+                nd.kind = ChainNeed::kNumbers;
+                nd.n = static_cast<std::uint32_t>(i);
+                out_.needs.push_back(nd);
+            }
         return std::move(out_);
     }
 
@@ -57,6 +65,7 @@ private:
             case lang::Expr::Str:
             case lang::Expr::Unit: return true;
             case lang::Expr::Ident: return true;
+            case lang::Expr::BinOp: return calc_index(e, 0);
             case lang::Expr::Index: {
                 const auto& ix = e.known<lang::IndexExpr>();
                 if (!named_slot(*ix.target)) return false;
@@ -143,6 +152,18 @@ private:
             need_present(slot);
             return {kChainFrameRow, false, static_cast<std::uint32_t>(slot)};
         }
+        if (e.kind() == lang::Expr::BinOp) {
+            ChainNeed nd;
+            nd.kind = ChainNeed::kValue;
+            nd.n = calc(e);
+            if (values_ == kMostChainValues) {
+                too_many_ = true;
+                return {};
+            }
+            nd.index = values_++;
+            out_.needs.push_back(nd);
+            return {kChainValueRow, false, nd.index};
+        }
         if (e.kind() != lang::Expr::Index) return {kChainConstRow, false, static_cast<std::uint32_t>(~constant_(e))};
         const auto& ix = e.known<lang::IndexExpr>();
         const std::int32_t list = ix.target->known<lang::IdentExpr>().slot;
@@ -154,12 +175,7 @@ private:
         nd.list_row = need_list(list, 0);
         if (ix.index->kind() == lang::Expr::BinOp) {
             nd.kind = ChainNeed::kCalc;
-            nd.n = static_cast<std::uint32_t>(out_.calcs.size());
-            ChainCalc calc;
-            calc.first = static_cast<std::uint32_t>(out_.steps.size());
-            steps(*ix.index);
-            calc.steps = static_cast<std::uint32_t>(out_.steps.size()) - calc.first;
-            out_.calcs.push_back(calc);
+            nd.n = calc(*ix.index);
         } else if (ix.index->kind() == lang::Expr::Ident) {
             nd.kind = ChainNeed::kIndex;
             nd.slot = ix.index->known<lang::IdentExpr>().slot;
@@ -171,6 +187,16 @@ private:
             nd.row = need_list(nd.slot, nd.n + 1);
         }
         return need_index(nd);
+    }
+
+    // The ChainCalc of `e`.
+    std::uint32_t calc(const lang::Expr& e) {
+        ChainCalc c;
+        c.first = static_cast<std::uint32_t>(out_.steps.size());
+        steps(e);
+        c.steps = static_cast<std::uint32_t>(out_.steps.size()) - c.first;
+        out_.calcs.push_back(c);
+        return static_cast<std::uint32_t>(out_.calcs.size() - 1);
     }
 
     void steps(const lang::Expr& e) {
@@ -218,9 +244,15 @@ private:
     std::size_t leaves_ = 0;
     std::uint8_t lists_ = 0;
     std::uint8_t indexes_ = 0;
+    std::uint8_t values_ = 0;
     bool too_many_ = false;
     Chain out_;
 };
+
+[[gnu::always_inline]] inline const Value& operand_value(const ChainOperand& o, const Value* const* rows,
+                                                         const std::uint64_t* indexes) {
+    return rows[o.row][o.worked_out ? indexes[o.at] : o.at];
+}
 
 // The number of an index worked out, as the machine's arithmetic has it;
 // false when a name holds no number.
@@ -263,6 +295,10 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
     for (std::size_t g = 0; g < chain.globals.size(); ++g) rows[kChainGlobalRow + g] = globals[g];
     std::size_t sizes[kChainRows];
     std::uint64_t indexes[kMostChainIndexes];
+    // Numbers only, which own nothing: made in place, never dropped.
+    alignas(Value) unsigned char value_bytes[sizeof(Value) * kMostChainValues];
+    Value* const values = reinterpret_cast<Value*>(value_bytes);
+    rows[kChainValueRow] = values;
     // Every leaf's reads cannot fail: then no test runs anything, and the
     // ones the value does not depend on may go untested. An index is read
     // the way an item read takes it (a number, truncated, below 0 the
@@ -300,14 +336,27 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
                 if (indexes[nd.index] >= sizes[nd.list_row]) return -1;
                 break;
             }
+            case ChainNeed::kValue: {
+                double d = 0;
+                if (!calc_number(chain, chain.calcs[nd.n], base, d)) return -1;
+                new (&values[nd.index]) Value(Value::number(d));
+                break;
+            }
+            case ChainNeed::kNumbers: {
+                const ChainTest& t = chain.tests[nd.n];
+                if (!operand_value(t.left, rows, indexes).is_number() ||
+                    !operand_value(t.right, rows, indexes).is_number())
+                    return -1;
+                break;
+            }
         }
     }
     const ChainTest* tests = chain.tests.data();
     std::int16_t at = chain.start;
     while (at >= 0) {
         const ChainTest& t = tests[at];
-        const Value& l = rows[t.left.row][t.left.worked_out ? indexes[t.left.at] : t.left.at];
-        const Value& r = rows[t.right.row][t.right.worked_out ? indexes[t.right.at] : t.right.at];
+        const Value& l = operand_value(t.left, rows, indexes);
+        const Value& r = operand_value(t.right, rows, indexes);
         bool holds;
         if (l.is_number() && r.is_number()) [[likely]] {
             const double x = l.as_number(), y = r.as_number();
@@ -322,7 +371,7 @@ int logic_chain_value(const Chain& chain, const Value* base, const Value* consts
         } else if (t.op == lang::BinaryOp::Eq || t.op == lang::BinaryOp::Ne) {
             holds = values_equal(l, r) == (t.op == lang::BinaryOp::Eq);
         } else {
-            // An order of values that are not two numbers may fail.
+            // Not reached: an order's operands were found to be numbers.
             return -1;
         }
         at = holds ? t.if_true : t.if_false;

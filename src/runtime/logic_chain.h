@@ -1,8 +1,9 @@
 // `b[0] == p && b[1] == p && b[2] == p || ...`: a tree of `&&` and `||`
 // whose leaves are comparisons of operands that only read the frame (a
 // named slot, a constant, `xs[k]` of a named list at a constant k, at a
-// named slot or at `+`, `-` and `*` of those (`b[r * 3 + 1]`), or
-// `xs[ks[k]]`, an item at an index read from a named list). Both sides of
+// named slot or at `+`, `-` and `*` of those (`b[r * 3 + 1]`),
+// `xs[ks[k]]`, an item at an index read from a named list, or `+`, `-`
+// and `*` of names and numbers). Both sides of
 // `&&` and `||` are always worked out, but where no leaf can fail nor
 // change anything, the value is the same when the leaves are tested only
 // until it is known: the compact machine then tests them in one operation,
@@ -36,7 +37,10 @@ inline constexpr std::uint8_t kChainFrameRow = 0;
 inline constexpr std::uint8_t kChainConstRow = 1;
 inline constexpr std::uint8_t kChainGlobalRow = 2;
 inline constexpr std::uint8_t kChainListRow = kChainGlobalRow + kMostChainGlobals;
-inline constexpr std::size_t kChainRows = kChainListRow + kMostChainLists;
+// Last, the row of numbers worked out from names (`s + 2 < w`).
+inline constexpr std::uint8_t kChainValueRow = kChainListRow + kMostChainLists;
+inline constexpr std::size_t kChainRows = kChainValueRow + 1;
+inline constexpr std::size_t kMostChainValues = 8;
 // The indexes one chain may work out before its tests.
 inline constexpr std::size_t kMostChainIndexes = 16;
 
@@ -84,9 +88,15 @@ struct ChainTest {
 //   kList) is a number that indexes an item of row `list_row` (`xs`);
 // - kIndex, for `xs[j]`: `slot` (`j`) holds such a number;
 // - kCalc, for `xs[r * 3 + 1]`: the names of ChainCalc `n` hold numbers
-//   and the index comes out within row `list_row`.
+//   and the index comes out within row `list_row`;
+// - kValue, for an operand `s + 2`: the names of ChainCalc `n` hold
+//   numbers, and the number worked out is place `index` of the value row;
+// - kNumbers, for an order (`<`, `<=`, `>`, `>=`), which fails on values
+//   that are not numbers (or texts of numbers): both operands of test `n`
+//   are numbers. These come last, once every other need has read its
+//   rows and indexes.
 struct ChainNeed {
-    enum Kind : std::uint8_t { kPresent, kList, kKey, kIndex, kCalc };
+    enum Kind : std::uint8_t { kPresent, kList, kKey, kIndex, kCalc, kValue, kNumbers };
     Kind kind = kPresent;
     std::uint8_t row = 0;
     std::uint8_t list_row = 0;
@@ -119,9 +129,9 @@ struct Chain {
 std::optional<Chain> plan_logic_chain(const lang::Expr& e, std::int32_t named,
                                       const std::function<std::int32_t(const lang::Expr&)>& constant);
 
-// The chain's value: 1 or 0, or -1 when some leaf could fail (or compares
-// two values other than by `==` or `!=` of any two, or two numbers) and
-// the expression's ops must run instead. `globals`: the values of the
+// The chain's value: 1 or 0, or -1 when some leaf could fail (an order of
+// two values that are not both numbers among them) and the expression's
+// ops must run instead. `globals`: the values of the
 // chain's globals, in order.
 int logic_chain_value(const Chain& chain, const Value* base, const Value* consts, const Value* const* globals);
 

@@ -161,6 +161,22 @@ bind start = do { print(f([1], true), " ", f([0], true)); print(f([1], false)) }
          R"(fn f(xs) { xs[0] == 1 || xs[1] < xs[2] }
 bind start = do { print(f([0, 1, 2]), " ", f([1, "10", "9"])); print(f([1, "a", "b"])) })",
          "true true\nerror: cannot convert 'a' to number | start > f"},
+        {"an order of a worked-out number and a text, past the leaf that decides",
+         R"(fn inside(c, r, w, h) { c >= 0 && r >= 0 && c + 2 < w && r + 2 < h }
+bind start = do {
+    print(inside(1, 1, 5, 5), inside(1, -1, 5, 5), inside(3, 1, 5, 5))
+    print(inside(1, -1, 5, "9"))
+    print(inside(1, -1, 5, "x"))
+})",
+         "truefalsefalse\nfalse\nerror: cannot convert 'x' to number | start > inside"},
+        {"an order of texts bound past the leaf that decides",
+         R"(fn h(xs) {
+    bind r = xs[0] == 1 || xs[1] < xs[2]
+    print("bound ", r)
+    r
+}
+bind start = do { print(h([1, 2, 3])); print(h([1, "a", "b"])) })",
+         "bound true\ntrue\nerror: cannot convert 'a' to number | start > h"},
         {"an index read from a line that is out of the board, or no number",
          R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] == board[line[2]] }
 bind start = do {
