@@ -618,7 +618,8 @@ private:
         compact::Chain& made = out_.chains.back();
         for (std::size_t g = 0; g < made.global_names.size(); ++g)
             for (std::size_t k = at + 1; k < out_.ops.size(); ++k)
-                if (out_.ops[k].code == Code::kName && out_.names[static_cast<std::size_t>(out_.ops[k].b)] == made.global_names[g]) {
+                if (out_.ops[k].code == Code::kName &&
+                    out_.names[static_cast<std::size_t>(out_.ops[k].b)] == made.global_names[g]) {
                     made.globals[g] = out_.ops[k].b;
                     break;
                 }
