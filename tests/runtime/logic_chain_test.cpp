@@ -118,6 +118,15 @@ bind start = do {
     print(row(b, 0, 1), row(b, 1, 2), row(b, 2, 2), col(b, 0, 2), col(b, 1, 1), row(b, 0.5, 1), row(b, "1", 2))
 })",
          "truefalsefalsefalsefalsefalsefalse\n"},
+        {"indexes below 0 or with a fraction, read as an item read reads them",
+         R"(fn two(b, i, j) { b[i] == 5 && b[j] == 6 }
+fn row(b, r) { b[r * 2] == 5 && b[r * 2 + 1] == 6 }
+fn via(b, l) { b[l[0]] == 5 && b[l[1]] == 6 }
+bind start = do {
+    bind b = [5, 6, 7]
+    print(two(b, -1, 1), two(b, 0.9, 1.2), two(b, -3, 1.99), row(b, -0.2), row(b, 0.4), via(b, [-1, 1.5]), via(b, [0.2, 1]))
+})",
+         "truetruetruefalsetruetruetrue\n"},
         {"top-level names among the operands",
          R"(bind X = 1
 bind O = 2
