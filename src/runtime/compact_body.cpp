@@ -221,6 +221,9 @@ private:
             }
             case lang::Expr::BinOp: {
                 const auto& b = e.known<lang::BinOpExpr>();
+                if ((b.op == lang::BinaryOp::And || b.op == lang::BinaryOp::Or) && !in_chain_ &&
+                    logic_chain(e, dst))
+                    return;
                 const std::int32_t mark = next_;
                 auto ops = operands({b.left.get(), b.right.get()});
                 const Code code = with_number_right(arith_code(b.op), ops[1]);
@@ -598,6 +601,31 @@ private:
         else emit(code, cond.a, cond.b, top + 1);
     }
 
+    // `&&` / `||` of comparisons that read only the frame: a kChain, then
+    // the expression's ops as they are made without it.
+    bool logic_chain(const lang::Expr& e, std::int32_t dst) {
+        auto chain = compact::plan_logic_chain(e, out_.named, [this](const lang::Expr& k) { return constant_of(k); });
+        if (!chain) return false;
+        out_.chains.push_back(std::move(*chain));
+        const std::size_t at = emit(Code::kChain, dst, static_cast<std::int32_t>(out_.chains.size() - 1));
+        in_chain_ = true;
+        into(e, dst);
+        in_chain_ = false;
+        patch_here(at);
+        last_chain_ = at;
+        // A top-level name is read where the expression's own kName reads
+        // it, whose last find the chain shares.
+        compact::Chain& made = out_.chains.back();
+        for (std::size_t g = 0; g < made.global_names.size(); ++g)
+            for (std::size_t k = at + 1; k < out_.ops.size(); ++k)
+                if (out_.ops[k].code == Code::kName &&
+                    out_.names[static_cast<std::size_t>(out_.ops[k].b)] == made.global_names[g]) {
+                    made.globals[g] = out_.ops[k].b;
+                    break;
+                }
+        return true;
+    }
+
     // Jumps to the returned op's target (patched later) unless `cond` holds.
     std::size_t jump_unless(const lang::Expr& cond) {
         const std::int32_t mark = next_;
@@ -629,6 +657,11 @@ private:
         } else {
             auto ops = operands({&cond});
             at = emit(Code::kJumpUnless, ops[0]);
+            // A chain whose value only this jump reads jumps itself.
+            if (last_chain_ != kNoChain && out_.ops[last_chain_].code == Code::kChain &&
+                out_.ops[last_chain_].c == static_cast<std::int32_t>(at) && out_.ops[last_chain_].a == ops[0] &&
+                ops[0] >= out_.named)
+                out_.chains[static_cast<std::size_t>(out_.ops[last_chain_].b)].jumps = true;
             // The kCmpLogic that makes the tested value jumps itself.
             if (at >= 3 && out_.ops[at - 3].code == Code::kCmpLogic && out_.ops[at - 1].code == Code::kLogic &&
                 out_.ops[at - 1].a == ops[0] && ops[0] >= out_.named)
@@ -2204,6 +2237,11 @@ private:
     // is (kNoPair: none).
     static constexpr std::size_t kNoPair = SIZE_MAX;
     std::size_t pair_ = kNoPair;
+    // While an `&&` / `||` that has a kChain makes its ops: none of its
+    // parts has one of its own. The last kChain made (kNoChain: none).
+    bool in_chain_ = false;
+    static constexpr std::size_t kNoChain = SIZE_MAX;
+    std::size_t last_chain_ = kNoChain;
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     std::vector<std::string_view> take_seeing_;       // of those, the names handed the list
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns

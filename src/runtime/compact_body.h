@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/logic_chain.h"
 #include "runtime/name_words.h"
 #include "runtime/ops.h"
 #include "runtime/value.h"
@@ -191,6 +192,12 @@ enum Code : std::uint8_t {
     // last one's c is where a failed test jumps. Anything else (no record,
     // no such field, operand a holding nothing) goes on to the ops.
     kJumpField,
+    // `b[0] == p && b[1] == p || ...`: Chain b (runtime/logic_chain.h),
+    // the tree's value tested to where it is known, written to a, then a
+    // jump to c (past the expression's ops, which follow: they run when
+    // the chain cannot tell that no leaf fails). A chain that jumps goes on
+    // as the kJumpUnless at c would.
+    kChain,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -509,6 +516,7 @@ struct CompactFn {
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;
     std::vector<compact::For> fors;
+    std::vector<compact::Chain> chains;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
     // Per name read (kName), the top-level binding it last found while the
     // names epoch was `epoch` (0: none yet): with no scope bindings in the

@@ -2927,7 +2927,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
-        &&op_jump_field,
+        &&op_jump_field, &&op_chain,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3631,6 +3631,30 @@ op_index_pair:
         TOVU_DISPATCH();
     }
     TOVU_NEXT();
+op_chain: {
+    const compact::Chain& ch = fn->chains[static_cast<std::size_t>(pc->b)];
+    // A top-level name is read as its kName reads it: while the names
+    // stay as they were when it was last found, and no scope binding may
+    // hide it.
+    const Value* globals[compact::kMostChainGlobals];
+    for (std::size_t g = 0; g < ch.globals.size(); ++g) {
+        if (ch.globals[g] < 0) TOVU_NEXT();
+        const CompactFn::GlobalRead& read = fn->global_reads[static_cast<std::size_t>(ch.globals[g])];
+        if (read.epoch != in.names_epoch || scope_may_hide(in, *scope)) TOVU_NEXT();
+        globals[g] = &read.value;
+    }
+    if (const int v = compact::logic_chain_value(ch, base, fn->consts.data(), globals); v >= 0) [[likely]] {
+        const compact::Op* end = fn->ops.data() + pc->c;
+        if (ch.jumps) {
+            pc = v ? end + 1 : fn->ops.data() + end->c;
+            TOVU_DISPATCH();
+        }
+        put_bool(base[pc->a], v != 0);
+        pc = end;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+}
 op_index_via:
     if (index_via_into(*fn, base, *pc)) [[likely]] {
         pc = fn->ops.data() + pc[4].c;
