@@ -1996,7 +1996,12 @@ TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, 
     const auto& items = xs.as_list().items();
     const std::uint64_t k = item_index(at.as_number());
     if (k >= items.size()) return false;
-    item_into(base[dst], items[static_cast<std::size_t>(k)]);
+    const Value& item = items[static_cast<std::size_t>(k)];
+    Value& to = base[dst];
+    // A number over a slot that owns nothing is written as its double (a
+    // copy of the whole value costs more here than the read).
+    if (item.is_number() && to.owns_nothing()) to.plain_to_number(item.as_number());
+    else item_into(to, item);
     if (a >= fn.named) base[a] = Value();
     return true;
 }
