@@ -206,6 +206,7 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
         case runtime::BuiltinId::min: return jit::InlineBuiltin::Min;
         case runtime::BuiltinId::max: return jit::InlineBuiltin::Max;
         case runtime::BuiltinId::clamp: return jit::InlineBuiltin::Clamp;
+        case runtime::BuiltinId::list_get: return jit::InlineBuiltin::ListGet;
         default: return jit::InlineBuiltin::None;
     }
 }

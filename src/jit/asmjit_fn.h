@@ -779,6 +779,8 @@ private:
     // `xs = __tovu_swap_items(xs, i, j)` (asmjit_swaps.cpp).
     bool swap_in_place(const MirStatement& s, const std::string& name);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
+    // `x = list_get(xs, i)` read where the item lies (asmjit_list_get.cpp).
+    bool list_get_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
     void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);

@@ -191,7 +191,8 @@ void FnAsm::lists_after(const MirStatement& s) {
             const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
             own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt ||
                        form == InlineBuiltin::StrFind || form == InlineBuiltin::Min ||
-                       form == InlineBuiltin::Max || form == InlineBuiltin::Clamp || number_form(form);
+                       form == InlineBuiltin::Max || form == InlineBuiltin::Clamp ||
+                       form == InlineBuiltin::ListGet || number_form(form);
             break;
         }
         default: break;
@@ -1923,6 +1924,9 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             for (std::size_t i = 0; i < 3; ++i)
                 if (!(operand_number(s.arg(i)) || s.arg(i).reads_local())) return false;
             return clamp_in_place(s, name, guard);
+        case InlineBuiltin::ListGet:
+            if (n != 2) return false;
+            return list_get_in_place(s, name, guard);
         case InlineBuiltin::StrFind:
             // Word operands only: a number is no text, which the call says.
             if (n != 2 || !rt.str_find || operand_number(s.arg(0)) || operand_number(s.arg(1))) return false;

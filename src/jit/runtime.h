@@ -82,7 +82,7 @@ struct JitVariantLayout {
 // list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
 // `hash_int(t, m)` of a text and a whole number from 1 up.
 enum class InlineBuiltin : std::uint8_t {
-    None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max, Clamp
+    None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max, Clamp, ListGet
 };
 
 struct JitRuntime {

@@ -1976,6 +1976,36 @@ TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn,
                         operand_at(base, fn.consts.data(), ay), out);
 }
 
+// `list_get(xs, i)` of a list and a number in the compact form: the item
+// at a whole index within the list read into the call's slot as `xs[i]`
+// reads it, on the terms of compact_pair_call. The built-in would gather
+// both arguments, convert the index and copy the item; past the end, no
+// list or no number, the call goes on by name and answers as ever. A
+// temporary list (`list_get(rows[r], c)`) goes once read, as compact_len
+// lets its temporary go.
+TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                    const compact::Call& cl, std::int32_t dst) {
+    if (cl.argc != 2 || cl.arg_op != compact::kArgNone ||
+        static_cast<BuiltinId>(cl.expr->site.id) != BuiltinId::list_get)
+        return false;
+    const std::int32_t a = fn.args[cl.first_arg], b = fn.args[cl.first_arg + 1];
+    if (a == dst) return false;
+    const Value& xs = operand_at(base, fn.consts.data(), a);
+    const Value& at = operand_at(base, fn.consts.data(), b);
+    if (!xs.is_list() || !at.is_number() || !core_site_holds(in, cl, base, scope)) return false;
+    const auto& items = xs.as_list().items();
+    const std::uint64_t k = item_index(at.as_number());
+    if (k >= items.size()) return false;
+    const Value& item = items[static_cast<std::size_t>(k)];
+    Value& to = base[dst];
+    // A number over a slot that owns nothing is written as its double (a
+    // copy of the whole value costs more here than the read).
+    if (item.is_number() && to.owns_nothing()) to.plain_to_number(item.as_number());
+    else item_into(to, item);
+    if (a >= fn.named) base[a] = Value();
+    return true;
+}
+
 // kCallGlobal: the call worked out as compact_len or compact_pair_call
 // would, with each top-level name whose binding is known (read by no
 // kNameCheck, so its temporary holds nothing of it) shown where it lies.
@@ -3431,9 +3461,14 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
-    if (double n; cl->argc == 2 && compact_pair_call(in, *fn, base, scope, *cl, n)) {
-        put_number(base[pc->a], n);
-        TOVU_NEXT();
+    if (cl->argc == 2) {
+        // `list_get(xs, i)` answers with an item, the others with a number.
+        if (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get)) {
+            if (compact_list_get(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
+        } else if (double n; compact_pair_call(in, *fn, base, scope, *cl, n)) {
+            put_number(base[pc->a], n);
+            TOVU_NEXT();
+        }
     }
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
