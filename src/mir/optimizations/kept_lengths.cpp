@@ -16,6 +16,8 @@
 //   an item read that fails does so at the same place with the same
 //   frame, the first time, which ends the run; once it has answered it
 //   answers the same.
+// A count compared right after it (`while i < len(xs)`) is left alone:
+// the code generator counts in the comparison itself.
 // A local stays the same when it is a parameter nothing assigns, or a
 // local assigned once, in the entry block, and neither is ever moved
 // from, borrowed, ended or stored into. `len` must mean the built-in:
@@ -50,6 +52,21 @@ bool constant_index(const MirOperand& o) { return o.tag == MirConstant::Int || o
 // The index as a key: a whole number's value (Int and Float of the same
 // value read the same item).
 double index_key(const MirOperand& o) { return o.tag == MirConstant::Int ? static_cast<double>(o.constant.i) : o.constant.f; }
+
+// Whether the count of the len call at `k` is compared right after it
+// (`i < len(xs)`, a loop's test): the code generator counts the items in
+// the comparison itself, and a loop whose test reads a local assigned
+// there is no counting loop for it.
+bool compared_next(const std::vector<MirStatement>& sts, std::size_t k) {
+    if (k + 1 >= sts.size()) return false;
+    const MirStatement& op = sts[k + 1];
+    if (op.kind != MirStatementKind::Binary) return false;
+    const auto code = static_cast<std::uint8_t>(op.bin_op());
+    if (code < static_cast<std::uint8_t>(MirBinOp::Eq) || code > static_cast<std::uint8_t>(MirBinOp::Ge)) return false;
+    for (const MirOperand& o : op.operands)
+        if (o.reads_local() && o.local == sts[k].dest) return true;
+    return false;
+}
 
 struct LengthSite {
     BlockId block;
@@ -119,7 +136,7 @@ struct LengthSite {
         const auto& sts = f.blocks[b].statements;
         for (std::size_t k = 0; k < sts.size(); ++k) {
             const MirStatement& s = sts[k];
-            if (const LocalId l = length_of(s); l != 0 && stays(l)) {
+            if (const LocalId l = length_of(s); l != 0 && stays(l) && !compared_next(sts, k)) {
                 sites.push_back({b, k, l, false, 0});
                 continue;
             }
@@ -128,7 +145,7 @@ struct LengthSite {
                 continue;
             const LocalId t = s.dest;
             if (t <= f.param_count || t >= n || defs[t] != 1 || reads[t] != 1 || length_of(sts[k + 1]) != t ||
-                sts[k + 1].dest == t)
+                sts[k + 1].dest == t || compared_next(sts, k + 1))
                 continue;
             sites.push_back({b, k, s.operands[0].local, true, index_key(s.operands[1])});
         }
