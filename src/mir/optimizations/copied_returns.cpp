@@ -10,6 +10,7 @@
 // slot is written there alone and read by that copy alone, the copy comes
 // right after it, in the same copied frame, and the worked-out value does
 // not read the destination.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -76,12 +77,86 @@ bool foldable_kind(MirStatementKind k) {
     return folded;
 }
 
+// A copied `if v < lo { lo } else { v }` gives its answer in a local of
+// its own on each branch, which the block the branches join copies into
+// the call's destination (or into the answer of the `if` around it):
+// each branch then writes the destination itself, where every block that
+// jumps to the join ends in that local's write and a plain jump, nothing
+// else jumps there, and the copy, in the same copied frame, is the
+// local's one reading and the join's first statement. Repeated until
+// nothing changes, so nested `if`s fold from the outside in.
+[[gnu::cold]] std::size_t fold_joins(MirFunction& f) {
+    const LocalId n = f.local_count();
+    std::size_t folded = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<std::uint32_t> reads(n, 0), defs(n, 0);
+        std::vector<bool> named(n, false);
+        std::vector<std::vector<BlockId>> preds(f.blocks.size());
+        for (BlockId b = 0; b < f.blocks.size(); ++b) {
+            const MirBlock& blk = f.blocks[b];
+            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+                blk.terminator->discr.local < n)
+                ++reads[blk.terminator->discr.local];
+            for (BlockId t : successors(blk))
+                if (t < preds.size()) preds[t].push_back(b);
+            for (const MirStatement& st : blk.statements) {
+                for (const MirOperand& o : st.operands)
+                    if (o.reads_local() && o.local < n) ++reads[o.local];
+                if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+                switch (st.kind) {
+                    case MirStatementKind::Borrow:
+                    case MirStatementKind::BorrowMut:
+                    case MirStatementKind::StorageLive:
+                    case MirStatementKind::StorageDead:
+                    case MirStatementKind::Drop:
+                        if (st.local < n) named[st.local] = true;
+                        break;
+                    default: break;
+                }
+            }
+        }
+        for (BlockId j = 1; j < f.blocks.size(); ++j) {
+            MirBlock& join = f.blocks[j];
+            if (join.statements.empty() || preds[j].size() < 2) continue;
+            const MirStatement& copy = join.statements.front();
+            if (copy.frame == 0 || copy.kind != MirStatementKind::Use || copy.operands.size() != 1 ||
+                copy.operands[0].tag != MirOperand::kCopy)
+                continue;
+            const LocalId answer = copy.operands[0].local, dest = copy.dest;
+            if (answer <= f.param_count || answer >= n || dest >= n || dest == answer || named[answer] || named[dest] ||
+                reads[answer] != 1 || defs[answer] != preds[j].size())
+                continue;
+            bool ok = true;
+            for (std::size_t i = 0; ok && i < preds[j].size(); ++i) {
+                const BlockId p = preds[j][i];
+                const MirBlock& from = f.blocks[p];
+                // One edge from each block: a block listed twice jumps twice.
+                ok = p != j && std::count(preds[j].begin(), preds[j].end(), p) == 1 && from.terminator &&
+                     from.terminator->kind == MirTerminator::Goto && !from.statements.empty() &&
+                     from.statements.back().dest == answer && is_assign(from.statements.back().kind) &&
+                     from.statements.back().frame == copy.frame;
+                if (ok)
+                    for (const MirOperand& o : from.statements.back().operands)
+                        if (o.reads_local() && o.local == dest) ok = false;
+            }
+            if (!ok) continue;
+            for (const BlockId p : preds[j]) f.blocks[p].statements.back().dest = dest;
+            join.statements.erase(join.statements.begin());
+            ++folded;
+            changed = true;
+            break;  // the counts are taken again
+        }
+    }
+    return folded;
+}
+
 }  // namespace
 
 [[gnu::cold]] std::size_t mir_fold_copied_returns(std::vector<MirFunction>& functions) {
     std::size_t folded = 0;
     for (MirFunction& f : functions)
-        if (!f.frames.empty() && f.statement_count() <= kMaxOptimizedStatements) folded += fold_in(f);
+        if (!f.frames.empty() && f.statement_count() <= kMaxOptimizedStatements) folded += fold_in(f) + fold_joins(f);
     return folded;
 }
 
