@@ -1229,11 +1229,13 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
             for (const std::string& name : pure_builtin_names())
                 if (!taken.count(name)) fixed.insert(name);
         mir_inline_leaves(program.functions, {true, &fixed});
+        mir_fold_copied_returns(program.functions);
     }
     for (MirFunction& f : program.functions)
         if (f.statement_count() <= kMaxOptimizedStatements) mir_split_webs(f);
     mir_share_item_lists(program.functions);
     mir_reuse_field_reads(program.functions);
+    if (!taken.count("len") && !names_script_load(program.functions)) mir_keep_lengths(program.functions);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     mir_join_store_keys(program.functions);
     for (MirFunction& f : program.functions) mir_copy_return_tails(f);

@@ -114,6 +114,18 @@ std::size_t mir_join_store_keys(std::vector<MirFunction>& functions);
 // (mir/optimizations/field_reads.cpp); returns how many it made.
 std::size_t mir_reuse_field_reads(std::vector<MirFunction>& functions);
 
+// Makes the item read, operator or negation whose answer a copied helper
+// returns through its own slot write the call's destination itself
+// (mir/optimizations/copied_returns.cpp); returns how many it changed.
+std::size_t mir_fold_copied_returns(std::vector<MirFunction>& functions);
+
+// Makes `len(xs)` in a loop, of a local that keeps its value through the
+// call, read a count worked out once in the entry block, and `len(xs[k])`
+// of a constant index there count the item the first time only
+// (mir/optimizations/kept_lengths.cpp); only where `len` is the built-in.
+// Returns how many it changed.
+std::size_t mir_keep_lengths(std::vector<MirFunction>& functions);
+
 // Gives each web of a named local's assignments (those reaching one
 // reading, and those worked out from the local's own value) a local of its
 // own; true when it made one (mir/optimizations/split_webs.cpp).
