@@ -14,6 +14,7 @@
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/builtin_library.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/compact_body.h"
@@ -30,6 +31,7 @@
 #include "runtime/resolve.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
+#include "runtime/text_piece.h"
 #include "runtime/text_util.h"
 
 // Kept out of line so that the evaluator's recursive frames stay small: every
@@ -1674,6 +1676,16 @@ std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t
 // The same for kAdd (which writes slot op.a), written there; false, with
 // nothing done, when either operand is no text.
 TOVU_NOINLINE bool compact_text_add(const CompactFn& fn, Value* base, const compact::Op& op) {
+    // `w = w + x`: the characters go on the end of the slot's own text,
+    // with no text moved out and back in.
+    if (op.b == op.a && op.c != op.a) {
+        Value& w = base[op.a];
+        const Value& r = operand_at(base, fn.consts.data(), op.c);
+        if (w.is_str() && r.is_str()) {
+            w.as_str() += r.as_str();
+            return true;
+        }
+    }
     std::optional<Value> t = joined_texts(fn, base, op.a, op.b, op.c);
     if (!t) return false;
     base[op.a] = std::move(*t);
@@ -1974,6 +1986,73 @@ TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn,
     const std::int32_t ax = fn.args[cl.first_arg], ay = fn.args[cl.first_arg + 1];
     return pair_call_of(in, base, scope, cl, operand_at(base, fn.consts.data(), ax),
                         operand_at(base, fn.consts.data(), ay), out);
+}
+
+// `substr(t, i, n)` or `substr(t, i)` of an all-ASCII text, in the
+// compact form as the built-in cuts it, written over the call's
+// destination (ascii_piece's terms) while the site says the name reached
+// the core `substr` and nothing of the frame has the name. A loop that
+// reads a text a character or two at a time made an argument list, a
+// lent text and a result for each.
+TOVU_NOINLINE bool compact_substr(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                  const compact::Call& cl, Value& dst) {
+    if (cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value* consts = fn.consts.data();
+    std::string_view piece;
+    if (!ascii_piece(operand_at(base, consts, from[0]), operand_at(base, consts, from[1]),
+                     cl.argc == 3 ? &operand_at(base, consts, from[2]) : nullptr, piece) ||
+        !core_site_holds(in, cl, base, scope))
+        return false;
+    piece_into(piece, dst);
+    return true;
+}
+
+// `st_get(k, d)`, `st_get(k)`, `st_set(k, v)`, `st_add(k, n)` and
+// `st_has(k)` of a text key in the compact form, done on the store where
+// the key lies (runtime/store_calls.h) while the site says the name reached
+// the store's family and nothing of the frame has the name: the value put
+// over the call's destination. False, with nothing done, for anything else
+// (a key of no text, a sum of no number, another count of arguments).
+TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                      const compact::Call& cl, Value& dst) {
+    if (cl.argc == 0 || cl.argc > 2 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const StoreCall op = store_call_of(cl.name);
+    if (op == StoreCall::None) return false;
+    const BuiltinLibrary* lib = installed_builtin_library();
+    const StoreAccess* st = lib ? lib->store : nullptr;
+    if (!st || cl.expr->site.id != st->family) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value& key = operand_at(base, fn.consts.data(), from[0]);
+    const Value* arg = cl.argc == 2 ? &operand_at(base, fn.consts.data(), from[1]) : nullptr;
+    if (!key.is_str() || (op == StoreCall::Has && arg) || (op == StoreCall::Add && arg && !arg->is_number()) ||
+        !core_site_holds(in, cl, base, scope, kSiteFamily))
+        return false;
+    const std::string_view k = key.as_str();
+    switch (op) {
+        case StoreCall::Get:
+            if (const Value* kept = st->find(in, k)) store_copy_into(*st, *kept, dst);
+            else if (arg) store_copy_into(*st, *arg, dst);
+            else dst = Value::number(0);
+            return true;
+        case StoreCall::Set: {
+            Value& slot = st->slot(in, k);
+            if (arg) store_copy_into(*st, *arg, slot);
+            else slot = Value::unit();
+            dst = Value::unit();
+            return true;
+        }
+        case StoreCall::Add: {
+            Value& slot = st->slot(in, k);
+            const double sum = (slot.is_number() ? slot.as_number() : 0) + (arg ? arg->as_number() : 0);
+            slot = Value::number(sum);
+            dst = Value::number(sum);
+            return true;
+        }
+        case StoreCall::Has: dst = Value::number(st->find(in, k) ? 1 : 0); return true;
+        case StoreCall::None: break;
+    }
+    return false;
 }
 
 // kCallGlobal: the call worked out as compact_len or compact_pair_call
@@ -3435,6 +3514,10 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
+    if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
+        compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
+        TOVU_NEXT();
+    if (cl->expr->site.kind == kSiteFamily && compact_store_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
