@@ -2008,6 +2008,22 @@ TOVU_NOINLINE bool compact_substr(const Interpreter& in, const CompactFn& fn, Va
     return true;
 }
 
+// `starts_with(t, p)` and `ends_with(t, s)` of two texts in the compact
+// form, as the built-ins compare them (byte for byte), on the terms of
+// compact_pair_call: the answer over the call's destination.
+TOVU_NOINLINE bool compact_affix_test(const Interpreter& in, const CompactFn& fn, const Value* base,
+                                      const Scope* scope, const compact::Call& cl, Value& dst) {
+    if (cl.arg_op != compact::kArgNone) return false;
+    const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
+    if (id != BuiltinId::starts_with && id != BuiltinId::ends_with) return false;
+    const Value& t = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
+    const Value& a = operand_at(base, fn.consts.data(), fn.args[cl.first_arg + 1]);
+    if (!t.is_str() || !a.is_str() || !core_site_holds(in, cl, base, scope)) return false;
+    const std::string_view text = t.as_str();
+    dst = Value::boolean(id == BuiltinId::starts_with ? text.starts_with(a.as_str()) : text.ends_with(a.as_str()));
+    return true;
+}
+
 // `st_get(k, d)`, `st_get(k)`, `st_set(k, v)`, `st_add(k, n)` and
 // `st_has(k)` of a text key in the compact form, done on the store where
 // the key lies (runtime/store_calls.h) while the site says the name reached
@@ -3514,6 +3530,7 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
+    if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
     if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
         compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
         TOVU_NEXT();

@@ -1,10 +1,10 @@
 // Calls the compact machine answers itself, with no argument list and no
-// family asked by name (`substr` of an ASCII text, the store's st_get,
-// st_set, st_add and st_has of a text key), the texts grown on their own
-// slot and the case mappings of ASCII texts: each must give what the
-// built-in gives, also at the edges where the machine leaves the call to
-// it (a start of no number, a key of no text, a sum of a text, a name the
-// program binds itself).
+// family asked by name (`substr` of an ASCII text, `starts_with` and
+// `ends_with` of two texts, the store's st_get, st_set, st_add and st_has
+// of a text key), the texts grown on their own slot and the case mappings
+// of ASCII texts: each must give what the built-in gives, also at the
+// edges where the machine leaves the call to it (a start of no number, a
+// key of no text, a sum of a text, a name the program binds itself).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,6 +162,26 @@ bind start = do {
     print(c, len(c), substr(str_upper("mixed Case"), 2, 3))
 })",
          "[abcdabcd, cd<, 1cd, n3, 8] [日本語日本語, 語<, 1語, n3, 6]\nABCXYZ09-É abcxyz09-é STRASSE i̇i  12\nq1XED\n"},
+        {"prefixes and suffixes of texts, of items read for the call, of no texts",
+         R"(fn affixes(words, a) {
+    bind out = []
+    bind i = 0
+    while i < len(words) {
+        bind w = words[i]
+        bind out = list_push(out, [starts_with(w, a), ends_with(w, a), starts_with(words[i], ":"), ends_with(w, "")])
+        bind i = i + 1
+    }
+    join(out, " ")
+}
+fn not_texts(x) {
+    bind r = starts_with(x, "1")
+    return [r, ends_with(123, "3"), starts_with("[1", x), starts_with()]
+}
+bind start = do {
+    print(affixes([":id", "id:", "", ":", "日本:"], ":"))
+    print(not_texts([1, 2]), " ", not_texts(12))
+})",
+         "[true, false, true, true] [false, true, false, true] [false, false, false, true] [true, true, true, true] [false, true, false, true]\n[false, true, false, true] [true, true, false, true]\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run_printed(c.src), c.expect) << c.what;
 }
