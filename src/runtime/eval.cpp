@@ -2008,6 +2008,26 @@ TOVU_NOINLINE bool compact_substr(const Interpreter& in, const CompactFn& fn, Va
     return true;
 }
 
+// `str_lower(t)` and `str_upper(t)` of an all-ASCII text in the compact
+// form, on the terms of compact_substr: its full Unicode case mapping is
+// the byte-wise one, written over the call's destination (`c =
+// str_lower(c)` in its own slot) in the room of the text it holds.
+TOVU_NOINLINE bool compact_case_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, Value& dst) {
+    if (cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
+    if (id != BuiltinId::str_lower && id != BuiltinId::str_upper) return false;
+    const Value& t = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
+    if (!t.is_str() || !t.text_is_ascii() || !core_site_holds(in, cl, base, scope)) return false;
+    const bool upper = id == BuiltinId::str_upper;
+    if (&dst != &t) piece_into(t.as_str(), dst);
+    std::string& s = dst.as_str();
+    for (char& c : s)
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    dst.note_text_ascii(true);
+    return true;
+}
+
 // `starts_with(t, p)` and `ends_with(t, s)` of two texts in the compact
 // form, as the built-ins compare them (byte for byte), on the terms of
 // compact_pair_call: the answer over the call's destination.
@@ -3526,6 +3546,7 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
+    if (cl->argc == 1 && compact_case_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
     if (double n; cl->argc == 2 && compact_pair_call(in, *fn, base, scope, *cl, n)) {
         put_number(base[pc->a], n);
         TOVU_NEXT();

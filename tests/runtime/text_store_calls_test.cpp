@@ -1,10 +1,10 @@
 // Calls the compact machine answers itself, with no argument list and no
-// family asked by name (`substr` of an ASCII text, `starts_with` and
-// `ends_with` of two texts, the store's st_get, st_set, st_add and st_has
-// of a text key), the texts grown on their own slot and the case mappings
-// of ASCII texts: each must give what the built-in gives, also at the
-// edges where the machine leaves the call to it (a start of no number, a
-// key of no text, a sum of a text, a name the program binds itself).
+// family asked by name (`substr`, `str_lower` and `str_upper` of an ASCII
+// text, `starts_with` and `ends_with` of two texts, the store's st_get,
+// st_set, st_add and st_has of a text key), and the texts grown on their
+// own slot: each must give what the built-in gives, also at the edges
+// where the machine leaves the call to it (a start of no number, a key of
+// no text, a sum of a text, a name the program binds itself).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,6 +182,17 @@ bind start = do {
     print(not_texts([1, 2]), " ", not_texts(12))
 })",
          "[true, false, true, true] [false, true, false, true] [false, false, false, true] [true, true, true, true] [false, true, false, true]\n[false, true, false, true] [true, true, false, true]\n"},
+        {"case mappings written over their own slot and over a longer text",
+         R"(fn cased(c) {
+    bind c = str_lower(c)
+    bind d = "long enough to be kept apart from its piece"
+    bind d = str_upper(d)
+    bind e = "x"
+    bind e = str_upper("AbÇ")
+    return [c, d, e, str_lower(c + "Z")]
+}
+bind start = do { print(cased("MiXeD"), " ", cased("Ünï")) })",
+         "[mixed, LONG ENOUGH TO BE KEPT APART FROM ITS PIECE, ABÇ, mixedz] [ünï, LONG ENOUGH TO BE KEPT APART FROM ITS PIECE, ABÇ, ünïz]\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run_printed(c.src), c.expect) << c.what;
 }
