@@ -2065,6 +2065,15 @@ TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Valu
         !core_site_holds(in, cl, base, scope, kSiteFamily))
         return false;
     const std::string_view k = key.as_str();
+    // A temporary value argument (`st_set(k, rows[i])`) is read once: a
+    // list or form it shares goes when the command is done, as the call
+    // taking it would let it go, so that its holder has it alone again.
+    struct LetGo {
+        Value* temp;
+        ~LetGo() {
+            if (temp && !temp->is_str() && !temp->owns_nothing()) *temp = Value();
+        }
+    } let_go{arg && from[1] >= fn.named && &base[from[1]] != &dst ? &base[from[1]] : nullptr};
     switch (op) {
         case StoreCall::Get:
             if (const Value* kept = st->find(in, k)) store_copy_into(*st, *kept, dst);

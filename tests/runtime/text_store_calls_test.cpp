@@ -193,6 +193,20 @@ bind start = do {
 }
 bind start = do { print(cased("MiXeD"), " ", cased("Ünï")) })",
          "[mixed, LONG ENOUGH TO BE KEPT APART FROM ITS PIECE, ABÇ, mixedz] [ünï, LONG ENOUGH TO BE KEPT APART FROM ITS PIECE, ABÇ, ünïz]\n"},
+        {"items of a list kept and given as defaults while the list is changed in place",
+         R"(fn rows_kept(n) {
+    bind rows = [[1], [2], [3]]
+    bind i = 0
+    while i < n {
+        st_set("row", rows[i % 3])
+        bind rows = list_set(rows, i % 3, list_push(rows[i % 3], i))
+        bind got = st_get("none", rows[0])
+        bind i = i + 1
+    }
+    return [rows, st_get("row"), st_get("none", [rows[1][0]])]
+}
+bind start = do { print(rows_kept(5)) })",
+         "[[[1, 0, 3], [2, 1, 4], [3, 2]], [2, 1], [2]]\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run_printed(c.src), c.expect) << c.what;
 }
