@@ -39,6 +39,7 @@ const runtime::BuiltinLibrary kLibrary{
     .shape_kind = runtime::shape_table_kind,
     .draw_shape = runtime::shape_table_draw,
     .store = &kStore,
+    .hex_family = 3,  // fs_builtin, the encoders' and decoders' family
 };
 
 std::mutex g_devices_mutex;

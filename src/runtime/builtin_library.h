@@ -29,6 +29,9 @@ struct BuiltinLibrary {
     // The st_ store's look-ups for the compact machine's own st_get, st_set,
     // st_add and st_has (runtime/store_calls.h); null: the family does all.
     const StoreAccess* store = nullptr;
+    // The family that answers hex_u8, hex_text, text_hex and u8_hex, which
+    // the compact machine answers itself for short texts (kFamilyCount: none).
+    std::uint8_t hex_family = kFamilyCount;
 };
 
 // Makes `library` the process's built-in library; it must outlive every

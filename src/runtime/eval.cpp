@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "codec/hex.h"
 #include "lang/utf8.h"
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
@@ -30,6 +31,7 @@
 #include "runtime/profiler.h"
 #include "runtime/resolve.h"
 #include "runtime/scope.h"
+#include "runtime/short_hex.h"
 #include "runtime/stack_guard.h"
 #include "runtime/text_piece.h"
 #include "runtime/text_util.h"
@@ -2044,6 +2046,67 @@ TOVU_NOINLINE bool compact_affix_test(const Interpreter& in, const CompactFn& fn
     return true;
 }
 
+// The character-code calls GUIDE.md shows (`hex_u8(text_hex(c), 0).value`,
+// `hex_text(u8_hex(n)).value`) in the compact form, on short texts, as the
+// encoders' family answers them: `hex_u8(h, k)` of a valid hex text of at
+// most eight bytes and a whole offset within it gives Ok of the byte,
+// `hex_text(h)` of such a text of ASCII bytes Ok of the text, `text_hex(t)`
+// of a text its bytes in lower-case hex, `u8_hex(n)` of a whole number
+// 0-255 its two digits; anything else (a failure among them) goes the
+// family's way. The answer over the call's destination while the site says
+// the name reached that family and nothing of the frame has the name.
+TOVU_NOINLINE bool compact_hex_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                    const compact::Call& cl, Value& dst) {
+    if (cl.argc == 0 || cl.argc > 2 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const std::string_view name = cl.name;
+    if (name.size() != 6 && name.size() != 8) return false;
+    const BuiltinLibrary* lib = installed_builtin_library();
+    if (!lib || cl.expr->site.id != lib->hex_family) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value& x = operand_at(base, fn.consts.data(), from[0]);
+    std::uint8_t bytes[kShortHexBytes];
+    std::size_t n = 0;
+    if (name == "hex_u8") {
+        if (cl.argc != 2 || !x.is_str()) return false;
+        const Value& k = operand_at(base, fn.consts.data(), from[1]);
+        if (!k.is_number() || !short_hex_bytes(x.as_str(), bytes, n)) return false;
+        const double off = k.as_number();
+        if (!(off >= 0 && off < static_cast<double>(n)) || std::trunc(off) != off) return false;
+        if (!core_site_holds(in, cl, base, scope, kSiteFamily)) return false;
+        dst = Value::ok(Value::number(bytes[static_cast<std::size_t>(off)]));
+        return true;
+    }
+    if (cl.argc != 1) return false;
+    if (name == "hex_text") {
+        if (!x.is_str() || !short_hex_bytes(x.as_str(), bytes, n)) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (bytes[i] >= 0x80) return false;
+        if (!core_site_holds(in, cl, base, scope, kSiteFamily)) return false;
+        Value t = Value::str(std::string(reinterpret_cast<const char*>(bytes), n));
+        t.note_text_ascii(true);
+        dst = Value::ok(std::move(t));
+        return true;
+    }
+    if (name == "text_hex") {
+        if (!x.is_str() || !core_site_holds(in, cl, base, scope, kSiteFamily)) return false;
+        std::string hex = codec::hex_encode_lower(std::string_view(x.as_str()));
+        piece_into(hex, dst);
+        return true;
+    }
+    if (name == "u8_hex") {
+        if (!x.is_number()) return false;
+        const double v = x.as_number();
+        if (!(v >= 0 && v <= 255) || std::trunc(v) != v || !core_site_holds(in, cl, base, scope, kSiteFamily))
+            return false;
+        static constexpr char kDigits[] = "0123456789abcdef";
+        const auto b = static_cast<unsigned>(v);
+        const char two[2] = {kDigits[b >> 4], kDigits[b & 15]};
+        piece_into(std::string_view(two, 2), dst);
+        return true;
+    }
+    return false;
+}
+
 // `st_get(k, d)`, `st_get(k)`, `st_set(k, v)`, `st_add(k, n)` and
 // `st_has(k)` of a text key in the compact form, done on the store where
 // the key lies (runtime/store_calls.h) while the site says the name reached
@@ -3564,7 +3627,9 @@ call_general:
     if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
         compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
         TOVU_NEXT();
-    if (cl->expr->site.kind == kSiteFamily && compact_store_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
+    if (cl->expr->site.kind == kSiteFamily && (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
+                                               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])))
+        TOVU_NEXT();
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;

@@ -1,10 +1,12 @@
 // Calls the compact machine answers itself, with no argument list and no
 // family asked by name (`substr`, `str_lower` and `str_upper` of an ASCII
 // text, `starts_with` and `ends_with` of two texts, the store's st_get,
-// st_set, st_add and st_has of a text key), and the texts grown on their
-// own slot: each must give what the built-in gives, also at the edges
-// where the machine leaves the call to it (a start of no number, a key of
-// no text, a sum of a text, a name the program binds itself).
+// st_set, st_add and st_has of a text key, the character-code calls
+// hex_u8, hex_text, text_hex and u8_hex of short texts), and the texts
+// grown on their own slot: each must give what the built-in gives, also
+// at the edges where the machine leaves the call to it (a start of no
+// number, a key of no text, a sum of a text, a name the program binds
+// itself, hex that is no hex).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +209,44 @@ bind start = do { print(cased("MiXeD"), " ", cased("Ünï")) })",
 }
 bind start = do { print(rows_kept(5)) })",
          "[[[1, 0, 3], [2, 1, 4], [3, 2]], [2, 1], [2]]\n"},
+        {"character codes and hex texts, at the edges where the family answers or fails",
+         R"(fn code_of(c) { hex_u8(text_hex(c), 0).value }
+fn char_of(n) { hex_text(u8_hex(n)).value }
+fn codes(s) {
+    bind out = []
+    bind i = 0
+    while i < len(s) {
+        bind c = s[i]
+        bind out = list_push(out, code_of(c))
+        bind i = i + 1
+    }
+    return out
+}
+fn edges() {
+    bind z = 0
+    return [hex_u8("4142", 1), hex_u8("4142", 2), hex_u8("41", 0.5), hex_u8("4G", 0), hex_u8("414", 0), hex_u8("", 0),
+            hex_u8("0102030405060708090a", 9), hex_u8(65, 0), hex_u8("41", "0"), hex_u8("41", 0 - 1), hex_u8("FF", z / z),
+            hex_text("c3a9"), hex_text("414243"), hex_text("zz"), hex_text(""), hex_text("80"), hex_text(4142),
+            text_hex("é!"), text_hex(""), u8_hex(0), u8_hex(255)]
+}
+fn own_slot() {
+    bind h = "7e"
+    bind h = hex_text(h)
+    bind t = "longer text than a small string keeps"
+    bind t = text_hex(t)
+    bind n = 200
+    bind n = u8_hex(n)
+    return [h, t, n]
+}
+fn two_digits(n) { u8_hex(n) }
+fn hex_of(t) { text_hex(t) }
+bind start = do {
+    print(codes("Az~ 09"), " ", char_of(65), char_of(126), char_of(32), "|")
+    print(edges())
+    print(own_slot())
+    print(try(two_digits, 256), " ", try(two_digits, 10.5), " ", try(two_digits, "7"), " ", try(hex_of, 12))
+})",
+         "[65, 122, 126, 32, 48, 57] A~ |\n[Ok(66), Err(read past end of data), Err(argument 2 must be an integer in 0..=9007199254740991), Err(argument 1 is not valid hex), Err(argument 1 is not valid hex), Err(read past end of data), Ok(10), Err(argument 1 must be a string), Err(argument 2 must be a number), Err(argument 2 must be an integer in 0..=9007199254740991), Err(argument 2 must be an integer in 0..=9007199254740991), Ok(é), Ok(ABC), Err(argument 1 is not valid hex), Ok(), Err(invalid UTF-8), Err(argument 1 must be a string), c3a921, , 00, ff]\n[Ok(~), 6c6f6e6765722074657874207468616e206120736d616c6c20737472696e67206b65657073, c8]\nErr(u8_hex: argument 1 must be an integer in 0..=255) Err(u8_hex: argument 1 must be an integer in 0..=255) Err(u8_hex: argument 1 must be a number) Err(text_hex: argument 1 must be a string)\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run_printed(c.src), c.expect) << c.what;
 }

@@ -10,7 +10,7 @@
 #include "codec/messages.h"
 #include "codec/u256.h"
 #include "builtins/core/codec_args.h"
-#include "builtins/core/short_hex.h"
+#include "runtime/short_hex.h"
 
 namespace tovu::runtime {
 
