@@ -2,6 +2,7 @@
 // family dispatchers in the order they are asked, and the shape table.
 #include <mutex>
 
+#include "builtins/daw/daw_store.h"
 #include "builtins/families.h"
 #include "builtins/install.h"
 #include "builtins/gfx/shape_table.h"
@@ -23,12 +24,22 @@ constexpr BuiltinFn kFns[] = {
 };
 static_assert(std::size(kFns) == runtime::kBuiltinCount);
 
+// The daw family (the first asked) answers the st_ names.
+const runtime::StoreAccess kStore{
+    .family = 0,
+    .find = runtime::store_find,
+    .slot = runtime::store_slot,
+    .copy = runtime::deep_copy_value,
+};
+
 const runtime::BuiltinLibrary kLibrary{
     .core = kFns,
     .families = {runtime::daw_builtin, runtime::video_builtin, runtime::sleep_builtin, runtime::fs_builtin,
                  runtime::keys_builtin, runtime::p2p_builtin, runtime::body_builtin, runtime::game3d_builtin},
     .shape_kind = runtime::shape_table_kind,
     .draw_shape = runtime::shape_table_draw,
+    .store = &kStore,
+    .hex_family = 3,  // fs_builtin, the encoders' and decoders' family
 };
 
 std::mutex g_devices_mutex;

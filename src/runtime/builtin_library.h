@@ -11,6 +11,7 @@
 
 #include "runtime/builtin_fns.h"
 #include "runtime/families.h"
+#include "runtime/store_calls.h"
 
 namespace tovu::runtime {
 
@@ -25,6 +26,12 @@ struct BuiltinLibrary {
     std::optional<std::string_view> (*shape_kind)(std::string_view name) = nullptr;
     void (*draw_shape)(Interpreter&, std::string_view kind, const std::array<float, 9>& transform,
                        std::int32_t colour, const std::array<float, 3>& params) = nullptr;
+    // The st_ store's look-ups for the compact machine's own st_get, st_set,
+    // st_add and st_has (runtime/store_calls.h); null: the family does all.
+    const StoreAccess* store = nullptr;
+    // The family that answers hex_u8, hex_text, text_hex and u8_hex, which
+    // the compact machine answers itself for short texts (kFamilyCount: none).
+    std::uint8_t hex_family = kFamilyCount;
 };
 
 // Makes `library` the process's built-in library; it must outlive every

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "codec/hex.h"
 #include "lang/utf8.h"
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/builtin_library.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/compact_body.h"
@@ -29,7 +31,9 @@
 #include "runtime/profiler.h"
 #include "runtime/resolve.h"
 #include "runtime/scope.h"
+#include "runtime/short_hex.h"
 #include "runtime/stack_guard.h"
+#include "runtime/text_piece.h"
 #include "runtime/text_util.h"
 
 // Kept out of line so that the evaluator's recursive frames stay small: every
@@ -1674,6 +1678,16 @@ std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t
 // The same for kAdd (which writes slot op.a), written there; false, with
 // nothing done, when either operand is no text.
 TOVU_NOINLINE bool compact_text_add(const CompactFn& fn, Value* base, const compact::Op& op) {
+    // `w = w + x`: the characters go on the end of the slot's own text,
+    // with no text moved out and back in.
+    if (op.b == op.a && op.c != op.a) {
+        Value& w = base[op.a];
+        const Value& r = operand_at(base, fn.consts.data(), op.c);
+        if (w.is_str() && r.is_str()) {
+            w.as_str() += r.as_str();
+            return true;
+        }
+    }
     std::optional<Value> t = joined_texts(fn, base, op.a, op.b, op.c);
     if (!t) return false;
     base[op.a] = std::move(*t);
@@ -2004,6 +2018,179 @@ TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, 
     else item_into(to, item);
     if (a >= fn.named) base[a] = Value();
     return true;
+}
+
+// `substr(t, i, n)` or `substr(t, i)` of an all-ASCII text, in the
+// compact form as the built-in cuts it, written over the call's
+// destination (ascii_piece's terms) while the site says the name reached
+// the core `substr` and nothing of the frame has the name. A loop that
+// reads a text a character or two at a time made an argument list, a
+// lent text and a result for each.
+TOVU_NOINLINE bool compact_substr(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                  const compact::Call& cl, Value& dst) {
+    if (cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value* consts = fn.consts.data();
+    std::string_view piece;
+    if (!ascii_piece(operand_at(base, consts, from[0]), operand_at(base, consts, from[1]),
+                     cl.argc == 3 ? &operand_at(base, consts, from[2]) : nullptr, piece) ||
+        !core_site_holds(in, cl, base, scope))
+        return false;
+    piece_into(piece, dst);
+    return true;
+}
+
+// `str_lower(t)` and `str_upper(t)` of an all-ASCII text in the compact
+// form, on the terms of compact_substr: its full Unicode case mapping is
+// the byte-wise one, written over the call's destination (`c =
+// str_lower(c)` in its own slot) in the room of the text it holds.
+TOVU_NOINLINE bool compact_case_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, Value& dst) {
+    if (cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
+    if (id != BuiltinId::str_lower && id != BuiltinId::str_upper) return false;
+    const Value& t = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
+    if (!t.is_str() || !t.text_is_ascii() || !core_site_holds(in, cl, base, scope)) return false;
+    const bool upper = id == BuiltinId::str_upper;
+    if (&dst != &t) piece_into(t.as_str(), dst);
+    std::string& s = dst.as_str();
+    for (char& c : s)
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    dst.note_text_ascii(true);
+    return true;
+}
+
+// `starts_with(t, p)` and `ends_with(t, s)` of two texts in the compact
+// form, as the built-ins compare them (byte for byte), on the terms of
+// compact_pair_call: the answer over the call's destination.
+TOVU_NOINLINE bool compact_affix_test(const Interpreter& in, const CompactFn& fn, const Value* base,
+                                      const Scope* scope, const compact::Call& cl, Value& dst) {
+    if (cl.arg_op != compact::kArgNone) return false;
+    const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
+    if (id != BuiltinId::starts_with && id != BuiltinId::ends_with) return false;
+    const Value& t = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
+    const Value& a = operand_at(base, fn.consts.data(), fn.args[cl.first_arg + 1]);
+    if (!t.is_str() || !a.is_str() || !core_site_holds(in, cl, base, scope)) return false;
+    const std::string_view text = t.as_str();
+    dst = Value::boolean(id == BuiltinId::starts_with ? text.starts_with(a.as_str()) : text.ends_with(a.as_str()));
+    return true;
+}
+
+// The character-code calls GUIDE.md shows (`hex_u8(text_hex(c), 0).value`,
+// `hex_text(u8_hex(n)).value`) in the compact form, on short texts, as the
+// encoders' family answers them: `hex_u8(h, k)` of a valid hex text of at
+// most eight bytes and a whole offset within it gives Ok of the byte,
+// `hex_text(h)` of such a text of ASCII bytes Ok of the text, `text_hex(t)`
+// of a text its bytes in lower-case hex, `u8_hex(n)` of a whole number
+// 0-255 its two digits; anything else (a failure among them) goes the
+// family's way. The answer over the call's destination while the site says
+// the name reached that family and nothing of the frame has the name.
+TOVU_NOINLINE bool compact_hex_call(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                    const compact::Call& cl, Value& dst) {
+    if (cl.argc == 0 || cl.argc > 2 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const std::string_view name = cl.name;
+    if (name.size() != 6 && name.size() != 8) return false;
+    const BuiltinLibrary* lib = installed_builtin_library();
+    if (!lib || cl.expr->site.id != lib->hex_family) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value& x = operand_at(base, fn.consts.data(), from[0]);
+    std::uint8_t bytes[kShortHexBytes];
+    std::size_t n = 0;
+    if (name == "hex_u8") {
+        if (cl.argc != 2 || !x.is_str()) return false;
+        const Value& k = operand_at(base, fn.consts.data(), from[1]);
+        if (!k.is_number() || !short_hex_bytes(x.as_str(), bytes, n)) return false;
+        const double off = k.as_number();
+        if (!(off >= 0 && off < static_cast<double>(n)) || std::trunc(off) != off) return false;
+        if (!core_site_holds(in, cl, base, scope, kSiteFamily)) return false;
+        dst = Value::ok(Value::number(bytes[static_cast<std::size_t>(off)]));
+        return true;
+    }
+    if (cl.argc != 1) return false;
+    if (name == "hex_text") {
+        if (!x.is_str() || !short_hex_bytes(x.as_str(), bytes, n)) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (bytes[i] >= 0x80) return false;
+        if (!core_site_holds(in, cl, base, scope, kSiteFamily)) return false;
+        Value t = Value::str(std::string(reinterpret_cast<const char*>(bytes), n));
+        t.note_text_ascii(true);
+        dst = Value::ok(std::move(t));
+        return true;
+    }
+    if (name == "text_hex") {
+        if (!x.is_str() || !core_site_holds(in, cl, base, scope, kSiteFamily)) return false;
+        std::string hex = codec::hex_encode_lower(std::string_view(x.as_str()));
+        piece_into(hex, dst);
+        return true;
+    }
+    if (name == "u8_hex") {
+        if (!x.is_number()) return false;
+        const double v = x.as_number();
+        if (!(v >= 0 && v <= 255) || std::trunc(v) != v || !core_site_holds(in, cl, base, scope, kSiteFamily))
+            return false;
+        static constexpr char kDigits[] = "0123456789abcdef";
+        const auto b = static_cast<unsigned>(v);
+        const char two[2] = {kDigits[b >> 4], kDigits[b & 15]};
+        piece_into(std::string_view(two, 2), dst);
+        return true;
+    }
+    return false;
+}
+
+// `st_get(k, d)`, `st_get(k)`, `st_set(k, v)`, `st_add(k, n)` and
+// `st_has(k)` of a text key in the compact form, done on the store where
+// the key lies (runtime/store_calls.h) while the site says the name reached
+// the store's family and nothing of the frame has the name: the value put
+// over the call's destination. False, with nothing done, for anything else
+// (a key of no text, a sum of no number, another count of arguments).
+TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                      const compact::Call& cl, Value& dst) {
+    if (cl.argc == 0 || cl.argc > 2 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    const StoreCall op = store_call_of(cl.name);
+    if (op == StoreCall::None) return false;
+    const BuiltinLibrary* lib = installed_builtin_library();
+    const StoreAccess* st = lib ? lib->store : nullptr;
+    if (!st || cl.expr->site.id != st->family) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value& key = operand_at(base, fn.consts.data(), from[0]);
+    const Value* arg = cl.argc == 2 ? &operand_at(base, fn.consts.data(), from[1]) : nullptr;
+    if (!key.is_str() || (op == StoreCall::Has && arg) || (op == StoreCall::Add && arg && !arg->is_number()) ||
+        !core_site_holds(in, cl, base, scope, kSiteFamily))
+        return false;
+    const std::string_view k = key.as_str();
+    // A temporary value argument (`st_set(k, rows[i])`) is read once: a
+    // list or form it shares goes when the command is done, as the call
+    // taking it would let it go, so that its holder has it alone again.
+    struct LetGo {
+        Value* temp;
+        ~LetGo() {
+            if (temp && !temp->is_str() && !temp->owns_nothing()) *temp = Value();
+        }
+    } let_go{arg && from[1] >= fn.named && &base[from[1]] != &dst ? &base[from[1]] : nullptr};
+    switch (op) {
+        case StoreCall::Get:
+            if (const Value* kept = st->find(in, k)) store_copy_into(*st, *kept, dst);
+            else if (arg) store_copy_into(*st, *arg, dst);
+            else dst = Value::number(0);
+            return true;
+        case StoreCall::Set: {
+            Value& slot = st->slot(in, k);
+            if (arg) store_copy_into(*st, *arg, slot);
+            else slot = Value::unit();
+            dst = Value::unit();
+            return true;
+        }
+        case StoreCall::Add: {
+            Value& slot = st->slot(in, k);
+            const double sum = (slot.is_number() ? slot.as_number() : 0) + (arg ? arg->as_number() : 0);
+            slot = Value::number(sum);
+            dst = Value::number(sum);
+            return true;
+        }
+        case StoreCall::Has: dst = Value::number(st->find(in, k) ? 1 : 0); return true;
+        case StoreCall::None: break;
+    }
+    return false;
 }
 
 // kCallGlobal: the call worked out as compact_len or compact_pair_call
@@ -3461,6 +3648,7 @@ call_general:
         put_number(base[pc->a], n);
         TOVU_NEXT();
     }
+    if (cl->argc == 1 && compact_case_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
     if (cl->argc == 2) {
         // `list_get(xs, i)` answers with an item, the others with a number.
         if (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get)) {
@@ -3470,6 +3658,13 @@ call_general:
             TOVU_NEXT();
         }
     }
+    if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
+    if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
+        compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
+        TOVU_NEXT();
+    if (cl->expr->site.kind == kSiteFamily && (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
+                                               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])))
+        TOVU_NEXT();
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;

@@ -10,6 +10,7 @@
 #include "codec/messages.h"
 #include "codec/u256.h"
 #include "builtins/core/codec_args.h"
+#include "runtime/short_hex.h"
 
 namespace tovu::runtime {
 
@@ -113,6 +114,17 @@ Answer big_cmp(const Args& a) {
 
 template <unsigned Width>
 Answer hex_uint_le(const Args& a) {
+    // A short text at a whole offset within it, read on the stack.
+    std::uint8_t b[kShortHexBytes];
+    std::size_t n = 0;
+    if (a.size() >= 2 && a[0].is_str() && a[1].is_number() && short_hex_bytes(a[0].as_str(), b, n)) {
+        const double off = a[1].as_number();
+        if (off >= 0 && off <= static_cast<double>(n) && static_cast<double>(static_cast<std::size_t>(off)) == off &&
+            n - static_cast<std::size_t>(off) >= Width) {
+            auto v = codec::read_uint_le(codec::ByteView(b, n), static_cast<std::uint64_t>(off), Width);
+            if (v) return Value::number(static_cast<double>(v.value()));
+        }
+    }
     auto x = arg_hex_bytes(a, 0);
     if (!x) return Error{x.error()};
     auto off = arg_int_in_range(a, 1, kMaxInt);
@@ -137,6 +149,15 @@ Answer hex_varint(const Args& a) {
 }
 
 Answer hex_text(const Args& a) {
+    // Short ASCII bytes are their own UTF-8 text.
+    std::uint8_t b[kShortHexBytes];
+    std::size_t n = 0;
+    if (!a.empty() && a[0].is_str() && short_hex_bytes(a[0].as_str(), b, n) &&
+        std::all_of(b, b + n, [](std::uint8_t c) { return c < 0x80; })) {
+        Value v = str(std::string(reinterpret_cast<const char*>(b), n));
+        v.note_text_ascii(true);
+        return v;
+    }
     auto x = arg_hex_bytes(a, 0);
     if (!x) return Error{x.error()};
     auto t = codec::utf8_text(x.value());

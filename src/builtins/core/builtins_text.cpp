@@ -132,12 +132,30 @@ BuiltinResult builtin_substr(Interpreter&, Args& args) {
     return Value::str(text_substr(text, start.value(), length, ascii));
 }
 
+namespace {
+
+// An all-ASCII text's case mapped byte by byte: the full Unicode mappings
+// of its characters are these, and a character (`str_lower(c)`) went
+// through UTF-16 and the case tables to get them.
+Value ascii_case_mapped(const Value& t, bool upper) {
+    std::string s = t.as_str();
+    for (char& c : s)
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    Value v = Value::str(std::move(s));
+    v.note_text_ascii(true);
+    return v;
+}
+
+}  // namespace
+
 BuiltinResult builtin_str_upper(Interpreter&, Args& args) {
+    if (!args.empty() && args[0].is_str() && args[0].text_is_ascii()) return ascii_case_mapped(args[0], true);
     std::string shown;
     return Value::str(text_upper(arg_text_view(args, 0, shown)));
 }
 
 BuiltinResult builtin_str_lower(Interpreter&, Args& args) {
+    if (!args.empty() && args[0].is_str() && args[0].text_is_ascii()) return ascii_case_mapped(args[0], false);
     std::string shown;
     return Value::str(text_lower(arg_text_view(args, 0, shown)));
 }
