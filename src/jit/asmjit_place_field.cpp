@@ -64,7 +64,9 @@ std::optional<FnAsm::SlotLetGo> FnAsm::slot_let_go_here(LocalId form, std::strin
     const MirStatement& set = sts[set_k];
     const LocalId a = set.arg(0).local;
     const MirOperand& index = set.arg(1);
-    if (a == 0 || a >= n || number_[a] || split_of(a) || view_locals_.count(a) || view_keeps(a)) return std::nullopt;
+    // (The views that read from the list while this runs are asked one by
+    // one below: the form's own view keeps the list until its last read.)
+    if (a == 0 || a >= n || number_[a] || split_of(a) || view_locals_.count(a)) return std::nullopt;
     if (!index.reads_local() && !whole_index_constant(index)) return std::nullopt;
     const LocalId i = index.reads_local() ? index.local : 0;
     if (i >= n || i == a) return std::nullopt;
@@ -77,7 +79,7 @@ std::optional<FnAsm::SlotLetGo> FnAsm::slot_let_go_here(LocalId form, std::strin
         for (LocalId l = f_.param_count + 1; l < n; ++l)
             if (alias_[l] == root) group.push_back(l);
         for (const LocalId l : group)
-            if (view_keeps(l) || view_locals_.count(l)) return std::nullopt;
+            if (view_locals_.count(l)) return std::nullopt;
     } else if (aliased_[a]) {
         return std::nullopt;
     }
