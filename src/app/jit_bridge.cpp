@@ -2231,6 +2231,27 @@ JitWord h_index_take(JitWord base, JitWord index) {
     return out;
 }
 
+// A field given up by the form at a list's place, for the list the caller
+// changes next (JitRuntime::item_field_let_go): the caller reads that form
+// through a view, which holds nothing, and writes the place again before
+// the list is read.
+void h_item_field_let_go(JitWord list, JitWord index, const char* name, std::uint64_t len, const void* keeps,
+                         JitWord field_list) {
+    Record* r = const_cast<Record*>(record_of(list));
+    const Record* l = record_of(field_list);
+    if (!r || !l || r->constant || r->holders != 1 || !r->v.is_list() || !r->v.as_list().unique() ||
+        !jit::is_number_word(index))
+        return;
+    const double d = std::bit_cast<double>(index);
+    const std::vector<Value>& seen = r->v.as_list().get()->items;
+    if (!(d >= 0 && d < static_cast<double>(seen.size()) && static_cast<double>(static_cast<std::size_t>(d)) == d))
+        return;
+    if (seen[static_cast<std::size_t>(d)].kind() != Value::Struct) return;
+    Value& at = runtime::list_make_mut(r->v.as_list())[static_cast<std::size_t>(d)];
+    auto& kept = *const_cast<jit::FieldKeeps*>(static_cast<const jit::FieldKeeps*>(keeps));
+    (void)runtime::let_go_of_field(at, std::string_view(name, len), kept.names, l->v, kept.found);
+}
+
 // A form's field given up for the list its caller changes next
 // (JitRuntime::field_let_go): only a form record its caller alone holds,
 // never a constant one.
@@ -2482,6 +2503,7 @@ jit::JitRuntime bridge_runtime() {
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
     rt.field_let_go = h_field_let_go;
+    rt.item_field_let_go = h_item_field_let_go;
     rt.field_take = h_field_take;
     rt.form_over = h_form_over;
     rt.text_bytes = h_text_bytes;

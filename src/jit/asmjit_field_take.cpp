@@ -193,13 +193,22 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
     const std::string_view field = field_read_name(def, code_.callees);
     if (field.empty()) return std::nullopt;
     const LocalId form = def.operands[def.kind == MirStatementKind::Call ? 1 : 0].local;
-    if (form == 0 || form >= n || number_[form] || plain_[form] || split_of(form) || view_locals_.count(form))
-        return std::nullopt;
+    if (form == 0 || form >= n || number_[form] || plain_[form] || split_of(form)) return std::nullopt;
+    // A view of a list's place (`g = gs[i]` only read by fields) holds
+    // nothing: the place's form lets go of the field where a list_set
+    // writes that place next.
+    std::optional<SlotLetGo> through;
+    if (view_locals_.count(form)) {
+        through = slot_let_go_here(form, field);
+        if (!through) return std::nullopt;
+    }
     const LocalId root = alias_[form] ? alias_[form] : form;
     // A parameter the function only reads is its caller's: never changed.
     if (root <= f_.param_count && borrowed(root)) return std::nullopt;
     if (views_known) {
-        for (LocalId l = 1; l < n; ++l)
+        // (A form in a list stays there until the list_set: the views
+        // reading from it are those of its other fields, asked below.)
+        for (LocalId l = 1; l < n && !through; ++l)
             if ((l == root || alias_[l] == root) && view_keeps(l)) return std::nullopt;
         // No local holding a view that stands on the form, through any
         // chain of views, is read by the change or after it.
@@ -207,6 +216,9 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
         for (const auto& [v, at] : view_locals_) {
             std::vector<LocalId> chain;
             if (!view_on_form(v, at, root, chain)) continue;
+            // A view of another field of a form that lies in the list stays
+            // where it lies: the form stays there until the list_set.
+            if (through && view_of_form_field(v, at, form, field)) continue;
             bool read = statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(v);
             for (std::size_t i = 0; i < s.arg_count(); ++i) read = read || (s.arg(i).reads_local() && s.arg(i).local == v);
             if (read) return std::nullopt;
@@ -216,7 +228,7 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
         if (const std::optional<LocalId> d = assigned_local(block_, j);
             d && (*d == root || (*d < n && alias_[*d] == root)))
             return std::nullopt;
-    LetGo go{form, t, std::string(field), {}};
+    LetGo go{form, t, std::string(field), {}, std::move(through)};
     if (!field_let_go_keeps(form, field, go.keeps)) return std::nullopt;
     return go;
 }
@@ -288,7 +300,7 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_after_read(bool views_known) {
                 return std::nullopt;
         }
     }
-    LetGo go{form, t, std::string(field), {}};
+    LetGo go{form, t, std::string(field), {}, std::nullopt};
     if (!field_let_go_keeps(form, field, go.keeps)) return std::nullopt;
     return go;
 }
@@ -367,6 +379,10 @@ void FnAsm::emit_let_go(LetGo& go) {
     {
         const std::lock_guard<std::mutex> shared(code_.lock);
         kept = &code_.field_keeps.emplace_back(std::move(go.keeps));
+    }
+    if (go.through) {
+        emit_item_field_let_go(go, kept);
+        return;
     }
     std::uint64_t len = 0;
     x86::Gp name = text_address(go.field, &len);

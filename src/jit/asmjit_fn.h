@@ -666,11 +666,24 @@ private:
     // Before a list_set or list_push of a form's field read for the change
     // alone: the form lets go of it (asmjit_field_take.cpp).
     void field_let_go(const MirStatement& s);
+    // A form read through a view of a list's place that a list_set writes
+    // next: the form at the place lets go of its field, asked of the list,
+    // the index and the built-ins' guards (asmjit_place_field.cpp).
+    struct SlotLetGo {
+        LocalId list = 0;
+        MirOperand index;
+        std::vector<const std::uint64_t*> guards;
+    };
+    std::optional<SlotLetGo> slot_let_go_here(LocalId form, std::string_view field);
+    bool view_of_form_field(LocalId v, std::pair<BlockId, std::size_t> at, LocalId form, std::string_view field) const;
     struct LetGo {
         LocalId form = 0, list = 0;
         std::string field;
         std::vector<std::string> keeps;
+        // Set for a form that is a view of the list's place.
+        std::optional<SlotLetGo> through;
     };
+    void emit_item_field_let_go(LetGo& go, const FieldKeeps* kept);
     std::optional<LetGo> let_go_here(bool views_known);
     bool view_on_form(LocalId v, std::pair<BlockId, std::size_t> at, LocalId root, std::vector<LocalId>& chain) const;
     // A field read whose answer goes on to a change: the form lets go of

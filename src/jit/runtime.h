@@ -176,6 +176,15 @@ struct JitRuntime {
     // one holder for list_set or list_push to change in place. Anything
     // else is left as it is. Unset: the form keeps its field.
     void (*field_let_go)(JitWord form, const char* name, std::uint64_t len, const void* keeps, JitWord list) = nullptr;
+    // As field_let_go, for the form at `index` of the list of `list` (a
+    // word the caller owns): where that word is the list's one holder, the
+    // index a whole number within it and the list the form's one holder,
+    // the form lets go of the field named by the `len` bytes at `name` when
+    // it holds the very list `field_list` holds and has every field of
+    // `keeps`. The caller writes that place again before it reads the list.
+    // Unset: the form keeps its field.
+    void (*item_field_let_go)(JitWord list, JitWord index, const char* name, std::uint64_t len, const void* keeps,
+                              JitWord field_list) = nullptr;
     // The read of the field whose value lies at `value`, of the form of
     // `form` (a word the caller holds): a record of its own holding a copy,
     // which the form then lets go of as field_let_go lets go (the copy is
