@@ -1228,7 +1228,7 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         if (!names_script_load(program.functions))
             for (const std::string& name : pure_builtin_names())
                 if (!taken.count(name)) fixed.insert(name);
-        mir_inline_leaves(program.functions, {true, &fixed});
+        mir_inline_leaves(program.functions, {true, &fixed, true});
     }
     for (MirFunction& f : program.functions)
         if (f.statement_count() <= kMaxOptimizedStatements) mir_split_webs(f);

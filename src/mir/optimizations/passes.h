@@ -66,6 +66,9 @@ struct InlineRules {
     // Built-ins a leaf may call: they never call back into the program, and
     // the program can give these names no other meaning.
     const std::unordered_set<std::string>* fixed_builtins = nullptr;
+    // With frames, a leaf may read a value's parts after a point (`b.w`,
+    // `xs.len`), which the code generator reads where the value lies.
+    bool part_reads = false;
 };
 
 // Inlines up to `limit` calls of leaf functions whose statements cannot fail
