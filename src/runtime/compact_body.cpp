@@ -842,6 +842,9 @@ private:
     void index(const lang::IndexExpr& ix, std::int32_t dst) {
         const std::int32_t mark = next_;
         std::int32_t target;
+        // The kName of a top-level name read for this index alone.
+        constexpr std::size_t kNoName = static_cast<std::size_t>(-1);
+        std::size_t name_at = kNoName;
         if (named_slot(*ix.target)) {
             target = ix.target->known<lang::IdentExpr>().slot;
         } else if (ix.target->kind() == lang::Expr::Index) {
@@ -856,8 +859,10 @@ private:
             if (pair) pair_ = pair_at;
         } else {
             target = temp();
+            name_at = out_.ops.size();
             into(*ix.target, target);
             if (!ok_) return;
+            if (out_.ops.size() != name_at + 1 || out_.ops[name_at].code != Code::kName) name_at = kNoName;
         }
         compact::Index d{target, 0, 0, lang::BinaryOp::Add, false};
         d.drop_target = target >= out_.named && !named_slot(*ix.target) && ix.target->kind() != lang::Expr::Index;
@@ -905,6 +910,8 @@ private:
         }
         out_.indexes.push_back(d);
         const std::size_t at = emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        if (name_at != kNoName && at == name_at + 1 && d.drop_target && !d.take && dst != target)
+            out_.ops[name_at].code = Code::kNameIndex;
         if (pair_ != kNoPair) {
             // The pair op, the row's read, then this one's: the pair op
             // reads the descriptors of both; a read that takes its item

@@ -191,6 +191,12 @@ enum Code : std::uint8_t {
     // last one's c is where a failed test jumps. Anything else (no record,
     // no such field, operand a holding nothing) goes on to the ops.
     kJumpField,
+    // A kName into a temporary that the kIndex after it reads alone and
+    // lets go of (`DIRS[k]`, `DIRS[k][0]`): while the name is a top-level
+    // binding's list and the index a number within it, the item is read
+    // where the binding's value lies and both ops are skipped, no holder
+    // count of the list raised and dropped; anything else is the kName.
+    kNameIndex,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

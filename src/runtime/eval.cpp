@@ -2927,7 +2927,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
-        &&op_jump_field,
+        &&op_jump_field, &&op_name_index,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3001,6 +3001,29 @@ op_move: {
 op_jump_absent:
     pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
     TOVU_DISPATCH();
+op_name_index: {
+    const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
+    if (g.epoch == in.names_epoch && g.value.is_list() && !scope_may_hide(in, *scope)) [[likely]] {
+        const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc[1].b)];
+        double d = 0;
+        if (!ix.take && !ix.for_len && index_number(ix, base, fn->consts.data(), d)) [[likely]] {
+            const auto& items = g.value.as_list().items();
+            if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
+                const Value& item = items[i];
+                Value& dst = base[pc[1].a];
+                if (dst.owns_nothing() && plain_item(item)) [[likely]]
+                    lend_value(&dst, item);
+                else
+                    dst = item;
+                // The temporary ends as the kIndex leaves it.
+                if (!base[pc->a].owns_nothing()) base[pc->a] = Value();
+                pc += 2;
+                TOVU_DISPATCH();
+            }
+        }
+    }
+    goto op_name;
+}
 op_name_check: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
     if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) [[likely]]
