@@ -7,8 +7,43 @@
 
 namespace tovu::runtime {
 
+bool ItemGather::may_gather(const lang::Expr& body) {
+    switch (body.kind()) {
+        case lang::Expr::Index:
+        case lang::Expr::Ident:
+        case lang::Expr::Number:
+        case lang::Expr::Bool:
+        case lang::Expr::Str:
+        case lang::Expr::Unit: return true;
+        default: return false;
+    }
+}
+
 std::optional<ItemGather> ItemGather::of(std::string_view param, const lang::Expr& body,
                                          const PartTest::Captured& captured) {
+    // A body that answers the same whatever the item: a literal works out
+    // to itself, a captured name to what the closure holds under it.
+    std::optional<Value> same;
+    switch (body.kind()) {
+        case lang::Expr::Number: same = Value::number(body.known<lang::NumberExpr>().value); break;
+        case lang::Expr::Bool: same = Value::boolean(body.known<lang::BoolExpr>().value); break;
+        case lang::Expr::Unit: same = Value::unit(); break;
+        case lang::Expr::Str: same = Value::str(body.known<lang::StrExpr>().value); break;
+        case lang::Expr::Ident: {
+            const std::string& name = body.known<lang::IdentExpr>().name;
+            if (name == param) return std::nullopt;
+            same = captured(name);
+            if (!same) return std::nullopt;
+            break;
+        }
+        default: break;
+    }
+    if (same) {
+        ItemGather g;
+        g.list_ = std::move(*same);
+        g.same_ = true;
+        return g;
+    }
     const auto* ix = body.get_if<lang::IndexExpr>();
     if (!ix) return std::nullopt;
     const auto* list = ix->target->get_if<lang::IdentExpr>();
@@ -27,7 +62,7 @@ std::optional<ItemGather> ItemGather::of(const Value& fn) {
     if (f.params.size() != 1 || !f.body || f.body->size() != 1 || !f.captures) return std::nullopt;
     const auto* stmt = std::get_if<lang::ExprStmt>(&f.body->front().node);
     // Asked at every call of list_map: any other body is turned down here.
-    if (!stmt || stmt->expr.kind() != lang::Expr::Index) return std::nullopt;
+    if (!stmt || !may_gather(stmt->expr)) return std::nullopt;
     return of(f.params[0], stmt->expr, [&f](std::string_view name) -> std::optional<Value> {
         const Value* v = closure_capture(f, name);
         if (!v || v->is_absent()) return std::nullopt;
@@ -36,6 +71,7 @@ std::optional<ItemGather> ItemGather::of(const Value& fn) {
 }
 
 const Value* ItemGather::at(const Value& i) const {
+    if (same_) return &list_;
     if (!i.is_number()) return nullptr;
     const double k = i.as_number();
     const auto& items = list_.as_list().items();

@@ -2,7 +2,9 @@
 // list at its parameter, `|i| xs[i]`: the guide's way to the list without
 // its last item is `list_map(list_iota(len(xs) - 1), |i| xs[i])`, a stack's
 // pop in a loop. Each answer is the captured list's item where it lies,
-// with no call of the closure.
+// with no call of the closure. So too a closure whose body is a literal or
+// a captured name, `|i| 0`, `|x| v`: the guide's list of n equal items,
+// `list_map(list_iota(n), |i| 0)`, a board's rows made every round.
 #pragma once
 
 #include <optional>
@@ -31,8 +33,13 @@ public:
     // to call the closure on it as it would have.
     const Value* at(const Value& i) const;
 
+    // Whether the body's kind may be of the shapes above: asked at every
+    // call, before the captures are looked at.
+    static bool may_gather(const lang::Expr& body);
+
 private:
-    Value list_;
+    Value list_;        // the captured list, or the value every item answers
+    bool same_ = false;  // every item answers list_
 };
 
 }  // namespace tovu::runtime
