@@ -912,6 +912,12 @@ private:
         const std::size_t at = emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
         if (name_at != kNoName && at == name_at + 1 && d.drop_target && !d.take && dst != target)
             out_.ops[name_at].code = Code::kNameIndex;
+        // `DIRS[k][0]`: the row's read into this read's temporary, made by
+        // a kNameIndex just before, is read no further than this op.
+        if (ix.target->kind() == lang::Expr::Index && pair_ == kNoPair && at >= 2 && target >= out_.named &&
+            out_.ops[at - 2].code == Code::kNameIndex && out_.ops[at - 1].code == Code::kIndex &&
+            out_.ops[at - 1].a == target && !d.take && dst != target)
+            out_.ops[at - 2].c = 1;
         if (pair_ != kNoPair) {
             // The pair op, the row's read, then this one's: the pair op
             // reads the descriptors of both; a read that takes its item

@@ -196,6 +196,9 @@ enum Code : std::uint8_t {
     // binding's list and the index a number within it, the item is read
     // where the binding's value lies and both ops are skipped, no holder
     // count of the list raised and dropped; anything else is the kName.
+    // With c 1 the op after the kIndex is the read of an item of the row
+    // it read into a temporary (`DIRS[k][0]`), which is read where it
+    // lies too, the three ops skipped.
     kNameIndex,
 };
 

@@ -3010,6 +3010,27 @@ op_name_index: {
             const auto& items = g.value.as_list().items();
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
                 const Value& item = items[i];
+                if (pc->c == 1 && item.is_list()) {
+                    const compact::Index& in_row = fn->indexes[static_cast<std::size_t>(pc[2].b)];
+                    const auto& row = item.as_list().items();
+                    double e = 0;
+                    if (!in_row.take && !in_row.for_len && index_number(in_row, base, fn->consts.data(), e))
+                        if (const std::uint64_t j = item_index(e); j < row.size()) {
+                            const Value& part = row[j];
+                            Value& to = base[pc[2].a];
+                            if (to.owns_nothing() && plain_item(part)) [[likely]]
+                                lend_value(&to, part);
+                            else
+                                to = part;
+                            // Both temporaries end as the reads leave them:
+                            // the first let go of, the row's held no more
+                            // than the reads after it would have held it.
+                            if (!base[pc->a].owns_nothing()) base[pc->a] = Value();
+                            if (!base[pc[1].a].owns_nothing()) base[pc[1].a] = Value();
+                            pc += 3;
+                            TOVU_DISPATCH();
+                        }
+                }
                 Value& dst = base[pc[1].a];
                 if (dst.owns_nothing() && plain_item(item)) [[likely]]
                     lend_value(&dst, item);

@@ -88,6 +88,11 @@ inline constexpr std::size_t kMaxLeafCaller = 240;  // statements of a caller co
 bool may_copy(const MirFunction& f, const InlineRules& rules);
 std::size_t mir_inline_leaves(std::vector<MirFunction>& functions, const InlineRules& rules);
 
+// A jump to a block that does nothing but test a truth the jumping block
+// has set to a constant goes to the block the test picks (the joins of a
+// copied helper's early returns); returns how many jumps it moved.
+std::size_t mir_thread_decided_jumps(MirFunction& f);
+
 // Built-ins that only work out a value from their arguments: no callback,
 // no output, no change of the program's names.
 const std::unordered_set<std::string>& pure_builtin_names();
