@@ -1764,7 +1764,7 @@ std::optional<runtime::PartTest> part_test_of(const ClosureRecord& f) { return c
 std::optional<runtime::ItemGather> item_gather_of(const ClosureRecord& f) {
     // Asked at every call of list_map: any other body is turned down here.
     const lang::ClosureExpr* src = f.entry && f.entry->function ? f.entry->function->source.get() : nullptr;
-    if (!src || !src->body || !runtime::ItemGather::body_may_gather(*src->body)) return std::nullopt;
+    if (!src || !src->body || !runtime::ItemGather::may_gather(*src->body)) return std::nullopt;
     return closure_shape_of<runtime::ItemGather>(f);
 }
 

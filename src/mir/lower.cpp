@@ -1222,13 +1222,15 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         // known only while no script can give their names another meaning.
         // (The passes of the higher levels could lose the frames.)
         // A top-level binding's value is read, worked out before the entry
-        // ran. (Helpers that make records or match variants stay calls: a
-        // call hands them what they take apart or change in place.)
+        // ran, and a value's parts after a point (`b.w`), which answer from
+        // the value alone. (Helpers that make records or match variants
+        // stay calls: a call hands them what they take apart or change in
+        // place.)
         std::unordered_set<std::string> fixed{std::string(kGlobalRead)};
         if (!names_script_load(program.functions))
             for (const std::string& name : pure_builtin_names())
                 if (!taken.count(name)) fixed.insert(name);
-        mir_inline_leaves(program.functions, {true, &fixed});
+        mir_inline_leaves(program.functions, {true, &fixed, true});
         mir_fold_copied_returns(program.functions);
     }
     for (MirFunction& f : program.functions)

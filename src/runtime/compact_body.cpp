@@ -875,6 +875,9 @@ private:
     void index(const lang::IndexExpr& ix, std::int32_t dst) {
         const std::int32_t mark = next_;
         std::int32_t target;
+        // The kName of a top-level name read for this index alone.
+        constexpr std::size_t kNoName = static_cast<std::size_t>(-1);
+        std::size_t name_at = kNoName;
         if (named_slot(*ix.target)) {
             target = ix.target->known<lang::IdentExpr>().slot;
         } else if (ix.target->kind() == lang::Expr::Index) {
@@ -889,8 +892,10 @@ private:
             if (pair) pair_ = pair_at;
         } else {
             target = temp();
+            name_at = out_.ops.size();
             into(*ix.target, target);
             if (!ok_) return;
+            if (out_.ops.size() != name_at + 1 || out_.ops[name_at].code != Code::kName) name_at = kNoName;
         }
         compact::Index d{target, 0, 0, lang::BinaryOp::Add, false};
         d.drop_target = target >= out_.named && !named_slot(*ix.target) && ix.target->kind() != lang::Expr::Index;
@@ -938,6 +943,14 @@ private:
         }
         out_.indexes.push_back(d);
         const std::size_t at = emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+        if (name_at != kNoName && at == name_at + 1 && d.drop_target && !d.take && dst != target)
+            out_.ops[name_at].code = Code::kNameIndex;
+        // `DIRS[k][0]`: the row's read into this read's temporary, made by
+        // a kNameIndex just before, is read no further than this op.
+        if (ix.target->kind() == lang::Expr::Index && pair_ == kNoPair && at >= 2 && target >= out_.named &&
+            out_.ops[at - 2].code == Code::kNameIndex && out_.ops[at - 1].code == Code::kIndex &&
+            out_.ops[at - 1].a == target && !d.take && dst != target)
+            out_.ops[at - 2].c = 1;
         if (pair_ != kNoPair) {
             // The pair op, the row's read, then this one's: the pair op
             // reads the descriptors of both; a read that takes its item

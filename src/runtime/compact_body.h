@@ -198,6 +198,15 @@ enum Code : std::uint8_t {
     // the chain cannot tell that no leaf fails). A chain that jumps goes on
     // as the kJumpUnless at c would.
     kChain,
+    // A kName into a temporary that the kIndex after it reads alone and
+    // lets go of (`DIRS[k]`, `DIRS[k][0]`): while the name is a top-level
+    // binding's list and the index a number within it, the item is read
+    // where the binding's value lies and both ops are skipped, no holder
+    // count of the list raised and dropped; anything else is the kName.
+    // With c 1 the op after the kIndex is the read of an item of the row
+    // it read into a temporary (`DIRS[k][0]`), which is read where it
+    // lies too, the three ops skipped.
+    kNameIndex,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

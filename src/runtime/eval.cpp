@@ -3144,7 +3144,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
-        &&op_jump_field, &&op_chain,
+        &&op_jump_field, &&op_chain, &&op_name_index,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3218,6 +3218,50 @@ op_move: {
 op_jump_absent:
     pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
     TOVU_DISPATCH();
+op_name_index: {
+    const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
+    if (g.epoch == in.names_epoch && g.value.is_list() && !scope_may_hide(in, *scope)) [[likely]] {
+        const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc[1].b)];
+        double d = 0;
+        if (!ix.take && !ix.for_len && index_number(ix, base, fn->consts.data(), d)) [[likely]] {
+            const auto& items = g.value.as_list().items();
+            if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
+                const Value& item = items[i];
+                if (pc->c == 1 && item.is_list()) {
+                    const compact::Index& in_row = fn->indexes[static_cast<std::size_t>(pc[2].b)];
+                    const auto& row = item.as_list().items();
+                    double e = 0;
+                    if (!in_row.take && !in_row.for_len && index_number(in_row, base, fn->consts.data(), e))
+                        if (const std::uint64_t j = item_index(e); j < row.size()) {
+                            const Value& part = row[j];
+                            Value& to = base[pc[2].a];
+                            if (to.owns_nothing() && plain_item(part)) [[likely]]
+                                lend_value(&to, part);
+                            else
+                                to = part;
+                            // Both temporaries end as the reads leave them:
+                            // the first let go of, the row's held no more
+                            // than the reads after it would have held it.
+                            if (!base[pc->a].owns_nothing()) base[pc->a] = Value();
+                            if (!base[pc[1].a].owns_nothing()) base[pc[1].a] = Value();
+                            pc += 3;
+                            TOVU_DISPATCH();
+                        }
+                }
+                Value& dst = base[pc[1].a];
+                if (dst.owns_nothing() && plain_item(item)) [[likely]]
+                    lend_value(&dst, item);
+                else
+                    dst = item;
+                // The temporary ends as the kIndex leaves it.
+                if (!base[pc->a].owns_nothing()) base[pc->a] = Value();
+                pc += 2;
+                TOVU_DISPATCH();
+            }
+        }
+    }
+    goto op_name;
+}
 op_name_check: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
     if (g.epoch == in.names_epoch && !scope_may_hide(in, *scope)) [[likely]]

@@ -57,6 +57,7 @@ struct FrameCase {
     std::vector<std::string> fixed;  // built-ins a leaf may call
     std::string expected;
     std::size_t inlined;
+    bool part_reads = false;  // whether a leaf may read a value's parts after a point
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -70,7 +71,7 @@ TEST_P(InlineFrames, CopiesKeepTheCallsFrames) {
     all.push_back(f);
     const FunctionTable table = table_of(all);
     const std::unordered_set<std::string> fixed(fc.fixed.begin(), fc.fixed.end());
-    const InlineRules rules{true, fixed.empty() ? nullptr : &fixed};
+    const InlineRules rules{true, fixed.empty() ? nullptr : &fixed, fc.part_reads};
     EXPECT_EQ(mir_inline(f, table, kLeafInlineLimit, call_depth_facts(table), rules), fc.inlined);
     EXPECT_EQ(framed(f), fc.expected);
 }
@@ -121,6 +122,25 @@ const std::vector<FrameCase> kFrameCases = {
      [] { return fn(1, 1, {{{call(2, "low", {c(1)})}}}, "main"); },
      [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "print", {c(1)})}}}, "low")}; }, {"min"},
      "bb0: _2 = call fn low(copy _1); return", 0},
+    // A leaf reading a record's field: copied where the rules let a leaf
+    // read parts; a member that builds a value, or one with an argument
+    // besides the value, stays a call.
+    {"leaf_reading_a_field",
+     [] { return fn(1, 1, {{{call(2, "width", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "b.w", {c(1)})}}}, "width")}; }, {},
+     "bb0: goto bb2 | bb1: return | bb2: _2 = call fn b.w(copy _1) @1; goto bb1 || @1 width", 1, true},
+    {"leaf_reading_a_field_without_the_rule_stays",
+     [] { return fn(1, 1, {{{call(2, "width", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "b.w", {c(1)})}}}, "width")}; }, {},
+     "bb0: _2 = call fn width(copy _1); return", 0},
+    {"leaf_pushing_stays",
+     [] { return fn(1, 1, {{{call(2, "grow", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "xs.push", {c(1)})}}}, "grow")}; }, {},
+     "bb0: _2 = call fn grow(copy _1); return", 0, true},
+    {"leaf_calling_a_member_with_an_argument_stays",
+     [] { return fn(1, 1, {{{call(2, "has", {c(1)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "t.w", {c(1), i(1)})}}}, "has")}; }, {},
+     "bb0: _2 = call fn has(copy _1); return", 0, true},
     // A built-in's name the program gives a function of its own.
     {"leaf_calling_a_function_named_like_a_built_in_stays",
      [] { return fn(1, 1, {{{call(2, "low", {c(1)})}}}, "main"); },

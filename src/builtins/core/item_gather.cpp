@@ -7,21 +7,43 @@
 
 namespace tovu::runtime {
 
-bool ItemGather::body_may_gather(const lang::Expr& body) {
+bool ItemGather::may_gather(const lang::Expr& body) {
     switch (body.kind()) {
         case lang::Expr::Index:
+        case lang::Expr::Ident:
         case lang::Expr::Number:
         case lang::Expr::Bool:
-        case lang::Expr::Str: return true;
+        case lang::Expr::Str:
+        case lang::Expr::Unit: return true;
         default: return false;
     }
 }
 
 std::optional<ItemGather> ItemGather::of(std::string_view param, const lang::Expr& body,
                                          const PartTest::Captured& captured) {
-    if (const auto* n = body.get_if<lang::NumberExpr>()) return constant(Value::number(n->value));
-    if (const auto* b = body.get_if<lang::BoolExpr>()) return constant(Value::boolean(b->value));
-    if (const auto* t = body.get_if<lang::StrExpr>()) return constant(Value::str(t->value));
+    // A body that answers the same whatever the item: a literal works out
+    // to itself, a captured name to what the closure holds under it.
+    std::optional<Value> same;
+    switch (body.kind()) {
+        case lang::Expr::Number: same = Value::number(body.known<lang::NumberExpr>().value); break;
+        case lang::Expr::Bool: same = Value::boolean(body.known<lang::BoolExpr>().value); break;
+        case lang::Expr::Unit: same = Value::unit(); break;
+        case lang::Expr::Str: same = Value::str(body.known<lang::StrExpr>().value); break;
+        case lang::Expr::Ident: {
+            const std::string& name = body.known<lang::IdentExpr>().name;
+            if (name == param) return std::nullopt;
+            same = captured(name);
+            if (!same) return std::nullopt;
+            break;
+        }
+        default: break;
+    }
+    if (same) {
+        ItemGather g;
+        g.list_ = std::move(*same);
+        g.same_ = true;
+        return g;
+    }
     const auto* ix = body.get_if<lang::IndexExpr>();
     if (!ix) return std::nullopt;
     const auto* list = ix->target->get_if<lang::IdentExpr>();
@@ -40,7 +62,7 @@ std::optional<ItemGather> ItemGather::of(const Value& fn) {
     if (f.params.size() != 1 || !f.body || f.body->size() != 1 || !f.captures) return std::nullopt;
     const auto* stmt = std::get_if<lang::ExprStmt>(&f.body->front().node);
     // Asked at every call of list_map: any other body is turned down here.
-    if (!stmt || !body_may_gather(stmt->expr)) return std::nullopt;
+    if (!stmt || !may_gather(stmt->expr)) return std::nullopt;
     return of(f.params[0], stmt->expr, [&f](std::string_view name) -> std::optional<Value> {
         const Value* v = closure_capture(f, name);
         if (!v || v->is_absent()) return std::nullopt;
@@ -48,15 +70,8 @@ std::optional<ItemGather> ItemGather::of(const Value& fn) {
     });
 }
 
-ItemGather ItemGather::constant(Value v) {
-    ItemGather g;
-    g.list_ = std::move(v);
-    g.constant_ = true;
-    return g;
-}
-
 const Value* ItemGather::at(const Value& i) const {
-    if (constant_) return &list_;
+    if (same_) return &list_;
     if (!i.is_number()) return nullptr;
     const double k = i.as_number();
     const auto& items = list_.as_list().items();

@@ -125,6 +125,7 @@ std::size_t mir_inline_leaves(std::vector<MirFunction>& functions, const InlineR
             if (const std::size_t made = mir_inline(f, table, kLeafInlineLimit, depth, rules)) {
                 inlined += made;
                 drop_unused_locals(f, own);
+                mir_thread_decided_jumps(f);
                 // A copy's blocks run straight on from the call's: one block
                 // again, as the code generator keeps what it knows within a
                 // block. (Each round merges one block into the one before.)

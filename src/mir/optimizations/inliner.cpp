@@ -42,13 +42,32 @@ constexpr std::size_t kMaxTrials = 48;
 
 constexpr std::size_t kNoFunction = static_cast<std::size_t>(-1);
 
+// A read of a value's part after a point with nothing after it (`b.w`,
+// `xs.len`, `v.tag`, a result's value): it answers from the value alone and
+// calls nothing of the program, and no function of the program can take
+// a name with a point. The members that build a value (`.push`,
+// `.push_str`) and the one that searches (`.contains`) take an argument
+// besides the value; one called without it stays a call.
+bool is_part_read(const MirStatement& s) {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1) return false;
+    const std::string& name = s.callee().constant.text;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || name.starts_with("__tovu_")) return false;
+    const std::string_view member = std::string_view(name).substr(dot + 1);
+    static constexpr std::string_view kBuilders[] = {"push", "推", "添加", "追加", "추가", "เพิ่ม",
+                                                     "push_str", "推_文", "contains", "包含"};
+    return std::find(std::begin(kBuilders), std::end(kBuilders), member) == std::end(kBuilders);
+}
+
 // A call other than of a built-in the rules let a leaf call (by its own
-// name, which no function of the program takes).
+// name, which no function of the program takes), or, with frames, a
+// part read.
 bool has_call(const MirFunction& f, const FunctionTable& table, const InlineRules& rules) {
     for (const auto& b : f.blocks)
         for (const auto& s : b.statements) {
             if (s.kind != MirStatementKind::Call) continue;
             const MirOperand& callee = s.callee();
+            if (rules.frames && rules.part_reads && is_part_read(s) && !table.count(callee.constant.text)) continue;
             const bool fixed = rules.frames && rules.fixed_builtins && callee.tag == MirConstant::FnRef &&
                                rules.fixed_builtins->count(callee.constant.text) &&
                                !table.count(callee.constant.text);

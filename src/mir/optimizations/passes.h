@@ -66,6 +66,9 @@ struct InlineRules {
     // Built-ins a leaf may call: they never call back into the program, and
     // the program can give these names no other meaning.
     const std::unordered_set<std::string>* fixed_builtins = nullptr;
+    // With frames, a leaf may read a value's parts after a point (`b.w`,
+    // `xs.len`), which the code generator reads where the value lies.
+    bool part_reads = false;
 };
 
 // Inlines up to `limit` calls of leaf functions whose statements cannot fail
@@ -84,6 +87,11 @@ inline constexpr std::size_t kMaxLeafCaller = 240;  // statements of a caller co
 // inliner copies.
 bool may_copy(const MirFunction& f, const InlineRules& rules);
 std::size_t mir_inline_leaves(std::vector<MirFunction>& functions, const InlineRules& rules);
+
+// A jump to a block that does nothing but test a truth the jumping block
+// has set to a constant goes to the block the test picks (the joins of a
+// copied helper's early returns); returns how many jumps it moved.
+std::size_t mir_thread_decided_jumps(MirFunction& f);
 
 // Built-ins that only work out a value from their arguments: no callback,
 // no output, no change of the program's names.
