@@ -1010,7 +1010,7 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
     if (n > 1) return false;
     runtime::Interpreter& in = interp();
     switch (site.store) {
-        case runtime::StoreOp::Get: {
+        case runtime::StoreCall::Get: {
             if (const Value* kept = runtime::store_find(in, k)) {
                 out = encode(runtime::deep_copy_value(*kept));
                 return true;
@@ -1025,24 +1025,24 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
             else out = encode(runtime::deep_copy_value(given->v));
             return true;
         }
-        case runtime::StoreOp::Set: {
+        case runtime::StoreCall::Set: {
             const Record* given = n == 1 ? record_of(words[0]) : nullptr;
             Value v = n == 0 ? Value::unit() : given ? runtime::deep_copy_value(given->v) : decode(words[0]);
             runtime::store_slot(in, k) = std::move(v);
             out = jit::kUnitWord;
             return true;
         }
-        case runtime::StoreOp::Add: {
+        case runtime::StoreCall::Add: {
             if (n == 1 && !jit::is_number_word(words[0])) return false;
             const double by = n == 1 ? std::bit_cast<double>(words[0]) : 0;
             out = encode(Value::number(runtime::store_add_to(runtime::store_slot(in, k), by)));
             return true;
         }
-        case runtime::StoreOp::Has:
+        case runtime::StoreCall::Has:
             if (n != 0) return false;
             out = encode(Value::number(runtime::store_find(in, k) ? 1 : 0));
             return true;
-        case runtime::StoreOp::None: return false;
+        case runtime::StoreCall::None: return false;
     }
     return false;
 }
@@ -1868,7 +1868,7 @@ inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWor
 // frames counted, and its sites are among the most called (a table kept in
 // the store is read and written at every step).
 bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
-    if (site.store == runtime::StoreOp::None || site.target != NamedCallSite::Target::Family) return false;
+    if (site.store == runtime::StoreCall::None || site.target != NamedCallSite::Target::Family) return false;
     const runtime::Interpreter& in = interp();
     if (site.epoch != in.names_epoch || in.granted_caps) return false;
     bool done = false;
@@ -1962,7 +1962,7 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
     const bool ok = guarded([&] {
         joined_key(args, parts, g_joined_key);
         const runtime::Interpreter& in = interp();
-        if (command.store != runtime::StoreOp::None && command.target == NamedCallSite::Target::Family &&
+        if (command.store != runtime::StoreCall::None && command.target == NamedCallSite::Target::Family &&
             command.epoch == in.names_epoch && !in.granted_caps)
             done = store_by_key(command, g_joined_key, args + parts, n - parts, out);
         if (!done) out = encode(Value::str(g_joined_key));

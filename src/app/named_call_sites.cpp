@@ -71,7 +71,7 @@ void remember_family(const Interpreter& in, NamedCallSite& site) {
     site.target = NamedCallSite::Target::Family;
     site.family = runtime::family_at(cached->second);
     site.family_checks_paths = runtime::may_refuse_paths(site.name);
-    site.store = site.family == &runtime::daw_builtin ? runtime::store_op_of(site.name) : runtime::StoreOp::None;
+    site.store = site.family == &runtime::daw_builtin ? runtime::store_call_of(site.name) : runtime::StoreCall::None;
 }
 
 // The family's answer; a family that no longer takes the name leaves the

@@ -20,6 +20,7 @@
 #include "runtime/families.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
+#include "runtime/store_calls.h"
 #include "runtime/value.h"
 
 namespace tovu::app {
@@ -52,7 +53,7 @@ struct NamedCallSite {
     bool family_checks_paths = false;
     // Family: the store command the name is, when the family is the
     // store's (compiled code's calls may then go to the store itself).
-    runtime::StoreOp store = runtime::StoreOp::None;
+    runtime::StoreCall store = runtime::StoreCall::None;
     // Runtime: a store command given its key's parts (mir::kJoinedKeyCall),
     // how many they are and the site of the command's own name (both
     // found on the first call).

@@ -203,16 +203,6 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
     return std::nullopt;
 }
 
-StoreOp store_op_of(std::string_view name) {
-    switch (command_of(name)) {
-        case Command::Get: return StoreOp::Get;
-        case Command::Set: return StoreOp::Set;
-        case Command::Add: return StoreOp::Add;
-        case Command::Has: return StoreOp::Has;
-        default: return StoreOp::None;
-    }
-}
-
 const Value* store_find(Interpreter& in, std::string_view key) {
     return store_of(in).entries.find(key);
 }

@@ -14,10 +14,9 @@ namespace tovu::runtime {
 // The st_ commands; declines (nothing) every other name, also unknown st_ ones.
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args);
 
-// The commands a caller holding a text key may do on the store itself,
-// with the same answers as store_builtin's.
-enum class StoreOp : std::uint8_t { None, Get, Set, Add, Has };
-StoreOp store_op_of(std::string_view name);
+// The commands a caller holding a text key may do on the store itself
+// (runtime::store_call_of tells them), with the same answers as
+// store_builtin's.
 // The value kept under `key`, or null.
 const Value* store_find(Interpreter& in, std::string_view key);
 // The value kept under `key`, made (unit) when there is none.
