@@ -191,6 +191,16 @@ enum Code : std::uint8_t {
     // last one's c is where a failed test jumps. Anything else (no record,
     // no such field, operand a holding nothing) goes on to the ops.
     kJumpField,
+    // `ps[j].rating`, `ranked[t].id`: a field read (kMethod, no arguments)
+    // of the temporary a plain kIndex of a named slot has just read into,
+    // the two ops just after it, in one: the field is read where the
+    // record lies in its list, with no count of the record raised for the
+    // temporary and dropped again by the field read. While the list is a
+    // list, the index a whole number within it, the item a record with
+    // that field and the temporary owns nothing, the field goes to the
+    // kMethod's slot, the temporary is left unit (as the field read leaves
+    // it) and both ops are skipped; anything else goes on to them.
+    kItemField,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,15 +43,31 @@ constexpr std::size_t kMaxTrials = 48;
 
 constexpr std::size_t kNoFunction = static_cast<std::size_t>(-1);
 
+// `p.rating`, `xs.len`: a member read of one value, with no arguments.
+// It answers a field, a length, a truth or a variant's name and never
+// calls back into the program: no function can have a dotted name, and the
+// language's own members are fixed.
+bool member_read(const MirStatement& s) {
+    const MirOperand& callee = s.callee();
+    if (callee.tag != MirConstant::FnRef || s.arg_count() != 1) return false;
+    const std::string& name = callee.constant.text;
+    const std::size_t dot = name.find('.');
+    return dot != std::string::npos && dot != 0 && dot + 1 < name.size() && !name.starts_with("__tovu_") &&
+           name.find("::") == std::string::npos;
+}
+
 // A call other than of a built-in the rules let a leaf call (by its own
-// name, which no function of the program takes).
+// name, which no function of the program takes). With frames kept, a
+// member read is no call either: reading a record's fields is what most
+// small helpers of records do, and where a copy reads the field in the
+// caller's local no record is handed over and let go of.
 bool has_call(const MirFunction& f, const FunctionTable& table, const InlineRules& rules) {
     for (const auto& b : f.blocks)
         for (const auto& s : b.statements) {
             if (s.kind != MirStatementKind::Call) continue;
             const MirOperand& callee = s.callee();
             const bool fixed = rules.frames && rules.fixed_builtins && callee.tag == MirConstant::FnRef &&
-                               rules.fixed_builtins->count(callee.constant.text) &&
+                               (rules.fixed_builtins->count(callee.constant.text) || member_read(s)) &&
                                !table.count(callee.constant.text);
             if (!fixed) return true;
         }
