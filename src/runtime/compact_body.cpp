@@ -1079,6 +1079,13 @@ private:
         } else if (n == check + 3 && out_.ops[check + 1].code == Code::kMove && out_.ops[check + 1].a == ops[0] &&
                    ops[0] >= out_.named && out_.ops[check + 1].b >= 0 && out_.ops[check + 1].b < out_.named) {
             ls.index_in_place = out_.ops[check + 1].b;
+        } else if (const Op& k = out_.ops[check + 1];
+                   n == check + 3 && (k.code == Code::kAddK || k.code == Code::kSubK) && k.a == ops[0] &&
+                   ops[0] >= out_.named && k.b >= 0 && k.b < out_.named && k.c < 0) {
+            // `j + 1`, `j - 1` (a - b is a + (-b) to the bit).
+            const double v = out_.consts[static_cast<std::size_t>(~k.c)].as_number();
+            ls.index_in_place = k.b;
+            ls.index_add = k.code == Code::kAddK ? v : -v;
         } else {
             return;
         }

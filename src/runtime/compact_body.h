@@ -175,7 +175,8 @@ enum Code : std::uint8_t {
     // nothing; anything else goes on to the ops.
     kItemArith,
     // `xs = list_set(xs, k, ys[i])` (k a named slot or a constant, possibly
-    // copied into a temporary first; ys[i] a plain read of a named slot):
+    // copied into a temporary first, or a named slot plus or minus a number
+    // constant; ys[i] a plain read of a named slot):
     // the kListCheck of the statement, which writes the item of ys over the
     // list's item where it lies (a list only the slot holds, a number index
     // within it) and jumps past the statement (the op at a is its kListOp);
@@ -428,6 +429,11 @@ struct ListStmt {
     // kIndex from the kListSetItem.
     std::int32_t index_in_place = 0;
     std::int32_t item_read = 0;
+    // `xs = list_set(xs, j + 1, ys[j])`: the number added to the index read
+    // in place (a kAddK or kSubK of a named slot and a constant, worked out
+    // by the kListSetItem itself as the op works it out for a number); 0
+    // otherwise.
+    double index_add = 0;
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;

@@ -2913,7 +2913,7 @@ TOVU_NOINLINE const compact::Op* list_set_item_into(const CompactFn& fn, Value* 
     const Value& iv = operand_at(base, fn.consts.data(), ls.index_in_place);
     if (!cur.as_list().unique() || !iv.is_number()) return nullptr;
     const Value* item = read_item_in_place(fn, base, pc[ls.item_read]);
-    const std::uint64_t i = item_index(iv.as_number());
+    const std::uint64_t i = item_index(iv.as_number() + ls.index_add);
     if (!item || i >= cur.as_list().size()) return nullptr;
     auto& items = list_make_mut(cur.as_list());
     if (plain_item(*item) && plain_item(items[i])) {
