@@ -647,7 +647,10 @@ private:
                                      : len_test             ? emit(Code::kJumpLen, 0)
                                      : field_test           ? emit(Code::kJumpField, 0, 0, 0, b.op)
                                                             : 0;
+            const bool saved_item_field = no_item_field_;
+            no_item_field_ = no_item_field_ || field_test;
             auto ops = operands({b.left.get(), b.right.get()});
+            no_item_field_ = saved_item_field;
             const Code code = with_text_right(with_number_right(compare_code(b.op), ops[1]), ops[1]);
             at = emit(code, ops[0], ops[1], 0, b.op);
             if (item_left || item_right) item_test_group(lead, at, item_right);
@@ -1046,6 +1049,15 @@ private:
         d.argc = static_cast<std::uint32_t>(m.args.size());
         d.words.set(d.name);
         out_.methods.push_back(d);
+        // `xs[i].f`: the item's read just before, into the receiver's
+        // temporary, read with the field where the item lies. A jump to
+        // the read finds the head before it, which goes on to it when the
+        // read must be made. (A field compared by kJumpField is read in
+        // place already.)
+        const bool item_field = !d.in_place && d.argc == 0 && !no_item_field_ && !out_.ops.empty() &&
+                                named_item_read(out_.ops.back(), d.receiver) &&
+                                out_.indexes[static_cast<std::size_t>(out_.ops.back().b)].target != dst;
+        if (item_field) out_.ops.insert(out_.ops.end() - 1, Op{Code::kItemField, lang::BinaryOp::Add, 0, 0, 0});
         emit(Code::kMethod, dst, static_cast<std::int32_t>(out_.methods.size() - 1));
         next_ = mark;
     }
@@ -1113,6 +1125,13 @@ private:
         } else if (n == check + 3 && out_.ops[check + 1].code == Code::kMove && out_.ops[check + 1].a == ops[0] &&
                    ops[0] >= out_.named && out_.ops[check + 1].b >= 0 && out_.ops[check + 1].b < out_.named) {
             ls.index_in_place = out_.ops[check + 1].b;
+        } else if (const Op& k = out_.ops[check + 1];
+                   n == check + 3 && (k.code == Code::kAddK || k.code == Code::kSubK) && k.a == ops[0] &&
+                   ops[0] >= out_.named && k.b >= 0 && k.b < out_.named && k.c < 0) {
+            // `j + 1`, `j - 1` (a - b is a + (-b) to the bit).
+            const double v = out_.consts[static_cast<std::size_t>(~k.c)].as_number();
+            ls.index_in_place = k.b;
+            ls.index_add = k.code == Code::kAddK ? v : -v;
         } else {
             return;
         }
@@ -2280,6 +2299,9 @@ private:
     std::int32_t max_ = 0;
     std::int32_t unread_dst_ = INT32_MIN;  // see UnreadDst; none is no slot
     bool ok_ = true;
+    // While the operands of a test kJumpField reads in place are compiled:
+    // no kItemField, which would stand between its head and its reads.
+    bool no_item_field_ = false;
 };
 
 struct PairHash {

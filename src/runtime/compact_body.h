@@ -176,7 +176,8 @@ enum Code : std::uint8_t {
     // nothing; anything else goes on to the ops.
     kItemArith,
     // `xs = list_set(xs, k, ys[i])` (k a named slot or a constant, possibly
-    // copied into a temporary first; ys[i] a plain read of a named slot):
+    // copied into a temporary first, or a named slot plus or minus a number
+    // constant; ys[i] a plain read of a named slot):
     // the kListCheck of the statement, which writes the item of ys over the
     // list's item where it lies (a list only the slot holds, a number index
     // within it) and jumps past the statement (the op at a is its kListOp);
@@ -207,6 +208,16 @@ enum Code : std::uint8_t {
     // it read into a temporary (`DIRS[k][0]`), which is read where it
     // lies too, the three ops skipped.
     kNameIndex,
+    // `ps[j].rating`, `ranked[t].id`: a field read (kMethod, no arguments)
+    // of the temporary a plain kIndex of a named slot has just read into,
+    // the two ops just after it, in one: the field is read where the
+    // record lies in its list, with no count of the record raised for the
+    // temporary and dropped again by the field read. While the list is a
+    // list, the index a whole number within it, the item a record with
+    // that field and the temporary owns nothing, the field goes to the
+    // kMethod's slot, the temporary is left unit (as the field read leaves
+    // it) and both ops are skipped; anything else goes on to them.
+    kItemField,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -434,6 +445,11 @@ struct ListStmt {
     // kIndex from the kListSetItem.
     std::int32_t index_in_place = 0;
     std::int32_t item_read = 0;
+    // `xs = list_set(xs, j + 1, ys[j])`: the number added to the index read
+    // in place (a kAddK or kSubK of a named slot and a constant, worked out
+    // by the kListSetItem itself as the op works it out for a number); 0
+    // otherwise.
+    double index_add = 0;
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;

@@ -3103,6 +3103,25 @@ TOVU_NOINLINE const compact::Op* item_arith_into(const CompactFn& fn, Value* bas
     return &ar + 1;
 }
 
+// kItemField at `pc`: the field of the item the kIndex after it reads,
+// written over the kMethod's slot after that, where the record lies; false,
+// with nothing done, when the ops must run (see compact::kItemField).
+TOVU_NOINLINE bool item_field_into(const CompactFn& fn, Value* base, const compact::Op* pc) {
+    const compact::Op& read = pc[1];
+    const compact::Op& get = pc[2];
+    Value& temp = base[read.a];
+    if (!temp.owns_nothing()) return false;
+    const Value* item = read_item_in_place(fn, base, read);
+    if (!item || item->kind() != Value::Struct) return false;
+    const Value* v = field_named(fn.methods[static_cast<std::size_t>(get.b)], item->as_struct());
+    if (!v) return false;
+    Value& dst = base[get.a];
+    if (v->is_number() && dst.owns_nothing()) dst.plain_to_number(v->as_number());
+    else field_copy_into(*v, dst);
+    if (get.a != read.a) temp = Value();
+    return true;
+}
+
 // kListSetItem at `pc` once its statement fits: the item written and the
 // op after the statement, or null when the statement's ops must run.
 TOVU_NOINLINE const compact::Op* list_set_item_into(const CompactFn& fn, Value* base, const compact::Op* pc) {
@@ -3111,7 +3130,7 @@ TOVU_NOINLINE const compact::Op* list_set_item_into(const CompactFn& fn, Value* 
     const Value& iv = operand_at(base, fn.consts.data(), ls.index_in_place);
     if (!cur.as_list().unique() || !iv.is_number()) return nullptr;
     const Value* item = read_item_in_place(fn, base, pc[ls.item_read]);
-    const std::uint64_t i = item_index(iv.as_number());
+    const std::uint64_t i = item_index(iv.as_number() + ls.index_add);
     if (!item || i >= cur.as_list().size()) return nullptr;
     auto& items = list_make_mut(cur.as_list());
     if (plain_item(*item) && plain_item(items[i])) {
@@ -3144,7 +3163,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
-        &&op_jump_field, &&op_chain, &&op_name_index,
+        &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3880,6 +3899,12 @@ op_jump_item:
 op_jump_field:
     if (const compact::Op* next = jump_on_test(*fn, base, pc, field_test_in_place(*fn, base, pc))) [[likely]] {
         pc = next;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+op_item_field:
+    if (item_field_into(*fn, base, pc)) [[likely]] {
+        pc += 3;
         TOVU_DISPATCH();
     }
     TOVU_NEXT();

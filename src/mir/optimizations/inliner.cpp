@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,25 +44,25 @@ constexpr std::size_t kMaxTrials = 48;
 constexpr std::size_t kNoFunction = static_cast<std::size_t>(-1);
 
 // A read of a value's part after a point with nothing after it (`b.w`,
-// `xs.len`, `v.tag`, a result's value): it answers from the value alone and
-// calls nothing of the program, and no function of the program can take
-// a name with a point. The members that build a value (`.push`,
-// `.push_str`) and the one that searches (`.contains`) take an argument
-// besides the value; one called without it stays a call.
+// `p.rating`, `xs.len`, `v.tag`, a result's value): it answers from the
+// value alone and calls nothing of the program, and no function of the
+// program can take a name with a point. The members that build a value
+// (`.push`, `.push_str`) and the one that searches (`.contains`) take an
+// argument besides the value; one called without it stays a call.
 bool is_part_read(const MirStatement& s) {
-    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1) return false;
-    const std::string& name = s.callee().constant.text;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || name.starts_with("__tovu_")) return false;
-    const std::string_view member = std::string_view(name).substr(dot + 1);
+    static const std::unordered_set<std::string_view> kNoFunctions;
+    const std::string_view member = member_read(s, kNoFunctions);
+    if (member.empty() || s.callee().constant.text.find("::") != std::string::npos) return false;
     static constexpr std::string_view kBuilders[] = {"push", "推", "添加", "追加", "추가", "เพิ่ม",
                                                      "push_str", "推_文", "contains", "包含"};
     return std::find(std::begin(kBuilders), std::end(kBuilders), member) == std::end(kBuilders);
 }
 
 // A call other than of a built-in the rules let a leaf call (by its own
-// name, which no function of the program takes), or, with frames, a
-// part read.
+// name, which no function of the program takes), or, with frames, a part
+// read: reading a record's fields is what most small helpers of records
+// do, and where a copy reads the field in the caller's local no record is
+// handed over and let go of.
 bool has_call(const MirFunction& f, const FunctionTable& table, const InlineRules& rules) {
     for (const auto& b : f.blocks)
         for (const auto& s : b.statements) {
