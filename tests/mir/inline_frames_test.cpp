@@ -123,7 +123,8 @@ const std::vector<FrameCase> kFrameCases = {
      [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "print", {c(1)})}}}, "low")}; }, {"min"},
      "bb0: _2 = call fn low(copy _1); return", 0},
     // A leaf reading a record's field: copied where the rules let a leaf
-    // read parts; a member that builds a value, or one with an argument
+    // read parts (the read fails in the copy's frame for a record without
+    // the field); a member that builds a value, or one with an argument
     // besides the value, stays a call.
     {"leaf_reading_a_field",
      [] { return fn(1, 1, {{{call(2, "width", {c(1)})}}}, "main"); },
@@ -149,18 +150,6 @@ const std::vector<FrameCase> kFrameCases = {
                                          fn(2, 0, {{{use(0, c(1))}}}, "min")};
      },
      {"min"}, "bb0: _2 = call fn low(copy _1); return", 0},
-    // A member read of one value (`p.rating`) answers a field and calls
-    // nothing back: the helper is copied with its frame, the read failing
-    // there for a record without the field. A member call with arguments
-    // (`xs.push(v)`, which builds a list) keeps the helper a call.
-    {"leaf_reading_a_field_is_copied",
-     [] { return fn(1, 1, {{{call(2, "rating_of", {c(1)})}}}, "main"); },
-     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "p.rating", {c(1)})}}}, "rating_of")}; }, {"min"},
-     "bb0: goto bb2 | bb1: return | bb2: _2 = call fn p.rating(copy _1) @1; goto bb1 || @1 rating_of", 1},
-    {"leaf_calling_a_member_with_arguments_stays",
-     [] { return fn(1, 1, {{{call(2, "grow", {c(1)})}}}, "main"); },
-     [] { return std::vector<MirFunction>{fn(1, 0, {{{call(0, "xs.push", {c(1), i(1)})}}}, "grow")}; }, {"min"},
-     "bb0: _2 = call fn grow(copy _1); return", 0},
     // Outside a loop of a caller that is no small helper itself, a copy
     // would only cost the translation: the call before the loop stays.
     {"only_the_call_in_a_loop_is_copied",
