@@ -151,11 +151,14 @@ struct Read {
     };
     const Dominators dom = compute_dominators(f);
     std::size_t reused = 0;
+    // A read made a copy of another is no read any more: its member's name
+    // went with the statement.
+    std::vector<bool> gone(reads.size(), false);
     for (std::size_t j = 0; j < reads.size(); ++j) {
         const Read& later = reads[j];
         for (std::size_t i = 0; i < reads.size(); ++i) {
             const Read& first = reads[i];
-            if (i == j || first.receiver != later.receiver || first.member != later.member ||
+            if (i == j || gone[i] || first.receiver != later.receiver || first.member != later.member ||
                 first.answer == later.answer || first.answer == first.receiver || first.answer > n || first.receiver > n ||
                 !strictly_dominates(dom, first.at, later.at))
                 continue;
@@ -179,6 +182,7 @@ struct Read {
             MirStatement u = MirStatement::use(s.dest, MirOperand::copy(first.answer));
             u.span = s.span;
             s = std::move(u);
+            gone[j] = true;
             ++reused;
             break;
         }
