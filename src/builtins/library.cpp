@@ -1,5 +1,7 @@
 // The table the runtime's dispatcher calls into: every core built-in, the
 // family dispatchers in the order they are asked, and the shape table.
+#include <array>
+#include <cstdint>
 #include <mutex>
 
 #include "builtins/daw/daw_store.h"
@@ -24,9 +26,21 @@ constexpr BuiltinFn kFns[] = {
 };
 static_assert(std::size(kFns) == runtime::kBuiltinCount);
 
-// The daw family (the first asked) answers the st_ names.
+// The family dispatchers, in the order they are asked; a family's place
+// is found by its function, so the order may change.
+constexpr std::array<runtime::FamilyFn, runtime::kFamilyCount> kFamilies{
+    runtime::daw_builtin,  runtime::video_builtin, runtime::sleep_builtin, runtime::fs_builtin,
+    runtime::keys_builtin, runtime::p2p_builtin,   runtime::body_builtin,  runtime::game3d_builtin};
+
+std::uint8_t family_index(runtime::FamilyFn f) {
+    for (std::size_t i = 0; i < kFamilies.size(); ++i)
+        if (kFamilies[i] == f) return static_cast<std::uint8_t>(i);
+    return runtime::kFamilyCount;
+}
+
+// The daw family answers the st_ names.
 const runtime::StoreAccess kStore{
-    .family = 0,
+    .family = family_index(runtime::daw_builtin),
     .find = runtime::store_find,
     .slot = runtime::store_slot,
     .copy = runtime::deep_copy_value,
@@ -34,12 +48,11 @@ const runtime::StoreAccess kStore{
 
 const runtime::BuiltinLibrary kLibrary{
     .core = kFns,
-    .families = {runtime::daw_builtin, runtime::video_builtin, runtime::sleep_builtin, runtime::fs_builtin,
-                 runtime::keys_builtin, runtime::p2p_builtin, runtime::body_builtin, runtime::game3d_builtin},
+    .families = kFamilies,
     .shape_kind = runtime::shape_table_kind,
     .draw_shape = runtime::shape_table_draw,
     .store = &kStore,
-    .hex_family = 3,  // fs_builtin, the encoders' and decoders' family
+    .hex_family = family_index(runtime::fs_builtin),  // the encoders' and decoders' family
 };
 
 std::mutex g_devices_mutex;

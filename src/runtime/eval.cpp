@@ -2053,9 +2053,7 @@ TOVU_NOINLINE bool compact_case_call(const Interpreter& in, const CompactFn& fn,
     if (!t.is_str() || !t.text_is_ascii() || !core_site_holds(in, cl, base, scope)) return false;
     const bool upper = id == BuiltinId::str_upper;
     if (&dst != &t) piece_into(t.as_str(), dst);
-    std::string& s = dst.as_str();
-    for (char& c : s)
-        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    ascii_case_map(dst.as_str(), upper);
     dst.note_text_ascii(true);
     return true;
 }

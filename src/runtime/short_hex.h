@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/hex_digit.h"
+
 namespace tovu::runtime {
 
 inline constexpr std::size_t kShortHexBytes = 8;
@@ -17,15 +19,9 @@ inline constexpr std::size_t kShortHexBytes = 8;
 // general way answers (or fails) as it does.
 inline bool short_hex_bytes(std::string_view h, std::uint8_t (&out)[kShortHexBytes], std::size_t& n) {
     if (h.size() % 2 != 0 || h.size() > 2 * kShortHexBytes) return false;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
     n = h.size() / 2;
     for (std::size_t i = 0; i < n; ++i) {
-        const int hi = nibble(h[2 * i]), lo = nibble(h[2 * i + 1]);
+        const int hi = text::hex_digit(h[2 * i]), lo = text::hex_digit(h[2 * i + 1]);
         if (hi < 0 || lo < 0) return false;
         out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
     }

@@ -28,16 +28,54 @@ struct StoreAccess {
     Value (*copy)(const Value&) = nullptr;
 };
 
-// The command a name of the store means, None for any other name (the
-// other st_ commands go the family's way).
+// Every command of the store, in the order of kStoreNames.
+enum class StoreCommand : std::uint8_t { Set, Get, Has, Add, Del, LPush, LGet, LSet, LDel, LLen, LClear, None };
+inline constexpr std::string_view kStoreNames[] = {"st_set",  "st_get",  "st_has",  "st_add", "st_del",   "st_lpush",
+                                                   "st_lget", "st_lset", "st_ldel", "st_llen", "st_lclear"};
+
+// The command a name means: told apart by its length and one letter, then
+// checked whole, since programs call the store in their innermost loops.
+inline StoreCommand store_command_of(std::string_view name) {
+    if (name.size() < 6 || name.size() > 9 || !name.starts_with("st_")) return StoreCommand::None;
+    StoreCommand c = StoreCommand::None;
+    switch (name.size()) {
+        case 6:
+            switch (name[3]) {
+                case 's': c = StoreCommand::Set; break;
+                case 'g': c = StoreCommand::Get; break;
+                case 'h': c = StoreCommand::Has; break;
+                case 'a': c = StoreCommand::Add; break;
+                case 'd': c = StoreCommand::Del; break;
+                default: break;
+            }
+            break;
+        case 7:
+            switch (name[4]) {
+                case 'g': c = StoreCommand::LGet; break;
+                case 's': c = StoreCommand::LSet; break;
+                case 'd': c = StoreCommand::LDel; break;
+                case 'l': c = StoreCommand::LLen; break;
+                default: break;
+            }
+            break;
+        case 8: c = StoreCommand::LPush; break;
+        case 9: c = StoreCommand::LClear; break;
+        default: break;
+    }
+    return c != StoreCommand::None && kStoreNames[static_cast<std::size_t>(c)] == name ? c : StoreCommand::None;
+}
+
+// The command a name of the store means, among those a holder of a text
+// key may do in place; None for any other name (the other st_ commands go
+// the family's way).
 inline StoreCall store_call_of(std::string_view name) {
-    if (name.size() != 6 || !name.starts_with("st_")) return StoreCall::None;
-    const std::string_view op = name.substr(3);
-    if (op == "get") return StoreCall::Get;
-    if (op == "set") return StoreCall::Set;
-    if (op == "add") return StoreCall::Add;
-    if (op == "has") return StoreCall::Has;
-    return StoreCall::None;
+    switch (store_command_of(name)) {
+        case StoreCommand::Get: return StoreCall::Get;
+        case StoreCommand::Set: return StoreCall::Set;
+        case StoreCommand::Add: return StoreCall::Add;
+        case StoreCommand::Has: return StoreCall::Has;
+        default: return StoreCall::None;
+    }
 }
 
 // Whether a value is copied whole by a plain copy: it shares nothing that

@@ -5,11 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "runtime/value.h"
 
 namespace tovu::runtime {
+
+// The characters [from, end) `substr` cuts from a text of `n` characters
+// (`length` null: to the end): a start past the end gives nothing, and the
+// end saturates at the text's.
+struct PieceBounds {
+    std::uint64_t from = 0, end = 0;
+};
+inline PieceBounds piece_bounds(std::uint64_t n, std::uint64_t start, const std::uint64_t* length) {
+    const std::uint64_t len = length ? *length : (start < n ? n - start : 0);
+    std::uint64_t end = start > UINT64_MAX - len ? UINT64_MAX : start + len;
+    if (end > n) end = n;
+    return {start > end ? end : start, end};
+}
+
+// An all-ASCII text's case mapped byte by byte, in place: the full
+// Unicode mappings of its characters are these.
+inline void ascii_case_map(std::string& s, bool upper) {
+    for (char& c : s)
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+}
 
 // `substr(t, start, length)` of an all-ASCII text `t` and numbers, as the
 // built-in cuts it (a negative or NaN start or length counts as 0, a start
@@ -20,12 +41,10 @@ namespace tovu::runtime {
                                                std::string_view& out) {
     if (!t.is_str() || !start.is_number() || (length && !length->is_number()) || !t.text_is_ascii()) return false;
     const std::string_view s = t.as_str();
-    const std::uint64_t n = s.size();
-    const std::uint64_t from = number_to_index(start.as_number());
-    const std::uint64_t len = length ? number_to_index(length->as_number()) : (from < n ? n - from : 0);
-    std::uint64_t end = from > UINT64_MAX - len ? UINT64_MAX : from + len;
-    if (end > n) end = n;
-    out = from >= end ? std::string_view() : s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(end - from));
+    const std::uint64_t len = length ? number_to_index(length->as_number()) : 0;
+    const PieceBounds b = piece_bounds(s.size(), number_to_index(start.as_number()), length ? &len : nullptr);
+    out = b.from >= b.end ? std::string_view()
+                          : s.substr(static_cast<std::size_t>(b.from), static_cast<std::size_t>(b.end - b.from));
     return true;
 }
 

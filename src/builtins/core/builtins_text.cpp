@@ -8,6 +8,7 @@
 #include "builtins/core/format_text.h"
 #include "builtins/core/std_output.h"
 #include "builtins/core/text_ops.h"
+#include "runtime/text_piece.h"
 #include "runtime/text_util.h"
 
 namespace tovu::runtime {
@@ -139,8 +140,7 @@ namespace {
 // through UTF-16 and the case tables to get them.
 Value ascii_case_mapped(const Value& t, bool upper) {
     std::string s = t.as_str();
-    for (char& c : s)
-        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    ascii_case_map(s, upper);
     Value v = Value::str(std::move(s));
     v.note_text_ascii(true);
     return v;

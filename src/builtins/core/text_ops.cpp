@@ -3,6 +3,7 @@
 #include "codec/hex.h"
 #include "text/text_case.h"
 #include "lang/utf8.h"
+#include "runtime/text_piece.h"
 #include "runtime/text_util.h"
 
 namespace tovu::runtime {
@@ -47,14 +48,13 @@ std::string text_replace(std::string_view s, std::string_view from, std::string_
 }
 
 std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length, bool ascii) {
-    const std::uint64_t n = ascii ? s.size() : utf8_count(s);
-    std::uint64_t len = length ? *length : (start < n ? n - start : 0);
-    std::uint64_t end = start > UINT64_MAX - len ? UINT64_MAX : start + len;
-    if (end > n) end = n;
-    if (start > end) return {};
-    if (ascii) return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    std::size_t b = utf8_offset(s, static_cast<std::size_t>(start));
-    std::size_t e = utf8_offset(s, static_cast<std::size_t>(end));
+    const PieceBounds piece = piece_bounds(ascii ? s.size() : utf8_count(s), start, length ? &*length : nullptr);
+    if (piece.from >= piece.end) return {};
+    if (ascii)
+        return std::string(
+            s.substr(static_cast<std::size_t>(piece.from), static_cast<std::size_t>(piece.end - piece.from)));
+    std::size_t b = utf8_offset(s, static_cast<std::size_t>(piece.from));
+    std::size_t e = utf8_offset(s, static_cast<std::size_t>(piece.end));
     return std::string(s.substr(b, e - b));
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/display.h"
 #include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
+#include "runtime/store_calls.h"
 
 namespace tovu::runtime {
 
@@ -64,45 +65,6 @@ Value daw_store_arg_or_unit(const std::vector<Value>& args, std::size_t i) {
 
 BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
 
-// Every member of the store: the one list of its names, in the order of
-// Command below.
-constexpr std::string_view kStoreNames[] = {"st_set",  "st_get",  "st_has",  "st_add", "st_del",   "st_lpush",
-                                            "st_lget", "st_lset", "st_ldel", "st_llen", "st_lclear"};
-
-enum class Command : std::uint8_t { Set, Get, Has, Add, Del, LPush, LGet, LSet, LDel, LLen, LClear, None };
-
-// The command a name means: told apart by its length and one letter, then
-// checked whole, since programs call the store in their innermost loops.
-Command command_of(std::string_view name) {
-    if (name.size() < 6 || name.size() > 9 || !name.starts_with("st_")) return Command::None;
-    Command c = Command::None;
-    switch (name.size()) {
-        case 6:
-            switch (name[3]) {
-                case 's': c = Command::Set; break;
-                case 'g': c = Command::Get; break;
-                case 'h': c = Command::Has; break;
-                case 'a': c = Command::Add; break;
-                case 'd': c = Command::Del; break;
-                default: break;
-            }
-            break;
-        case 7:
-            switch (name[4]) {
-                case 'g': c = Command::LGet; break;
-                case 's': c = Command::LSet; break;
-                case 'd': c = Command::LDel; break;
-                case 'l': c = Command::LLen; break;
-                default: break;
-            }
-            break;
-        case 8: c = Command::LPush; break;
-        case 9: c = Command::LClear; break;
-        default: break;
-    }
-    return c != Command::None && kStoreNames[static_cast<std::size_t>(c)] == name ? c : Command::None;
-}
-
 }  // namespace
 
 std::vector<std::string_view> store_family_names() { return {std::begin(kStoreNames), std::end(kStoreNames)}; }
@@ -135,40 +97,40 @@ Value deep_copy_value(const Value& v) {
 }
 
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
-    const Command op = command_of(name);
-    if (op == Command::None) return std::nullopt;
+    const StoreCommand op = store_command_of(name);
+    if (op == StoreCommand::None) return std::nullopt;
     auto& entries = store_of(in).entries;
     std::string shown;
     const std::string_view key = daw_store_key_of(args, shown);
-    if (op == Command::Set) {
+    if (op == StoreCommand::Set) {
         Value value = daw_store_arg_or_unit(args, 1);
         slot_of(entries, key) = std::move(value);
         return done(Value::unit());
     }
-    if (op == Command::Get) {
+    if (op == StoreCommand::Get) {
         if (const Value* kept = entries.find(key)) return done(deep_copy_value(*kept));
         return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
     }
-    if (op == Command::Has) return done(Value::number(entries.find(key) ? 1 : 0));
-    if (op == Command::Add) {
+    if (op == StoreCommand::Has) return done(Value::number(entries.find(key) ? 1 : 0));
+    if (op == StoreCommand::Add) {
         return done(Value::number(store_add_to(slot_of(entries, key), number_arg(args, 1))));
     }
-    if (op == Command::Del) {
+    if (op == StoreCommand::Del) {
         return done(Value::number(entries.erase(key) ? 1 : 0));
     }
-    if (op == Command::LPush) {
+    if (op == StoreCommand::LPush) {
         Value& slot = list_slot_of(entries, key);
         if (slot.kind() == Value::List) list_make_mut(slot.as_list()).push_back(daw_store_arg_or_unit(args, 1));
         return done(Value::unit());
     }
-    if (op == Command::LGet) {
+    if (op == StoreCommand::LGet) {
         const Value* kept = entries.find(key);
         if (!kept || kept->kind() != Value::List) return done(Value::number(0));
         const auto& items = kept->as_list().items();
         const std::uint64_t i = daw_store_index_arg(args, 1);
         return done(i < items.size() ? deep_copy_value(items[i]) : Value::number(0));
     }
-    if (op == Command::LSet) {
+    if (op == StoreCommand::LSet) {
         const std::uint64_t i = daw_store_index_arg(args, 1);
         if (i > kMaxListIndex) return done(Value::unit());
         Value value = daw_store_arg_or_unit(args, 2);
@@ -180,7 +142,7 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         }
         return done(Value::unit());
     }
-    if (op == Command::LDel) {
+    if (op == StoreCommand::LDel) {
         Value* kept = entries.find(key);
         if (kept && kept->kind() == Value::List) {
             const std::uint64_t i = daw_store_index_arg(args, 1);
@@ -191,12 +153,12 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         }
         return done(Value::unit());
     }
-    if (op == Command::LLen) {
+    if (op == StoreCommand::LLen) {
         const Value* kept = entries.find(key);
         const bool list = kept && kept->kind() == Value::List;
         return done(Value::number(list ? static_cast<double>(kept->as_list().size()) : 0));
     }
-    if (op == Command::LClear) {
+    if (op == StoreCommand::LClear) {
         slot_of(entries, key) = Value::list(std::vector<Value>{});
         return done(Value::unit());
     }
