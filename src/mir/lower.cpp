@@ -21,6 +21,10 @@ namespace {
 
 struct ProgramState {
     std::set<std::string> globals;
+    // Top-level names bound once, to a number or truth value written out:
+    // the interpreter works them out before any compiled code runs, and
+    // nothing binds a top-level name again, so a read is that constant.
+    std::map<std::string, MirOperand> constant_globals;
     std::uint64_t next_closure = 0;
     bool standalone = false;
     // The first shape whose compiled meaning could not be made the
@@ -495,7 +499,9 @@ MirOperand name_value(const std::string& n, Ctx& c) {
 // What a name that is no local here means, into `t`.
 void outer_value_into(LocalId t, const std::string& n, Ctx& c) {
     c.check_written_name(n);
-    if (c.prog().globals.count(n))
+    if (auto k = c.prog().constant_globals.find(n); k != c.prog().constant_globals.end())
+        c.emit(MirStatement::use(t, k->second));
+    else if (c.prog().globals.count(n))
         c.emit(MirStatement::call(t, MirOperand::fn_ref(std::string(kGlobalRead)), {MirOperand::str(n)}));
     else c.emit(MirStatement::use(t, MirOperand::fn_ref(n)));
 }
@@ -529,6 +535,7 @@ void choose_by_flag(const Binding& b, Ctx& c, Bound_ bound, Outer outer) {
             return MirOperand::copy(t);
         }
     }
+    if (auto k = c.prog().constant_globals.find(n); k != c.prog().constant_globals.end()) return k->second;
     if (c.prog().globals.count(n)) return call_named(c, std::string(kGlobalRead), {MirOperand::str(n)});
     return name_value(n, c);
 }
@@ -1135,9 +1142,23 @@ MirProgram lower_program(const lang::Program& items, bool standalone, const std:
     ProgramState prog;
     prog.standalone = standalone;
     const std::optional<std::string> entry = lang::find_entry_point(items);
+    std::map<std::string, unsigned> binds;
     for (const lang::Item& it : items)
-        if (const auto* b = std::get_if<lang::BindItem>(&it.node); b && (!entry || b->name != *entry))
+        if (const auto* b = std::get_if<lang::BindItem>(&it.node); b && (!entry || b->name != *entry)) {
             prog.globals.insert(b->name);
+            ++binds[b->name];
+        }
+    // A standalone entry sets the globals itself, in order: a read before
+    // the set must still find none.
+    if (!standalone)
+        for (const lang::Item& it : items) {
+            const auto* b = std::get_if<lang::BindItem>(&it.node);
+            if (!b || !prog.globals.count(b->name) || binds[b->name] != 1) continue;
+            if (b->value.kind() == lang::Expr::Number)
+                prog.constant_globals.emplace(b->name, MirOperand::number(b->value.as<lang::NumberExpr>().value));
+            else if (b->value.kind() == lang::Expr::Bool)
+                prog.constant_globals.emplace(b->name, MirOperand::boolean(b->value.as<lang::BoolExpr>().value));
+        }
 
     MirProgram out;
     for (std::size_t i = 0; i < items.size(); ++i) {

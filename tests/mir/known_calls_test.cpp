@@ -136,7 +136,7 @@ bind start = do {
 })",
      "__main__", {}, {"call fn apply", "__tovu_closure"}},
     {"closure_reading_a_global_stays",
-     R"(bind g = 4
+     R"(bind g = to_number("4")
 fn apply(f, x) { f(x) }
 bind start = do {
     bind add = |x| x + g
@@ -147,6 +147,19 @@ bind start = do {
     }
 })",
      "__main__", {}, {"call fn apply"}},
+    // A name bound to a number written out reads as that number.
+    {"closure_reading_a_constant_global_is_copied",
+     R"(bind g = 4
+fn apply(f, x) { f(x) }
+bind start = do {
+    bind add = |x| x + g
+    bind i = 0
+    while i < 2 {
+        print(apply(add, i))
+        bind i = i + 1
+    }
+})",
+     "__main__", {"call fn apply", "__tovu_global_read"}, {"Add(copy", "call fn print"}},
     {"closures_made_by_closures",
      std::string(kAdder) + R"(bind start = do {
     bind add3 = make_adder(3)

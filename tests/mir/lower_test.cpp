@@ -136,7 +136,7 @@ TEST(MirLowering, EmptyProgramReturnsUnit) {
 
 TEST(MirLowering, EntryChoiceAndGlobals) {
     // "start" wins over an earlier "main"; the other binding is a global read.
-    MirProgram p = lower_src("bind main = do { 1 } bind g = 5 bind start = do { g }");
+    MirProgram p = lower_src("bind main = do { 1 } bind g = 2 + 3 bind start = do { g }");
     const MirFunction* m = p.find("__main__");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(calls_of(*m), (std::vector<std::string>{"fn __tovu_global_read(\"g\")"}));
@@ -156,6 +156,38 @@ TEST(MirLowering, EntryChoiceAndGlobals) {
     // A parameter hides the global of the same name.
     MirProgram r = lower_src("bind x = 1 fn f(x) { x } bind start = do { f(2) }");
     EXPECT_TRUE(calls_of(*r.find("f")).empty());
+}
+
+// A top-level name bound once to a number or truth value written out is
+// read as that constant; any other binding is looked up when read.
+TEST(MirLowering, GlobalsBoundToConstants) {
+    struct Case {
+        const char* src;
+        bool folded;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"bind g = 5 fn f() { g }", true, "5.0"},
+        {"bind g = 2.5 fn f() { g }", true, "2.5"},
+        {"bind g = true fn f() { g }", true, "true"},
+        {"bind g = 2 + 3 fn f() { g }", false, ""},
+        {"bind g = \"five\" fn f() { g }", false, ""},
+        {"bind g = 5 bind g = 6 fn f() { g }", false, ""},
+        {"bind g = 5 fn f(c) { if c { bind g = 1 } g }", true, "5.0"},
+    };
+    for (const auto& c : cases) {
+        MirProgram p = lower_src(c.src);
+        const MirFunction* f = p.find("f");
+        ASSERT_NE(f, nullptr) << c.src;
+        const std::vector<std::string> calls = calls_of(*f);
+        if (c.folded) {
+            EXPECT_TRUE(calls.empty()) << c.src;
+            EXPECT_NE(mir_text(*f).find(c.value), std::string::npos) << c.src << "\n" << mir_text(*f);
+        } else {
+            EXPECT_EQ(calls, (std::vector<std::string>{"fn __tovu_global_read(\"g\")"})) << c.src;
+        }
+        expect_well_formed(p);
+    }
 }
 
 TEST(MirLowering, OperatorCodes) {
