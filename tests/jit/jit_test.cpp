@@ -497,7 +497,13 @@ TEST_F(JitEngine, RemainderIsFmodToTheBit) {
     MirProgram p = lower_src(
         "fn rem(a, b) { a % b }\nfn by4(a) { a % 4 }\nfn by_minus8(a) { a % (0 - 8) }\n"
         "fn by7(a) { a % 7 }\nfn by2p31(a) { a % 2147483648 }\nfn by_half(a) { a % 0.5 }\n"
-        "bind start = do { print(rem(7, 2), by4(1), by_minus8(1), by7(1), by2p31(1), by_half(1)) }");
+        "fn by3(a) { a % 3 }\nfn by10(a) { a % 10 }\nfn by12(a) { a % 12 }\nfn by1000(a) { a % 1000 }\n"
+        "fn by_prime(a) { a % 1000003 }\nfn by_park(a) { a % 2147483647 }\nfn by_wide(a) { a % 4294967297 }\n"
+        "fn by_top(a) { a % 4611686018427387903 }\nfn by_minus3(a) { a % (0 - 3) }\n"
+        "fn by_minus1000(a) { a % (0 - 1000) }\nfn by_minus_top(a) { a % (0 - 4611686018427387903) }\n"
+        "bind start = do { print(rem(7, 2), by4(1), by_minus8(1), by7(1), by2p31(1), by_half(1), by3(1), by10(1), "
+        "by12(1), by1000(1), by_prime(1), by_park(1), by_wide(1), by_top(1), by_minus3(1), by_minus1000(1), "
+        "by_minus_top(1)) }");
     JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
     using Unary = double (*)(double);
@@ -518,8 +524,18 @@ TEST_F(JitEngine, RemainderIsFmodToTheBit) {
     for (double a : values)
         for (double b : values)
             EXPECT_TRUE(same(rem(a, b), std::fmod(a, b))) << a << " % " << b << ": " << rem(a, b);
-    const std::pair<const char*, double> constants[] = {{"by4", 4}, {"by_minus8", -8}, {"by7", 7},
-                                                        {"by2p31", p31}, {"by_half", 0.5}};
+    // Constant divisors of every size and sign, and dividends spread over
+    // the whole range.
+    const double top = 4611686018427387903.0;
+    for (int k = 0; k < 200; ++k) {
+        const double v = std::ldexp(static_cast<double>((k * 2654435761u) % 1000003u), k % 63);
+        values.push_back(k % 2 ? -v : v);
+    }
+    const std::pair<const char*, double> constants[] = {
+        {"by4", 4},           {"by_minus8", -8},          {"by7", 7},          {"by2p31", p31},
+        {"by_half", 0.5},     {"by3", 3},                 {"by10", 10},        {"by12", 12},
+        {"by1000", 1000},     {"by_prime", 1000003},      {"by_park", 2147483647}, {"by_wide", 4294967297.0},
+        {"by_top", top},      {"by_minus3", -3},          {"by_minus1000", -1000}, {"by_minus_top", -top}};
     for (const auto& [name, b] : constants) {
         auto f = reinterpret_cast<Unary>(prog.code->address(name));
         ASSERT_NE(f, nullptr) << name;
