@@ -602,15 +602,16 @@ private:
     }
 
     // `&&` / `||` of comparisons that read only the frame: a kChain, then
-    // the expression's ops as they are made without it. Only a chain that
-    // reads items of lists pays for its checks: comparisons of names and
-    // numbers alone (`i < na && j < nb`, a merge's loop) cost less as the
-    // compare-and-join ops they are made into anyway.
+    // the expression's ops as they are made without it. Only a chain of
+    // three or more tests that reads items of lists pays for its checks:
+    // comparisons of names and numbers alone (`i < na && j < nb`, a merge's
+    // loop), and two tests of items (`line[i] != -1 && line[i] != v`), cost
+    // less as the compare-and-join ops they are made into anyway.
     bool logic_chain(const lang::Expr& e, std::int32_t dst) {
         auto chain = compact::plan_logic_chain(e, out_.named, [this](const lang::Expr& k) { return constant_of(k); });
-        if (!chain || std::none_of(chain->needs.begin(), chain->needs.end(), [](const compact::ChainNeed& nd) {
-                return nd.kind == compact::ChainNeed::kList;
-            }))
+        if (!chain || chain->tests.size() < 3 ||
+            std::none_of(chain->needs.begin(), chain->needs.end(),
+                         [](const compact::ChainNeed& nd) { return nd.kind == compact::ChainNeed::kList; }))
             return false;
         out_.chains.push_back(std::move(*chain));
         const std::size_t at = emit(Code::kChain, dst, static_cast<std::int32_t>(out_.chains.size() - 1));

@@ -1,5 +1,6 @@
-// `&&` and `||` of comparisons that read only the frame are tested in one
-// operation, only until their value is known. Both sides always count in
+// `&&` and `||` of three or more comparisons that read only the frame,
+// items of lists among them, are tested in one operation, only until their
+// value is known (two are cheaper as the ops they make). Both sides always count in
 // the language, so a program must print and fail exactly as when every
 // leaf runs: a leaf the value does not need still fails where it would
 // (a list too short, a name bound nowhere, an index that is no number
@@ -102,7 +103,7 @@ fn winner(board) {
     }
     0
 }
-fn same(board, line) { board[line[0]] == board[line[1]] && board[line[1]] == board[line[2]] }
+fn same(board, line) { board[line[0]] == board[line[1]] && board[line[1]] == board[line[2]] && board[line[0]] != 0 }
 fn owns(board, i, j, k, p) { board[i] == p && board[j] == p && board[k] == p }
 bind start = do {
     print(owns([1, 1, 2, 1], 0, 1, 3, 1), " ", owns([1, 1, 2, 1], 0, 2, 3, 1), " ", owns([1, 1, 2, 1], 0.5, 1.5, 3.5, 1))
@@ -119,9 +120,9 @@ bind start = do {
 })",
          "truefalsefalsefalsefalsefalsefalse\n"},
         {"indexes below 0 or with a fraction, read as an item read reads them",
-         R"(fn two(b, i, j) { b[i] == 5 && b[j] == 6 }
-fn row(b, r) { b[r * 2] == 5 && b[r * 2 + 1] == 6 }
-fn via(b, l) { b[l[0]] == 5 && b[l[1]] == 6 }
+         R"(fn two(b, i, j) { b[i] == 5 && b[j] == 6 && b[2] == 7 }
+fn row(b, r) { b[r * 2] == 5 && b[r * 2 + 1] == 6 && b[2] == 7 }
+fn via(b, l) { b[l[0]] == 5 && b[l[1]] == 6 && b[2] == 7 }
 bind start = do {
     bind b = [5, 6, 7]
     print(two(b, -1, 1), two(b, 0.9, 1.2), two(b, -3, 1.99), row(b, -0.2), row(b, 0.4), via(b, [-1, 1.5]), via(b, [0.2, 1]))
@@ -140,8 +141,8 @@ bind start = do {
          R"(fn run(xs) {
     bind i = 0
     while xs[0] == 1 && i < 2 || xs[2] == 1 && i < 3 { bind i = i + 1 }
-    bind done = xs[0] == 1 && xs[2] == 1
-    return [i, done, !(xs[1] == 0 || xs[2] == 0)]
+    bind done = xs[0] == 1 && xs[2] == 1 && xs[1] >= 0
+    return [i, done, !(xs[1] == 0 || xs[2] == 0 || xs[0] == 5)]
 }
 bind start = do { print(run([1, 0, 1]), " ", run([0, 1, 0]), " ", run([1, 1, 0])) })",
          "[3, true, false] [0, false, false] [2, false, false]\n"},
@@ -162,12 +163,12 @@ TEST(LogicChains, LeavesTheValueDoesNotNeedStillFail) {
         {"a name bound on one path only",
          R"(fn f(xs, flag) {
     if flag { bind q = 1 }
-    xs[0] == 1 || q == 1
+    xs[0] == 1 || xs[0] == 2 || q == 1
 }
 bind start = do { print(f([1], true), " ", f([0], true)); print(f([1], false)) })",
          "true true\nerror: undefined: 'q' | start > f"},
         {"an order of texts that are no numbers, past the leaf that decides",
-         R"(fn f(xs) { xs[0] == 1 || xs[1] < xs[2] }
+         R"(fn f(xs) { xs[0] == 1 || xs[0] == 2 || xs[1] < xs[2] }
 bind start = do { print(f([0, 1, 2]), " ", f([1, "10", "9"])); print(f([1, "a", "b"])) })",
          "true true\nerror: cannot convert 'a' to number | start > f"},
         {"an order of a worked-out number and a text, past the leaf that decides",
@@ -180,42 +181,42 @@ bind start = do {
          "truefalsefalse\nfalse\nerror: cannot convert 'x' to number | start > inside"},
         {"an order of texts bound past the leaf that decides",
          R"(fn h(xs) {
-    bind r = xs[0] == 1 || xs[1] < xs[2]
+    bind r = xs[0] == 1 || xs[0] == 2 || xs[1] < xs[2]
     print("bound ", r)
     r
 }
 bind start = do { print(h([1, 2, 3])); print(h([1, "a", "b"])) })",
          "bound true\ntrue\nerror: cannot convert 'a' to number | start > h"},
         {"an index read from a line that is out of the board, or no number",
-         R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] == board[line[2]] }
+         R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] >= 0 && board[line[1]] == board[line[2]] }
 bind start = do {
     print(same([1, 1, 1], [0, 1, 2]))
     print(same([1, 1, 1], [0, 1, 5]))
 })",
          "false\nerror: index 5 out of bounds | start > same"},
         {"an index of a name that is out of the list, or no number",
-         R"(fn owns(board, i, j, p) { board[i] == p && board[j] == p }
+         R"(fn owns(board, i, j, p) { board[i] == p && board[j] == p && p == p }
 bind start = do { print(owns([1, 2], 1, 0, 1), owns([1, 2], 0, "0", 1)); print(owns([1, 2], 1, "x", 1)) })",
          "falsetrue\nerror: cannot convert 'x' to number | start > owns"},
         {"an index of a name past the list",
-         R"(fn owns(board, i, j, p) { board[i] == p && board[j] == p }
+         R"(fn owns(board, i, j, p) { board[i] == p && board[j] == p && p == p }
 bind start = do { print(owns([1, 2], 1, 2, 1)) })",
          "error: index 2 out of bounds | start > owns"},
         {"an index worked out past the list, or from a text that is no number",
          R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p && b[r * 3 + 2] == p }
 bind start = do { print(row([1, 1, 1, 2, 2, 0, 2, 1], 0, 1)); print(row([1, 1, 1, 2, 2, 0, 0, 1], 2, 1)) })",
          "true\nerror: index 8 out of bounds | start > row"},
-        {"an index worked out from a text", R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p }
+        {"an index worked out from a text", R"(fn row(b, r, p) { b[r * 3] == p && b[r * 3 + 1] == p && p == p }
 bind start = do { print(row([1, 1, 1], "0", 2)); print(row([1, 1, 1], "a", 2)) })",
          "false\nerror: cannot convert 'a' to number | start > row"},
         {"a top-level name bound nowhere",
-         R"(fn f(b) { b[0] == 1 && b[1] == NOWHERE }
+         R"(fn f(b) { b[0] == 1 && b[1] == 1 && b[1] == NOWHERE }
 bind start = do { print("start"); print(f([0, 0])) })",
          "start\nerror: undefined: 'NOWHERE' | start > f"},
-        {"a line too short", R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] == board[line[2]] }
+        {"a line too short", R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] >= 0 && board[line[1]] == board[line[2]] }
 bind start = do { print(same([1, 1, 1], [0, 1])) })",
          "error: index 2 out of bounds | start > same"},
-        {"a key that is a text", R"(fn same(board, line) { board[line[0]] == 0 && board[line[1]] == 2 }
+        {"a key that is a text", R"(fn same(board, line) { board[line[0]] == 0 && board[line[0]] >= 0 && board[line[1]] == 2 }
 bind start = do { print(same([1, 1, 1], [0, "x"])) })",
          "error: cannot convert 'x' to number | start > same"},
     };
