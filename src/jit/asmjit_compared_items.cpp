@@ -508,6 +508,20 @@ void FnAsm::values_compared(const MirStatement& s, const x86::Gp& item, const x8
     const JitListLayout& lists = in_.runtime.list_layout;
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     a::Label not_text = cc_.newLabel(), plain = cc_.newLabel(), plain_other = cc_.newLabel();
+    if (s.op >= 7) {
+        // Two numbers ordered straight from their bits (a rating against
+        // a rating): no words made of them, nor tested.
+        a::Label other_kinds = cc_.newLabel();
+        cc_.cmp(x86::byte_ptr(item), a::Imm(lists.number_kind));
+        cc_.jne(other_kinds);
+        cc_.cmp(x86::byte_ptr(other), a::Imm(lists.number_kind));
+        cc_.jne(other_kinds);
+        x86::Xmm di = double_reg(), dother = double_reg();
+        cc_.movsd(di, x86::qword_ptr(item, lists.bits_at));
+        cc_.movsd(dother, x86::qword_ptr(other, lists.bits_at));
+        answer_compare(false, s.op, item_left ? di : dother, item_left ? dother : di, result, done);
+        cc_.bind(other_kinds);
+    }
     // (Texts ordered are read as numbers: the helper's, as any value but
     // a plain one.)
     if (s.op == 5 || s.op == 6) {
