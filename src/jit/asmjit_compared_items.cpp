@@ -12,6 +12,12 @@
 // at the operator, the other operand's first: two texts compare their
 // bytes, two plain items their words, two characters of all-ASCII texts
 // their bytes.
+// A field of the last item read may be compared instead (`rows[i].key ==
+// key`), and ordered by `<`, `<=`, `>` or `>=` too when it is a number:
+// against a field of another item read (`ps[j - 1].rating <
+// ps[j].rating`) or of a local record read just before the operator
+// (`xs[j].rating < m.rating`), both records read where they lie, no word
+// made, copied or released for either field (the insertion sort's test).
 // Anything else (an item of another kind, an index that is no whole
 // number within its list, no list on the way) makes the reads in their
 // order, the first one in place as a view, a plain word or a character of
@@ -35,6 +41,7 @@ void FnAsm::find_compared_items() {
     compared_item_reads_.clear();
     compared_item_twins_.clear();
     compared_item_fields_.clear();
+    compared_item_other_fields_.clear();
     const JitRuntime& rt = in_.runtime;
     const JitVariantLayout& layout = rt.variant_layout;
     if (!rt.list_layout.known || !layout.known || !layout.texts_known || !rt.index_get || !rt.binop) return;
@@ -77,9 +84,13 @@ void FnAsm::find_compared_items() {
         };
         for (std::size_t k = 1; k < blk.statements.size(); ++k) {
             const MirStatement& op = blk.statements[k];
-            if (op.kind != MirStatementKind::Binary || (op.op != 5 && op.op != 6) || op.operands.size() != 2 ||
+            if (op.kind != MirStatementKind::Binary || op.op < 5 || op.op > 10 || op.operands.size() != 2 ||
                 !here.compares(k))
                 continue;
+            // `<`, `<=`, `>`, `>=` only of fields of listed records (the
+            // insertion sort's `xs[j].rating < m.rating`): items of their
+            // own are the number items' (find_number_items).
+            const bool order = op.op >= 7;
             for (std::size_t side = 0; side < 2; ++side) {
                 const MirOperand& o = op.operands[side];
                 const MirOperand& other = op.operands[1 - side];
@@ -141,6 +152,11 @@ void FnAsm::find_compared_items() {
                 // (`rows[i].key == key`): the reads end at the record.
                 bool field = false;
                 std::size_t field_k = 0;
+                // The other operand a field of a local read after this
+                // one's (`xs[j].rating < m.rating`): it stays the last
+                // read, made at the operator after the item's field.
+                bool local_field = false;
+                std::size_t other_field_k = 0;
                 LocalId read_into = o.local;
                 std::size_t reads_before = k;
                 {
@@ -148,6 +164,18 @@ void FnAsm::find_compared_items() {
                     LocalId assigned = 0;
                     Passed over;
                     while (j-- > 0 && passable(j, &assigned)) over.emplace_back(j, assigned);
+                    if (j < k && here.emitted(j) && other.reads_local() && temporary(other.local) &&
+                        compared_field_read(b, j, other.local)) {
+                        const LocalId owner = blk.statements[j].arg(0).local;
+                        bool kept = owner < n && !temporary(owner) && owner != o.local;
+                        for (const auto& [at, local] : over)
+                            if (local == owner) kept = false;
+                        if (kept) {
+                            local_field = true;
+                            other_field_k = j;
+                            while (j-- > 0 && passable(j, &assigned)) over.emplace_back(j, assigned);
+                        }
+                    }
                     if (j < k && here.emitted(j) && compared_field_read(b, j, o.local) &&
                         temporary(blk.statements[j].arg(0).local)) {
                         field = true;
@@ -156,7 +184,9 @@ void FnAsm::find_compared_items() {
                         reads_before = j;
                         passed = over;
                     }
+                    if (!field) local_field = false;
                 }
+                if (order && !field) continue;
                 bool ok = walk(read_into, reads_before, chain, passed);
                 // A read runs after the statements passed that came after
                 // it: it may read nothing they assign.
@@ -178,10 +208,30 @@ void FnAsm::find_compared_items() {
                 // these: its reads run at the operator first, so they may
                 // read nothing passed on the way from them to it.
                 std::deque<std::size_t> twin;
+                bool twin_field = false;
+                std::size_t twin_field_k = 0;
                 if (!field && other.reads_local() && temporary(other.local)) {
                     Passed twin_passed = passed;
                     if (!walk(other.local, chain.front(), twin, twin_passed) || reads_passed(twin, twin_passed))
                         twin.clear();
+                } else if (field && !local_field && other.reads_local() && temporary(other.local)) {
+                    // A field of an item read before these as well
+                    // (`ps[j - 1].rating < ps[j].rating`): both records
+                    // are read where they lie.
+                    std::size_t j = chain.front();
+                    LocalId assigned = 0;
+                    Passed twin_passed = passed;
+                    while (j-- > 0 && passable(j, &assigned)) twin_passed.emplace_back(j, assigned);
+                    if (j < chain.front() && here.emitted(j) && compared_field_read(b, j, other.local) &&
+                        temporary(blk.statements[j].arg(0).local)) {
+                        if (walk(blk.statements[j].arg(0).local, j, twin, twin_passed) &&
+                            !reads_passed(twin, twin_passed)) {
+                            twin_field = true;
+                            twin_field_k = j;
+                        } else {
+                            twin.clear();
+                        }
+                    }
                 }
                 for (std::size_t j : twin) chain.push_front(j);
                 for (std::size_t j : chain) {
@@ -195,13 +245,23 @@ void FnAsm::find_compared_items() {
                     plain_[d] = true;
                 }
                 for (std::size_t i = 0; i < twin.size(); ++i) chain.pop_front();
+                // A field read made by the operator: no word, no view.
+                auto absorb_field = [&](std::size_t fk) {
+                    const LocalId d = blk.statements[fk].dest;
+                    views_.erase({b, fk});
+                    text_views_.erase({b, fk});
+                    view_locals_.erase(d);
+                    number_items_.insert({b, fk});
+                    plain_[d] = true;
+                };
                 if (field) {
-                    views_.erase({b, field_k});
-                    text_views_.erase({b, field_k});
-                    view_locals_.erase(o.local);
-                    number_items_.insert({b, field_k});
-                    plain_[o.local] = true;
+                    absorb_field(field_k);
                     compared_item_fields_.emplace(std::make_pair(b, k), field_k);
+                }
+                if (twin_field || local_field) {
+                    const std::size_t fk = twin_field ? twin_field_k : other_field_k;
+                    absorb_field(fk);
+                    compared_item_other_fields_.emplace(std::make_pair(b, k), fk);
                 }
                 compared_item_reads_.emplace(std::make_pair(b, k), std::vector<std::size_t>(chain.begin(), chain.end()));
                 if (!twin.empty())
@@ -226,6 +286,10 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     auto field_found = compared_item_fields_.find({block_, statement_k_});
     const bool field = field_found != compared_item_fields_.end();
     const std::size_t field_k = field ? field_found->second : 0;
+    auto other_found = compared_item_other_fields_.find({block_, statement_k_});
+    const bool other_field = other_found != compared_item_other_fields_.end();
+    const std::size_t other_k = other_field ? other_found->second : 0;
+    const bool order = s.op >= 7;
     const LocalId last = field ? sts[field_k].dest : sts[chain.back()].dest;
     const bool item_left = s.operands[0].reads_local() && s.operands[0].local == last;
     const MirOperand& other = s.operands[item_left ? 1 : 0];
@@ -252,7 +316,9 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
         if (!twin_span.valid) find_span(twin_base, word_reg(), twin_span);
         twin_index = index_words(*twin);
     }
-    x86::Gp wo = twin ? x86::Gp() : word_of(other);
+    // A local's field read by the operator: the local's record word.
+    const x86::Gp owner = other_field && !twin ? words_[sts[other_k].arg(0).local] : x86::Gp();
+    x86::Gp wo = twin || other_field ? x86::Gp() : word_of(other);
     const std::string* constant = other.tag == MirConstant::Str ? &other.constant.text
                                   : other.reads_local() && other.local < text_constants_.size()
                                       ? text_constants_[other.local]
@@ -289,17 +355,26 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
             item = at;
         }
         if (twin) {
-            twin_items_compared(s, *twin, twin_base, item, item_left, result, done, slow);
+            twin_items_compared(s, *twin, twin_base, item, item_left, result, done, slow,
+                                other_field ? &sts[other_k] : nullptr);
+        } else if (other_field) {
+            x86::Gp at = word_reg();
+            find_field(owner, field_read(sts[other_k], sts[other_k].callee().constant.text), at, slow);
+            values_compared(s, item, at, item_left, result, done, slow);
         } else {
             a::Label not_text = cc_.newLabel(), plain = cc_.newLabel();
-            cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
-            cc_.jne(not_text);
-            compare_word_tag(wo, WordTag::Text);
-            cc_.jne(slow);
-            x86::Gp ro = record_at_kind(wo, layout.text_kind, slow);
-            x86::Gp ri = word_reg();
-            cc_.lea(ri, x86::ptr(item, -lists.kind_at));
-            text_records_compared(ri, ro, s.op == 5, result, done);
+            // (Texts ordered are read as numbers: the helper's, as any
+            // value but a plain one.)
+            if (!order) {
+                cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
+                cc_.jne(not_text);
+                compare_word_tag(wo, WordTag::Text);
+                cc_.jne(slow);
+                x86::Gp ro = record_at_kind(wo, layout.text_kind, slow);
+                x86::Gp ri = word_reg();
+                cc_.lea(ri, x86::ptr(item, -lists.kind_at));
+                text_records_compared(ri, ro, s.op == 5, result, done);
+            }
             // A number, a truth value or unit is compared as the operator
             // compares words; it owns nothing to release.
             cc_.bind(not_text);
@@ -335,11 +410,15 @@ bool FnAsm::compared_items_binary(const MirStatement& s) {
     cc_.bind(slow);
     // The other operand's reads come first, as they came.
     std::vector<x86::Gp> twin_got;
-    if (twin) twin_got = items_read(*twin, twin_base, twin_index);
+    if (twin) {
+        twin_got = items_read(*twin, twin_base, twin_index);
+        wo = other_field ? compared_field_called(other_k, twin_got.back()) : twin_got.back();
+    }
     std::vector<x86::Gp> got = items_read(chain, base, index);
-    if (twin) wo = twin_got.back();
     const x86::Gp compared = field ? compared_field_called(field_k, got.back()) : got.back();
+    if (other_field && !twin) wo = compared_field_called(other_k, owner);
     words_binary(s, item_left ? compared : wo, item_left ? wo : compared, result);
+    if (other_field) release_word(wo);
     if (field) release_word(compared);
     for (auto g = got.rbegin(); g != got.rend(); ++g) release_word(*g);
     for (auto g = twin_got.rbegin(); g != twin_got.rend(); ++g) release_word(*g);
@@ -400,9 +479,8 @@ x86::Gp FnAsm::item_of_list_item(const x86::Gp& item, const MirOperand& index, c
 // jumps to `slow`. The answer's word into `result`, on to `done`.
 void FnAsm::twin_items_compared(const MirStatement& s, const std::vector<std::size_t>& twin, const x86::Gp& twin_base,
                                 const x86::Gp& item, bool item_left, const x86::Gp& result, const a::Label& done,
-                                const a::Label& slow) {
+                                const a::Label& slow, const MirStatement* twin_field) {
     const JitListLayout& lists = in_.runtime.list_layout;
-    const JitVariantLayout& layout = in_.runtime.variant_layout;
     const auto& sts = f_.blocks[block_].statements;
     x86::Gp at = word_reg(), other = word_reg();
     whole_index(sts[twin.front()].operands[1], at, slow);
@@ -412,15 +490,50 @@ void FnAsm::twin_items_compared(const MirStatement& s, const std::vector<std::si
         cc_.jne(slow);
         other = item_of_list_item(other, sts[twin[i]].operands[1], slow);
     }
+    if (twin_field) {
+        x86::Gp value_at = word_reg();
+        find_item_field(other, field_read(*twin_field, twin_field->callee().constant.text), value_at, slow);
+        other = value_at;
+    }
+    values_compared(s, item, other, item_left, result, done, slow);
+}
+
+// The operator of `s` on the values at `item` and `other` (their kind
+// bytes' addresses) where they lie: two texts compare their bytes for
+// `==` and `!=`, two numbers, truth values or units compare as words.
+// Anything else (a text ordered, values of other kinds) jumps to `slow`.
+// The answer's word into `result`, on to `done`.
+void FnAsm::values_compared(const MirStatement& s, const x86::Gp& item, const x86::Gp& other, bool item_left,
+                            const x86::Gp& result, const a::Label& done, const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
     a::Label not_text = cc_.newLabel(), plain = cc_.newLabel(), plain_other = cc_.newLabel();
-    cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
-    cc_.jne(not_text);
-    cc_.cmp(x86::byte_ptr(other), a::Imm(layout.text_kind));
-    cc_.jne(slow);
-    x86::Gp ri = word_reg(), ro = word_reg();
-    cc_.lea(ri, x86::ptr(item, -lists.kind_at));
-    cc_.lea(ro, x86::ptr(other, -lists.kind_at));
-    text_records_compared(ri, ro, s.op == 5, result, done);
+    if (s.op >= 7) {
+        // Two numbers ordered straight from their bits (a rating against
+        // a rating): no words made of them, nor tested.
+        a::Label other_kinds = cc_.newLabel();
+        cc_.cmp(x86::byte_ptr(item), a::Imm(lists.number_kind));
+        cc_.jne(other_kinds);
+        cc_.cmp(x86::byte_ptr(other), a::Imm(lists.number_kind));
+        cc_.jne(other_kinds);
+        x86::Xmm di = double_reg(), dother = double_reg();
+        cc_.movsd(di, x86::qword_ptr(item, lists.bits_at));
+        cc_.movsd(dother, x86::qword_ptr(other, lists.bits_at));
+        answer_compare(false, s.op, item_left ? di : dother, item_left ? dother : di, result, done);
+        cc_.bind(other_kinds);
+    }
+    // (Texts ordered are read as numbers: the helper's, as any value but
+    // a plain one.)
+    if (s.op == 5 || s.op == 6) {
+        cc_.cmp(x86::byte_ptr(item), a::Imm(layout.text_kind));
+        cc_.jne(not_text);
+        cc_.cmp(x86::byte_ptr(other), a::Imm(layout.text_kind));
+        cc_.jne(slow);
+        x86::Gp ri = word_reg(), ro = word_reg();
+        cc_.lea(ri, x86::ptr(item, -lists.kind_at));
+        cc_.lea(ro, x86::ptr(other, -lists.kind_at));
+        text_records_compared(ri, ro, s.op == 5, result, done);
+    }
     cc_.bind(not_text);
     x86::Gp word = word_reg(), other_word = word_reg();
     read_plain(item, 0, word, plain, slow);

@@ -817,7 +817,9 @@ private:
                                     const std::vector<x86::Gp>& index);
     void twin_items_compared(const MirStatement& s, const std::vector<std::size_t>& twin, const x86::Gp& twin_base,
                              const x86::Gp& item, bool item_left, const x86::Gp& result, const a::Label& done,
-                             const a::Label& slow);
+                             const a::Label& slow, const MirStatement* twin_field);
+    void values_compared(const MirStatement& s, const x86::Gp& item, const x86::Gp& other, bool item_left,
+                         const x86::Gp& result, const a::Label& done, const a::Label& slow);
     void ascii_character(const x86::Gp& word, const MirOperand& index, const x86::Gp& c, const a::Label& other);
     void text_records_compared(const x86::Gp& ra, const x86::Gp& rb, bool equal_op, const x86::Gp& result,
                                const a::Label& join);
@@ -1026,7 +1028,7 @@ private:
     // (find_rows_in_place): per item read, its row read, which
     // the item read makes where the row lies.
     std::map<std::pair<BlockId, std::size_t>, std::size_t> rows_in_place_;
-    // Per `==` or `!=` of find_compared_items, the item reads (in order,
+    // Per comparison of find_compared_items, the item reads (in order,
     // each reading the one before) whose last it compares.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> compared_item_reads_;
     // Of those, the ones whose other operand is an item read as well
@@ -1035,6 +1037,11 @@ private:
     // Of those, the ones that compare a field of the last item read
     // (`rows[i].key == key`): the field read's statement.
     std::map<std::pair<BlockId, std::size_t>, std::size_t> compared_item_fields_;
+    // Of those, the ones whose other operand is a field read too: of the
+    // twin's last item (`ps[j - 1].rating < ps[j].rating`) or, with no
+    // twin, of a local read just before the operator (`xs[j].rating <
+    // m.rating`): that field read's statement.
+    std::map<std::pair<BlockId, std::size_t>, std::size_t> compared_item_other_fields_;
     // Per comparison of find_compared_lengths, the `len` call it makes and
     // the guard of that name.
     std::map<std::pair<BlockId, std::size_t>, std::pair<std::size_t, const std::uint64_t*>> compared_lengths_;

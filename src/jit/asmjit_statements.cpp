@@ -207,7 +207,7 @@ void FnAsm::binary(const MirStatement& s) {
         return;
     }
     if (op < 4 && number_items_binary(s)) return;
-    if ((op == 5 || op == 6) && compared_items_binary(s)) return;
+    if (op >= 5 && op <= 10 && compared_items_binary(s)) return;
     if (op >= 5 && op <= 10 && compared_length_binary(s)) return;
     if (operand_number(l) && operand_number(r) && op < 4) {
         // Straight into a number local unless the right operand reads

@@ -29,6 +29,11 @@ std::string program(const std::string& body, const std::string& before = "") {
     return before + "fn f(xs, i, j) {\n" + body + "\n    xs\n}\nbind start = do { print(f([1, 2, 3], 0, 2)) }\n";
 }
 
+// A helper whose body is all its value: the last expression returned.
+std::string returning(const std::string& body) {
+    return "fn f(xs, i, j) {\n" + body + "\n}\nbind start = do { print(f([1, 2, 3], 0, 2)) }\n";
+}
+
 TEST(ListSwaps, TwoReadsAndTwoSetsOfTheOtherItemBecomeOneSwap) {
     struct Case {
         const char* what;
@@ -72,6 +77,10 @@ TEST(ListSwaps, TwoReadsAndTwoSetsOfTheOtherItemBecomeOneSwap) {
                  "    bind xs = list_set(xs, j, a)"),
          0},
         {"list_set the program's own", program(neighbours, "fn list_set(l, k, v) { l }\n"), 0},
+        {"the second set returned",
+         returning("    bind a = xs[i]\n    bind xs = list_set(xs, i, xs[j])\n    list_set(xs, j, a)"), 1},
+        {"the second set bound to another name, the half swapped list returned",
+         program("    bind a = xs[i]\n    bind xs = list_set(xs, i, xs[j])\n    bind ys = list_set(xs, j, a)"), 0},
         {"a script loaded", program("    g()\n" + neighbours, "fn g() { script_load(\"x\") }\n"), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(swaps_in(c.src), c.swaps) << c.what;

@@ -11,7 +11,17 @@
 // read by them alone, the indexes the sets give the ones the reads gave
 // and list_set can mean only its built-in, they become one call of the
 // runtime's, which swaps the two items where they lie when the list is
-// only the name's.
+// only the name's. A helper that swaps and returns the list,
+//
+//     fn swap(xs, i, j) {
+//         bind t = xs[i]
+//         bind xs = list_set(xs, i, xs[j])
+//         list_set(xs, j, t)
+//     }
+//
+// ends in the second set's value returned instead of bound back: the swap
+// is bound back to the list and the list returned, which nothing can tell
+// apart, as the list's local is read no more once the function returns.
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +45,9 @@ bool number_constant(const MirOperand& o) { return o.tag == MirConstant::Int || 
 // The statements k.. of a block read as the swap.
 class SwapShape {
 public:
-    SwapShape(const std::vector<MirStatement>& st, std::size_t k, const std::vector<std::size_t>& reads)
-        : st_(st), k_(k), reads_(reads) {}
+    SwapShape(const std::vector<MirStatement>& st, std::size_t k, const std::vector<std::size_t>& reads,
+              bool returns)
+        : st_(st), k_(k), reads_(reads), returns_(returns) {}
 
     // The index of the last statement of the swap, or none.
     std::optional<std::size_t> match() {
@@ -62,7 +73,7 @@ public:
         Set one, two;
         if (!list_set(p, one)) return std::nullopt;
         skip_indexes(p);
-        if (!list_set(p, two)) return std::nullopt;
+        if (!list_set(p, two, returns_)) return std::nullopt;
         end_ = p - 1;
         // Each set stores the other item at the place it came from.
         const bool straight = one.value == second.holder && two.value == first.holder;
@@ -107,6 +118,9 @@ public:
     }
 
     LocalId list() const { return list_; }
+    // Whether the second set's value is returned (the block's last
+    // statement copies it into a local other than the list's).
+    bool returned() const { return returned_; }
     const MirOperand& first_index() const { return first_at_; }
     // The second place, or the two operands and the operator that work
     // it out.
@@ -144,15 +158,20 @@ private:
         return true;
     }
 
-    // `r = list_set(xs, i, v)` of the list and a local, then `xs = r`.
-    bool list_set(std::size_t& p, Set& set) const {
+    // `r = list_set(xs, i, v)` of the list and a local, then `xs = r`; or,
+    // when `may_return`, `y = r` as the last statement of a block that
+    // returns.
+    bool list_set(std::size_t& p, Set& set, bool may_return = false) {
         if (p + 1 >= st_.size()) return false;
         const MirStatement& s = st_[p];
         const MirStatement& back = st_[p + 1];
         if (!sets_list_item(s) || !copies_local(s.arg(0), list_) || !s.arg(2).reads_local()) return false;
-        if (back.kind != MirStatementKind::Use || back.dest != list_ || back.operands.size() != 1 ||
-            !copies_local(back.operands[0], s.dest))
+        if (back.kind != MirStatementKind::Use || back.operands.size() != 1 || !copies_local(back.operands[0], s.dest))
             return false;
+        if (back.dest != list_) {
+            if (!may_return || p + 2 != st_.size() || back.dest == s.dest) return false;
+            returned_ = true;
+        }
         set.result = s.dest;
         set.value = s.arg(2).local;
         set.index = s.arg(1);
@@ -207,6 +226,8 @@ private:
     const std::vector<MirStatement>& st_;
     const std::size_t k_;
     const std::vector<std::size_t>& reads_;
+    const bool returns_;
+    bool returned_ = false;
     LocalId list_ = 0;
     std::size_t end_ = 0;
     std::vector<LocalId> recomputed_;
@@ -229,10 +250,11 @@ std::size_t mir_swap_list_items(std::vector<MirFunction>& functions, const std::
         std::vector<std::size_t> reads;
         for (MirBlock& b : f.blocks) {
             std::vector<MirStatement>& st = b.statements;
+            const bool returns = b.terminator && b.terminator->kind == MirTerminator::Return;
             for (std::size_t k = 0; k < st.size(); ++k) {
                 if (st[k].kind != MirStatementKind::IndexGet) continue;
                 if (reads.empty()) reads = local_read_counts(f);
-                SwapShape shape(st, k, reads);
+                SwapShape shape(st, k, reads, returns);
                 const std::optional<std::size_t> end = shape.match();
                 if (!end) continue;
                 // One call whose value the list's local takes, which may
@@ -242,8 +264,15 @@ std::size_t mir_swap_list_items(std::vector<MirFunction>& functions, const std::
                                  shape.first_index()};
                 for (const MirOperand& o : shape.second_index()) swap.operands.push_back(o);
                 swap.dest = shape.list();
-                st[*end] = std::move(swap);
-                st.erase(st.begin() + static_cast<std::ptrdiff_t>(k), st.begin() + static_cast<std::ptrdiff_t>(*end));
+                std::size_t kept_from = *end;
+                if (shape.returned()) {
+                    // `y = xs` returns the list swapped.
+                    st[*end].operands[0] = MirOperand::copy(shape.list());
+                    kept_from = *end - 1;
+                }
+                st[kept_from] = std::move(swap);
+                st.erase(st.begin() + static_cast<std::ptrdiff_t>(k),
+                         st.begin() + static_cast<std::ptrdiff_t>(kept_from));
                 ++made;
             }
         }
