@@ -681,6 +681,95 @@ void lower_if(const lang::Expr& cond, const lang::Block& then, std::size_t elsei
     }
 }
 
+// ---- bodies small enough to be lowered twice ----
+
+bool small_expr(const lang::Expr& e, std::size_t& budget);
+
+bool small_block(const lang::Block& b, std::size_t& budget) {
+    for (const lang::Stmt& s : b) {
+        switch (s.kind()) {
+            case lang::Stmt::Bind:
+                if (!small_expr(std::get<lang::BindStmt>(s.node).value, budget)) return false;
+                break;
+            case lang::Stmt::Expr:
+                if (!small_expr(std::get<lang::ExprStmt>(s.node).expr, budget)) return false;
+                break;
+            case lang::Stmt::Return:
+                if (!small_expr(std::get<lang::ReturnStmt>(s.node).value, budget)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+// Counts the nodes of `e` against `budget`; false past it, and for a
+// closure (each lowering of one makes a function of its own).
+bool small_expr(const lang::Expr& e, std::size_t& budget) {
+    if (budget == 0) return false;
+    --budget;
+    switch (e.kind()) {
+        case lang::Expr::Closure:
+        case lang::Expr::Asm: return false;
+        case lang::Expr::Do: return small_block(e.as<lang::DoExpr>().body, budget);
+        case lang::Expr::If: {
+            const auto& f = e.as<lang::IfExpr>();
+            if (!small_expr(*f.cond, budget) || !small_block(f.then, budget)) return false;
+            for (const auto& ei : f.elseifs)
+                if (!small_expr(ei.cond, budget) || !small_block(ei.body, budget)) return false;
+            return !f.else_body || small_block(*f.else_body, budget);
+        }
+        case lang::Expr::For: {
+            const auto& f = e.as<lang::ForExpr>();
+            return small_expr(*f.iter, budget) && small_block(f.body, budget);
+        }
+        case lang::Expr::While: {
+            const auto& w = e.as<lang::WhileExpr>();
+            return small_expr(*w.cond, budget) && small_block(w.body, budget);
+        }
+        case lang::Expr::Match: {
+            const auto& m = e.as<lang::MatchExpr>();
+            if (!small_expr(*m.scrutinee, budget)) return false;
+            for (const auto& arm : m.arms)
+                if (!small_expr(arm.body, budget)) return false;
+            return true;
+        }
+        case lang::Expr::Call: {
+            const auto& cl = e.as<lang::CallExpr>();
+            if (!small_expr(*cl.callee, budget)) return false;
+            for (const auto& a : cl.args)
+                if (!small_expr(a, budget)) return false;
+            return true;
+        }
+        case lang::Expr::MethodCall: {
+            const auto& m = e.as<lang::MethodCallExpr>();
+            if (!small_expr(*m.receiver, budget)) return false;
+            for (const auto& a : m.args)
+                if (!small_expr(a, budget)) return false;
+            return true;
+        }
+        case lang::Expr::Range:
+            return small_expr(*e.as<lang::RangeExpr>().start, budget) &&
+                   small_expr(*e.as<lang::RangeExpr>().end, budget);
+        case lang::Expr::BinOp:
+            return small_expr(*e.as<lang::BinOpExpr>().left, budget) &&
+                   small_expr(*e.as<lang::BinOpExpr>().right, budget);
+        case lang::Expr::Index:
+            return small_expr(*e.as<lang::IndexExpr>().target, budget) &&
+                   small_expr(*e.as<lang::IndexExpr>().index, budget);
+        case lang::Expr::Ref: return small_expr(*e.as<lang::RefExpr>().inner, budget);
+        case lang::Expr::Await: return small_expr(*e.as<lang::AwaitExpr>().inner, budget);
+        case lang::Expr::Array:
+            for (const auto& x : e.as<lang::ArrayExpr>().elems)
+                if (!small_expr(x, budget)) return false;
+            return true;
+        default: return true;
+    }
+}
+
+// A `for` body of at most this many nodes, with no closure in it, is
+// lowered twice (see lower_for).
+constexpr std::size_t kForBodyCopyNodes = 300;
+
 // The loop body of one iteration: the loop variable gets `item`, names the
 // body rebinds get their own locals, then the body runs.
 void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement> bind_item_into_var) {
@@ -735,6 +824,41 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
     c.emit(MirStatement::call(l, MirOperand::fn_ref(std::string(kIterate)), {std::move(v)}));
     LocalId n = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationRounds)), {MirOperand::copy(l)});
     LocalId counted = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationCounts)), {MirOperand::copy(l)});
+    // A small body is lowered twice, as a counted loop and as a walk of the
+    // list: there the loop's name has one assignment, an item read, which
+    // the code generator may leave a view of the list's item where the body
+    // only reads it, rather than a copy made each round.
+    if (std::size_t budget = kForBodyCopyNodes; small_block(f.body, budget)) {
+        BlockId by_count = c.new_block(), by_item = c.new_block(), done = c.new_block();
+        c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
+        for (const bool items : {false, true}) {
+            c.set_current(items ? by_item : by_count);
+            c.push_scope();
+            LocalId k = c.new_mut();
+            c.emit(MirStatement::use(k, MirOperand::number(0.0)));
+            LocalId x = c.new_named(f.var);
+            c.bind_name(f.var, x);
+            BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
+            c.terminate(MirTerminator::go_to(header));
+            c.set_current(header);
+            LocalId cond = c.new_temp();
+            c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(n)));
+            c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
+            c.set_current(body);
+            lower_loop_body(f, c,
+                            items ? MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k))
+                                  : MirStatement::use(x, MirOperand::copy(k)));
+            if (c.open()) {
+                c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
+                c.terminate(MirTerminator::go_to(header));
+            }
+            c.set_current(exit);
+            c.pop_scope();
+            c.terminate(MirTerminator::go_to(done));
+        }
+        c.set_current(done);
+        return;
+    }
     c.push_scope();
     LocalId k = c.new_mut();
     c.emit(MirStatement::use(k, MirOperand::number(0.0)));

@@ -416,6 +416,35 @@ TEST(MirLowering, ForLoopCountsWithAHiddenCounter) {
     expect_well_formed(p);
 }
 
+// A small `for` over a value is two loops, one counting and one walking
+// the list, so that in the walk the loop's name is assigned once, by an
+// item read; a body with a closure, or a long one, is one loop that tells
+// the two apart each round.
+TEST(MirLowering, ForOverAValueIsTwoLoopsWhereTheBodyIsSmall) {
+    std::string long_body;
+    for (int i = 0; i < 80; ++i) long_body += "bind t = t + w * " + std::to_string(i) + "\n";
+    struct Case {
+        std::string src;
+        std::size_t names, item_reads;
+    };
+    const Case cases[] = {
+        {"fn f(ws) { for w in ws { print(len(w)) } }", 2, 1},
+        {"fn f(ws) { for w in ws { for c in w { print(c) } } }", 6, 3},
+        {"fn f(ws) { for w in ws { print(list_map([1], |x| x + w)) } }", 1, 1},
+        {"fn f(ws) { bind t = 0\nfor w in ws {\n" + long_body + "} }", 1, 1},
+    };
+    for (const auto& c : cases) {
+        MirProgram p = lower_src(c.src);
+        const MirFunction* f = p.find("f");
+        ASSERT_NE(f, nullptr);
+        std::size_t names = 0;
+        for (const auto& d : f->locals) names += d.name == std::string("w") || d.name == std::string("c");
+        EXPECT_EQ(names, c.names) << c.src;
+        EXPECT_EQ(of_kind(*f, MirStatementKind::IndexGet).size(), c.item_reads) << c.src;
+        expect_well_formed(p);
+    }
+}
+
 TEST(MirLowering, AwaitEvaluatesItsOperand) {
     MirProgram p = lower_src("fn f() { await g() }");
     EXPECT_EQ(calls_of(p.functions[0]).size(), 1u);
