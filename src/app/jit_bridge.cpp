@@ -909,6 +909,16 @@ JitWord ascii_text(char c);
     return true;
 }
 
+// `substr(t, start, 1)` from compiled code (runtime.h's text_char): the
+// character's constant text, as substr_in_place gives it.
+JitWord h_text_char(JitWord text, double start) {
+    const Record* t = record_of(text);
+    if (!t || !t->v.is_str() || !t->v.text_is_ascii()) return 0;
+    const std::string_view s = t->v.as_str();
+    const std::uint64_t at = runtime::number_to_index(start);
+    return at < s.size() ? ascii_text(s[static_cast<std::size_t>(at)]) : 0;
+}
+
 double h_str_find(JitWord text, JitWord needle) {
     const Record* t = record_of(text);
     const Record* n = record_of(needle);
@@ -2525,6 +2535,7 @@ jit::JitRuntime bridge_runtime() {
     rt.resolve = h_resolve;
     rt.resolve_function = h_resolve_function;
     rt.str_find = h_str_find;
+    rt.text_char = h_text_char;
     rt.min_max = h_min_max;
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;
