@@ -909,16 +909,6 @@ JitWord ascii_text(char c);
     return true;
 }
 
-// `substr(t, start, 1)` from compiled code (runtime.h's text_char): the
-// character's constant text, as substr_in_place gives it.
-JitWord h_text_char(JitWord text, double start) {
-    const Record* t = record_of(text);
-    if (!t || !t->v.is_str() || !t->v.text_is_ascii()) return 0;
-    const std::string_view s = t->v.as_str();
-    const std::uint64_t at = runtime::number_to_index(start);
-    return at < s.size() ? ascii_text(s[static_cast<std::size_t>(at)]) : 0;
-}
-
 double h_str_find(JitWord text, JitWord needle) {
     const Record* t = record_of(text);
     const Record* n = record_of(needle);
@@ -2184,10 +2174,27 @@ const Value* list_item(JitWord base, JitWord index) {
 // The constant one-character text of a character of 7 bits, which a text's
 // item read gives: a scanner reading a text character by character makes
 // and frees no record per character.
-JitWord ascii_text(char c) {
+[[gnu::noinline]] JitWord make_ascii_text(char c) {
     JitWord& w = g_ascii_texts[static_cast<unsigned char>(c)];
-    if (!w) w = constant_word(Value::str(std::string(1, c)));
+    w = constant_word(Value::str(std::string(1, c)));
     return w;
+}
+
+JitWord ascii_text(char c) {
+    const JitWord w = g_ascii_texts[static_cast<unsigned char>(c)];
+    return w ? w : make_ascii_text(c);
+}
+
+// `substr(t, start, 1)` from compiled code (runtime.h's text_char): the
+// character's constant text, as substr_in_place gives it. A start below
+// 0 (or NaN) counts as 0 and a fraction is cut, as number_to_index cuts it.
+JitWord h_text_char(JitWord text, double start) {
+    const Record* t = record_of(text);
+    if (!t || !t->v.is_str() || !t->v.text_is_ascii()) return 0;
+    const std::string_view s = t->v.as_str();
+    if (!(start >= 0)) start = 0;
+    if (!(start < static_cast<double>(s.size()))) return 0;
+    return ascii_text(s[static_cast<std::size_t>(start)]);
 }
 
 // The constant text of a character of two bytes (a lead byte, then a
