@@ -39,6 +39,7 @@
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
+#include "runtime/text_piece.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/collect.h"
 #include "runtime/dispatch.h"
@@ -870,6 +871,8 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+JitWord ascii_text(char c);
+
 // `substr(t, start)` and `substr(t, start, length)` of a text and numbers,
 // cut where the text lies: a copy of a long text into the argument list at
 // every call made a loop of `substr(t, i, 1)` over it take time in the
@@ -881,6 +884,17 @@ bool hash_int_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     const std::uint64_t start = runtime::number_to_index(std::bit_cast<double>(words[1]));
     std::optional<std::uint64_t> length;
     if (n == 3) length = runtime::number_to_index(std::bit_cast<double>(words[2]));
+    // One character of an all-ASCII text (`substr(code, i, 1)` read peg by
+    // peg and compared) is the constant text of that character, as a text's
+    // item read gives it: no record is made and freed per character.
+    if (text->v.text_is_ascii()) {
+        const std::string_view s = text->v.as_str();
+        const runtime::PieceBounds b = runtime::piece_bounds(s.size(), start, length ? &*length : nullptr);
+        if (b.end - b.from == 1) {
+            out = ascii_text(s[static_cast<std::size_t>(b.from)]);
+            return true;
+        }
+    }
     out = encode(Value::str(runtime::text_substr(text->v.as_str(), start, length, text->v.text_is_ascii())));
     return true;
 }
@@ -1876,6 +1890,17 @@ bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n,
     return done;
 }
 
+// `substr` by a name that still means it, done before the rest a call by
+// name looks at, as store_call: it runs no program code, so it needs no
+// frames counted, and a loop reading a text character by character calls
+// it at every step.
+bool substr_call(NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (!site.direct || site.core.id != runtime::BuiltinId::substr) return false;
+    bool done = false;
+    if (!guarded([&] { return (done = core_in_place(site, args, n, 0, out)), true; })) jit::jit_raise();
+    return done;
+}
+
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
@@ -1883,6 +1908,7 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
     NamedCallSite& site = g_sites.at(name, len);
     if (site.joined_key) return joined_key_call(site, args, n);
     if (store_call(site, args, n, out)) return out;
+    if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
@@ -1914,6 +1940,7 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
     if (store_call(site, args, n, out)) return out;
+    if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
@@ -2147,10 +2174,27 @@ const Value* list_item(JitWord base, JitWord index) {
 // The constant one-character text of a character of 7 bits, which a text's
 // item read gives: a scanner reading a text character by character makes
 // and frees no record per character.
-JitWord ascii_text(char c) {
+[[gnu::noinline]] JitWord make_ascii_text(char c) {
     JitWord& w = g_ascii_texts[static_cast<unsigned char>(c)];
-    if (!w) w = constant_word(Value::str(std::string(1, c)));
+    w = constant_word(Value::str(std::string(1, c)));
     return w;
+}
+
+JitWord ascii_text(char c) {
+    const JitWord w = g_ascii_texts[static_cast<unsigned char>(c)];
+    return w ? w : make_ascii_text(c);
+}
+
+// `substr(t, start, 1)` from compiled code (runtime.h's text_char): the
+// character's constant text, as substr_in_place gives it. A start below
+// 0 (or NaN) counts as 0 and a fraction is cut, as number_to_index cuts it.
+JitWord h_text_char(JitWord text, double start) {
+    const Record* t = record_of(text);
+    if (!t || !t->v.is_str() || !t->v.text_is_ascii()) return 0;
+    const std::string_view s = t->v.as_str();
+    if (!(start >= 0)) start = 0;
+    if (!(start < static_cast<double>(s.size()))) return 0;
+    return ascii_text(s[static_cast<std::size_t>(start)]);
 }
 
 // The constant text of a character of two bytes (a lead byte, then a
@@ -2498,6 +2542,7 @@ jit::JitRuntime bridge_runtime() {
     rt.resolve = h_resolve;
     rt.resolve_function = h_resolve_function;
     rt.str_find = h_str_find;
+    rt.text_char = h_text_char;
     rt.min_max = h_min_max;
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;

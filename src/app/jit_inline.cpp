@@ -207,6 +207,7 @@ jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
         case runtime::BuiltinId::max: return jit::InlineBuiltin::Max;
         case runtime::BuiltinId::clamp: return jit::InlineBuiltin::Clamp;
         case runtime::BuiltinId::list_get: return jit::InlineBuiltin::ListGet;
+        case runtime::BuiltinId::substr: return jit::InlineBuiltin::TextChar;
         default: return jit::InlineBuiltin::None;
     }
 }

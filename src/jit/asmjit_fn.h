@@ -792,6 +792,7 @@ private:
     // `xs = __tovu_swap_items(xs, i, j)` (asmjit_swaps.cpp).
     bool swap_in_place(const MirStatement& s, const std::string& name);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
+    bool text_char_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // `x = list_get(xs, i)` read where the item lies (asmjit_list_get.cpp).
     bool list_get_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);

@@ -192,7 +192,7 @@ void FnAsm::lists_after(const MirStatement& s) {
             own_only = form == InlineBuiltin::Len || form == InlineBuiltin::HashInt ||
                        form == InlineBuiltin::StrFind || form == InlineBuiltin::Min ||
                        form == InlineBuiltin::Max || form == InlineBuiltin::Clamp ||
-                       form == InlineBuiltin::ListGet || number_form(form);
+                       form == InlineBuiltin::ListGet || form == InlineBuiltin::TextChar || number_form(form);
             break;
         }
         default: break;
@@ -1931,6 +1931,9 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
             // Word operands only: a number is no text, which the call says.
             if (n != 2 || !rt.str_find || operand_number(s.arg(0)) || operand_number(s.arg(1))) return false;
             return find_in_place(s, name, guard);
+        case InlineBuiltin::TextChar:
+            if (n != 3) return false;
+            return text_char_in_place(s, name, guard);
         case InlineBuiltin::None: return false;
     }
     if (number_form(form)) {

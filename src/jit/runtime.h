@@ -82,7 +82,7 @@ struct JitVariantLayout {
 // list, `sqrt(x)`, `abs(x)`, `floor(x)` and `ceil(x)` of a number,
 // `hash_int(t, m)` of a text and a whole number from 1 up.
 enum class InlineBuiltin : std::uint8_t {
-    None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max, Clamp, ListGet
+    None, ListSet, ListPush, Len, Sqrt, Abs, Floor, Ceil, Trunc, HashInt, StrFind, Min, Max, Clamp, ListGet, TextChar
 };
 
 struct JitRuntime {
@@ -215,6 +215,11 @@ struct JitRuntime {
     // `str_find(text, needle)` of two text words, as the built-in answers
     // it; NaN when either is no text. Unset: such calls go by name.
     double (*str_find)(JitWord text, JitWord needle) = nullptr;
+    // `substr(text, start, 1)` of a text word and a number, as the
+    // built-in answers, when that is one character of an all-ASCII text:
+    // the character's constant text. 0 for anything else (no text, another
+    // text, a start at or past the end), which the call by name answers.
+    JitWord (*text_char)(JitWord text, double start) = nullptr;
     // `min(x, y)` (`max` with `max` set) of two numbers, as the built-in
     // works it out. Unset: such calls go by name.
     double (*min_max)(double x, double y, std::uint64_t max) = nullptr;
