@@ -780,6 +780,33 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
     (void)lower_block(f.body, c);
 }
 
+// `n` rounds of `f`'s body, counted by a hidden local from 0; each round
+// `bind_var(x, k)` gives the loop's name `x` its value for round `k`. Ends
+// in the block after the loop.
+template <class BindVar>
+void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
+    c.push_scope();
+    LocalId k = c.new_mut();
+    c.emit(MirStatement::use(k, MirOperand::number(0.0)));
+    LocalId x = c.new_named(f.var);
+    c.bind_name(f.var, x);
+    BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
+    c.terminate(MirTerminator::go_to(header));
+    c.set_current(header);
+    LocalId cond = c.new_temp();
+    c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(n)));
+    c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
+    c.set_current(body);
+    bind_var(x, k);
+    lower_loop_body(f, c, std::nullopt);
+    if (c.open()) {
+        c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
+        c.terminate(MirTerminator::go_to(header));
+    }
+    c.set_current(exit);
+    c.pop_scope();
+}
+
 [[gnu::noinline]] void lower_for(const lang::ForExpr& f, Ctx& c) {
     if (const auto* rng = f.iter->get_if<lang::RangeExpr>()) {
         InOrder ends({rng->start.get(), rng->end.get()});
@@ -833,60 +860,26 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
         c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
         for (const bool items : {false, true}) {
             c.set_current(items ? by_item : by_count);
-            c.push_scope();
-            LocalId k = c.new_mut();
-            c.emit(MirStatement::use(k, MirOperand::number(0.0)));
-            LocalId x = c.new_named(f.var);
-            c.bind_name(f.var, x);
-            BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
-            c.terminate(MirTerminator::go_to(header));
-            c.set_current(header);
-            LocalId cond = c.new_temp();
-            c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(n)));
-            c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
-            c.set_current(body);
-            lower_loop_body(f, c,
-                            items ? MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k))
-                                  : MirStatement::use(x, MirOperand::copy(k)));
-            if (c.open()) {
-                c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
-                c.terminate(MirTerminator::go_to(header));
-            }
-            c.set_current(exit);
-            c.pop_scope();
+            lower_rounds(f, c, n, [&](LocalId x, LocalId k) {
+                c.emit(items ? MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k))
+                             : MirStatement::use(x, MirOperand::copy(k)));
+            });
             c.terminate(MirTerminator::go_to(done));
         }
         c.set_current(done);
         return;
     }
-    c.push_scope();
-    LocalId k = c.new_mut();
-    c.emit(MirStatement::use(k, MirOperand::number(0.0)));
-    LocalId x = c.new_named(f.var);
-    c.bind_name(f.var, x);
-    BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
-    c.terminate(MirTerminator::go_to(header));
-    c.set_current(header);
-    LocalId cond = c.new_temp();
-    c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(n)));
-    c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
-    c.set_current(body);
-    BlockId by_count = c.new_block(), by_item = c.new_block(), rest = c.new_block();
-    c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
-    c.set_current(by_count);
-    c.emit(MirStatement::use(x, MirOperand::copy(k)));
-    c.terminate(MirTerminator::go_to(rest));
-    c.set_current(by_item);
-    c.emit(MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k)));
-    c.terminate(MirTerminator::go_to(rest));
-    c.set_current(rest);
-    lower_loop_body(f, c, std::nullopt);
-    if (c.open()) {
-        c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
-        c.terminate(MirTerminator::go_to(header));
-    }
-    c.set_current(exit);
-    c.pop_scope();
+    lower_rounds(f, c, n, [&](LocalId x, LocalId k) {
+        BlockId by_count = c.new_block(), by_item = c.new_block(), rest = c.new_block();
+        c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
+        c.set_current(by_count);
+        c.emit(MirStatement::use(x, MirOperand::copy(k)));
+        c.terminate(MirTerminator::go_to(rest));
+        c.set_current(by_item);
+        c.emit(MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k)));
+        c.terminate(MirTerminator::go_to(rest));
+        c.set_current(rest);
+    });
 }
 
 // `v` is a pattern test's or an equality's result, always a Bool: the
