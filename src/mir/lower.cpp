@@ -1226,8 +1226,9 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         // the value alone. (Helpers that make records or match variants
         // stay calls: a call hands them what they take apart or change in
         // place.)
-        // A helper that makes a record is copied where its answer goes
-        // straight back into a list (`list_set(gs, i, bump(g, v))`).
+        // A helper that grows a list is copied where its answer goes
+        // straight on into a list or a record (`list_set(gs, i, bump(g,
+        // v))`), constructors and all.
         std::unordered_set<std::string> fixed{std::string(kGlobalRead)};
         std::unordered_set<std::string> put_back;
         if (!names_script_load(program.functions)) {

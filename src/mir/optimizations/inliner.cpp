@@ -156,10 +156,25 @@ bool calls_itself(const MirFunction& f) {
 
 // The callee's shape allows inlining here: a leaf of at most 99 blocks
 // (with frame marks, a small one without loops).
+// Whether `c` pushes onto a list: a copy of it at a put back lets the
+// list be grown where it lies. A helper that only makes a record from
+// another's numbers and texts stays a call, which builds the new record
+// over the old one its argument hands it.
+bool grows_list(const MirFunction& c) {
+    for (const auto& b : c.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                s.callee().constant.text == "list_push")
+                return true;
+    return false;
+}
+
+// With `put_back`, a helper that grows a list may call
+// rules.put_back_builtins as well.
 bool callee_shape_ok(const MirFunction& c, const FunctionTable& table, const InlineRules& rules,
                      bool put_back = false) {
     return !c.blocks.empty() && c.blocks.size() <= kMaxCalleeBlocks && !has_call(c, table, rules, put_back) &&
-           inline_shape_ok(c) && (!rules.frames || small_and_straight(c));
+           inline_shape_ok(c) && (!rules.frames || small_and_straight(c)) && (!put_back || grows_list(c));
 }
 
 // Whether the call at statement `s` of block `b` hands its answer straight

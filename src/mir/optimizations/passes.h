@@ -69,13 +69,14 @@ struct InlineRules {
     // With frames, a leaf may read a value's parts after a point (`b.w`,
     // `xs.len`), which the code generator reads where the value lies.
     bool part_reads = false;
-    // With frames, built-ins a leaf may call besides `fixed_builtins` where
-    // its answer goes straight on into one of them (`list_set(gs, i,
-    // bump(g, v))`, `Group(g.key, add(g.items, v))`): the program's record
-    // constructors and the list built-ins that never call back. Elsewhere
-    // such a helper stays a call, which hands it what it changes in place;
-    // at such a put back the copy lets the form stay where it lies in the
-    // list, read by its fields, and the field it grows be let go of there.
+    // With frames, built-ins a leaf that pushes onto a list may call
+    // besides `fixed_builtins` where its answer goes straight on into one
+    // of them (`list_set(gs, i, bump(g, v))`, `Group(g.key, add(g.items,
+    // v))`): the program's record constructors and the list built-ins that
+    // never call back. Elsewhere such a helper stays a call, which hands it
+    // what it changes in place; at such a put back the copy lets the form
+    // stay where it lies in the list, read by its fields, and the list it
+    // grows be let go of there.
     const std::unordered_set<std::string>* put_back_builtins = nullptr;
 };
 
