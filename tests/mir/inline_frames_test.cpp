@@ -193,6 +193,16 @@ const std::vector<FrameCase> kFrameCases = {
      "bb0: goto bb2 | bb1: _4 = copy _3; _5 = call fn Group(copy _4); return | bb2: _9 = call fn g.items(copy _1) "
      "@1; _9 = call fn list_push(copy _9, copy _2) @1; _3 = call fn Group(copy _9) @1; goto bb1 || @1 bump",
      1, true, kPutBack},
+    // The item read out of the list right before the call is taken out of
+    // its place by the call, which then holds it alone.
+    {"list_growing_helper_of_an_item_read_in_place_stays",
+     [] {
+         return fn(3, 3, {{{get(4, c(1), i(0)), call(5, "bump", {c(4), c(3)}), call(6, "list_set", {c(1), i(0), c(5)})}}},
+                   "main");
+     },
+     [] { return std::vector<MirFunction>{bump_fn()}; }, {},
+     "bb0: _4 = copy _1[0i]; _5 = call fn bump(copy _4, copy _3); _6 = call fn list_set(copy _1, 0i, copy _5); return",
+     0, true, kPutBack},
     {"list_growing_helper_elsewhere_stays",
      [] { return fn(2, 2, {{{call(3, "bump", {c(1), c(2)}), call(4, "print", {c(3)})}}}, "main"); },
      [] { return std::vector<MirFunction>{bump_fn()}; }, {},

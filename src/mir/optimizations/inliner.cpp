@@ -204,6 +204,19 @@ bool put_back_site(const MirFunction& f, BlockId b, std::size_t s, const InlineR
     if (put.kind != MirStatementKind::Call || put.callee().tag != MirConstant::FnRef ||
         !rules.put_back_builtins->count(put.callee().constant.text))
         return false;
+    // An argument read out of the list in the call's own block
+    // (`list_set(gs, i, bump(gs[i], v))`) is taken out of its place by the
+    // call, which then holds the form alone: that call stays.
+    if (put.callee().constant.text == "list_set" && put.arg_count() == 3 && put.arg(0).reads_local()) {
+        const MirStatement& call = sts[s];
+        for (std::size_t a = 0; a < call.arg_count(); ++a) {
+            if (!call.arg(a).reads_local()) continue;
+            for (std::size_t j = 0; j < s; ++j)
+                if (sts[j].kind == MirStatementKind::IndexGet && sts[j].dest == call.arg(a).local &&
+                    sts[j].operands[0].reads_local() && sts[j].operands[0].local == put.arg(0).local)
+                    return false;
+        }
+    }
     for (std::size_t a = 0; a < put.arg_count(); ++a)
         if (put.arg(a).reads_local() && put.arg(a).local == answer) return true;
     return false;
