@@ -1364,11 +1364,21 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         // the value alone. (Helpers that make records or match variants
         // stay calls: a call hands them what they take apart or change in
         // place.)
+        // A helper that grows a list is copied where its answer goes
+        // straight on into a list or a record (`list_set(gs, i, bump(g,
+        // v))`), constructors and all.
         std::unordered_set<std::string> fixed{std::string(kGlobalRead)};
-        if (!names_script_load(program.functions))
+        std::unordered_set<std::string> put_back;
+        if (!names_script_load(program.functions)) {
             for (const std::string& name : pure_builtin_names())
                 if (!taken.count(name)) fixed.insert(name);
-        mir_inline_leaves(program.functions, {true, &fixed, true});
+            for (const char* name : {"list_push", "list_set"})
+                if (!taken.count(name)) put_back.insert(name);
+            for (const lang::Item& item : items)
+                if (const auto* form = std::get_if<lang::FormItem>(&item.node); form && !taken.count(form->name))
+                    put_back.insert(form->name);
+        }
+        mir_inline_leaves(program.functions, {true, &fixed, true, &put_back});
         mir_fold_copied_returns(program.functions);
     }
     for (MirFunction& f : program.functions)

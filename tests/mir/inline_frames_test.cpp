@@ -45,6 +45,15 @@ FunctionTable table_of(std::vector<MirFunction> fs) {
     return t;
 }
 
+// bump(g, v) = Group(list_push(g.items, v)): a new record with a list of
+// the old one grown; make(g) = Group(g.n), one that grows nothing.
+MirFunction bump_fn() {
+    return fn(2, 1, {{{call(3, "g.items", {c(1)}), call(3, "list_push", {c(3), c(2)}), call(0, "Group", {c(3)})}}},
+              "bump");
+}
+MirFunction make_fn() { return fn(1, 1, {{{call(2, "g.n", {c(1)}), call(0, "Group", {c(2)})}}}, "make"); }
+const std::vector<std::string> kPutBack{"Group", "list_push", "list_set"};
+
 // sq(x) = x * x, which fails for a text.
 MirFunction sq_fn() { return fn(1, 0, {{{bin(0, MirBinOp::Mul, c(1), c(1))}}}, "sq"); }
 // at(xs) = xs[0]
@@ -58,6 +67,7 @@ struct FrameCase {
     std::string expected;
     std::size_t inlined;
     bool part_reads = false;  // whether a leaf may read a value's parts after a point
+    std::vector<std::string> put_back = {};  // built-ins a leaf that grows a list may call at a put back
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -71,7 +81,9 @@ TEST_P(InlineFrames, CopiesKeepTheCallsFrames) {
     all.push_back(f);
     const FunctionTable table = table_of(all);
     const std::unordered_set<std::string> fixed(fc.fixed.begin(), fc.fixed.end());
-    const InlineRules rules{true, fixed.empty() ? nullptr : &fixed, fc.part_reads};
+    const std::unordered_set<std::string> put_back(fc.put_back.begin(), fc.put_back.end());
+    const InlineRules rules{true, fixed.empty() ? nullptr : &fixed, fc.part_reads,
+                            put_back.empty() ? nullptr : &put_back};
     EXPECT_EQ(mir_inline(f, table, kLeafInlineLimit, call_depth_facts(table), rules), fc.inlined);
     EXPECT_EQ(framed(f), fc.expected);
 }
@@ -161,6 +173,48 @@ const std::vector<FrameCase> kFrameCases = {
      "bb0: _2 = call fn sq(copy _1); goto bb1 | bb1: goto bb4 | bb2: return | bb3: switch copy _1 [1: bb1, else: bb2] "
      "| bb4: _3 = Mul(copy _2, copy _2) @1; goto bb3 || @1 sq",
      1},
+    // A helper that grows a list and makes a record of it is copied where
+    // its answer goes straight on into list_set (or, through a name of its
+    // own, into a record): the form it is handed then stays in the list.
+    // Anywhere else it stays a call, and so does a helper that grows no
+    // list, at a put back or not.
+    {"list_growing_helper_at_a_put_back",
+     [] { return fn(3, 2, {{{call(4, "bump", {c(2), c(3)}), call(5, "list_set", {c(1), i(0), c(4)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{bump_fn()}; }, {},
+     "bb0: goto bb2 | bb1: _5 = call fn list_set(copy _1, 0i, copy _4); return | bb2: _9 = call fn "
+     "g.items(copy _2) @1; _9 = call fn list_push(copy _9, copy _3) @1; _4 = call fn Group(copy _9) @1; goto bb1 "
+     "|| @1 bump",
+     1, true, kPutBack},
+    {"list_growing_helper_named_before_a_record",
+     [] {
+         return fn(2, 3, {{{call(3, "bump", {c(1), c(2)}), use(4, c(3)), call(5, "Group", {c(4)})}}}, "main");
+     },
+     [] { return std::vector<MirFunction>{bump_fn()}; }, {},
+     "bb0: goto bb2 | bb1: _4 = copy _3; _5 = call fn Group(copy _4); return | bb2: _9 = call fn g.items(copy _1) "
+     "@1; _9 = call fn list_push(copy _9, copy _2) @1; _3 = call fn Group(copy _9) @1; goto bb1 || @1 bump",
+     1, true, kPutBack},
+    // The item read out of the list right before the call is taken out of
+    // its place by the call, which then holds it alone.
+    {"list_growing_helper_of_an_item_read_in_place_stays",
+     [] {
+         return fn(3, 3, {{{get(4, c(1), i(0)), call(5, "bump", {c(4), c(3)}), call(6, "list_set", {c(1), i(0), c(5)})}}},
+                   "main");
+     },
+     [] { return std::vector<MirFunction>{bump_fn()}; }, {},
+     "bb0: _4 = copy _1[0i]; _5 = call fn bump(copy _4, copy _3); _6 = call fn list_set(copy _1, 0i, copy _5); return",
+     0, true, kPutBack},
+    {"list_growing_helper_elsewhere_stays",
+     [] { return fn(2, 2, {{{call(3, "bump", {c(1), c(2)}), call(4, "print", {c(3)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{bump_fn()}; }, {},
+     "bb0: _3 = call fn bump(copy _1, copy _2); _4 = call fn print(copy _3); return", 0, true, kPutBack},
+    {"record_making_helper_at_a_put_back_stays",
+     [] { return fn(2, 2, {{{call(3, "make", {c(2)}), call(4, "list_set", {c(1), i(0), c(3)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{make_fn()}; }, {},
+     "bb0: _3 = call fn make(copy _2); _4 = call fn list_set(copy _1, 0i, copy _3); return", 0, true, kPutBack},
+    {"list_growing_helper_without_the_rule_stays",
+     [] { return fn(3, 2, {{{call(4, "bump", {c(2), c(3)}), call(5, "list_set", {c(1), i(0), c(4)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{bump_fn()}; }, {},
+     "bb0: _4 = call fn bump(copy _2, copy _3); _5 = call fn list_set(copy _1, 0i, copy _4); return", 0, true},
     // A loop is better compiled in a function of its own.
     {"callee_with_a_loop_stays",
      [] { return fn(1, 1, {{{call(2, "spin", {c(1)})}}}, "main"); },

@@ -63,15 +63,18 @@ bool is_part_read(const MirStatement& s) {
 // read: reading a record's fields is what most small helpers of records
 // do, and where a copy reads the field in the caller's local no record is
 // handed over and let go of.
-bool has_call(const MirFunction& f, const FunctionTable& table, const InlineRules& rules) {
+// With `put_back`, the calls of rules.put_back_builtins are allowed too.
+bool has_call(const MirFunction& f, const FunctionTable& table, const InlineRules& rules, bool put_back = false) {
     for (const auto& b : f.blocks)
         for (const auto& s : b.statements) {
             if (s.kind != MirStatementKind::Call) continue;
             const MirOperand& callee = s.callee();
             if (rules.frames && rules.part_reads && is_part_read(s) && !table.count(callee.constant.text)) continue;
-            const bool fixed = rules.frames && rules.fixed_builtins && callee.tag == MirConstant::FnRef &&
-                               rules.fixed_builtins->count(callee.constant.text) &&
-                               !table.count(callee.constant.text);
+            const std::string& name = callee.constant.text;
+            const bool fixed =
+                rules.frames && callee.tag == MirConstant::FnRef && !table.count(name) &&
+                ((rules.fixed_builtins && rules.fixed_builtins->count(name)) ||
+                 (put_back && rules.put_back_builtins && rules.put_back_builtins->count(name)));
             if (!fixed) return true;
         }
     return false;
@@ -153,9 +156,70 @@ bool calls_itself(const MirFunction& f) {
 
 // The callee's shape allows inlining here: a leaf of at most 99 blocks
 // (with frame marks, a small one without loops).
-bool callee_shape_ok(const MirFunction& c, const FunctionTable& table, const InlineRules& rules) {
-    return !c.blocks.empty() && c.blocks.size() <= kMaxCalleeBlocks && !has_call(c, table, rules) &&
-           inline_shape_ok(c) && (!rules.frames || small_and_straight(c));
+// Whether `c` pushes onto a list: a copy of it at a put back lets the
+// list be grown where it lies. A helper that only makes a record from
+// another's numbers and texts stays a call, which builds the new record
+// over the old one its argument hands it.
+bool grows_list(const MirFunction& c) {
+    for (const auto& b : c.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                s.callee().constant.text == "list_push")
+                return true;
+    return false;
+}
+
+// With `put_back`, a helper that grows a list may call
+// rules.put_back_builtins as well.
+bool callee_shape_ok(const MirFunction& c, const FunctionTable& table, const InlineRules& rules,
+                     bool put_back = false) {
+    return !c.blocks.empty() && c.blocks.size() <= kMaxCalleeBlocks && !has_call(c, table, rules, put_back) &&
+           inline_shape_ok(c) && (!rules.frames || small_and_straight(c)) && (!put_back || grows_list(c));
+}
+
+// Whether the call at statement `s` of block `b` hands its answer straight
+// on to one of rules.put_back_builtins (storage marks, and one copy into a
+// name of its own, between): as the value list_set puts back, a value
+// list_push adds, or a field of a new record (`Group(g.key, add(g.items,
+// v))`). There a helper that calls them is copied too.
+bool put_back_site(const MirFunction& f, BlockId b, std::size_t s, const InlineRules& rules) {
+    if (!rules.frames || !rules.put_back_builtins) return false;
+    const std::vector<MirStatement>& sts = f.blocks[b].statements;
+    LocalId answer = sts[s].dest;
+    std::size_t k = s + 1;
+    auto skip_marks = [&] {
+        while (k < sts.size() &&
+               (sts[k].kind == MirStatementKind::StorageLive || sts[k].kind == MirStatementKind::StorageDead))
+            ++k;
+    };
+    skip_marks();
+    if (k < sts.size() && sts[k].kind == MirStatementKind::Use && sts[k].operands.size() == 1 &&
+        sts[k].operands[0].reads_local() && sts[k].operands[0].local == answer) {
+        answer = sts[k].dest;
+        ++k;
+        skip_marks();
+    }
+    if (k == sts.size()) return false;
+    const MirStatement& put = sts[k];
+    if (put.kind != MirStatementKind::Call || put.callee().tag != MirConstant::FnRef ||
+        !rules.put_back_builtins->count(put.callee().constant.text))
+        return false;
+    // An argument read out of the list in the call's own block
+    // (`list_set(gs, i, bump(gs[i], v))`) is taken out of its place by the
+    // call, which then holds the form alone: that call stays.
+    if (put.callee().constant.text == "list_set" && put.arg_count() == 3 && put.arg(0).reads_local()) {
+        const MirStatement& call = sts[s];
+        for (std::size_t a = 0; a < call.arg_count(); ++a) {
+            if (!call.arg(a).reads_local()) continue;
+            for (std::size_t j = 0; j < s; ++j)
+                if (sts[j].kind == MirStatementKind::IndexGet && sts[j].dest == call.arg(a).local &&
+                    sts[j].operands[0].reads_local() && sts[j].operands[0].local == put.arg(0).local)
+                    return false;
+        }
+    }
+    for (std::size_t a = 0; a < put.arg_count(); ++a)
+        if (put.arg(a).reads_local() && put.arg(a).local == answer) return true;
+    return false;
 }
 
 // In the copy at blocks [first, last), a local of the copy (from
@@ -367,8 +431,9 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
     std::size_t inlined = 0, trials = 0;
     // Sites found unsafe stay calls; positions follow the block splits.
     std::set<std::pair<BlockId, std::size_t>> refused;
-    // Whether each callee may be copied, asked once.
-    std::unordered_map<const MirFunction*, bool> shape_ok;
+    // Whether each callee may be copied anywhere (1) or only at a put back
+    // (2), asked once.
+    std::unordered_map<const MirFunction*, int> shape_ok;
     // With frames, a copy pays where its call runs again and again: in a
     // loop, in a caller that calls itself, or in a helper that may itself
     // be copied into its callers. Elsewhere it only costs the translation.
@@ -391,12 +456,19 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
         const MirStatement& st = f.blocks[b].statements[s];
         const MirFunction* callee = nullptr;
         if (st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef &&
-            st.callee().constant.text != f.name && !refused.count({b, s}) && (repeats.empty() || repeats[b])) {
+            st.callee().constant.text != f.name && !refused.count({b, s})) {
             auto it = table.find(st.callee().constant.text);
             if (it != table.end() && it->second.param_count == st.arg_count()) {
-                auto [known, fresh] = shape_ok.try_emplace(&it->second, false);
-                if (fresh) known->second = callee_shape_ok(it->second, table, rules);
-                if (known->second) callee = &it->second;
+                auto [known, fresh] = shape_ok.try_emplace(&it->second, 0);
+                if (fresh)
+                    known->second = callee_shape_ok(it->second, table, rules)               ? 1
+                                    : callee_shape_ok(it->second, table, rules, /*put_back=*/true) ? 2
+                                                                                                   : 0;
+                // A put back's copy pays wherever it runs: the form it is
+                // handed stays where it lies in the list.
+                if ((known->second == 1 && (repeats.empty() || repeats[b])) ||
+                    (known->second == 2 && put_back_site(f, b, s, rules)))
+                    callee = &it->second;
             }
         }
         if (!callee) {
@@ -453,7 +525,9 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
     return inlined;
 }
 
-bool may_copy(const MirFunction& f, const InlineRules& rules) { return callee_shape_ok(f, {}, rules); }
+bool may_copy(const MirFunction& f, const InlineRules& rules) {
+    return callee_shape_ok(f, {}, rules) || (rules.put_back_builtins && callee_shape_ok(f, {}, rules, true));
+}
 
 const std::unordered_set<std::string>& pure_builtin_names() {
     // Only those that answer a number, a truth or an item: a helper that

@@ -69,6 +69,15 @@ struct InlineRules {
     // With frames, a leaf may read a value's parts after a point (`b.w`,
     // `xs.len`), which the code generator reads where the value lies.
     bool part_reads = false;
+    // With frames, built-ins a leaf that pushes onto a list may call
+    // besides `fixed_builtins` where its answer goes straight on into one
+    // of them (`list_set(gs, i, bump(g, v))`, `Group(g.key, add(g.items,
+    // v))`): the program's record constructors and the list built-ins that
+    // never call back. Elsewhere such a helper stays a call, which hands it
+    // what it changes in place; at such a put back the copy lets the form
+    // stay where it lies in the list, read by its fields, and the list it
+    // grows be let go of there.
+    const std::unordered_set<std::string>* put_back_builtins = nullptr;
 };
 
 // Inlines up to `limit` calls of leaf functions whose statements cannot fail
@@ -84,7 +93,8 @@ inline constexpr std::size_t kLeafInlineLimit = 32;
 inline constexpr std::size_t kMaxLeafCaller = 240;  // statements of a caller copied into
 // Whether a copy of `f` may stand for its calls under `rules`, whatever
 // the call: a leaf (calling only `rules.fixed_builtins`) of the shape the
-// inliner copies.
+// inliner copies; or one copied only at a put back, calling
+// `rules.put_back_builtins` as well.
 bool may_copy(const MirFunction& f, const InlineRules& rules);
 std::size_t mir_inline_leaves(std::vector<MirFunction>& functions, const InlineRules& rules);
 
