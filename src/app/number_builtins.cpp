@@ -13,6 +13,7 @@ namespace {
 bool gives_number(runtime::BuiltinId id) {
     using B = runtime::BuiltinId;
     switch (id) {
+        case B::len:
         case B::round:
         case B::min:
         case B::max:

@@ -747,6 +747,7 @@ private:
     void find_number_items();
     void early_item_reads(const std::vector<std::size_t>& reads);
     bool min_max_of_numbers(const MirStatement& st) const;
+    bool clamp_of_numbers(const MirStatement& st) const;
     void find_rows_in_place(const LocalCounts& counts);
     bool compared_or_counted(BlockId b, LocalId l) const;
     x86::Gp item_of_row(std::size_t row_k, const MirOperand& at, const a::Label& slow);

@@ -556,7 +556,8 @@ void FnAsm::find_number_items() {
             // fails still fails before anything that call runs, and what
             // runs after it runs in its order.
             // So are `min` and `max` of two numbers (`g[y][min(x + 1, w - 1)]`),
-            // each maybe the number such a call before it gives.
+            // each maybe the number such a call before it gives, and `clamp`
+            // of three numbers (`g[y][clamp(x + dx, 0, w - 1)]`).
             auto number_builtin_only = [&](std::size_t j, const MirStatement& st) {
                 if (!here.emitted(j)) return false;
                 if (min_max_of_numbers(st)) {
@@ -575,7 +576,8 @@ void FnAsm::find_number_items() {
                             !(min_max_of_numbers(*def) && operand_number(def->arg(0)) && operand_number(def->arg(1))))
                             return false;
                     }
-                } else if (number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0))) {
+                } else if (!clamp_of_numbers(st) &&
+                           (number_call(st) == InlineBuiltin::None || !operand_number(st.arg(0)))) {
                     return false;
                 }
                 const std::optional<LocalId> d = assigned_local(b, j);
@@ -937,6 +939,21 @@ bool FnAsm::min_max_of_numbers(const MirStatement& st) const {
     const std::uint64_t* guard = nullptr;
     const InlineBuiltin form = rt.inline_builtin(st.callee().constant.text, &guard);
     return guard && (form == InlineBuiltin::Min || form == InlineBuiltin::Max);
+}
+
+// Whether `st` calls `clamp` of three numbers by a name compiled code
+// works out while it means the built-in (clamp_in_place): a number, and
+// no failure, whichever way it takes.
+bool FnAsm::clamp_of_numbers(const MirStatement& st) const {
+    const JitRuntime& rt = in_.runtime;
+    if (st.kind != MirStatementKind::Call || !rt.inline_builtin || !rt.live_epoch || st.arg_count() != 3 ||
+        st.callee().tag != MirConstant::FnRef || code_.callees.index.count(st.callee().constant.text))
+        return false;
+    const std::uint64_t* guard = nullptr;
+    if (rt.inline_builtin(st.callee().constant.text, &guard) != InlineBuiltin::Clamp || !guard) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!operand_number(st.arg(i))) return false;
+    return true;
 }
 
 bool FnAsm::number_items_binary(const MirStatement& s) {

@@ -1990,6 +1990,29 @@ TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn,
                         operand_at(base, fn.consts.data(), ay), out);
 }
 
+// `clamp(x, lo, hi)` of three numbers in the compact form (`img[clamp(y +
+// dy, 0, h - 1)]`, a picture's border), worked out as the built-in works it
+// out, bounds given the other way round swapped and fmin over fmax, so -0
+// and NaN come out as ever; the built-in would gather the three into a
+// list and read each back as a number. Anything but three numbers, or
+// another meaning of the name, goes on by name.
+TOVU_NOINLINE bool compact_clamp_call(const Interpreter& in, const CompactFn& fn, const Value* base,
+                                      const Scope* scope, const compact::Call& cl, double& out) {
+    if (cl.argc != 3 || cl.arg_op != compact::kArgNone ||
+        static_cast<BuiltinId>(cl.expr->site.id) != BuiltinId::clamp)
+        return false;
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    const Value* consts = fn.consts.data();
+    const Value& x = operand_at(base, consts, args[0]);
+    const Value& lo = operand_at(base, consts, args[1]);
+    const Value& hi = operand_at(base, consts, args[2]);
+    if (!x.is_number() || !lo.is_number() || !hi.is_number() || !core_site_holds(in, cl, base, scope)) return false;
+    double low = lo.as_number(), high = hi.as_number();
+    if (!(low <= high)) std::swap(low, high);
+    out = std::fmin(std::fmax(x.as_number(), low), high);
+    return true;
+}
+
 // `list_get(xs, i)` of a list and a number in the compact form: the item
 // at a whole index within the list read into the call's slot as `xs[i]`
 // reads it, on the terms of compact_pair_call. The built-in would gather
@@ -3718,6 +3741,10 @@ call_general:
             put_number(base[pc->a], n);
             TOVU_NEXT();
         }
+    }
+    if (double n; cl->argc == 3 && compact_clamp_call(in, *fn, base, scope, *cl, n)) {
+        put_number(base[pc->a], n);
+        TOVU_NEXT();
     }
     if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
     if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&

@@ -649,6 +649,44 @@ fn both(c) { pos(c) * 10 + size() })";
     EXPECT_EQ(in.call_depth, 0u);
 }
 
+// clamp(x, lo, hi) of three numbers is worked out by the compact machine
+// itself; its answers are the built-in's: bounds either way round, a NaN in
+// any place, zeros of either sign (seen through 1 / v), texts read as
+// numbers, and a name that means something else.
+TEST(CompactBodies, ClampsInPlaceAnswerAsTheBuiltin) {
+    const char* clamps = R"(fn edges(xs, lo, hi) {
+    bind out = ""
+    bind i = 0
+    while i < len(xs) {
+        bind out = out + " " + str(clamp(xs[i], lo, hi))
+        bind i = i + 1
+    }
+    out
+}
+fn zero_sign(x, lo, hi) {
+    bind v = clamp(x, lo, hi)
+    1 / v
+}
+fn shadowed(clamp) { clamp(1, 2, 3) }
+bind start = do {
+    print(edges([-3, 0, 4.5, 10, 12], 0, 10))
+    print(edges([-3, 4.5, 12], 10, 0))
+    print(edges([0 / 0, 5], 0, 10), edges([5], 0 / 0, 3), edges([5], 1, 0 / 0))
+    bind nz = -1 / (1 / 0)
+    print(zero_sign(nz, 0, 1), " ", zero_sign(0, nz, 1), " ", zero_sign(nz, -1, 0), " ", zero_sign(0, -1, nz), " ", zero_sign(nz, nz, 0))
+    print(edges(["7", "-2"], 0, 5), edges([3], "1", 2))
+    print(shadowed(|a, b, c| a + b + c))
+})";
+    const ProgramCase cases[] = {
+        {"numbers, texts, NaN and zeros of either sign", clamps,
+         " 0 0 4.5 10 10\n 0 4.5 10\n 0 5 5 1\ninf -inf inf -inf inf\n 5 0 2\n6\n"},
+        {"a function of the program named clamp",
+         "fn clamp(x, lo, hi) { x + lo + hi }\nfn at(x) { clamp(x, 0, 10) }\nbind start = do { print(at(20)) }",
+         "30\n"},
+    };
+    expect_outputs(cases);
+}
+
 // A loop in a compact body stops when its run is cancelled, as a loop of the
 // tree walker does.
 TEST(CompactBodies, LoopStopsWhenCancelled) {
