@@ -218,6 +218,22 @@ enum Code : std::uint8_t {
     // kMethod's slot, the temporary is left unit (as the field read leaves
     // it) and both ops are skipped; anything else goes on to them.
     kItemField,
+    // `list_get(xs, i)` (a kCall of two arguments): while the site says
+    // the name reaches the core `list_get`, a list and a whole number index
+    // within it give the item as `xs[i]` reads it, written to a; anything
+    // else (past the end, no list, another meaning of the name) runs as the
+    // kCall, which answers as ever.
+    kListGet,
+    // A loop's next round whose condition is `p && q` of two comparisons
+    // (`while i < mid && j < hi`): the kCmp, kCmpLogic, kCmp, kLogic and
+    // kJumpUnless from c. It stops as kCancelled does; while the four
+    // operands are numbers it tests both comparisons itself and goes on to
+    // the body past them, or past the loop; anything else goes to the
+    // condition's ops.
+    kLoopBoth,
+    // A loop's next round whose condition is `i < len(xs)` (a kJumpLen at
+    // c): it stops as kCancelled does, then is that kJumpLen.
+    kLoopLen,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -1997,11 +1997,11 @@ TOVU_NOINLINE bool compact_pair_call(const Interpreter& in, const CompactFn& fn,
 // list or no number, the call goes on by name and answers as ever. A
 // temporary list (`list_get(rows[r], c)`) goes once read, as compact_len
 // lets its temporary go.
-TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
-                                    const compact::Call& cl, std::int32_t dst) {
-    if (cl.argc != 2 || cl.arg_op != compact::kArgNone ||
-        static_cast<BuiltinId>(cl.expr->site.id) != BuiltinId::list_get)
-        return false;
+// The read itself, for a call known to be of two arguments and no
+// argument worked out by the call (kListGet's).
+[[gnu::always_inline]] inline bool list_get_in_place(const Interpreter& in, const CompactFn& fn, Value* base,
+                                                     const Scope* scope, const compact::Call& cl,
+                                                     std::int32_t dst) {
     const std::int32_t a = fn.args[cl.first_arg], b = fn.args[cl.first_arg + 1];
     if (a == dst) return false;
     const Value& xs = operand_at(base, fn.consts.data(), a);
@@ -2018,6 +2018,14 @@ TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, 
     else item_into(to, item);
     if (a >= fn.named) base[a] = Value();
     return true;
+}
+
+TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                    const compact::Call& cl, std::int32_t dst) {
+    if (cl.argc != 2 || cl.arg_op != compact::kArgNone ||
+        static_cast<BuiltinId>(cl.expr->site.id) != BuiltinId::list_get)
+        return false;
+    return list_get_in_place(in, fn, base, scope, cl, dst);
 }
 
 // `substr(t, i, n)` or `substr(t, i)` of an all-ASCII text, in the
@@ -3161,7 +3169,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
-        &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field,
+        &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
+        &&op_loop_len,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3527,6 +3536,15 @@ op_jump_len: {
     }
     TOVU_NEXT();
 }
+op_list_get:
+    // The names as the call would find them: no user function (the epoch
+    // the call last looked in), no local; the rest as compact_list_get.
+    cl = compact::call_at(*pc);
+    if (cl->epoch == in.names_epoch && !cl->user &&
+        cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get) &&
+        list_get_in_place(in, *fn, base, scope, *cl, pc->a)) [[likely]]
+        TOVU_NEXT();
+    goto op_call;
 op_len: {
     // A list's length read where the slot holds it; the rest (a text, a
     // slot that holds nothing, another meaning of the name) is the call's.
@@ -3998,6 +4016,19 @@ op_list_op: {
     // item's bits are written in place (the sieve's inner loop).
     const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
     Value& cur = base[ls.slot];
+    // A push of an item that owns nothing onto a list only the slot holds,
+    // with room left (a loop that fills a list): its bits at the end.
+    if (ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
+        const Value& item = operand_at(base, fn->consts.data(), ls.item);
+        if (plain_item(item)) [[likely]] {
+            auto& items = list_make_mut(cur.as_list());
+            if (items.size() < items.capacity()) [[likely]] {
+                lend_value(&items.emplace_back(), item);
+                pc = fn->ops.data() + pc->a;
+                TOVU_DISPATCH();
+            }
+        }
+    }
     if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
         const Value& iv = operand_at(base, fn->consts.data(), ls.index);
         const Value& item = operand_at(base, fn->consts.data(), ls.item);
@@ -4123,6 +4154,37 @@ op_loop:
         pc = fn->ops.data() + pc->c - 1;                                                 \
         TOVU_DISPATCH();                                                                 \
     }
+op_loop_both: {
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    const compact::Op* head = fn->ops.data() + pc->c;
+    const Value* consts = fn->consts.data();
+    const Value& a = operand_at(base, consts, head[0].b);
+    const Value& b = operand_at(base, consts, head[0].c);
+    const Value& c = operand_at(base, consts, head[2].b);
+    const Value& d = operand_at(base, consts, head[2].c);
+    bool left = false, right = false;
+    if (a.is_number() && b.is_number() && c.is_number() && d.is_number() &&
+        number_compare(head[0].bop, a.as_number(), b.as_number(), left) &&
+        number_compare(head[2].bop, c.as_number(), d.as_number(), right)) [[likely]] {
+        const bool holds = head[3].bop == BinaryOp::And ? left && right : left || right;
+        pc = holds ? head + 5 : fn->ops.data() + head[4].c;
+        TOVU_DISPATCH();
+    }
+    pc = head;
+    TOVU_DISPATCH();
+}
+op_loop_len:
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    pc = fn->ops.data() + pc->c;
+    goto op_jump_len;
 op_loop_lt: TOVU_LOOP_CMP(<)
 op_loop_le: TOVU_LOOP_CMP(<=)
 op_loop_gt: TOVU_LOOP_CMP(>)
