@@ -342,7 +342,11 @@ private:
         if (!f.writes.empty()) {
             d.first_save = next_;
             d.saves = static_cast<std::uint32_t>(f.writes.size());
-            for (std::size_t w = 0; w < f.writes.size(); ++w) temp();
+            for (std::size_t w = 0; w < f.writes.size(); ++w) {
+                temp();
+                if (f.writes[w] == f.slot) d.loop_save = static_cast<std::int32_t>(w);
+            }
+            d.round_saves = d.saves - (d.loop_save >= 0 ? 1 : 0);
         }
         // The loop's name and the body's binds are writes of their slots:
         // none is a parameter lent by the caller or an arm's lent part.

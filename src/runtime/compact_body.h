@@ -92,8 +92,9 @@ enum Code : std::uint8_t {
     // For): kForInit works out what it walks and saves the slots its body
     // binds; kForNext, each round, stops as kCancelled does, jumps to c once
     // the rounds are done, else binds the loop's name to the next item;
-    // kForRound puts the saved slots back (a copy) and jumps to c, the next
-    // round; kForEnd lets go of the saved values and of what was walked.
+    // kForRound puts the saved slots but the loop's name back (a copy) and
+    // jumps to c, the next round; kForEnd puts the loop's name back and
+    // lets go of the saved values and of what was walked.
     kForInit,
     kForNext,
     kForRound,
@@ -331,6 +332,11 @@ struct For {
     bool range;              // `for i in a..b`
     std::int32_t first_save;  // the temporaries `loop->writes` are saved in, in order
     std::uint32_t saves;
+    // The loop's own name among `loop->writes` (-1: not there). The next
+    // round binds it anew, so a round's end leaves it as it is, and only
+    // kForEnd puts it back; round_saves counts the other saved slots.
+    std::int32_t loop_save = -1;
+    std::uint32_t round_saves = 0;
 };
 
 // A resolved closure the body makes, and whether it reads the frame in its

@@ -3045,12 +3045,15 @@ TOVU_NOINLINE bool start_for(const compact::For& fo, Value* base, EvalResult& st
 // the loop, the saved values kept for the next round.
 TOVU_NOINLINE void restore_for_slots(const compact::For& fo, Value* base) {
     const std::int32_t* w = fo.loop->writes.data();
-    for (std::uint32_t k = 0; k < fo.saves; ++k) base[w[k]] = base[fo.first_save + static_cast<std::int32_t>(k)];
+    for (std::uint32_t k = 0; k < fo.saves; ++k)
+        if (static_cast<std::int32_t>(k) != fo.loop_save) base[w[k]] = base[fo.first_save + static_cast<std::int32_t>(k)];
 }
 
 // kForEnd: what the loop held let go of (the slots are as before it), so a
 // list walked or saved is its slot's alone again.
 TOVU_NOINLINE void end_for(const compact::For& fo, Value* base) {
+    // The loop's name, which the rounds left bound to the last item.
+    if (fo.loop_save >= 0) base[fo.loop->slot] = std::move(base[fo.first_save + fo.loop_save]);
     for (std::uint32_t k = 0; k < fo.saves; ++k) base[fo.first_save + static_cast<std::int32_t>(k)] = Value();
     base[fo.state] = Value();
 }
@@ -4123,10 +4126,12 @@ op_for_next: {
     put_number(s[1], round + 1);
     TOVU_NEXT();
 }
-op_for_round:
-    restore_for_slots(fn->fors[static_cast<std::size_t>(pc->b)], base);
+op_for_round: {
+    const compact::For& fo = fn->fors[static_cast<std::size_t>(pc->b)];
+    if (fo.round_saves != 0) restore_for_slots(fo, base);
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
+}
 op_for_end:
     end_for(fn->fors[static_cast<std::size_t>(pc->b)], base);
     TOVU_NEXT();

@@ -1812,6 +1812,52 @@ bind start = do { print(count([1, 2, 3])) })",
     expect_outputs(cases);
 }
 
+// A `for` round leaves its loop's name bound to its item until the next
+// round binds it anew; the name is as before the loop once the loop ends,
+// whichever way, as the other names its body binds are after each round.
+TEST(CompactBodies, ForLoopsPutTheirNamesBack) {
+    const ProgramCase cases[] = {
+        {"a list the loop's name held before, and the body's binds",
+         R"(fn walk(xs) {
+    bind x = [9]
+    bind seen = ""
+    for x in xs {
+        bind seen = seen + x
+        print(seen, " ", x)
+    }
+    return [x, seen]
+}
+bind start = do { print(walk([1, "b", [3]]), " ", walk([])) })",
+         "1 1\nb b\n[3] [3]\n[[9], ] [[9], ]\n"},
+        {"loops of one name inside each other",
+         R"(fn grid(n) {
+    bind i = "outer"
+    for i in n {
+        for i in 0..(i + 1) { print("inner ", i) }
+        print("outer ", i)
+    }
+    i
+}
+bind start = do { print(grid(2)) })",
+         "inner 0\nouter 0\ninner 0\ninner 1\nouter 1\nouter\n"},
+        {"a return from a round",
+         R"(fn first_over(xs, k) {
+    for x in xs { if x > k { return x } }
+    return 0 - 1
+}
+bind start = do { print(first_over([1, 5, 9], 4), " ", first_over([1], 4)) })",
+         "5 -1\n"},
+        {"a name bound only by the loop",
+         R"(fn after(xs) {
+    for x in xs { print(x) }
+    x
+}
+bind start = do { print(after([4])) })",
+         "4\nerror: undefined: 'x' | start > after"},
+    };
+    expect_outputs(cases);
+}
+
 // A list or record read out of a form into a name (`bind ps = c.players`,
 // `bind club = game.club`) that nothing reads again from that form: the
 // form lets go of the field, so that the name's changes are made in place
