@@ -4019,19 +4019,6 @@ op_list_op: {
     // item's bits are written in place (the sieve's inner loop).
     const compact::ListStmt& ls = fn->list_stmts[static_cast<std::size_t>(pc->b)];
     Value& cur = base[ls.slot];
-    // A push of an item that owns nothing onto a list only the slot holds,
-    // with room left (a loop that fills a list): its bits at the end.
-    if (ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
-        const Value& item = operand_at(base, fn->consts.data(), ls.item);
-        if (plain_item(item)) [[likely]] {
-            auto& items = list_make_mut(cur.as_list());
-            if (items.size() < items.capacity()) [[likely]] {
-                lend_value(&items.emplace_back(), item);
-                pc = fn->ops.data() + pc->a;
-                TOVU_DISPATCH();
-            }
-        }
-    }
     if (!ls.push && cur.is_list() && cur.as_list().unique()) [[likely]] {
         const Value& iv = operand_at(base, fn->consts.data(), ls.index);
         const Value& item = operand_at(base, fn->consts.data(), ls.item);
