@@ -3988,6 +3988,23 @@ op_array:
     base[pc->a] = stop.take();
     TOVU_NEXT();
 op_item_arith:
+    // `total + xs[i]`, `xs[i] - mean`: the read just after, of a plain
+    // index, worked out here (a sum's round is little more than this).
+    if (pc->a <= 1) [[likely]] {
+        const compact::Op& read = pc[1];
+        const compact::Op& ar = pc[2];
+        const Value* item = read_item_in_place(*fn, base, read);
+        if (item && item->is_number() && base[read.a].owns_nothing()) [[likely]] {
+            const Value& other = operand_at(base, fn->consts.data(), pc->a == 0 ? ar.c : ar.b);
+            if (other.is_number()) [[likely]] {
+                const double x = item->as_number(), y = other.as_number();
+                put_number(base[ar.a], pc->a == 0 ? arith_value(ar.bop, x, y) : arith_value(ar.bop, y, x));
+                pc += 3;
+                TOVU_DISPATCH();
+            }
+        }
+        TOVU_NEXT();
+    }
     if (const compact::Op* next = item_arith_into(*fn, base, pc)) [[likely]] {
         pc = next;
         TOVU_DISPATCH();
