@@ -1858,6 +1858,67 @@ bind start = do { print(after([4])) })",
     expect_outputs(cases);
 }
 
+// Arithmetic of a name and an item read at a plain index, worked out
+// where the item lies, answers as the read and the operator do: numbers
+// on either side of each operator, texts joined, anything else the
+// operator's error or the read's.
+TEST(CompactBodies, ItemArithmeticAnswersAsItsReadAndOperator) {
+    const ProgramCase cases[] = {
+        {"each operator, the item on either side",
+         R"(fn sums(xs) {
+    bind total = 0
+    bind back = 100
+    bind i = 0
+    while i < len(xs) {
+        bind total = total + xs[i]
+        bind back = back - xs[i]
+        print(total, " ", back, " ", 2 * xs[i], " ", xs[i] / 4, " ", 7 % xs[i])
+        bind i = i + 1
+    }
+    return [total, back]
+}
+bind start = do { print(sums([1, 2.5, 4])) })",
+         "1 99 2 0.25 0\n3.5 96.5 5 0.625 2\n7.5 92.5 8 1 3\n[7.5, 92.5]\n"},
+        {"texts joined where an item or the sum is one",
+         R"(fn sums(xs) {
+    bind total = 0
+    bind i = 0
+    while i < len(xs) {
+        bind total = total + xs[i]
+        bind i = i + 1
+    }
+    total
+}
+bind start = do { print(sums([1, "2", 3]), " ", sums(["a", 1])) })",
+         "123 0a1\n"},
+        {"a text read as a number, then a list",
+         R"(fn less(xs, m) {
+    bind out = []
+    bind i = 0
+    while i < 3 {
+        bind out = list_push(out, xs[i] - m)
+        bind i = i + 1
+    }
+    out
+}
+bind start = do { print(less([5, "7", 9], 1)) ; print(less([5, [1]], 1)) })",
+         "[4, 6, 8]\nerror: expected number, got List([Number(1.0)]) | start > less"},
+        {"an index past the end",
+         R"(fn over(xs) {
+    bind t = 0
+    bind i = 0
+    while i < 4 {
+        bind t = t + xs[i]
+        bind i = i + 1
+    }
+    t
+}
+bind start = do { print(over([1, 2, 3])) })",
+         "error: index 3 out of bounds | start > over"},
+    };
+    expect_outputs(cases);
+}
+
 // A list or record read out of a form into a name (`bind ps = c.players`,
 // `bind club = game.club`) that nothing reads again from that form: the
 // form lets go of the field, so that the name's changes are made in place
