@@ -45,7 +45,8 @@ public:
                 out_.lent_params |= std::uint64_t{1} << p;
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
-            if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen) {
+            if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen ||
+                op.code == Code::kListGet) {
                 const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
                 std::memcpy(&op.b, &c, sizeof c);
             }
@@ -341,7 +342,11 @@ private:
         if (!f.writes.empty()) {
             d.first_save = next_;
             d.saves = static_cast<std::uint32_t>(f.writes.size());
-            for (std::size_t w = 0; w < f.writes.size(); ++w) temp();
+            for (std::size_t w = 0; w < f.writes.size(); ++w) {
+                temp();
+                if (f.writes[w] == f.slot) d.loop_save = static_cast<std::int32_t>(w);
+            }
+            d.round_saves = d.saves - (d.loop_save >= 0 ? 1 : 0);
         }
         // The loop's name and the body's binds are writes of their slots:
         // none is a parameter lent by the caller or an arm's lent part.
@@ -452,6 +457,11 @@ private:
         if (code == Code::kCall && names_core_len(*id) && ops.size() == 1 && ops[0] >= 0 && ops[0] < out_.named &&
             !cl.deferred_args && cl.drops < 0 && !cl.field_take)
             code = Code::kLen;
+        // `list_get(src, i)` in a loop (a merge's reads): the item read in
+        // its op, with no way through the general call's tests.
+        if (code == Code::kCall && names_core_list_get(*id) && ops.size() == 2 && ops[0] != dst &&
+            !cl.deferred_args && cl.drops < 0 && !cl.field_take)
+            code = Code::kListGet;
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         // `len(xs[i])`: the item read just before is the call's one
@@ -470,6 +480,12 @@ private:
         if (id.slot >= 0) return false;
         const auto b = find_core_builtin(id.name);
         return b.has_value() && *b == BuiltinId::len;
+    }
+    // The same for the core `list_get`.
+    static bool names_core_list_get(const lang::IdentExpr& id) {
+        if (id.slot >= 0) return false;
+        const auto b = find_core_builtin(id.name);
+        return b.has_value() && *b == BuiltinId::list_get;
     }
 
     // `text_cmp(a.dept, b.dept)`: a call whose arguments are constants,
@@ -597,7 +613,18 @@ private:
                 default: break;
             }
         }
-        if (code == Code::kLoop) emit(Code::kLoop, 0, 0, top);
+        if (code == Code::kLoop) {
+            const auto at = static_cast<std::size_t>(top);
+            const Op* o = out_.ops.data() + at;
+            // `i < mid && j < hi`: both comparisons tested by the jump back.
+            if (exit == at + 4 && o[0].code == Code::kCmp && o[1].code == Code::kCmpLogic && o[1].a == 1 &&
+                o[2].code == Code::kCmp && o[3].code == Code::kLogic && o[3].b == o[0].a && o[3].c == o[2].a &&
+                o[4].code == Code::kJumpUnless && o[4].a == o[3].a)
+                code = Code::kLoopBoth;
+            else if (o[0].code == Code::kJumpLen)
+                code = Code::kLoopLen;
+        }
+        if (code == Code::kLoop || code == Code::kLoopBoth || code == Code::kLoopLen) emit(code, 0, 0, top);
         else emit(code, cond.a, cond.b, top + 1);
     }
 

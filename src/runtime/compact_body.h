@@ -92,8 +92,9 @@ enum Code : std::uint8_t {
     // For): kForInit works out what it walks and saves the slots its body
     // binds; kForNext, each round, stops as kCancelled does, jumps to c once
     // the rounds are done, else binds the loop's name to the next item;
-    // kForRound puts the saved slots back (a copy) and jumps to c, the next
-    // round; kForEnd lets go of the saved values and of what was walked.
+    // kForRound puts the saved slots but the loop's name back (a copy) and
+    // jumps to c, the next round; kForEnd puts the loop's name back and
+    // lets go of the saved values and of what was walked.
     kForInit,
     kForNext,
     kForRound,
@@ -218,6 +219,22 @@ enum Code : std::uint8_t {
     // kMethod's slot, the temporary is left unit (as the field read leaves
     // it) and both ops are skipped; anything else goes on to them.
     kItemField,
+    // `list_get(xs, i)` (a kCall of two arguments): while the site says
+    // the name reaches the core `list_get`, a list and a whole number index
+    // within it give the item as `xs[i]` reads it, written to a; anything
+    // else (past the end, no list, another meaning of the name) runs as the
+    // kCall, which answers as ever.
+    kListGet,
+    // A loop's next round whose condition is `p && q` of two comparisons
+    // (`while i < mid && j < hi`): the kCmp, kCmpLogic, kCmp, kLogic and
+    // kJumpUnless from c. It stops as kCancelled does; while the four
+    // operands are numbers it tests both comparisons itself and goes on to
+    // the body past them, or past the loop; anything else goes to the
+    // condition's ops.
+    kLoopBoth,
+    // A loop's next round whose condition is `i < len(xs)` (a kJumpLen at
+    // c): it stops as kCancelled does, then is that kJumpLen.
+    kLoopLen,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -315,6 +332,11 @@ struct For {
     bool range;              // `for i in a..b`
     std::int32_t first_save;  // the temporaries `loop->writes` are saved in, in order
     std::uint32_t saves;
+    // The loop's own name among `loop->writes` (-1: not there). The next
+    // round binds it anew, so a round's end leaves it as it is, and only
+    // kForEnd puts it back; round_saves counts the other saved slots.
+    std::int32_t loop_save = -1;
+    std::uint32_t round_saves = 0;
 };
 
 // A resolved closure the body makes, and whether it reads the frame in its

@@ -2020,11 +2020,11 @@ TOVU_NOINLINE bool compact_clamp_call(const Interpreter& in, const CompactFn& fn
 // list or no number, the call goes on by name and answers as ever. A
 // temporary list (`list_get(rows[r], c)`) goes once read, as compact_len
 // lets its temporary go.
-TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
-                                    const compact::Call& cl, std::int32_t dst) {
-    if (cl.argc != 2 || cl.arg_op != compact::kArgNone ||
-        static_cast<BuiltinId>(cl.expr->site.id) != BuiltinId::list_get)
-        return false;
+// The read itself, for a call known to be of two arguments and no
+// argument worked out by the call (kListGet's).
+[[gnu::always_inline]] inline bool list_get_in_place(const Interpreter& in, const CompactFn& fn, Value* base,
+                                                     const Scope* scope, const compact::Call& cl,
+                                                     std::int32_t dst) {
     const std::int32_t a = fn.args[cl.first_arg], b = fn.args[cl.first_arg + 1];
     if (a == dst) return false;
     const Value& xs = operand_at(base, fn.consts.data(), a);
@@ -2041,6 +2041,14 @@ TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, 
     else item_into(to, item);
     if (a >= fn.named) base[a] = Value();
     return true;
+}
+
+TOVU_NOINLINE bool compact_list_get(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                    const compact::Call& cl, std::int32_t dst) {
+    if (cl.argc != 2 || cl.arg_op != compact::kArgNone ||
+        static_cast<BuiltinId>(cl.expr->site.id) != BuiltinId::list_get)
+        return false;
+    return list_get_in_place(in, fn, base, scope, cl, dst);
 }
 
 // `substr(t, i, n)` or `substr(t, i)` of an all-ASCII text, in the
@@ -3060,12 +3068,15 @@ TOVU_NOINLINE bool start_for(const compact::For& fo, Value* base, EvalResult& st
 // the loop, the saved values kept for the next round.
 TOVU_NOINLINE void restore_for_slots(const compact::For& fo, Value* base) {
     const std::int32_t* w = fo.loop->writes.data();
-    for (std::uint32_t k = 0; k < fo.saves; ++k) base[w[k]] = base[fo.first_save + static_cast<std::int32_t>(k)];
+    for (std::uint32_t k = 0; k < fo.saves; ++k)
+        if (static_cast<std::int32_t>(k) != fo.loop_save) base[w[k]] = base[fo.first_save + static_cast<std::int32_t>(k)];
 }
 
 // kForEnd: what the loop held let go of (the slots are as before it), so a
 // list walked or saved is its slot's alone again.
 TOVU_NOINLINE void end_for(const compact::For& fo, Value* base) {
+    // The loop's name, which the rounds left bound to the last item.
+    if (fo.loop_save >= 0) base[fo.loop->slot] = std::move(base[fo.first_save + fo.loop_save]);
     for (std::uint32_t k = 0; k < fo.saves; ++k) base[fo.first_save + static_cast<std::int32_t>(k)] = Value();
     base[fo.state] = Value();
 }
@@ -3184,7 +3195,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_jtext, &&op_for_init, &&op_for_next, &&op_for_round, &&op_for_end, &&op_jump_item,
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
-        &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field,
+        &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
+        &&op_loop_len,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3550,6 +3562,15 @@ op_jump_len: {
     }
     TOVU_NEXT();
 }
+op_list_get:
+    // The names as the call would find them: no user function (the epoch
+    // the call last looked in), no local; the rest as compact_list_get.
+    cl = compact::call_at(*pc);
+    if (cl->epoch == in.names_epoch && !cl->user &&
+        cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get) &&
+        list_get_in_place(in, *fn, base, scope, *cl, pc->a)) [[likely]]
+        TOVU_NEXT();
+    goto op_call;
 op_len: {
     // A list's length read where the slot holds it; the rest (a text, a
     // slot that holds nothing, another meaning of the name) is the call's.
@@ -3994,6 +4015,23 @@ op_array:
     base[pc->a] = stop.take();
     TOVU_NEXT();
 op_item_arith:
+    // `total + xs[i]`, `xs[i] - mean`: the read just after, of a plain
+    // index, worked out here (a sum's round is little more than this).
+    if (pc->a <= 1) [[likely]] {
+        const compact::Op& read = pc[1];
+        const compact::Op& ar = pc[2];
+        const Value* item = read_item_in_place(*fn, base, read);
+        if (item && item->is_number() && base[read.a].owns_nothing()) [[likely]] {
+            const Value& other = operand_at(base, fn->consts.data(), pc->a == 0 ? ar.c : ar.b);
+            if (other.is_number()) [[likely]] {
+                const double x = item->as_number(), y = other.as_number();
+                put_number(base[ar.a], pc->a == 0 ? arith_value(ar.bop, x, y) : arith_value(ar.bop, y, x));
+                pc += 3;
+                TOVU_DISPATCH();
+            }
+        }
+        TOVU_NEXT();
+    }
     if (const compact::Op* next = item_arith_into(*fn, base, pc)) [[likely]] {
         pc = next;
         TOVU_DISPATCH();
@@ -4119,10 +4157,12 @@ op_for_next: {
     put_number(s[1], round + 1);
     TOVU_NEXT();
 }
-op_for_round:
-    restore_for_slots(fn->fors[static_cast<std::size_t>(pc->b)], base);
+op_for_round: {
+    const compact::For& fo = fn->fors[static_cast<std::size_t>(pc->b)];
+    if (fo.round_saves != 0) restore_for_slots(fo, base);
     pc = fn->ops.data() + pc->c;
     TOVU_DISPATCH();
+}
 op_for_end:
     end_for(fn->fors[static_cast<std::size_t>(pc->b)], base);
     TOVU_NEXT();
@@ -4150,6 +4190,37 @@ op_loop:
         pc = fn->ops.data() + pc->c - 1;                                                 \
         TOVU_DISPATCH();                                                                 \
     }
+op_loop_both: {
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    const compact::Op* head = fn->ops.data() + pc->c;
+    const Value* consts = fn->consts.data();
+    const Value& a = operand_at(base, consts, head[0].b);
+    const Value& b = operand_at(base, consts, head[0].c);
+    const Value& c = operand_at(base, consts, head[2].b);
+    const Value& d = operand_at(base, consts, head[2].c);
+    bool left = false, right = false;
+    if (a.is_number() && b.is_number() && c.is_number() && d.is_number() &&
+        number_compare(head[0].bop, a.as_number(), b.as_number(), left) &&
+        number_compare(head[2].bop, c.as_number(), d.as_number(), right)) [[likely]] {
+        const bool holds = head[3].bop == BinaryOp::And ? left && right : left || right;
+        pc = holds ? head + 5 : fn->ops.data() + head[4].c;
+        TOVU_DISPATCH();
+    }
+    pc = head;
+    TOVU_DISPATCH();
+}
+op_loop_len:
+    if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    pc = fn->ops.data() + pc->c;
+    goto op_jump_len;
 op_loop_lt: TOVU_LOOP_CMP(<)
 op_loop_le: TOVU_LOOP_CMP(<=)
 op_loop_gt: TOVU_LOOP_CMP(>)

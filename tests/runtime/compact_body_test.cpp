@@ -690,26 +690,45 @@ bind start = do {
 // A loop in a compact body stops when its run is cancelled, as a loop of the
 // tree walker does.
 TEST(CompactBodies, LoopStopsWhenCancelled) {
-    auto parsed = tovu::lang::tokenize_and_parse(R"(fn spin(n) {
+    // One comparison, two joined ones and a length: each tested by the
+    // loop's jump back in its own way.
+    const char* const sources[] = {
+        R"(fn spin(n) {
     bind i = 0
     while i >= 0 { bind i = i + n }
     i
 }
-bind start = do { spin(1) })");
-    ASSERT_TRUE(parsed.ok());
-    Interpreter in;
-    in.cancel_flag = std::make_shared<std::atomic<bool>>(false);
-    auto flag = in.cancel_flag;
-    std::thread canceller([flag] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        flag->store(true);
-    });
-    auto err = run_program(in, parsed.items);
-    canceller.join();
-    ASSERT_TRUE(err);
-    EXPECT_EQ(*err, "cancelled");
-    EXPECT_TRUE(in.call_stack.empty());
-    EXPECT_EQ(in.call_depth, 0u);
+bind start = do { spin(1) })",
+        R"(fn spin(n) {
+    bind i = 0
+    while i >= 0 && n > 0 { bind i = i + n }
+    i
+}
+bind start = do { spin(1) })",
+        R"(fn spin(xs) {
+    bind i = 0
+    while i < len(xs) { bind i = i * 1 }
+    i
+}
+bind start = do { spin([1]) })",
+    };
+    for (const char* src : sources) {
+        auto parsed = tovu::lang::tokenize_and_parse(src);
+        ASSERT_TRUE(parsed.ok());
+        Interpreter in;
+        in.cancel_flag = std::make_shared<std::atomic<bool>>(false);
+        auto flag = in.cancel_flag;
+        std::thread canceller([flag] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            flag->store(true);
+        });
+        auto err = run_program(in, parsed.items);
+        canceller.join();
+        ASSERT_TRUE(err) << src;
+        EXPECT_EQ(*err, "cancelled") << src;
+        EXPECT_TRUE(in.call_stack.empty()) << src;
+        EXPECT_EQ(in.call_depth, 0u) << src;
+    }
 }
 
 // Recursion with no loop stops when its run is cancelled too: every call
@@ -1720,6 +1739,220 @@ bind start = do { print(total([1, 2])) })",
 }
 bind start = do { print(bad(3)) })",
          "0\n"},
+    };
+    expect_outputs(cases);
+}
+
+// `list_get(xs, i)` read in its own op answers as the built-in wherever
+// the read cannot be made: past either end, a list that is no list, an
+// index that is no number, another meaning of the name. A loop's condition
+// of two joined comparisons, tested by the jump back, ends as the
+// condition's own ops do when an operand is no number.
+TEST(CompactBodies, ItemGetsAndJoinedLoopTestsAnswerAsTheirOps) {
+    const ProgramCase cases[] = {
+        {"items within the list, past its end and before its start",
+         R"(fn reads(xs) {
+    bind out = []
+    bind i = 0
+    while i < 5 {
+        bind out = list_push(out, list_get(xs, i - 1))
+        bind i = i + 1
+    }
+    out
+}
+bind start = do { print(reads([7, "b", [1]])) })",
+         "[7, 7, b, [1], ]\n"},
+        {"a text, a number and a fraction of an index",
+         R"(fn reads(x, i) { [list_get(x, i), list_get([4, 5], 1.7)] }
+bind start = do { print(reads("abc", 1), " ", reads(3, 0), " ", reads([1], "0")) })",
+         "[, 5] [, 5] [1, 5]\n"},
+        {"a temporary list let go once read",
+         R"(fn cell(rows, r, c) { list_get(rows[r], c) }
+bind start = do { print(cell([[1, 2], [3, 4]], 1, 0)) })",
+         "3\n"},
+        {"a local closure of the name",
+         R"(fn shadowed(xs) {
+    bind list_get = |v, i| i * 10
+    list_get(xs, 2)
+}
+bind start = do { print(shadowed([1, 2, 3])) })",
+         "20\n"},
+        {"a user function of the name",
+         R"(fn list_get(xs, i) { "mine" }
+fn reads(xs) { list_get(xs, 0) }
+bind start = do { print(reads([1])) })",
+         "mine\n"},
+        {"a merge of two runs",
+         R"(fn merge(src, out, lo, mid, hi) {
+    bind i = lo
+    bind j = mid
+    bind k = lo
+    while i < mid && j < hi {
+        if list_get(src, i) <= list_get(src, j) {
+            bind out = list_set(out, k, list_get(src, i))
+            bind i = i + 1
+        } else {
+            bind out = list_set(out, k, list_get(src, j))
+            bind j = j + 1
+        }
+        bind k = k + 1
+    }
+    return [out, i, j, k]
+}
+bind start = do { print(merge([1, 4, 9, 2, 3, 10], [0, 0, 0, 0, 0, 0], 0, 3, 6)) })",
+         "[[1, 2, 3, 4, 9, 0], 3, 5, 5]\n"},
+        {"either of two comparisons",
+         R"(fn steps(a, b) {
+    bind n = 0
+    while a > 0 || b > 0 {
+        bind a = a - 1
+        bind b = b - 2
+        bind n = n + 1
+    }
+    n
+}
+bind start = do { print(steps(2, 7), " ", steps(0, 0)) })",
+         "4 0\n"},
+        {"a bound that turns into a text, then into a list",
+         R"(fn walk(hi) {
+    bind i = 0
+    bind j = 0
+    while i < 10 && j < hi {
+        bind i = i + 1
+        bind j = j + 1
+        if j == 2 { bind hi = "4" }
+        if j == 3 { bind hi = [1] }
+    }
+    return [i, j]
+}
+bind start = do { print(walk(6)) })",
+         "error: expected number, got List([Number(1.0)]) | start > walk"},
+        {"a text bound throughout",
+         R"(fn walk(hi) {
+    bind i = 0
+    while i < 10 && i < hi { bind i = i + 1 }
+    i
+}
+bind start = do { print(walk("3"), " ", walk(12)) })",
+         "3 10\n"},
+        {"a length in the condition",
+         R"(fn count(xs) {
+    bind i = 0
+    while i < len(xs) {
+        bind i = i + 1
+        if i == 2 { bind xs = "abcde" }
+    }
+    i
+}
+bind start = do { print(count([1, 2, 3])) })",
+         "5\n"},
+    };
+    expect_outputs(cases);
+}
+
+// A `for` round leaves its loop's name bound to its item until the next
+// round binds it anew; the name is as before the loop once the loop ends,
+// whichever way, as the other names its body binds are after each round.
+TEST(CompactBodies, ForLoopsPutTheirNamesBack) {
+    const ProgramCase cases[] = {
+        {"a list the loop's name held before, and the body's binds",
+         R"(fn walk(xs) {
+    bind x = [9]
+    bind seen = ""
+    for x in xs {
+        bind seen = seen + x
+        print(seen, " ", x)
+    }
+    return [x, seen]
+}
+bind start = do { print(walk([1, "b", [3]]), " ", walk([])) })",
+         "1 1\nb b\n[3] [3]\n[[9], ] [[9], ]\n"},
+        {"loops of one name inside each other",
+         R"(fn grid(n) {
+    bind i = "outer"
+    for i in n {
+        for i in 0..(i + 1) { print("inner ", i) }
+        print("outer ", i)
+    }
+    i
+}
+bind start = do { print(grid(2)) })",
+         "inner 0\nouter 0\ninner 0\ninner 1\nouter 1\nouter\n"},
+        {"a return from a round",
+         R"(fn first_over(xs, k) {
+    for x in xs { if x > k { return x } }
+    return 0 - 1
+}
+bind start = do { print(first_over([1, 5, 9], 4), " ", first_over([1], 4)) })",
+         "5 -1\n"},
+        {"a name bound only by the loop",
+         R"(fn after(xs) {
+    for x in xs { print(x) }
+    x
+}
+bind start = do { print(after([4])) })",
+         "4\nerror: undefined: 'x' | start > after"},
+    };
+    expect_outputs(cases);
+}
+
+// Arithmetic of a name and an item read at a plain index, worked out
+// where the item lies, answers as the read and the operator do: numbers
+// on either side of each operator, texts joined, anything else the
+// operator's error or the read's.
+TEST(CompactBodies, ItemArithmeticAnswersAsItsReadAndOperator) {
+    const ProgramCase cases[] = {
+        {"each operator, the item on either side",
+         R"(fn sums(xs) {
+    bind total = 0
+    bind back = 100
+    bind i = 0
+    while i < len(xs) {
+        bind total = total + xs[i]
+        bind back = back - xs[i]
+        print(total, " ", back, " ", 2 * xs[i], " ", xs[i] / 4, " ", 7 % xs[i])
+        bind i = i + 1
+    }
+    return [total, back]
+}
+bind start = do { print(sums([1, 2.5, 4])) })",
+         "1 99 2 0.25 0\n3.5 96.5 5 0.625 2\n7.5 92.5 8 1 3\n[7.5, 92.5]\n"},
+        {"texts joined where an item or the sum is one",
+         R"(fn sums(xs) {
+    bind total = 0
+    bind i = 0
+    while i < len(xs) {
+        bind total = total + xs[i]
+        bind i = i + 1
+    }
+    total
+}
+bind start = do { print(sums([1, "2", 3]), " ", sums(["a", 1])) })",
+         "123 0a1\n"},
+        {"a text read as a number, then a list",
+         R"(fn less(xs, m) {
+    bind out = []
+    bind i = 0
+    while i < 3 {
+        bind out = list_push(out, xs[i] - m)
+        bind i = i + 1
+    }
+    out
+}
+bind start = do { print(less([5, "7", 9], 1)) ; print(less([5, [1]], 1)) })",
+         "[4, 6, 8]\nerror: expected number, got List([Number(1.0)]) | start > less"},
+        {"an index past the end",
+         R"(fn over(xs) {
+    bind t = 0
+    bind i = 0
+    while i < 4 {
+        bind t = t + xs[i]
+        bind i = i + 1
+    }
+    t
+}
+bind start = do { print(over([1, 2, 3])) })",
+         "error: index 3 out of bounds | start > over"},
     };
     expect_outputs(cases);
 }
