@@ -280,15 +280,47 @@ std::optional<std::pair<BlockId, std::size_t>> FnAsm::lend_to_call(
     if (!parent_stays(parent, db, dk, b, k, defs)) return std::nullopt;
     std::vector<LocalId> chain;
     if (!view_chain(from, t, kAnyBlock, chain)) chain = {parent};
-    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k) || item_taken_at(db, dk))
-        return std::nullopt;
+    // An item the read could move out of a row read for it alone (`steps
+    // = table[s][1]`) is no one's to move when the row is found where it
+    // lies in its grid (find_rows_in_place), and a view of it there asks
+    // only that the grid stay as it is until the call, as a parent does.
+    LocalId grid = 0;
+    if (item_taken_at(db, dk)) {
+        grid = grid_of_row(parent, db, dk, defs, reads, def_at);
+        if (!grid || !parent_stays(grid, db, dk, b, k, defs)) return std::nullopt;
+        chain.push_back(grid);
+    }
+    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k)) return std::nullopt;
     views_.insert({db, dk});
     // A text too: the callee only reads it, where it lies.
     text_views_.insert({db, dk});
     view_locals_[t] = {db, dk};
     keep_view_parent(parent, db, dk, b, k);
     if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+    if (grid) {
+        keep_view_parent(grid, db, dk, b, k);
+        if (alias_[grid]) keep_view_parent(alias_[grid], db, dk, b, k);
+    }
     return std::make_pair(db, dk);
+}
+
+// The grid local `row` was read from, when `row` is a temporary bound once,
+// in block `b` before the item read at `k`, to an item of a word local,
+// and read by that item read alone; else 0.
+LocalId FnAsm::grid_of_row(LocalId row, BlockId b, std::size_t k, const std::vector<std::uint32_t>& defs,
+                           const std::vector<std::uint32_t>& reads,
+                           const std::vector<std::pair<BlockId, std::size_t>>& def_at) const {
+    const LocalId n = f_.local_count();
+    if (row <= f_.param_count || row >= n || defs[row] != 1 || reads[row] != 1 || alias_[row] || aliased_[row])
+        return 0;
+    const auto [rb, rk] = def_at[row];
+    if (rb != b || rk >= k) return 0;
+    const MirStatement& read = f_.blocks[rb].statements[rk];
+    if (read.kind != MirStatementKind::IndexGet || read.operands.size() != 2 || !read.operands[0].reads_local())
+        return 0;
+    const LocalId grid = read.operands[0].local;
+    if (grid == 0 || grid >= n || grid == row || number_[grid] || split_of(grid)) return 0;
+    return grid;
 }
 
 void FnAsm::unless_closure_borrows(LocalId fn, std::size_t i, const a::Label& no) {

@@ -1002,6 +1002,9 @@ private:
     std::optional<std::pair<BlockId, std::size_t>> lend_to_call(
         LocalId t, LocalId callee, BlockId b, std::size_t k, const std::vector<std::uint32_t>& defs,
         const std::vector<std::uint32_t>& reads, const std::vector<std::pair<BlockId, std::size_t>>& def_at);
+    LocalId grid_of_row(LocalId row, BlockId b, std::size_t k, const std::vector<std::uint32_t>& defs,
+                        const std::vector<std::uint32_t>& reads,
+                        const std::vector<std::pair<BlockId, std::size_t>>& def_at) const;
     std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;

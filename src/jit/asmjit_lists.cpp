@@ -864,6 +864,15 @@ void FnAsm::row_item_get(const MirStatement& s, std::size_t row_k) {
     cc_.bind(record);
     if (views_.count({block_, statement_k_}))
         view_of_item(item, result, done, slow, text_views_.count({block_, statement_k_}) != 0);
+    // Any other item found where it lies (a shape's list of steps in a
+    // table of shapes, `table[s][1]`) is copied into a record of its own
+    // from there: the helpers would first make a word of the row, copy the
+    // item out of it and let the row go again.
+    if (in_.runtime.item_copy) {
+        set_callee_depth();
+        invoke(in_.runtime.item_copy, kWordType, {w(item)})->setRet(0, result);
+        cc_.jmp(done);
+    }
     cc_.bind(slow);
     row_item_by_helpers(row_k, at, result);
     cc_.bind(done);
