@@ -214,6 +214,11 @@ public:
     MirFunction& fn() { return fn_; }
     ProgramState& prog() { return prog_; }
 
+    // How many `for` loops over a value of unknown kind enclose the code
+    // being lowered with a body of their own per kind (lower_for): each
+    // such loop lowers its body twice, so only the innermost few do.
+    unsigned walks_by_kind = 0;
+
 private:
     void add_binding(const std::string& name, const Binding& b) {
         Shadow sh{name, false, {}};
@@ -684,6 +689,36 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
     (void)lower_block(f.body, c);
 }
 
+// Loops over a value of unknown kind nested this deep (or deeper) share
+// one body between the kinds: a body per kind at every level would grow
+// a nest of loops twice over per level.
+constexpr unsigned kWalksByKind = 2;
+
+// The rounds of a `for` loop over `rounds` rounds from the current block,
+// the loop variable given its value by `item(x, k)` at round k, then on to
+// `exit`.
+template <class Item>
+void walk_rounds(const lang::ForExpr& f, Ctx& c, LocalId rounds, BlockId exit, Item&& item) {
+    c.push_scope();
+    LocalId k = c.new_mut();
+    c.emit(MirStatement::use(k, MirOperand::number(0.0)));
+    LocalId x = c.new_named(f.var);
+    c.bind_name(f.var, x);
+    BlockId header = c.new_block(), body = c.new_block();
+    c.terminate(MirTerminator::go_to(header));
+    c.set_current(header);
+    LocalId cond = c.new_temp();
+    c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(rounds)));
+    c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
+    c.set_current(body);
+    lower_loop_body(f, c, item(x, k));
+    if (c.open()) {
+        c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
+        c.terminate(MirTerminator::go_to(header));
+    }
+    c.pop_scope();
+}
+
 [[gnu::noinline]] void lower_for(const lang::ForExpr& f, Ctx& c) {
     if (const auto* rng = f.iter->get_if<lang::RangeExpr>()) {
         InOrder ends({rng->start.get(), rng->end.get()});
@@ -728,6 +763,29 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
     c.emit(MirStatement::call(l, MirOperand::fn_ref(std::string(kIterate)), {std::move(v)}));
     LocalId n = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationRounds)), {MirOperand::copy(l)});
     LocalId counted = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationCounts)), {MirOperand::copy(l)});
+    if (c.walks_by_kind < kWalksByKind) {
+        // Which of the two the value is stays so for the whole loop, so
+        // the choice is made once, before the first round, and each kind
+        // walks with a body of its own: the loop variable then has one
+        // assignment in each, a number counted or an item read, and an
+        // item read only ever read from (`for line in LINES { ...
+        // b[line[0]] ... }`) stays where it lies in its list instead of
+        // being copied out and let go again every round.
+        BlockId by_count = c.new_block(), by_item = c.new_block(), exit = c.new_block();
+        c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
+        const std::vector<Bound> before = c.states();
+        ++c.walks_by_kind;
+        c.set_current(by_count);
+        walk_rounds(f, c, n, exit, [&](LocalId x, LocalId k) { return MirStatement::use(x, MirOperand::copy(k)); });
+        c.restore_states(before);
+        c.set_current(by_item);
+        walk_rounds(f, c, n, exit, [&](LocalId x, LocalId k) {
+            return MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k));
+        });
+        --c.walks_by_kind;
+        c.set_current(exit);
+        return;
+    }
     c.push_scope();
     LocalId k = c.new_mut();
     c.emit(MirStatement::use(k, MirOperand::number(0.0)));
@@ -1238,6 +1296,11 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     mir_share_item_lists(program.functions);
     mir_reuse_field_reads(program.functions);
     if (!taken.count("len") && !names_script_load(program.functions)) mir_keep_lengths(program.functions);
+    // Trees of && and || over == and != tested only until their truth is
+    // known, on every level: the passes of the higher levels then see the
+    // tests as branches.
+    for (MirFunction& f : program.functions)
+        if (f.statement_count() <= kMaxOptimizedStatements) short_tests_pass().run(f);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     mir_join_store_keys(program.functions);
     for (MirFunction& f : program.functions) mir_copy_return_tails(f);
