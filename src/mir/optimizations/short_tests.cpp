@@ -151,7 +151,7 @@ private:
             else before.push_back(sts[j]);
         }
         std::vector<MirStatement> after(sts.begin() + static_cast<std::ptrdiff_t>(t.root) + 1, sts.end());
-        drop_repeated_reads(before, first, tree, read_counts);
+        drop_repeated_reads(before, 0, tree, read_counts);
         const MirStatement root = tree.back();
         std::optional<MirTerminator> term = std::move(f.blocks[b].terminator);
         f.blocks[b].statements = std::move(before);
