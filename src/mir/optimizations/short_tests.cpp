@@ -44,8 +44,15 @@ class ShortTests final : public MirPass {
 public:
     bool run(MirFunction& f) const override {
         bool changed = false;
+        // The counts are taken again only after a rewrite: a function of
+        // many blocks is read once when it has no tree to take.
+        std::vector<std::size_t> reads, assigns;
+        count(f, reads, assigns);
         for (BlockId b = 0; b < f.blocks.size(); ++b)
-            while (rewrite_one(f, b)) changed = true;
+            while (rewrite_one(f, b, reads, assigns)) {
+                changed = true;
+                count(f, reads, assigns);
+            }
         return changed;
     }
 
@@ -85,9 +92,9 @@ private:
         return t;
     }
 
-    static bool rewrite_one(MirFunction& f, BlockId b) {
-        const std::vector<std::size_t> reads = local_read_counts(f);
-        std::vector<std::size_t> assigns(f.local_count(), 0);
+    static void count(const MirFunction& f, std::vector<std::size_t>& reads, std::vector<std::size_t>& assigns) {
+        reads = local_read_counts(f);
+        assigns.assign(f.local_count(), 0);
         std::vector<LocalId> writes;
         for (const MirBlock& blk : f.blocks)
             for (const MirStatement& s : blk.statements) {
@@ -96,6 +103,10 @@ private:
                 for (LocalId w : writes)
                     if (w < assigns.size()) ++assigns[w];
             }
+    }
+
+    static bool rewrite_one(MirFunction& f, BlockId b, const std::vector<std::size_t>& reads,
+                            const std::vector<std::size_t>& assigns) {
         const MirBlock& blk = f.blocks[b];
         // The last joint of the block whose value is read outside any tree
         // is a root; trees are taken from the block's end backward.
