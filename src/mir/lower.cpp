@@ -218,6 +218,11 @@ public:
     MirFunction& fn() { return fn_; }
     ProgramState& prog() { return prog_; }
 
+    // How many `for` loops over a value of unknown kind enclose the code
+    // being lowered with a body of their own per kind (lower_for): each
+    // such loop lowers its body twice, so only the innermost few do.
+    unsigned walks_by_kind = 0;
+
 private:
     void add_binding(const std::string& name, const Binding& b) {
         Shadow sh{name, false, {}};
@@ -780,6 +785,11 @@ void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement>
     (void)lower_block(f.body, c);
 }
 
+// Loops over a value of unknown kind nested this deep (or deeper) share
+// one body between the kinds: a body per kind at every level would grow
+// a nest of loops twice over per level.
+constexpr unsigned kWalksByKind = 2;
+
 // `n` rounds of `f`'s body, counted by a hidden local from 0; each round
 // `bind_var(x, k)` gives the loop's name `x` its value for round `k`. Ends
 // in the block after the loop.
@@ -851,14 +861,21 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
     c.emit(MirStatement::call(l, MirOperand::fn_ref(std::string(kIterate)), {std::move(v)}));
     LocalId n = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationRounds)), {MirOperand::copy(l)});
     LocalId counted = call_into_temp(c, MirOperand::fn_ref(std::string(kIterationCounts)), {MirOperand::copy(l)});
-    // A small body is lowered twice, as a counted loop and as a walk of the
-    // list: there the loop's name has one assignment, an item read, which
-    // the code generator may leave a view of the list's item where the body
-    // only reads it, rather than a copy made each round.
-    if (std::size_t budget = kForBodyCopyNodes; small_block(f.body, budget)) {
+    // Which of the two the value is stays so for the whole loop, so a
+    // small body is lowered twice, as a counted loop and as a walk of the
+    // list, the choice made once before the first round: in the walk the
+    // loop's name has one assignment, an item read, which the code
+    // generator may leave where it lies in its list where the body only
+    // reads it (`for line in LINES { ... b[line[0]] ... }`, `for w in
+    // words { if fits(grid, s, w) ... }`) rather than copy it out and let
+    // it go again every round.
+    if (std::size_t budget = kForBodyCopyNodes; c.walks_by_kind < kWalksByKind && small_block(f.body, budget)) {
         BlockId by_count = c.new_block(), by_item = c.new_block(), done = c.new_block();
         c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
+        const std::vector<Bound> before = c.states();
+        ++c.walks_by_kind;
         for (const bool items : {false, true}) {
+            if (items) c.restore_states(before);
             c.set_current(items ? by_item : by_count);
             lower_rounds(f, c, n, [&](LocalId x, LocalId k) {
                 c.emit(items ? MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k))
@@ -866,6 +883,7 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
             });
             c.terminate(MirTerminator::go_to(done));
         }
+        --c.walks_by_kind;
         c.set_current(done);
         return;
     }
@@ -1386,6 +1404,11 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     mir_share_item_lists(program.functions);
     mir_reuse_field_reads(program.functions);
     if (!taken.count("len") && !names_script_load(program.functions)) mir_keep_lengths(program.functions);
+    // Trees of && and || over == and != tested only until their truth is
+    // known, on every level: the passes of the higher levels then see the
+    // tests as branches.
+    for (MirFunction& f : program.functions)
+        if (f.statement_count() <= kMaxOptimizedStatements) short_tests_pass().run(f);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     mir_join_store_keys(program.functions);
     for (MirFunction& f : program.functions) mir_copy_return_tails(f);

@@ -27,6 +27,7 @@ const MirPass& dead_assign_pass();
 const MirPass& move_elision_pass();
 const MirPass& sink_store_pass();
 const MirPass& uniform_switch_pass();
+const MirPass& short_tests_pass();
 const MirPass& tail_call_pass();
 const MirPass& licm_pass();
 const MirPass& loop_unroll_pass();
