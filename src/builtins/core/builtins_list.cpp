@@ -3,6 +3,7 @@
 // with the old contents (changes go through list_make_mut).
 #include <cstdint>
 
+#include "builtins/core/item_arith.h"
 #include "builtins/core/item_gather.h"
 #include "builtins/core/part_test.h"
 #include "runtime/args.h"
@@ -98,6 +99,8 @@ BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
     const ListRef list = args[0].as_list();  // held while user code runs
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
+    if (const std::optional<ItemArith> arith = ItemArith::of(f); arith && arith->map(list.items(), out))
+        return Value::list(std::move(out));
     out.reserve(list.size());
     const std::optional<ItemGather> gather = ItemGather::of(f);
     ItemCalls calls(in, f);

@@ -1,0 +1,262 @@
+#include "builtins/core/item_arith.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "lang/ast.h"
+#include "runtime/closure_capture.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+// The one expression a closure value's body is, or null.
+const lang::Expr* lone_expr(const FnValue& f) {
+    if (!f.body || f.body->size() != 1) return nullptr;
+    const auto* stmt = std::get_if<lang::ExprStmt>(&f.body->front().node);
+    return stmt ? &stmt->expr : nullptr;
+}
+
+std::optional<ItemArith::Op> arith_op(lang::BinaryOp op) {
+    switch (op) {
+        case lang::BinaryOp::Add: return ItemArith::Op::Add;
+        case lang::BinaryOp::Sub: return ItemArith::Op::Sub;
+        case lang::BinaryOp::Mul: return ItemArith::Op::Mul;
+        case lang::BinaryOp::Div: return ItemArith::Op::Div;
+        case lang::BinaryOp::Rem: return ItemArith::Op::Rem;
+        default: return std::nullopt;
+    }
+}
+
+// A closure inlined into another is at most this deep: a body calling a
+// captured closure that calls another, no further.
+constexpr int kMostInlined = 3;
+
+// Items worked out at once: each term's block of numbers stays in the
+// first level of the cache.
+constexpr std::size_t kBlock = 128;
+
+}  // namespace
+
+// The terms of a body, each name found among the parameters in scope (the
+// closure's own, or those of a captured closure being inlined, bound to
+// the terms of its arguments) or else among the captures of the closure
+// the body belongs to.
+struct ItemArithBuilder {
+    ItemArith& arith;
+
+    struct Scope {
+        std::vector<std::pair<std::string_view, std::uint32_t>> params;
+        const PartTest::Captured* captured = nullptr;  // the outermost closure's
+        const FnValue* fn = nullptr;                   // an inlined closure's
+        int depth = 0;
+    };
+
+    std::optional<std::uint32_t> add(ItemArith::Term t) {
+        if (arith.terms_.size() >= ItemArith::kMostTerms) return std::nullopt;
+        arith.terms_.push_back(t);
+        return static_cast<std::uint32_t>(arith.terms_.size() - 1);
+    }
+
+    std::optional<Value> captured(const Scope& s, std::string_view name) {
+        if (s.fn) {
+            const Value* v = closure_capture(*s.fn, name);
+            if (!v || v->is_absent()) return std::nullopt;
+            return *v;
+        }
+        return (*s.captured)(name);
+    }
+
+    std::optional<std::uint32_t> param(const Scope& s, std::string_view name) {
+        for (const auto& [n, t] : s.params)
+            if (n == name) return t;
+        return std::nullopt;
+    }
+
+    std::optional<std::uint32_t> build(const lang::Expr& e, const Scope& s) {
+        switch (e.kind()) {
+            case lang::Expr::Number: {
+                ItemArith::Term t;
+                t.op = ItemArith::Op::Const;
+                t.value = e.known<lang::NumberExpr>().value;
+                return add(t);
+            }
+            case lang::Expr::Ident: {
+                const std::string& name = e.known<lang::IdentExpr>().name;
+                if (const std::optional<std::uint32_t> p = param(s, name)) return p;
+                const std::optional<Value> v = captured(s, name);
+                if (!v || !v->is_number()) return std::nullopt;
+                ItemArith::Term t;
+                t.op = ItemArith::Op::Const;
+                t.value = v->as_number();
+                return add(t);
+            }
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                const std::optional<ItemArith::Op> op = arith_op(b.op);
+                if (!op) return std::nullopt;
+                const std::optional<std::uint32_t> l = build(*b.left, s);
+                if (!l) return std::nullopt;
+                const std::optional<std::uint32_t> r = build(*b.right, s);
+                if (!r) return std::nullopt;
+                ItemArith::Term t;
+                t.op = *op;
+                t.a = *l;
+                t.b = *r;
+                return add(t);
+            }
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                const auto* list = ix.target->get_if<lang::IdentExpr>();
+                if (!list || param(s, list->name)) return std::nullopt;
+                std::optional<Value> xs = captured(s, list->name);
+                if (!xs || !xs->is_list()) return std::nullopt;
+                const std::optional<std::uint32_t> at = build(*ix.index, s);
+                if (!at) return std::nullopt;
+                ItemArith::Term t;
+                t.op = ItemArith::Op::Read;
+                t.a = *at;
+                t.list = static_cast<std::uint32_t>(arith.lists_.size());
+                arith.lists_.push_back(std::move(*xs));
+                return add(t);
+            }
+            case lang::Expr::Call: return inline_call(e.known<lang::CallExpr>(), s);
+            default: return std::nullopt;
+        }
+    }
+
+    // `g(a, b)` of a captured closure `|x, y| body` of the same shape: its
+    // body's terms with x and y the terms of a and b.
+    std::optional<std::uint32_t> inline_call(const lang::CallExpr& call, const Scope& s) {
+        if (s.depth >= kMostInlined) return std::nullopt;
+        const auto* callee = call.callee->get_if<lang::IdentExpr>();
+        if (!callee || param(s, callee->name)) return std::nullopt;
+        const std::optional<Value> g = captured(s, callee->name);
+        if (!g || g->kind() != Value::Fn) return std::nullopt;
+        const FnValue& f = g->as_fn();
+        const lang::Expr* body = lone_expr(f);
+        if (!body || !f.captures || f.params.size() != call.args.size()) return std::nullopt;
+        Scope inner;
+        inner.fn = &f;
+        inner.depth = s.depth + 1;
+        for (std::size_t i = 0; i < call.args.size(); ++i) {
+            const std::optional<std::uint32_t> a = build(call.args[i], s);
+            if (!a) return std::nullopt;
+            inner.params.emplace_back(f.params[i], *a);
+        }
+        // The closure value keeps its body and captures while `g` (a copy
+        // held here until the terms are made) lives; the lists it reads are
+        // held by the map itself.
+        return build(*body, inner);
+    }
+};
+
+bool ItemArith::may_compute(const lang::Expr& body) {
+    return body.kind() == lang::Expr::BinOp || body.kind() == lang::Expr::Call;
+}
+
+std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr& body,
+                                       const PartTest::Captured& captured) {
+    if (!may_compute(body)) return std::nullopt;
+    ItemArith arith;
+    ItemArithBuilder b{arith};
+    Term item;
+    item.op = Op::Item;
+    arith.terms_.push_back(item);
+    ItemArithBuilder::Scope s;
+    s.params.emplace_back(param, 0);
+    s.captured = &captured;
+    if (!b.build(body, s)) return std::nullopt;
+    return arith;
+}
+
+std::optional<ItemArith> ItemArith::of(const Value& fn) {
+    if (fn.kind() != Value::Fn) return std::nullopt;
+    const FnValue& f = fn.as_fn();
+    if (f.params.size() != 1 || !f.captures) return std::nullopt;
+    const lang::Expr* body = lone_expr(f);
+    // Asked at every call of list_map: any other body is turned down here.
+    if (!body || !may_compute(*body)) return std::nullopt;
+    const PartTest::Captured captured = [&f](std::string_view name) -> std::optional<Value> {
+        const Value* v = closure_capture(f, name);
+        if (!v || v->is_absent()) return std::nullopt;
+        return *v;
+    };
+    return of(f.params[0], *body, captured);
+}
+
+bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
+    const std::size_t start = out.size();
+    const std::size_t n_terms = terms_.size();
+    double blocks[kMostTerms][kBlock];
+    // The whole numbers a block's index term holds, worked out once for
+    // every read at that term (`r[j] - f * prow[j]` reads two lists at j).
+    std::int64_t places[kBlock];
+    std::uint32_t places_of = kMostTerms;
+    // Every answer's place made at once, then written as a number.
+    out.resize(start + items.size());
+    Value* answers = out.data() + start;
+    for (std::size_t from = 0; from < items.size(); from += kBlock) {
+        const std::size_t n = std::min(kBlock, items.size() - from);
+        places_of = kMostTerms;
+        for (std::size_t t = 0; t < n_terms; ++t) {
+            const Term& term = terms_[t];
+            double* d = blocks[t];
+            const double* a = blocks[term.a];
+            const double* b = blocks[term.b];
+            bool ok = true;
+            switch (term.op) {
+                case Op::Item: {
+                    const Value* v = items.data() + from;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        ok &= v[k].is_number();
+                        d[k] = v[k].as_number();
+                    }
+                    break;
+                }
+                case Op::Const:
+                    for (std::size_t k = 0; k < n; ++k) d[k] = term.value;
+                    break;
+                case Op::Read: {
+                    if (places_of != term.a) {
+                        // As an index reads: a whole number, not below 0.
+                        for (std::size_t k = 0; k < n; ++k) {
+                            const double at = a[k];
+                            const bool whole = at >= 0 && at < 9.0e15;
+                            const std::int64_t i = whole ? static_cast<std::int64_t>(at) : 0;
+                            ok &= whole && static_cast<double>(i) == at;
+                            places[k] = i;
+                        }
+                        if (!ok) break;
+                        places_of = term.a;
+                    }
+                    const std::vector<Value>& xs = lists_[term.list].as_list().items();
+                    const std::uint64_t size = xs.size();
+                    const Value* x = xs.data();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::uint64_t i = static_cast<std::uint64_t>(places[k]);
+                        if (i >= size || !x[i].is_number()) { ok = false; break; }
+                        d[k] = x[i].as_number();
+                    }
+                    break;
+                }
+                case Op::Add: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] + b[k]; break;
+                case Op::Sub: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] - b[k]; break;
+                case Op::Mul: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] * b[k]; break;
+                case Op::Div: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] / b[k]; break;
+                case Op::Rem: for (std::size_t k = 0; k < n; ++k) d[k] = std::fmod(a[k], b[k]); break;
+            }
+            if (!ok) {
+                out.resize(start);
+                return false;
+            }
+        }
+        const double* answer = blocks[n_terms - 1];
+        for (std::size_t k = 0; k < n; ++k) answers[from + k].plain_to_number(answer[k]);
+    }
+    return true;
+}
+
+}  // namespace tovu::runtime
