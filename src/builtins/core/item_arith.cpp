@@ -38,6 +38,21 @@ constexpr int kMostInlined = 3;
 // first level of the cache.
 constexpr std::size_t kBlock = 128;
 
+// An operation over a block, a constant operand read once.
+template <class F>
+[[gnu::always_inline]] inline void each_pair(const ItemArith::Term& t, const double* a, const double* b, double* d,
+                                             std::size_t n, F f) {
+    if (t.b_const) {
+        const double y = b[0];
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], y);
+    } else if (t.a_const) {
+        const double x = a[0];
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(x, b[k]);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], b[k]);
+    }
+}
+
 }  // namespace
 
 // The terms of a body, each name found among the parameters in scope (the
@@ -55,9 +70,9 @@ struct ItemArithBuilder {
     };
 
     std::optional<std::uint32_t> add(ItemArith::Term t) {
-        if (arith.terms_.size() >= ItemArith::kMostTerms) return std::nullopt;
-        arith.terms_.push_back(t);
-        return static_cast<std::uint32_t>(arith.terms_.size() - 1);
+        if (arith.n_terms_ >= ItemArith::kMostTerms) return std::nullopt;
+        arith.terms_[arith.n_terms_] = t;
+        return static_cast<std::uint32_t>(arith.n_terms_++);
     }
 
     std::optional<Value> captured(const Scope& s, std::string_view name) {
@@ -105,6 +120,8 @@ struct ItemArithBuilder {
                 t.op = *op;
                 t.a = *l;
                 t.b = *r;
+                t.a_const = arith.terms_[*l].op == ItemArith::Op::Const;
+                t.b_const = arith.terms_[*r].op == ItemArith::Op::Const;
                 return add(t);
             }
             case lang::Expr::Index: {
@@ -115,11 +132,12 @@ struct ItemArithBuilder {
                 if (!xs || !xs->is_list()) return std::nullopt;
                 const std::optional<std::uint32_t> at = build(*ix.index, s);
                 if (!at) return std::nullopt;
+                if (arith.n_lists_ >= ItemArith::kMostLists) return std::nullopt;
                 ItemArith::Term t;
                 t.op = ItemArith::Op::Read;
                 t.a = *at;
-                t.list = static_cast<std::uint32_t>(arith.lists_.size());
-                arith.lists_.push_back(std::move(*xs));
+                t.list = static_cast<std::uint32_t>(arith.n_lists_);
+                arith.lists_[arith.n_lists_++] = std::move(*xs);
                 return add(t);
             }
             case lang::Expr::Call: return inline_call(e.known<lang::CallExpr>(), s);
@@ -162,9 +180,8 @@ std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr&
     if (!may_compute(body)) return std::nullopt;
     ItemArith arith;
     ItemArithBuilder b{arith};
-    Term item;
-    item.op = Op::Item;
-    arith.terms_.push_back(item);
+    arith.terms_[0].op = Op::Item;
+    arith.n_terms_ = 1;
     ItemArithBuilder::Scope s;
     s.params.emplace_back(param, 0);
     s.captured = &captured;
@@ -189,7 +206,7 @@ std::optional<ItemArith> ItemArith::of(const Value& fn) {
 
 bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
     const std::size_t start = out.size();
-    const std::size_t n_terms = terms_.size();
+    const std::size_t n_terms = n_terms_;
     double blocks[kMostTerms][kBlock];
     // The whole numbers a block's index term holds, worked out once for
     // every read at that term (`r[j] - f * prow[j]` reads two lists at j).
@@ -217,7 +234,8 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                     break;
                 }
                 case Op::Const:
-                    for (std::size_t k = 0; k < n; ++k) d[k] = term.value;
+                    // The same in every block: written by the first.
+                    if (from == 0) std::fill(d, d + n, term.value);
                     break;
                 case Op::Read: {
                     if (places_of != term.a) {
@@ -242,11 +260,11 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                     }
                     break;
                 }
-                case Op::Add: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] + b[k]; break;
-                case Op::Sub: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] - b[k]; break;
-                case Op::Mul: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] * b[k]; break;
-                case Op::Div: for (std::size_t k = 0; k < n; ++k) d[k] = a[k] / b[k]; break;
-                case Op::Rem: for (std::size_t k = 0; k < n; ++k) d[k] = std::fmod(a[k], b[k]); break;
+                case Op::Add: each_pair(term, a, b, d, n, [](double x, double y) { return x + y; }); break;
+                case Op::Sub: each_pair(term, a, b, d, n, [](double x, double y) { return x - y; }); break;
+                case Op::Mul: each_pair(term, a, b, d, n, [](double x, double y) { return x * y; }); break;
+                case Op::Div: each_pair(term, a, b, d, n, [](double x, double y) { return x / y; }); break;
+                case Op::Rem: each_pair(term, a, b, d, n, [](double x, double y) { return std::fmod(x, y); }); break;
             }
             if (!ok) {
                 out.resize(start);

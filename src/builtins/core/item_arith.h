@@ -11,6 +11,7 @@
 // calling the closure as it would have.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -42,9 +43,11 @@ public:
     // `out` as it was, when some item would not plainly give a number.
     bool map(const std::vector<Value>& items, std::vector<Value>& out) const;
 
-    // Terms one map works out for each item: bodies with more are left to
-    // the closure.
+    // Terms one map works out for each item, and captured lists it reads:
+    // bodies with more are left to the closure. (Held in place: the sums
+    // are read anew at every call of list_map, often once per row.)
     static constexpr std::size_t kMostTerms = 24;
+    static constexpr std::size_t kMostLists = 6;
 
     enum class Op : std::uint8_t { Item, Const, Read, Add, Sub, Mul, Div, Rem };
     struct Term {
@@ -52,12 +55,15 @@ public:
         double value = 0;      // Const
         std::uint32_t list = 0;  // Read: which of lists_
         std::uint32_t a = 0, b = 0;  // operands (Read: its index term), earlier terms
+        bool a_const = false, b_const = false;  // an operand that is a Const term
     };
 
 private:
     friend struct ItemArithBuilder;
-    std::vector<Term> terms_;  // each after its operands; the last is the answer
-    std::vector<Value> lists_;  // the captured lists read, held for the map
+    std::array<Term, kMostTerms> terms_{};  // each after its operands; the last is the answer
+    std::size_t n_terms_ = 0;
+    std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map
+    std::size_t n_lists_ = 0;
 };
 
 }  // namespace tovu::runtime
