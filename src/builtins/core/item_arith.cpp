@@ -138,6 +138,7 @@ struct ItemArithBuilder {
                 t.a = *at;
                 t.list = static_cast<std::uint32_t>(arith.n_lists_);
                 arith.lists_[arith.n_lists_++] = std::move(*xs);
+                if (*at == 0) arith.item_places_ = true;
                 return add(t);
             }
             case lang::Expr::Call: return inline_call(e.known<lang::CallExpr>(), s);
@@ -227,10 +228,24 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
             switch (term.op) {
                 case Op::Item: {
                     const Value* v = items.data() + from;
-                    for (std::size_t k = 0; k < n; ++k) {
-                        ok &= v[k].is_number();
-                        d[k] = v[k].as_number();
+                    if (!item_places_) {
+                        for (std::size_t k = 0; k < n; ++k) {
+                            ok &= v[k].is_number();
+                            d[k] = v[k].as_number();
+                        }
+                        break;
                     }
+                    // The item is an index (`|j| r[j] ...`): its whole
+                    // numbers worked out in the same pass.
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const double at = v[k].as_number();
+                        const bool whole = v[k].is_number() && at >= 0 && at < 9.0e15;
+                        const std::int64_t i = whole ? static_cast<std::int64_t>(at) : 0;
+                        ok &= whole && static_cast<double>(i) == at;
+                        d[k] = at;
+                        places[k] = i;
+                    }
+                    places_of = 0;
                     break;
                 }
                 case Op::Const:

@@ -64,6 +64,7 @@ private:
     std::size_t n_terms_ = 0;
     std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map
     std::size_t n_lists_ = 0;
+    bool item_places_ = false;  // some read is at the item itself
 };
 
 }  // namespace tovu::runtime
