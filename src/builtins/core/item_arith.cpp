@@ -213,12 +213,14 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
     // every read at that term (`r[j] - f * prow[j]` reads two lists at j).
     std::int64_t places[kBlock];
     std::uint32_t places_of = kMostTerms;
+    bool places_counted = false;  // the places are from, from + 1, ...
     // Every answer's place made at once, then written as a number.
     out.resize(start + items.size());
     Value* answers = out.data() + start;
     for (std::size_t from = 0; from < items.size(); from += kBlock) {
         const std::size_t n = std::min(kBlock, items.size() - from);
         places_of = kMostTerms;
+        places_counted = false;
         for (std::size_t t = 0; t < n_terms; ++t) {
             const Term& term = terms_[t];
             double* d = blocks[t];
@@ -235,17 +237,25 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                         }
                         break;
                     }
-                    // The item is an index (`|j| r[j] ...`): its whole
-                    // numbers worked out in the same pass.
+                    // The item is an index (`|j| r[j] ...`): most often
+                    // the block's own places (a map of list_iota), read
+                    // in a row; else its whole numbers are worked out.
+                    bool counted = true;
+                    double place = static_cast<double>(from);
+                    for (std::size_t k = 0; k < n; ++k, place += 1) {
+                        counted &= v[k].is_number() & (v[k].as_number() == place);
+                        d[k] = v[k].as_number();
+                    }
+                    places_of = 0;
+                    places_counted = counted;
+                    if (counted) break;
                     for (std::size_t k = 0; k < n; ++k) {
                         const double at = v[k].as_number();
                         const bool whole = v[k].is_number() && at >= 0 && at < 9.0e15;
                         const std::int64_t i = whole ? static_cast<std::int64_t>(at) : 0;
                         ok &= whole && static_cast<double>(i) == at;
-                        d[k] = at;
                         places[k] = i;
                     }
-                    places_of = 0;
                     break;
                 }
                 case Op::Const:
@@ -268,6 +278,15 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                     const std::vector<Value>& xs = lists_[term.list].as_list().items();
                     const std::uint64_t size = xs.size();
                     const Value* x = xs.data();
+                    if (places_of == 0 && places_counted) {
+                        if (from + n > size) { ok = false; break; }
+                        const Value* row = x + from;
+                        for (std::size_t k = 0; k < n; ++k) {
+                            ok &= row[k].is_number();
+                            d[k] = row[k].as_number();
+                        }
+                        break;
+                    }
                     for (std::size_t k = 0; k < n; ++k) {
                         const std::uint64_t i = static_cast<std::uint64_t>(places[k]);
                         if (i >= size || !x[i].is_number()) { ok = false; break; }
