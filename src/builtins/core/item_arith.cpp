@@ -93,7 +93,7 @@ struct ItemArithBuilder {
     std::optional<std::uint32_t> build(const lang::Expr& e, const Scope& s) {
         switch (e.kind()) {
             case lang::Expr::Number: {
-                ItemArith::Term t;
+                ItemArith::Term t{};
                 t.op = ItemArith::Op::Const;
                 t.value = e.known<lang::NumberExpr>().value;
                 return add(t);
@@ -103,7 +103,7 @@ struct ItemArithBuilder {
                 if (const std::optional<std::uint32_t> p = param(s, name)) return p;
                 const std::optional<Value> v = captured(s, name);
                 if (!v || !v->is_number()) return std::nullopt;
-                ItemArith::Term t;
+                ItemArith::Term t{};
                 t.op = ItemArith::Op::Const;
                 t.value = v->as_number();
                 return add(t);
@@ -116,7 +116,7 @@ struct ItemArithBuilder {
                 if (!l) return std::nullopt;
                 const std::optional<std::uint32_t> r = build(*b.right, s);
                 if (!r) return std::nullopt;
-                ItemArith::Term t;
+                ItemArith::Term t{};
                 t.op = *op;
                 t.a = *l;
                 t.b = *r;
@@ -133,7 +133,7 @@ struct ItemArithBuilder {
                 const std::optional<std::uint32_t> at = build(*ix.index, s);
                 if (!at) return std::nullopt;
                 if (arith.n_lists_ >= ItemArith::kMostLists) return std::nullopt;
-                ItemArith::Term t;
+                ItemArith::Term t{};
                 t.op = ItemArith::Op::Read;
                 t.a = *at;
                 t.list = static_cast<std::uint32_t>(arith.n_lists_);
@@ -181,6 +181,7 @@ std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr&
     if (!may_compute(body)) return std::nullopt;
     ItemArith arith;
     ItemArithBuilder b{arith};
+    arith.terms_[0] = Term{};
     arith.terms_[0].op = Op::Item;
     arith.n_terms_ = 1;
     ItemArithBuilder::Scope s;

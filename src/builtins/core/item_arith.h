@@ -50,17 +50,19 @@ public:
     static constexpr std::size_t kMostLists = 6;
 
     enum class Op : std::uint8_t { Item, Const, Read, Add, Sub, Mul, Div, Rem };
+    // Plain (made with `Term{}`), so that a map's room for terms costs
+    // nothing to set up.
     struct Term {
-        Op op = Op::Const;
-        double value = 0;      // Const
-        std::uint32_t list = 0;  // Read: which of lists_
-        std::uint32_t a = 0, b = 0;  // operands (Read: its index term), earlier terms
-        bool a_const = false, b_const = false;  // an operand that is a Const term
+        Op op;
+        bool a_const, b_const;  // an operand that is a Const term
+        std::uint32_t list;     // Read: which of lists_
+        std::uint32_t a, b;     // operands (Read: its index term), earlier terms
+        double value;           // Const
     };
 
 private:
     friend struct ItemArithBuilder;
-    std::array<Term, kMostTerms> terms_{};  // each after its operands; the last is the answer
+    std::array<Term, kMostTerms> terms_;  // each after its operands; the last is the answer
     std::size_t n_terms_ = 0;
     std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map
     std::size_t n_lists_ = 0;
