@@ -126,10 +126,8 @@ struct ItemArithBuilder {
             }
             case lang::Expr::Index: {
                 const auto& ix = e.known<lang::IndexExpr>();
-                const auto* list = ix.target->get_if<lang::IdentExpr>();
-                if (!list || param(s, list->name)) return std::nullopt;
-                std::optional<Value> xs = captured(s, list->name);
-                if (!xs || !xs->is_list()) return std::nullopt;
+                std::optional<Value> xs = fixed_list(*ix.target, s);
+                if (!xs) return std::nullopt;
                 const std::optional<std::uint32_t> at = build(*ix.index, s);
                 if (!at) return std::nullopt;
                 if (arith.n_lists_ >= ItemArith::kMostLists) return std::nullopt;
@@ -144,6 +142,29 @@ struct ItemArithBuilder {
             case lang::Expr::Call: return inline_call(e.known<lang::CallExpr>(), s);
             default: return std::nullopt;
         }
+    }
+
+    // The list an item is read from, whatever the item: a captured list, or
+    // a row of one at a captured or literal place (`rows[i][j]`), found
+    // as an index finds it (a whole number within the list).
+    std::optional<Value> fixed_list(const lang::Expr& e, const Scope& s, int depth = 0) {
+        std::optional<Value> xs;
+        if (const auto* name = e.get_if<lang::IdentExpr>()) {
+            if (param(s, name->name)) return std::nullopt;
+            xs = captured(s, name->name);
+        } else if (const auto* ix = e.get_if<lang::IndexExpr>(); ix && depth < kMostInlined) {
+            const std::optional<Value> outer = fixed_list(*ix->target, s, depth + 1);
+            std::optional<double> at;
+            if (const auto* n = ix->index->get_if<lang::NumberExpr>()) at = n->value;
+            if (const auto* name = ix->index->get_if<lang::IdentExpr>(); name && !param(s, name->name))
+                if (const std::optional<Value> v = captured(s, name->name); v && v->is_number()) at = v->as_number();
+            if (!outer || !at) return std::nullopt;
+            const std::vector<Value>& rows = outer->as_list().items();
+            if (!(*at >= 0 && *at < static_cast<double>(rows.size())) || std::floor(*at) != *at) return std::nullopt;
+            xs = rows[static_cast<std::size_t>(*at)];
+        }
+        if (!xs || !xs->is_list()) return std::nullopt;
+        return xs;
     }
 
     // `g(a, b)` of a captured closure `|x, y| body` of the same shape: its
