@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -52,6 +54,23 @@ template <class F>
         for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], b[k]);
     }
 }
+
+// Answers kept on the stack: a longer list's go to the heap.
+constexpr std::size_t kKeptAnswers = 1024;
+
+// Numbers read as values, for a list's places made from them in one pass.
+struct NumberValues {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+    const double* at;
+    Value operator*() const { return Value::number(*at); }
+    NumberValues& operator++() { ++at; return *this; }
+    NumberValues operator++(int) { NumberValues was = *this; ++at; return was; }
+    bool operator==(const NumberValues& o) const { return at == o.at; }
+};
 
 }  // namespace
 
@@ -228,7 +247,6 @@ std::optional<ItemArith> ItemArith::of(const Value& fn) {
 }
 
 bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
-    const std::size_t start = out.size();
     const std::size_t n_terms = n_terms_;
     double blocks[kMostTerms][kBlock];
     // The whole numbers a block's index term holds, worked out once for
@@ -236,9 +254,15 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
     std::int64_t places[kBlock];
     std::uint32_t places_of = kMostTerms;
     bool places_counted = false;  // the places are from, from + 1, ...
-    // Every answer's place made at once, then written as a number.
-    out.resize(start + items.size());
-    Value* answers = out.data() + start;
+    // The answers as plain numbers first, made values in one pass at the
+    // end (a list's places made first and then written cost a pass more).
+    double kept[kKeptAnswers];
+    std::unique_ptr<double[]> more;
+    double* answers = kept;
+    if (items.size() > kKeptAnswers) {
+        more = std::make_unique_for_overwrite<double[]>(items.size());
+        answers = more.get();
+    }
     for (std::size_t from = 0; from < items.size(); from += kBlock) {
         const std::size_t n = std::min(kBlock, items.size() - from);
         places_of = kMostTerms;
@@ -322,14 +346,12 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                 case Op::Div: each_pair(term, a, b, d, n, [](double x, double y) { return x / y; }); break;
                 case Op::Rem: each_pair(term, a, b, d, n, [](double x, double y) { return std::fmod(x, y); }); break;
             }
-            if (!ok) {
-                out.resize(start);
-                return false;
-            }
+            if (!ok) return false;
         }
         const double* answer = blocks[n_terms - 1];
-        for (std::size_t k = 0; k < n; ++k) answers[from + k].plain_to_number(answer[k]);
+        std::copy(answer, answer + n, answers + from);
     }
+    out.insert(out.end(), NumberValues{answers}, NumberValues{answers + items.size()});
     return true;
 }
 
