@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/closure_values.h"
+#include "builtins/core/item_arith.h"
 #include "builtins/core/item_gather.h"
 #include "builtins/core/part_test.h"
 #include "app/jit_inline.h"
@@ -1782,6 +1783,14 @@ std::optional<runtime::ItemGather> item_gather_of(const ClosureRecord& f) {
     return closure_shape_of<runtime::ItemGather>(f);
 }
 
+// The same for a map closure of sums and products of numbers
+// (builtins/core/item_arith.h).
+std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
+    const lang::ClosureExpr* src = f.entry && f.entry->function ? f.entry->function->source.get() : nullptr;
+    if (!src || !src->body || !runtime::ItemArith::may_compute(*src->body)) return std::nullopt;
+    return closure_shape_of<runtime::ItemArith>(f);
+}
+
 // `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
 // and a compiled closure of one parameter, the closure called straight on each item as
 // compiled code calls it, when nothing lies on the call's way (as for
@@ -1805,7 +1814,8 @@ std::optional<runtime::ItemGather> item_gather_of(const ClosureRecord& f) {
     const bool borrows = (f->head.borrows & 1u) != 0;
     const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
     const runtime::PartTest* test = part ? &*part : nullptr;
-    const std::optional<runtime::ItemGather> gather = map ? item_gather_of(*f) : std::nullopt;
+    const std::optional<runtime::ItemArith> arith = map ? item_arith_of(*f) : std::nullopt;
+    const std::optional<runtime::ItemGather> gather = map && !arith ? item_gather_of(*f) : std::nullopt;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
             const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
@@ -1815,6 +1825,7 @@ std::optional<runtime::ItemGather> item_gather_of(const ClosureRecord& f) {
         out = record_word(Value::list(std::vector<Value>()), false);
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
+        if (map && arith && arith->map(xs->v.as_list().items(), answer)) return true;
         if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, gather ? &*gather : nullptr, answer);
         else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, nullptr, answer);
         return true;

@@ -3,6 +3,7 @@
 // with the old contents (changes go through list_make_mut).
 #include <cstdint>
 
+#include "builtins/core/item_arith.h"
 #include "builtins/core/item_gather.h"
 #include "builtins/core/part_test.h"
 #include "runtime/args.h"
@@ -45,9 +46,10 @@ BuiltinResult builtin_list_iota(Interpreter&, Args& args) {
     auto n = arg_count(args, 0, 0);
     if (!n) return n.take_flow();
     if (n.value() > kMaxListItems) return Flow::runtime("list_iota: list too large");
-    std::vector<Value> items;
-    items.reserve(static_cast<std::size_t>(n.value()));
-    for (std::uint64_t i = 0; i < n.value(); ++i) items.push_back(Value::number(static_cast<double>(i)));
+    // Every place made at once, then written as a number (an index range
+    // is made anew for each row a map rebuilds).
+    std::vector<Value> items(static_cast<std::size_t>(n.value()));
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].plain_to_number(static_cast<double>(i));
     return Value::list(std::move(items));
 }
 
@@ -98,6 +100,8 @@ BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
     const ListRef list = args[0].as_list();  // held while user code runs
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
+    if (const std::optional<ItemArith> arith = ItemArith::of(f); arith && arith->map(list.items(), out))
+        return Value::list(std::move(out));
     out.reserve(list.size());
     const std::optional<ItemGather> gather = ItemGather::of(f);
     ItemCalls calls(in, f);

@@ -1,0 +1,358 @@
+#include "builtins/core/item_arith.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "lang/ast.h"
+#include "runtime/closure_capture.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+// The one expression a closure value's body is, or null.
+const lang::Expr* lone_expr(const FnValue& f) {
+    if (!f.body || f.body->size() != 1) return nullptr;
+    const auto* stmt = std::get_if<lang::ExprStmt>(&f.body->front().node);
+    return stmt ? &stmt->expr : nullptr;
+}
+
+std::optional<ItemArith::Op> arith_op(lang::BinaryOp op) {
+    switch (op) {
+        case lang::BinaryOp::Add: return ItemArith::Op::Add;
+        case lang::BinaryOp::Sub: return ItemArith::Op::Sub;
+        case lang::BinaryOp::Mul: return ItemArith::Op::Mul;
+        case lang::BinaryOp::Div: return ItemArith::Op::Div;
+        case lang::BinaryOp::Rem: return ItemArith::Op::Rem;
+        default: return std::nullopt;
+    }
+}
+
+// A closure inlined into another is at most this deep: a body calling a
+// captured closure that calls another, no further.
+constexpr int kMostInlined = 3;
+
+// Items worked out at once: each term's block of numbers stays in the
+// first level of the cache.
+constexpr std::size_t kBlock = 128;
+
+// An operation over a block, a constant operand read once.
+template <class F>
+[[gnu::always_inline]] inline void each_pair(const ItemArith::Term& t, const double* a, const double* b, double* d,
+                                             std::size_t n, F f) {
+    if (t.b_const) {
+        const double y = b[0];
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], y);
+    } else if (t.a_const) {
+        const double x = a[0];
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(x, b[k]);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], b[k]);
+    }
+}
+
+// Answers kept on the stack: a longer list's go to the heap.
+constexpr std::size_t kKeptAnswers = 1024;
+
+// Numbers read as values, for a list's places made from them in one pass.
+struct NumberValues {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+    const double* at;
+    Value operator*() const { return Value::number(*at); }
+    NumberValues& operator++() { ++at; return *this; }
+    NumberValues operator++(int) { NumberValues was = *this; ++at; return was; }
+    bool operator==(const NumberValues& o) const { return at == o.at; }
+};
+
+}  // namespace
+
+// The terms of a body, each name found among the parameters in scope (the
+// closure's own, or those of a captured closure being inlined, bound to
+// the terms of its arguments) or else among the captures of the closure
+// the body belongs to.
+struct ItemArithBuilder {
+    ItemArith& arith;
+
+    struct Scope {
+        std::vector<std::pair<std::string_view, std::uint32_t>> params;
+        const PartTest::Captured* captured = nullptr;  // the outermost closure's
+        const FnValue* fn = nullptr;                   // an inlined closure's
+        int depth = 0;
+    };
+
+    std::optional<std::uint32_t> add(ItemArith::Term t) {
+        if (arith.n_terms_ >= ItemArith::kMostTerms) return std::nullopt;
+        arith.terms_[arith.n_terms_] = t;
+        return static_cast<std::uint32_t>(arith.n_terms_++);
+    }
+
+    std::optional<Value> captured(const Scope& s, std::string_view name) {
+        if (s.fn) {
+            const Value* v = closure_capture(*s.fn, name);
+            if (!v || v->is_absent()) return std::nullopt;
+            return *v;
+        }
+        return (*s.captured)(name);
+    }
+
+    std::optional<std::uint32_t> param(const Scope& s, std::string_view name) {
+        for (const auto& [n, t] : s.params)
+            if (n == name) return t;
+        return std::nullopt;
+    }
+
+    std::optional<std::uint32_t> build(const lang::Expr& e, const Scope& s) {
+        switch (e.kind()) {
+            case lang::Expr::Number: {
+                ItemArith::Term t{};
+                t.op = ItemArith::Op::Const;
+                t.value = e.known<lang::NumberExpr>().value;
+                return add(t);
+            }
+            case lang::Expr::Ident: {
+                const std::string& name = e.known<lang::IdentExpr>().name;
+                if (const std::optional<std::uint32_t> p = param(s, name)) return p;
+                const std::optional<Value> v = captured(s, name);
+                if (!v || !v->is_number()) return std::nullopt;
+                ItemArith::Term t{};
+                t.op = ItemArith::Op::Const;
+                t.value = v->as_number();
+                return add(t);
+            }
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                const std::optional<ItemArith::Op> op = arith_op(b.op);
+                if (!op) return std::nullopt;
+                const std::optional<std::uint32_t> l = build(*b.left, s);
+                if (!l) return std::nullopt;
+                const std::optional<std::uint32_t> r = build(*b.right, s);
+                if (!r) return std::nullopt;
+                ItemArith::Term t{};
+                t.op = *op;
+                t.a = *l;
+                t.b = *r;
+                t.a_const = arith.terms_[*l].op == ItemArith::Op::Const;
+                t.b_const = arith.terms_[*r].op == ItemArith::Op::Const;
+                return add(t);
+            }
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                std::optional<Value> xs = fixed_list(*ix.target, s);
+                if (!xs) return std::nullopt;
+                const std::optional<std::uint32_t> at = build(*ix.index, s);
+                if (!at) return std::nullopt;
+                if (arith.n_lists_ >= ItemArith::kMostLists) return std::nullopt;
+                ItemArith::Term t{};
+                t.op = ItemArith::Op::Read;
+                t.a = *at;
+                t.list = static_cast<std::uint32_t>(arith.n_lists_);
+                arith.lists_[arith.n_lists_++] = std::move(*xs);
+                if (*at == 0) arith.item_places_ = true;
+                return add(t);
+            }
+            case lang::Expr::Call: return inline_call(e.known<lang::CallExpr>(), s);
+            default: return std::nullopt;
+        }
+    }
+
+    // The list an item is read from, whatever the item: a captured list, or
+    // a row of one at a captured or literal place (`rows[i][j]`), found
+    // as an index finds it (a whole number within the list).
+    std::optional<Value> fixed_list(const lang::Expr& e, const Scope& s, int depth = 0) {
+        std::optional<Value> xs;
+        if (const auto* name = e.get_if<lang::IdentExpr>()) {
+            if (param(s, name->name)) return std::nullopt;
+            xs = captured(s, name->name);
+        } else if (const auto* ix = e.get_if<lang::IndexExpr>(); ix && depth < kMostInlined) {
+            const std::optional<Value> outer = fixed_list(*ix->target, s, depth + 1);
+            std::optional<double> at;
+            if (const auto* n = ix->index->get_if<lang::NumberExpr>()) at = n->value;
+            if (const auto* name = ix->index->get_if<lang::IdentExpr>(); name && !param(s, name->name))
+                if (const std::optional<Value> v = captured(s, name->name); v && v->is_number()) at = v->as_number();
+            if (!outer || !at) return std::nullopt;
+            const std::vector<Value>& rows = outer->as_list().items();
+            if (!(*at >= 0 && *at < static_cast<double>(rows.size())) || std::floor(*at) != *at) return std::nullopt;
+            xs = rows[static_cast<std::size_t>(*at)];
+        }
+        if (!xs || !xs->is_list()) return std::nullopt;
+        return xs;
+    }
+
+    // `g(a, b)` of a captured closure `|x, y| body` of the same shape: its
+    // body's terms with x and y the terms of a and b.
+    std::optional<std::uint32_t> inline_call(const lang::CallExpr& call, const Scope& s) {
+        if (s.depth >= kMostInlined) return std::nullopt;
+        const auto* callee = call.callee->get_if<lang::IdentExpr>();
+        if (!callee || param(s, callee->name)) return std::nullopt;
+        const std::optional<Value> g = captured(s, callee->name);
+        if (!g || g->kind() != Value::Fn) return std::nullopt;
+        const FnValue& f = g->as_fn();
+        const lang::Expr* body = lone_expr(f);
+        if (!body || !f.captures || f.params.size() != call.args.size()) return std::nullopt;
+        Scope inner;
+        inner.fn = &f;
+        inner.depth = s.depth + 1;
+        for (std::size_t i = 0; i < call.args.size(); ++i) {
+            const std::optional<std::uint32_t> a = build(call.args[i], s);
+            if (!a) return std::nullopt;
+            inner.params.emplace_back(f.params[i], *a);
+        }
+        // The closure value keeps its body and captures while `g` (a copy
+        // held here until the terms are made) lives; the lists it reads are
+        // held by the map itself.
+        return build(*body, inner);
+    }
+};
+
+bool ItemArith::may_compute(const lang::Expr& body) {
+    return body.kind() == lang::Expr::BinOp || body.kind() == lang::Expr::Call;
+}
+
+std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr& body,
+                                       const PartTest::Captured& captured) {
+    if (!may_compute(body)) return std::nullopt;
+    ItemArith arith;
+    ItemArithBuilder b{arith};
+    arith.terms_[0] = Term{};
+    arith.terms_[0].op = Op::Item;
+    arith.n_terms_ = 1;
+    ItemArithBuilder::Scope s;
+    s.params.emplace_back(param, 0);
+    s.captured = &captured;
+    if (!b.build(body, s)) return std::nullopt;
+    return arith;
+}
+
+std::optional<ItemArith> ItemArith::of(const Value& fn) {
+    if (fn.kind() != Value::Fn) return std::nullopt;
+    const FnValue& f = fn.as_fn();
+    if (f.params.size() != 1 || !f.captures) return std::nullopt;
+    const lang::Expr* body = lone_expr(f);
+    // Asked at every call of list_map: any other body is turned down here.
+    if (!body || !may_compute(*body)) return std::nullopt;
+    const PartTest::Captured captured = [&f](std::string_view name) -> std::optional<Value> {
+        const Value* v = closure_capture(f, name);
+        if (!v || v->is_absent()) return std::nullopt;
+        return *v;
+    };
+    return of(f.params[0], *body, captured);
+}
+
+bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
+    const std::size_t n_terms = n_terms_;
+    double blocks[kMostTerms][kBlock];
+    // The whole numbers a block's index term holds, worked out once for
+    // every read at that term (`r[j] - f * prow[j]` reads two lists at j).
+    std::int64_t places[kBlock];
+    std::uint32_t places_of = kMostTerms;
+    bool places_counted = false;  // the places are from, from + 1, ...
+    // The answers as plain numbers first, made values in one pass at the
+    // end (a list's places made first and then written cost a pass more).
+    double kept[kKeptAnswers];
+    std::unique_ptr<double[]> more;
+    double* answers = kept;
+    if (items.size() > kKeptAnswers) {
+        more = std::make_unique_for_overwrite<double[]>(items.size());
+        answers = more.get();
+    }
+    for (std::size_t from = 0; from < items.size(); from += kBlock) {
+        const std::size_t n = std::min(kBlock, items.size() - from);
+        places_of = kMostTerms;
+        places_counted = false;
+        for (std::size_t t = 0; t < n_terms; ++t) {
+            const Term& term = terms_[t];
+            double* d = blocks[t];
+            const double* a = blocks[term.a];
+            const double* b = blocks[term.b];
+            bool ok = true;
+            switch (term.op) {
+                case Op::Item: {
+                    const Value* v = items.data() + from;
+                    if (!item_places_) {
+                        for (std::size_t k = 0; k < n; ++k) {
+                            ok &= v[k].is_number();
+                            d[k] = v[k].as_number();
+                        }
+                        break;
+                    }
+                    // The item is an index (`|j| r[j] ...`): most often
+                    // the block's own places (a map of list_iota), read
+                    // in a row; else its whole numbers are worked out.
+                    bool counted = true;
+                    double place = static_cast<double>(from);
+                    for (std::size_t k = 0; k < n; ++k, place += 1) {
+                        counted &= v[k].is_number() & (v[k].as_number() == place);
+                        d[k] = v[k].as_number();
+                    }
+                    places_of = 0;
+                    places_counted = counted;
+                    if (counted) break;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const double at = v[k].as_number();
+                        const bool whole = v[k].is_number() && at >= 0 && at < 9.0e15;
+                        const std::int64_t i = whole ? static_cast<std::int64_t>(at) : 0;
+                        ok &= whole && static_cast<double>(i) == at;
+                        places[k] = i;
+                    }
+                    break;
+                }
+                case Op::Const:
+                    // The same in every block: written by the first.
+                    if (from == 0) std::fill(d, d + n, term.value);
+                    break;
+                case Op::Read: {
+                    if (places_of != term.a) {
+                        // As an index reads: a whole number, not below 0.
+                        for (std::size_t k = 0; k < n; ++k) {
+                            const double at = a[k];
+                            const bool whole = at >= 0 && at < 9.0e15;
+                            const std::int64_t i = whole ? static_cast<std::int64_t>(at) : 0;
+                            ok &= whole && static_cast<double>(i) == at;
+                            places[k] = i;
+                        }
+                        if (!ok) break;
+                        places_of = term.a;
+                    }
+                    const std::vector<Value>& xs = lists_[term.list].as_list().items();
+                    const std::uint64_t size = xs.size();
+                    const Value* x = xs.data();
+                    if (places_of == 0 && places_counted) {
+                        if (from + n > size) { ok = false; break; }
+                        const Value* row = x + from;
+                        for (std::size_t k = 0; k < n; ++k) {
+                            ok &= row[k].is_number();
+                            d[k] = row[k].as_number();
+                        }
+                        break;
+                    }
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::uint64_t i = static_cast<std::uint64_t>(places[k]);
+                        if (i >= size || !x[i].is_number()) { ok = false; break; }
+                        d[k] = x[i].as_number();
+                    }
+                    break;
+                }
+                case Op::Add: each_pair(term, a, b, d, n, [](double x, double y) { return x + y; }); break;
+                case Op::Sub: each_pair(term, a, b, d, n, [](double x, double y) { return x - y; }); break;
+                case Op::Mul: each_pair(term, a, b, d, n, [](double x, double y) { return x * y; }); break;
+                case Op::Div: each_pair(term, a, b, d, n, [](double x, double y) { return x / y; }); break;
+                case Op::Rem: each_pair(term, a, b, d, n, [](double x, double y) { return std::fmod(x, y); }); break;
+            }
+            if (!ok) return false;
+        }
+        const double* answer = blocks[n_terms - 1];
+        std::copy(answer, answer + n, answers + from);
+    }
+    out.insert(out.end(), NumberValues{answers}, NumberValues{answers + items.size()});
+    return true;
+}
+
+}  // namespace tovu::runtime

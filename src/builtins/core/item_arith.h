@@ -1,0 +1,72 @@
+// The map list_map makes with a closure whose body is sums and products of
+// numbers: the item itself, literals, captured numbers and items of
+// captured lists read at the item, `|v| v / p`, `|j| r[j] - f * prow[j]`,
+// and a captured closure of the same shape called on such terms, `|j|
+// g(a[j], b[j])`. A table's rows rebuilt from rows at every step of an
+// elimination are of this kind. The whole list is worked out a block of
+// items at a time, one term over the block after another, with no call of
+// the closure and no value made but the answers; where any item would not
+// plainly work out so (an item not a number, an index not a whole number
+// within its list), nothing is answered and the caller maps the list by
+// calling the closure as it would have.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "builtins/core/part_test.h"
+#include "runtime/value.h"
+
+namespace tovu::lang {
+struct Expr;
+}
+
+namespace tovu::runtime {
+
+class ItemArith {
+public:
+    // The sums of the closure `|param| body`, or nothing when the body is
+    // not of that shape or one of its names is not among the captures.
+    static std::optional<ItemArith> of(std::string_view param, const lang::Expr& body,
+                                       const PartTest::Captured& captured);
+    // The same of a closure value of the interpreter's.
+    static std::optional<ItemArith> of(const Value& fn);
+
+    // Whether the body's kind may be of the shape above: asked at every
+    // call, before the captures are looked at.
+    static bool may_compute(const lang::Expr& body);
+
+    // The answers for every item of `items`, appended to `out`; false, with
+    // `out` as it was, when some item would not plainly give a number.
+    bool map(const std::vector<Value>& items, std::vector<Value>& out) const;
+
+    // Terms one map works out for each item, and captured lists it reads:
+    // bodies with more are left to the closure. (Held in place: the sums
+    // are read anew at every call of list_map, often once per row.)
+    static constexpr std::size_t kMostTerms = 24;
+    static constexpr std::size_t kMostLists = 6;
+
+    enum class Op : std::uint8_t { Item, Const, Read, Add, Sub, Mul, Div, Rem };
+    // Plain (made with `Term{}`), so that a map's room for terms costs
+    // nothing to set up.
+    struct Term {
+        Op op;
+        bool a_const, b_const;  // an operand that is a Const term
+        std::uint32_t list;     // Read: which of lists_
+        std::uint32_t a, b;     // operands (Read: its index term), earlier terms
+        double value;           // Const
+    };
+
+private:
+    friend struct ItemArithBuilder;
+    std::array<Term, kMostTerms> terms_;  // each after its operands; the last is the answer
+    std::size_t n_terms_ = 0;
+    std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map
+    std::size_t n_lists_ = 0;
+    bool item_places_ = false;  // some read is at the item itself
+};
+
+}  // namespace tovu::runtime
