@@ -764,6 +764,7 @@ private:
     // (find_compared_items, asmjit_compared_items.cpp).
     void find_compared_items();
     bool compared_items_binary(const MirStatement& s);
+    bool reads_only_between(const MirStatement& mid, const MirStatement& call) const;
     void text_character(const x86::Gp& value, const MirOperand& index, const x86::Gp& c, const a::Label& other);
     void text_character_compared(const x86::Gp& c, const std::string* constant, const x86::Gp& wo, bool equal_op,
                                  const x86::Gp& result, const a::Label& done, const a::Label& other);
@@ -781,6 +782,8 @@ private:
     // asmjit_compared_lengths.cpp): emitted by that comparison.
     void find_compared_lengths();
     bool compared_length_binary(const MirStatement& s);
+    bool compared_length_pair(const MirStatement& s, const MirStatement& call, const MirStatement& first,
+                              bool count_left, const std::uint64_t* guard);
     void slow_item(const MirOperand& at, const x86::Gp& base, const x86::Gp& index, const x86::Gp& got);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
@@ -1050,6 +1053,10 @@ private:
     // Per comparison of find_compared_lengths, the `len` call it makes and
     // the guard of that name.
     std::map<std::pair<BlockId, std::size_t>, std::pair<std::size_t, const std::uint64_t*>> compared_lengths_;
+    // Of those, the ones whose other operand is the count of a `len` of the
+    // same name right before (`len(w) != len(p)`): that call's statement,
+    // counted by the comparison too.
+    std::map<std::pair<BlockId, std::size_t>, std::size_t> compared_length_pairs_;
     // Per call of a number built-in such an item read was moved past, the
     // reads (in order) its call by name makes first.
     std::map<std::pair<BlockId, std::size_t>, std::vector<std::size_t>> early_reads_;
