@@ -1791,12 +1791,25 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     return closure_shape_of<runtime::ItemArith>(f);
 }
 
+// The shapes of the list calls under way (list_call_compiled), which hold
+// what they read of the closure's captures. A failure inside a closure
+// leaves through jit_raise, past the call's frame and its destructors, so
+// they live here, one per call under way, and the run's end lets go of
+// those a failure left.
+struct ListCallShapes {
+    std::optional<runtime::PartTest> part;
+    std::optional<runtime::ItemArith> arith;
+    std::optional<runtime::ItemGather> gather;
+};
+std::vector<std::unique_ptr<ListCallShapes>> g_list_call_shapes;
+
 // `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
 // and a compiled closure of one parameter, the closure called straight on each item as
 // compiled code calls it, when nothing lies on the call's way (as for
 // core_in_place). A failure inside the closure leaves through jit_raise,
-// past this frame: nothing here needs destroying then (the answer is
-// built in a record, which the run frees with the others).
+// past this frame: nothing in it needs destroying then (the answer is
+// built in a record, which the run frees with the others, and the shapes
+// are kept in g_list_call_shapes).
 [[gnu::noinline]] bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words,
                                           ClosureRecord* f, JitWord& out) {
     const Record* xs = record_of(words[0]);
@@ -1812,10 +1825,14 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
     const bool borrows = (f->head.borrows & 1u) != 0;
-    const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
-    const runtime::PartTest* test = part ? &*part : nullptr;
-    const std::optional<runtime::ItemArith> arith = map ? item_arith_of(*f) : std::nullopt;
-    const std::optional<runtime::ItemGather> gather = map && !arith ? item_gather_of(*f) : std::nullopt;
+    g_list_call_shapes.push_back(std::make_unique<ListCallShapes>());
+    ListCallShapes& shapes = *g_list_call_shapes.back();
+    if (!map) shapes.part = part_test_of(*f);
+    const runtime::PartTest* test = shapes.part ? &*shapes.part : nullptr;
+    if (map) shapes.arith = item_arith_of(*f);
+    const std::optional<runtime::ItemArith>& arith = shapes.arith;
+    if (map && !arith) shapes.gather = item_gather_of(*f);
+    const std::optional<runtime::ItemGather>& gather = shapes.gather;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
             const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
@@ -1830,6 +1847,7 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
         else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, nullptr, answer);
         return true;
     });
+    g_list_call_shapes.pop_back();
     if (!ok) jit::jit_raise();
     return true;
 }
@@ -2628,6 +2646,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     static const jit::JitRuntime runtime_table = bridge_runtime();
     struct FreeRecords {
         ~FreeRecords() {
+            g_list_call_shapes.clear();
             delete_all_records();
             g_sites.clear();
             g_closure_table = nullptr;
