@@ -1073,29 +1073,32 @@ private:
     // operands, the change in place; the call as such where the check
     // fails (nothing has run then) or the operands rebound the slot (they
     // run again then, as in the tree walker).
-    void list_stmt(const lang::BindStmt& bs) {
+    void list_stmt(const lang::BindStmt& bs) { list_stmt(bs.list_op, bs.slot, bs.value, false); }
+    // `returned`: the value of the call's last place (tail_list_set), whose
+    // operands take nothing out of another list.
+    void list_stmt(std::uint8_t list_op, std::int32_t slot, const lang::Expr& value, bool returned) {
         // `xs = xs.push(v)` (the list method, under any of its names) has no
         // callee to test.
-        const bool method = bs.list_op == 3;
-        const auto* call = method ? nullptr : &bs.value.known<lang::CallExpr>();
+        const bool method = list_op == 3;
+        const auto* call = method ? nullptr : &value.known<lang::CallExpr>();
         const auto* callee = method ? nullptr : call->callee->get_if<lang::IdentExpr>();
         if (!method && !callee) {
             ok_ = false;
             return;
         }
-        const bool push = bs.list_op != 2;
-        out_.list_stmts.push_back(compact::ListStmt{call, callee, bs.slot, push, 0, 0});
+        const bool push = list_op != 2;
+        out_.list_stmts.push_back(compact::ListStmt{call, callee, slot, push, 0, 0});
         const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
         const std::size_t check = emit(Code::kListCheck, 0, at);
         const std::int32_t mark = next_;
         if (method) {
-            out_.list_stmts.back().item = operands({&bs.value.known<lang::MethodCallExpr>().args[0]})[0];
+            out_.list_stmts.back().item = operands({&value.known<lang::MethodCallExpr>().args[0]})[0];
         } else if (push) {
             out_.list_stmts.back().item = operands({&call->args[1]})[0];
         } else {
             // The change in place is the put back, of the slot bound.
-            const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == bs.slot; }));
-            const lang::IndexExpr* pushed = row.set ? nullptr : pushed_item(bs);
+            const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == slot; }));
+            const lang::IndexExpr* pushed = row.set || returned ? nullptr : pushed_item(value, slot);
             if (pushed) {
                 take_ = pushed;
                 row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
@@ -1104,7 +1107,9 @@ private:
             if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
-            set_item_in_place(check, ops, bs.slot);
+            set_item_in_place(check, ops, slot);
+            out_.list_stmts.back().moves_item = returned && ops[1] >= 0 && ops[1] < out_.named && ops[1] < 64 &&
+                                                 ops[1] != slot;
         }
         // Operands read where they are: the check and the change are one
         // operation.
@@ -1114,7 +1119,7 @@ private:
         const std::size_t done = emit(Code::kJump, 0);
         patch_here(check);
         patch_here(op);
-        into(bs.value, bs.slot);
+        into(value, slot);
         patch_here(done);
         // Done in place: on past the call.
         out_.ops[op].a = out_.ops[done].c;
@@ -1320,8 +1325,49 @@ private:
         std::int32_t saved_;
     };
 
+    // `list_set(xs, i, v)` as the call's value, `xs` a named slot (the swap
+    // helper's last line, `list_set(xs, b, t)`): compiled as `bind xs =
+    // list_set(xs, i, v)` and the value of `xs`, so that a list the frame
+    // holds alone changes where it lies instead of being copied by the
+    // built-in. The frame ends with it, so nothing sees `xs` bound; where
+    // the name is no longer the built-in's or the slot holds no list, the
+    // call runs as written. Operands that may bind a name (a call, a
+    // block) keep the call: the statement form reads `xs` after them.
+    bool tail_list_set(const lang::Expr& e) {
+        if (!is_call_ || e.kind() != lang::Expr::Call) return false;
+        const auto& c = e.known<lang::CallExpr>();
+        const auto* callee = c.callee->get_if<lang::IdentExpr>();
+        if (!callee || c.args.size() != 3 || !named_slot(c.args[0])) return false;
+        const auto core = find_core_builtin(callee->name);
+        if (!core || *core != BuiltinId::list_set) return false;
+        const std::int32_t slot = c.args[0].known<lang::IdentExpr>().slot;
+        if (slot >= 64 || (callee->slot >= 0 && callee->slot == slot)) return false;
+        for (std::size_t k = 1; k < 3; ++k)
+            if (!binds_nothing(c.args[k])) return false;
+        const std::int32_t mark = next_;
+        list_stmt(2, slot, e, true);
+        written_ |= bit(slot);
+        ++other_writes_[slot];
+        // Moved out, not copied: the caller's slot then holds the list
+        // alone, and changes it in place in turn.
+        const std::int32_t t = temp();
+        emit(Code::kTake, t, slot);
+        emit(Code::kRet, t);
+        next_ = mark;
+        return true;
+    }
+    // A constant, a named slot, arithmetic on those, or an item of a named
+    // slot at one of those: worked out, it binds no name of the frame.
+    bool binds_nothing(const lang::Expr& e) const {
+        if (deferrable(e) || quiet(e)) return true;
+        if (e.kind() != lang::Expr::Index) return false;
+        const auto& ix = e.known<lang::IndexExpr>();
+        return named_slot(*ix.target) && (deferrable(*ix.index) || quiet(*ix.index));
+    }
+
     // The value of the call's body, or of a branch in the last place.
     void tail_expr(const lang::Expr& e) {
+        if (tail_list_set(e)) return;
         if (e.kind() == lang::Expr::Do && is_call_) {
             // `|d| do { ... }`: the block's statements are the frame's last
             // ones, so what it binds needs no putting back (the frame ends
@@ -1617,13 +1663,14 @@ private:
     // it does as taken_item looks, unless the statement binds `r` anew: the
     // item leaves `r`, so that the call changes it in place where `r` held
     // it alone.
-    const lang::IndexExpr* pushed_item(const lang::BindStmt& bs) const {
-        const lang::IndexExpr* ix = first_pushed(bs.value, 0);
+    const lang::IndexExpr* pushed_item(const lang::BindStmt& bs) const { return pushed_item(bs.value, bs.slot); }
+    const lang::IndexExpr* pushed_item(const lang::Expr& value, std::int32_t slot) const {
+        const lang::IndexExpr* ix = first_pushed(value, 0);
         if (!ix) return nullptr;
         const std::int32_t t = ix->target->known<lang::IdentExpr>().slot;
-        if (t >= 64 || ItemReads{t, item_of(ix->index->known<lang::NumberExpr>().value), ix}.expr(bs.value))
+        if (t >= 64 || ItemReads{t, item_of(ix->index->known<lang::NumberExpr>().value), ix}.expr(value))
             return nullptr;
-        return t == bs.slot ? ix : item_unread_after(*ix);
+        return t == slot ? ix : item_unread_after(*ix);
     }
     const lang::IndexExpr* first_pushed(const lang::Expr& e, int depth) const {
         if (depth > 3) return nullptr;

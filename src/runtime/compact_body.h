@@ -450,6 +450,10 @@ struct ListStmt {
     // by the kListSetItem itself as the op works it out for a number); 0
     // otherwise.
     double index_add = 0;
+    // The item is a named slot (below 64) that nothing reads after the
+    // change (the call's value, compiled as the change in place): a value
+    // the frame owns moves into the list instead of being copied.
+    bool moves_item = false;
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;

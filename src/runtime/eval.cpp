@@ -2987,7 +2987,8 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
             return kArmFits;
         }
     }
-    Value item = ls.item >= fn.named ? std::move(base[ls.item]) : operand_at(base, consts, ls.item);
+    Value item = ls.item >= fn.named || (ls.moves_item && !lent_slot(fn, ls.item)) ? std::move(base[ls.item])
+                                                                                  : operand_at(base, consts, ls.item);
     change_list_in_place(cur, ls.push, index, std::move(item));
     return kArmFits;
 }
