@@ -39,7 +39,7 @@ public:
         block(body, -1, true);
         out_.slots = max_;
         decide_lent_parts();
-        const std::uint64_t handed_on = handed_on_slots() | pushed_receivers_;
+        const std::uint64_t handed_on = handed_on_slots() | pushed_receivers_ | moved_items_;
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
                 out_.lent_params |= std::uint64_t{1} << p;
@@ -1108,8 +1108,11 @@ private:
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
             set_item_in_place(check, ops, slot);
-            out_.list_stmts.back().moves_item = returned && ops[1] >= 0 && ops[1] < out_.named && ops[1] < 64 &&
-                                                 ops[1] != slot;
+            compact::ListStmt& ls = out_.list_stmts.back();
+            ls.moves_item = returned && ops[1] >= 0 && ops[1] < out_.named && ops[1] < 64 && ops[1] != slot;
+            // A parameter moved in is the callee's own, as one handed to the
+            // built-in in the last place is.
+            if (ls.moves_item) moved_items_ |= bit(ops[1]);
         }
         // Operands read where they are: the check and the change are one
         // operation.
@@ -2334,6 +2337,7 @@ private:
     const lang::ArrayExpr* tail_array_ = nullptr;  // the list the frame returns, made in its last place
     const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call
     std::uint64_t pushed_receivers_ = 0;  // named slots (below 64) a `.push` takes over (Method::takes)
+    std::uint64_t moved_items_ = 0;  // named slots a list change of the call's value moves into its list
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
     // The calls that may change an argument they take over in place (into

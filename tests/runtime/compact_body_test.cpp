@@ -854,6 +854,53 @@ bind start = do { print(bad([1])) })",
     }
 }
 
+// `list_set(xs, i, v)` as a compact body's value changes a list the frame
+// holds alone in place (the swap helper's last line) and moves a named item
+// in: the caller's list, a second name, a list named as the item and one
+// kept by the caller must still read as they were, an index off the list
+// or a fraction does what the built-in does, a name taken by a function of
+// the program runs that, and a failed index fails where the call did.
+TEST(CompactBodies, ListSetAsTheValueChangesInPlace) {
+    const std::string helpers = R"(fn swap(xs, a, b) {
+    bind t = xs[a]
+    bind xs = list_set(xs, a, xs[b])
+    list_set(xs, b, t)
+}
+fn put(xs, i, v) { list_set(xs, i, v) }
+fn put_either(xs, i, v) { if i > 1 { list_set(xs, i, v) } else { list_set(xs, i + 1, [v]) } }
+)";
+    const ProgramCase cases[] = {
+        {"the caller keeps its list", R"(bind start = do { bind a = [1, 2, 3, 4]
+    bind b = swap(a, 0, 3)
+    print(a, " ", b) })",
+         "[1, 2, 3, 4] [4, 2, 3, 1]\n"},
+        {"swapped over the caller's name, in a loop", R"(bind start = do { bind a = [5, 4, 3, 2, 1]
+    bind i = 0
+    while i < 4 {
+        bind a = swap(a, i, i + 1)
+        bind i = i + 1
+    }
+    print(a) })",
+         "[4, 3, 2, 1, 5]\n"},
+        {"a list as the item, kept by the caller", R"(bind start = do { bind keep = [5, 6]
+    bind a = put([1, 2], 1, keep)
+    bind keep = list_set(keep, 0, 7)
+    print(a, " ", keep, " ", put_either(a, 0, keep), " ", put_either(a, 2, 0)) })",
+         "[1, [5, 6]] [7, 6] [1, [[7, 6]]] [1, [5, 6]]\n"},
+        {"off the list and a fraction", R"(bind start = do { bind a = [1, 2]
+    print(put(a, 9, 0), " ", put(a, -1, 0), " ", put(a, 1.5, 0)) })",
+         "[1, 2] [1, 2] [1, 0]\n"},
+        {"a function of the program named list_set", R"(fn list_set(xs, i, v) { [v] }
+bind start = do { print(put([1, 2], 0, 3), " ", swap([1, 2], 0, 1)) })",
+         "[3] [1]\n"},
+        {"a failed index", R"(bind start = do { print(put([1], "q", 1)) })",
+         "error: cannot convert 'q' to number | start > put"},
+        {"a failed read before the change", R"(bind start = do { print(swap([1, 2], 0, 7)) })",
+         "error: index 7 out of bounds | start > swap"},
+    };
+    expect_outputs(cases);
+}
+
 // A list grown in a loop by calls that read it as well (an item at an
 // index worked out from its length, a helper handed the list) must change
 // in place: a read that left a holder of the list behind made every round
