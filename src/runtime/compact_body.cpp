@@ -1359,6 +1359,85 @@ private:
         next_ = mark;
         return true;
     }
+    // `bind t = xs[i]`, `bind xs = list_set(xs, i, xs[j])` and `bind xs =
+    // list_set(xs, j, t)` (or, as the call's value in the last place,
+    // `list_set(xs, j, t)`) from b[k]: a kSwapItems before their ops. The
+    // places are named slots other than `t` and `xs`, number constants, or
+    // `s + c`, `s - c` of those, so none changes across the three. The bind
+    // form needs a statement after it, where the swap jumps. 0: not a swap;
+    // 1 the bind form, 2 the call's value.
+    int swap_items(const lang::Block& b, std::size_t k, bool tail) {
+        const auto bind_of = [&](std::size_t q) -> const lang::BindStmt* {
+            return b[q].kind() == lang::Stmt::Bind ? &std::get<lang::BindStmt>(b[q].node) : nullptr;
+        };
+        const lang::BindStmt* take = bind_of(k);
+        const lang::BindStmt* first = bind_of(k + 1);
+        if (!take || !first || take->list_op || first->list_op != 2 || take->value.kind() != lang::Expr::Index)
+            return 0;
+        const std::int32_t t = take->slot, xs = first->slot;
+        if (t < 0 || t >= out_.named || t >= 64 || xs < 0 || xs >= out_.named || xs >= 64 || t == xs) return 0;
+        const auto& read = take->value.known<lang::IndexExpr>();
+        if (!is_slot(*read.target, xs)) return 0;
+        const auto& c1 = first->value.known<lang::CallExpr>();
+        if (c1.args[2].kind() != lang::Expr::Index) return 0;
+        const auto& other = c1.args[2].known<lang::IndexExpr>();
+        if (!is_slot(*other.target, xs) || !same_working(*read.index, c1.args[1])) return 0;
+        // The third: a list statement of `xs`, or the call's value.
+        const lang::CallExpr* c2 = nullptr;
+        int form = 0;
+        if (const lang::BindStmt* second = bind_of(k + 2); second && second->list_op == 2 && second->slot == xs) {
+            if (k + 3 >= b.size()) return 0;
+            c2 = &second->value.known<lang::CallExpr>();
+            form = 1;
+        } else if (b[k + 2].kind() == lang::Stmt::Expr && k + 3 == b.size() && tail && is_call_) {
+            const lang::Expr& e = std::get<lang::ExprStmt>(b[k + 2].node).expr;
+            if (e.kind() != lang::Expr::Call) return 0;
+            c2 = &e.known<lang::CallExpr>();
+            const auto* callee = c2->callee->get_if<lang::IdentExpr>();
+            const auto core = callee ? find_core_builtin(callee->name) : std::nullopt;
+            if (!core || *core != BuiltinId::list_set || c2->args.size() != 3 || !is_slot(c2->args[0], xs)) return 0;
+            form = 2;
+        } else {
+            return 0;
+        }
+        if (!is_slot(c2->args[2], t) || !same_working(*other.index, c2->args[1])) return 0;
+        compact::Swap sw{xs, t, {0, 0}, {0, 0}, 0, form == 2};
+        const lang::Expr* places[2] = {read.index.get(), other.index.get()};
+        for (int q = 0; q < 2; ++q) {
+            const lang::Expr* e = places[q];
+            if (e->kind() == lang::Expr::BinOp) {
+                const auto& op = e->known<lang::BinOpExpr>();
+                if ((op.op != lang::BinaryOp::Add && op.op != lang::BinaryOp::Sub) ||
+                    op.right->kind() != lang::Expr::Number)
+                    return 0;
+                const double v = op.right->known<lang::NumberExpr>().value;
+                sw.add[q] = op.op == lang::BinaryOp::Add ? v : -v;
+                e = op.left.get();
+            }
+            if (e->kind() == lang::Expr::Number) {
+                if (sw.add[q] != 0) return 0;
+                sw.at[q] = konst(Value::number(e->known<lang::NumberExpr>().value));
+            } else if (named_slot(*e) && !is_slot(*e, t) && !is_slot(*e, xs)) {
+                sw.at[q] = e->known<lang::IdentExpr>().slot;
+            } else {
+                return 0;
+            }
+        }
+        const auto guard = [&](const lang::CallExpr& c) {
+            out_.list_stmts.push_back(
+                compact::ListStmt{&c, &c.callee->known<lang::IdentExpr>(), xs, false, 0, 0});
+        };
+        sw.first = static_cast<std::uint32_t>(out_.list_stmts.size());
+        guard(c1);
+        guard(*c2);
+        out_.swaps.push_back(sw);
+        emit(Code::kSwapItems, 0, static_cast<std::int32_t>(out_.swaps.size() - 1));
+        return form;
+    }
+    bool is_slot(const lang::Expr& e, std::int32_t s) const {
+        return named_slot(e) && e.known<lang::IdentExpr>().slot == s;
+    }
+
     // A constant, a named slot, arithmetic on those, or an item of a named
     // slot at one of those: worked out, it binds no name of the frame.
     bool binds_nothing(const lang::Expr& e) const {
@@ -1444,10 +1523,24 @@ private:
             }
             ~Enter() { places.pop_back(); }
         } enter(places_, b, std::exchange(loop_, nullptr), std::exchange(again_, false));
+        // A swap of two items (swap_items): its op, and the statement it
+        // jumps to when done.
+        std::size_t swap_op = 0, swap_end = 0;
         for (std::size_t i = 0; i < b.size() && ok_; ++i) {
             const bool last = i + 1 == b.size();
             const lang::Stmt& st = b[i];
             places_.back().index = i;
+            if (swap_end && i == swap_end) {
+                out_.ops[swap_op].a = static_cast<std::int32_t>(out_.ops.size());
+                swap_end = 0;
+            }
+            if (!swap_end && i + 3 <= b.size()) {
+                const std::size_t at = out_.ops.size();
+                if (const int form = swap_items(b, i, tail); form != 0) {
+                    swap_op = at;
+                    swap_end = i + 3;
+                }
+            }
             switch (st.kind()) {
                 case lang::Stmt::Expr: {
                     const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
@@ -1521,6 +1614,15 @@ private:
                     break;
                 }
             }
+        }
+        if (swap_end && ok_) {
+            // The call's value: the list, handed back as tail_list_set does.
+            out_.ops[swap_op].a = static_cast<std::int32_t>(out_.ops.size());
+            const std::int32_t mark = next_;
+            const std::int32_t t = temp();
+            emit(Code::kTake, t, out_.swaps[static_cast<std::size_t>(out_.ops[swap_op].b)].list);
+            emit(Code::kRet, t);
+            next_ = mark;
         }
     }
 

@@ -218,6 +218,15 @@ enum Code : std::uint8_t {
     // kMethod's slot, the temporary is left unit (as the field read leaves
     // it) and both ops are skipped; anything else goes on to them.
     kItemField,
+    // `bind t = xs[i]; bind xs = list_set(xs, i, xs[j]); bind xs =
+    // list_set(xs, j, t)` (the last one may be the call's value instead,
+    // `list_set(xs, j, t)`): Swap b, the three statements in one, with the
+    // two items exchanged where they lie and `t` bound to the one it read.
+    // While both names mean the built-in, the slot holds a list the frame
+    // owns alone and both places are whole numbers within it, the
+    // statements' ops after it are skipped (jump to a); anything else goes
+    // on to them.
+    kSwapItems,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -487,6 +496,19 @@ struct Method {
     const lang::MethodCallExpr* lets_go = nullptr;
 };
 
+// A kSwapItems: the list's slot, `t`'s slot, the two places (an operand,
+// plus a number), and the two list_set calls' ListStmts (from `first`),
+// which test their names.
+struct Swap {
+    std::int32_t list;
+    std::int32_t item;
+    std::int32_t at[2];
+    double add[2];
+    std::uint32_t first;
+    // The call's value: `t` is not read again, and is left unbound.
+    bool returned;
+};
+
 // A named part of a variant pattern: its place in the payload and its slot.
 struct ArmPart {
     std::uint32_t index;
@@ -546,6 +568,7 @@ struct CompactFn {
     std::vector<compact::Closure> closures;
     std::vector<compact::For> fors;
     std::vector<compact::Chain> chains;
+    std::vector<compact::Swap> swaps;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
     // Per name read (kName), the top-level binding it last found while the
     // names epoch was `epoch` (0: none yet): with no scope bindings in the
