@@ -39,7 +39,7 @@ public:
         block(body, -1, true);
         out_.slots = max_;
         decide_lent_parts();
-        const std::uint64_t handed_on = handed_on_slots() | pushed_receivers_;
+        const std::uint64_t handed_on = handed_on_slots() | pushed_receivers_ | moved_items_;
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
                 out_.lent_params |= std::uint64_t{1} << p;
@@ -1100,29 +1100,32 @@ private:
     // operands, the change in place; the call as such where the check
     // fails (nothing has run then) or the operands rebound the slot (they
     // run again then, as in the tree walker).
-    void list_stmt(const lang::BindStmt& bs) {
+    void list_stmt(const lang::BindStmt& bs) { list_stmt(bs.list_op, bs.slot, bs.value, false); }
+    // `returned`: the value of the call's last place (tail_list_set), whose
+    // operands take nothing out of another list.
+    void list_stmt(std::uint8_t list_op, std::int32_t slot, const lang::Expr& value, bool returned) {
         // `xs = xs.push(v)` (the list method, under any of its names) has no
         // callee to test.
-        const bool method = bs.list_op == 3;
-        const auto* call = method ? nullptr : &bs.value.known<lang::CallExpr>();
+        const bool method = list_op == 3;
+        const auto* call = method ? nullptr : &value.known<lang::CallExpr>();
         const auto* callee = method ? nullptr : call->callee->get_if<lang::IdentExpr>();
         if (!method && !callee) {
             ok_ = false;
             return;
         }
-        const bool push = bs.list_op != 2;
-        out_.list_stmts.push_back(compact::ListStmt{call, callee, bs.slot, push, 0, 0});
+        const bool push = list_op != 2;
+        out_.list_stmts.push_back(compact::ListStmt{call, callee, slot, push, 0, 0});
         const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
         const std::size_t check = emit(Code::kListCheck, 0, at);
         const std::int32_t mark = next_;
         if (method) {
-            out_.list_stmts.back().item = operands({&bs.value.known<lang::MethodCallExpr>().args[0]})[0];
+            out_.list_stmts.back().item = operands({&value.known<lang::MethodCallExpr>().args[0]})[0];
         } else if (push) {
             out_.list_stmts.back().item = operands({&call->args[1]})[0];
         } else {
             // The change in place is the put back, of the slot bound.
-            const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == bs.slot; }));
-            const lang::IndexExpr* pushed = row.set ? nullptr : pushed_item(bs);
+            const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == slot; }));
+            const lang::IndexExpr* pushed = row.set || returned ? nullptr : pushed_item(value, slot);
             if (pushed) {
                 take_ = pushed;
                 row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
@@ -1131,7 +1134,12 @@ private:
             if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
-            set_item_in_place(check, ops, bs.slot);
+            set_item_in_place(check, ops, slot);
+            compact::ListStmt& ls = out_.list_stmts.back();
+            ls.moves_item = returned && ops[1] >= 0 && ops[1] < out_.named && ops[1] < 64 && ops[1] != slot;
+            // A parameter moved in is the callee's own, as one handed to the
+            // built-in in the last place is.
+            if (ls.moves_item) moved_items_ |= bit(ops[1]);
         }
         // Operands read where they are: the check and the change are one
         // operation.
@@ -1141,7 +1149,7 @@ private:
         const std::size_t done = emit(Code::kJump, 0);
         patch_here(check);
         patch_here(op);
-        into(bs.value, bs.slot);
+        into(value, slot);
         patch_here(done);
         // Done in place: on past the call.
         out_.ops[op].a = out_.ops[done].c;
@@ -1347,8 +1355,128 @@ private:
         std::int32_t saved_;
     };
 
+    // `list_set(xs, i, v)` as the call's value, `xs` a named slot (the swap
+    // helper's last line, `list_set(xs, b, t)`): compiled as `bind xs =
+    // list_set(xs, i, v)` and the value of `xs`, so that a list the frame
+    // holds alone changes where it lies instead of being copied by the
+    // built-in. The frame ends with it, so nothing sees `xs` bound; where
+    // the name is no longer the built-in's or the slot holds no list, the
+    // call runs as written. Operands that may bind a name (a call, a
+    // block) keep the call: the statement form reads `xs` after them.
+    bool tail_list_set(const lang::Expr& e) {
+        if (!is_call_ || e.kind() != lang::Expr::Call) return false;
+        const auto& c = e.known<lang::CallExpr>();
+        const auto* callee = c.callee->get_if<lang::IdentExpr>();
+        if (!callee || c.args.size() != 3 || !named_slot(c.args[0])) return false;
+        const auto core = find_core_builtin(callee->name);
+        if (!core || *core != BuiltinId::list_set) return false;
+        const std::int32_t slot = c.args[0].known<lang::IdentExpr>().slot;
+        if (slot >= 64 || (callee->slot >= 0 && callee->slot == slot)) return false;
+        for (std::size_t k = 1; k < 3; ++k)
+            if (!binds_nothing(c.args[k])) return false;
+        const std::int32_t mark = next_;
+        list_stmt(2, slot, e, true);
+        written_ |= bit(slot);
+        ++other_writes_[slot];
+        // Moved out, not copied: the caller's slot then holds the list
+        // alone, and changes it in place in turn.
+        const std::int32_t t = temp();
+        emit(Code::kTake, t, slot);
+        emit(Code::kRet, t);
+        next_ = mark;
+        return true;
+    }
+    // `bind t = xs[i]`, `bind xs = list_set(xs, i, xs[j])` and `bind xs =
+    // list_set(xs, j, t)` (or, as the call's value in the last place,
+    // `list_set(xs, j, t)`) from b[k]: a kSwapItems before their ops. The
+    // places are named slots other than `t` and `xs`, number constants, or
+    // `s + c`, `s - c` of those, so none changes across the three. The bind
+    // form needs a statement after it, where the swap jumps. 0: not a swap;
+    // 1 the bind form, 2 the call's value.
+    int swap_items(const lang::Block& b, std::size_t k, bool tail) {
+        const auto bind_of = [&](std::size_t q) -> const lang::BindStmt* {
+            return b[q].kind() == lang::Stmt::Bind ? &std::get<lang::BindStmt>(b[q].node) : nullptr;
+        };
+        const lang::BindStmt* take = bind_of(k);
+        const lang::BindStmt* first = bind_of(k + 1);
+        if (!take || !first || take->list_op || first->list_op != 2 || take->value.kind() != lang::Expr::Index)
+            return 0;
+        const std::int32_t t = take->slot, xs = first->slot;
+        if (t < 0 || t >= out_.named || t >= 64 || xs < 0 || xs >= out_.named || xs >= 64 || t == xs) return 0;
+        const auto& read = take->value.known<lang::IndexExpr>();
+        if (!is_slot(*read.target, xs)) return 0;
+        const auto& c1 = first->value.known<lang::CallExpr>();
+        if (c1.args[2].kind() != lang::Expr::Index) return 0;
+        const auto& other = c1.args[2].known<lang::IndexExpr>();
+        if (!is_slot(*other.target, xs) || !same_working(*read.index, c1.args[1])) return 0;
+        // The third: a list statement of `xs`, or the call's value.
+        const lang::CallExpr* c2 = nullptr;
+        int form = 0;
+        if (const lang::BindStmt* second = bind_of(k + 2); second && second->list_op == 2 && second->slot == xs) {
+            if (k + 3 >= b.size()) return 0;
+            c2 = &second->value.known<lang::CallExpr>();
+            form = 1;
+        } else if (b[k + 2].kind() == lang::Stmt::Expr && k + 3 == b.size() && tail && is_call_) {
+            const lang::Expr& e = std::get<lang::ExprStmt>(b[k + 2].node).expr;
+            if (e.kind() != lang::Expr::Call) return 0;
+            c2 = &e.known<lang::CallExpr>();
+            const auto* callee = c2->callee->get_if<lang::IdentExpr>();
+            const auto core = callee ? find_core_builtin(callee->name) : std::nullopt;
+            if (!core || *core != BuiltinId::list_set || c2->args.size() != 3 || !is_slot(c2->args[0], xs)) return 0;
+            form = 2;
+        } else {
+            return 0;
+        }
+        if (!is_slot(c2->args[2], t) || !same_working(*other.index, c2->args[1])) return 0;
+        compact::Swap sw{xs, t, {0, 0}, {0, 0}, 0, form == 2};
+        const lang::Expr* places[2] = {read.index.get(), other.index.get()};
+        for (int q = 0; q < 2; ++q) {
+            const lang::Expr* e = places[q];
+            if (e->kind() == lang::Expr::BinOp) {
+                const auto& op = e->known<lang::BinOpExpr>();
+                if ((op.op != lang::BinaryOp::Add && op.op != lang::BinaryOp::Sub) ||
+                    op.right->kind() != lang::Expr::Number)
+                    return 0;
+                const double v = op.right->known<lang::NumberExpr>().value;
+                sw.add[q] = op.op == lang::BinaryOp::Add ? v : -v;
+                e = op.left.get();
+            }
+            if (e->kind() == lang::Expr::Number) {
+                if (sw.add[q] != 0) return 0;
+                sw.at[q] = konst(Value::number(e->known<lang::NumberExpr>().value));
+            } else if (named_slot(*e) && !is_slot(*e, t) && !is_slot(*e, xs)) {
+                sw.at[q] = e->known<lang::IdentExpr>().slot;
+            } else {
+                return 0;
+            }
+        }
+        const auto guard = [&](const lang::CallExpr& c) {
+            out_.list_stmts.push_back(
+                compact::ListStmt{&c, &c.callee->known<lang::IdentExpr>(), xs, false, 0, 0});
+        };
+        sw.first = static_cast<std::uint32_t>(out_.list_stmts.size());
+        guard(c1);
+        guard(*c2);
+        out_.swaps.push_back(sw);
+        emit(Code::kSwapItems, 0, static_cast<std::int32_t>(out_.swaps.size() - 1));
+        return form;
+    }
+    bool is_slot(const lang::Expr& e, std::int32_t s) const {
+        return named_slot(e) && e.known<lang::IdentExpr>().slot == s;
+    }
+
+    // A constant, a named slot, arithmetic on those, or an item of a named
+    // slot at one of those: worked out, it binds no name of the frame.
+    bool binds_nothing(const lang::Expr& e) const {
+        if (deferrable(e) || quiet(e)) return true;
+        if (e.kind() != lang::Expr::Index) return false;
+        const auto& ix = e.known<lang::IndexExpr>();
+        return named_slot(*ix.target) && (deferrable(*ix.index) || quiet(*ix.index));
+    }
+
     // The value of the call's body, or of a branch in the last place.
     void tail_expr(const lang::Expr& e) {
+        if (tail_list_set(e)) return;
         if (e.kind() == lang::Expr::Do && is_call_) {
             // `|d| do { ... }`: the block's statements are the frame's last
             // ones, so what it binds needs no putting back (the frame ends
@@ -1422,10 +1550,24 @@ private:
             }
             ~Enter() { places.pop_back(); }
         } enter(places_, b, std::exchange(loop_, nullptr), std::exchange(again_, false));
+        // A swap of two items (swap_items): its op, and the statement it
+        // jumps to when done.
+        std::size_t swap_op = 0, swap_end = 0;
         for (std::size_t i = 0; i < b.size() && ok_; ++i) {
             const bool last = i + 1 == b.size();
             const lang::Stmt& st = b[i];
             places_.back().index = i;
+            if (swap_end && i == swap_end) {
+                out_.ops[swap_op].a = static_cast<std::int32_t>(out_.ops.size());
+                swap_end = 0;
+            }
+            if (!swap_end && i + 3 <= b.size()) {
+                const std::size_t at = out_.ops.size();
+                if (const int form = swap_items(b, i, tail); form != 0) {
+                    swap_op = at;
+                    swap_end = i + 3;
+                }
+            }
             switch (st.kind()) {
                 case lang::Stmt::Expr: {
                     const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
@@ -1499,6 +1641,15 @@ private:
                     break;
                 }
             }
+        }
+        if (swap_end && ok_) {
+            // The call's value: the list, handed back as tail_list_set does.
+            out_.ops[swap_op].a = static_cast<std::int32_t>(out_.ops.size());
+            const std::int32_t mark = next_;
+            const std::int32_t t = temp();
+            emit(Code::kTake, t, out_.swaps[static_cast<std::size_t>(out_.ops[swap_op].b)].list);
+            emit(Code::kRet, t);
+            next_ = mark;
         }
     }
 
@@ -1644,13 +1795,14 @@ private:
     // it does as taken_item looks, unless the statement binds `r` anew: the
     // item leaves `r`, so that the call changes it in place where `r` held
     // it alone.
-    const lang::IndexExpr* pushed_item(const lang::BindStmt& bs) const {
-        const lang::IndexExpr* ix = first_pushed(bs.value, 0);
+    const lang::IndexExpr* pushed_item(const lang::BindStmt& bs) const { return pushed_item(bs.value, bs.slot); }
+    const lang::IndexExpr* pushed_item(const lang::Expr& value, std::int32_t slot) const {
+        const lang::IndexExpr* ix = first_pushed(value, 0);
         if (!ix) return nullptr;
         const std::int32_t t = ix->target->known<lang::IdentExpr>().slot;
-        if (t >= 64 || ItemReads{t, item_of(ix->index->known<lang::NumberExpr>().value), ix}.expr(bs.value))
+        if (t >= 64 || ItemReads{t, item_of(ix->index->known<lang::NumberExpr>().value), ix}.expr(value))
             return nullptr;
-        return t == bs.slot ? ix : item_unread_after(*ix);
+        return t == slot ? ix : item_unread_after(*ix);
     }
     const lang::IndexExpr* first_pushed(const lang::Expr& e, int depth) const {
         if (depth > 3) return nullptr;
@@ -2314,6 +2466,7 @@ private:
     const lang::ArrayExpr* tail_array_ = nullptr;  // the list the frame returns, made in its last place
     const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call
     std::uint64_t pushed_receivers_ = 0;  // named slots (below 64) a `.push` takes over (Method::takes)
+    std::uint64_t moved_items_ = 0;  // named slots a list change of the call's value moves into its list
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint64_t row_taken_ = 0;  // named slots (below 64) a row or a field is taken from
     // The calls that may change an argument they take over in place (into

@@ -235,6 +235,15 @@ enum Code : std::uint8_t {
     // A loop's next round whose condition is `i < len(xs)` (a kJumpLen at
     // c): it stops as kCancelled does, then is that kJumpLen.
     kLoopLen,
+    // `bind t = xs[i]; bind xs = list_set(xs, i, xs[j]); bind xs =
+    // list_set(xs, j, t)` (the last one may be the call's value instead,
+    // `list_set(xs, j, t)`): Swap b, the three statements in one, with the
+    // two items exchanged where they lie and `t` bound to the one it read.
+    // While both names mean the built-in, the slot holds a list the frame
+    // owns alone and both places are whole numbers within it, the
+    // statements' ops after it are skipped (jump to a); anything else goes
+    // on to them.
+    kSwapItems,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -472,6 +481,10 @@ struct ListStmt {
     // by the kListSetItem itself as the op works it out for a number); 0
     // otherwise.
     double index_add = 0;
+    // The item is a named slot (below 64) that nothing reads after the
+    // change (the call's value, compiled as the change in place): a value
+    // the frame owns moves into the list instead of being copied.
+    bool moves_item = false;
     // Whether a user function has the name, while the names epoch stays.
     mutable std::uint64_t epoch = 0;
     mutable bool user = false;
@@ -503,6 +516,19 @@ struct Method {
     // (runtime/field_take.h): the form then leaves the field unit, so that
     // `xs` holds the list or record alone and changes it in place.
     const lang::MethodCallExpr* lets_go = nullptr;
+};
+
+// A kSwapItems: the list's slot, `t`'s slot, the two places (an operand,
+// plus a number), and the two list_set calls' ListStmts (from `first`),
+// which test their names.
+struct Swap {
+    std::int32_t list;
+    std::int32_t item;
+    std::int32_t at[2];
+    double add[2];
+    std::uint32_t first;
+    // The call's value: `t` is not read again, and is left unbound.
+    bool returned;
 };
 
 // A named part of a variant pattern: its place in the payload and its slot.
@@ -564,6 +590,7 @@ struct CompactFn {
     std::vector<compact::Closure> closures;
     std::vector<compact::For> fors;
     std::vector<compact::Chain> chains;
+    std::vector<compact::Swap> swaps;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
     // Per name read (kName), the top-level binding it last found while the
     // names epoch was `epoch` (0: none yet): with no scope bindings in the

@@ -3018,7 +3018,8 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
             return kArmFits;
         }
     }
-    Value item = ls.item >= fn.named ? std::move(base[ls.item]) : operand_at(base, consts, ls.item);
+    Value item = ls.item >= fn.named || (ls.moves_item && !lent_slot(fn, ls.item)) ? std::move(base[ls.item])
+                                                                                  : operand_at(base, consts, ls.item);
     change_list_in_place(cur, ls.push, index, std::move(item));
     return kArmFits;
 }
@@ -3176,6 +3177,34 @@ TOVU_NOINLINE const compact::Op* list_set_item_into(const CompactFn& fn, Value* 
     return fn.ops.data() + pc[pc->a].a;
 }
 
+// kSwapItems at `pc`: the op after the three statements once the items
+// are exchanged, or null (nothing done) when the statements must run.
+TOVU_NOINLINE const compact::Op* swap_items_into(Interpreter& in, const CompactFn& fn, Value* base,
+                                                 const compact::Op* pc) {
+    const compact::Swap& sw = fn.swaps[static_cast<std::size_t>(pc->b)];
+    const compact::ListStmt* guards = fn.list_stmts.data() + sw.first;
+    if (!list_stmt_fits(in, guards[0], base) || !list_stmt_fits(in, guards[1], base) || lent_slot(fn, sw.list))
+        return nullptr;
+    ListRef& list = base[sw.list].as_list();
+    if (!list.unique()) return nullptr;
+    const double size = static_cast<double>(list.size());
+    std::size_t at[2];
+    for (int q = 0; q < 2; ++q) {
+        const Value& v = operand_at(base, fn.consts.data(), sw.at[q]);
+        if (!v.is_number()) return nullptr;
+        // A whole number within the list, as the item read takes it (and
+        // list_set, which cuts a fraction, names the same item).
+        const double x = v.as_number() + sw.add[q];
+        if (!(x >= 0 && x < size) || x != static_cast<double>(static_cast<std::size_t>(x))) return nullptr;
+        at[q] = static_cast<std::size_t>(x);
+    }
+    auto& items = list_make_mut(list);
+    std::swap(items[at[0]], items[at[1]]);
+    // `t` holds the item it read, now at the second place.
+    if (!sw.returned) base[sw.item] = items[at[1]];
+    return fn.ops.data() + pc->a;
+}
+
 // Runs a compact body whose parameters are already in `base` (slots the
 // caller owns, free ones after them up to `limit`), and every compact body
 // it calls, to the value of the call. A frame's free slots always start
@@ -3196,7 +3225,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
-        &&op_loop_len,
+        &&op_loop_len, &&op_swap_items,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4043,6 +4072,12 @@ op_list_set_item:
         TOVU_DISPATCH();
     }
     if (const compact::Op* next = list_set_item_into(*fn, base, pc)) [[likely]] {
+        pc = next;
+        TOVU_DISPATCH();
+    }
+    TOVU_NEXT();
+op_swap_items:
+    if (const compact::Op* next = swap_items_into(in, *fn, base, pc)) [[likely]] {
         pc = next;
         TOVU_DISPATCH();
     }

@@ -911,6 +911,113 @@ bind start = do { print(bad([1])) })",
     }
 }
 
+// `list_set(xs, i, v)` as a compact body's value changes a list the frame
+// holds alone in place (the swap helper's last line) and moves a named item
+// in: the caller's list, a second name, a list named as the item and one
+// kept by the caller must still read as they were, an index off the list
+// or a fraction does what the built-in does, a name taken by a function of
+// the program runs that, and a failed index fails where the call did.
+TEST(CompactBodies, ListSetAsTheValueChangesInPlace) {
+    const std::string helpers = R"(fn swap(xs, a, b) {
+    bind t = xs[a]
+    bind xs = list_set(xs, a, xs[b])
+    list_set(xs, b, t)
+}
+fn put(xs, i, v) { list_set(xs, i, v) }
+fn put_either(xs, i, v) { if i > 1 { list_set(xs, i, v) } else { list_set(xs, i + 1, [v]) } }
+)";
+    const ProgramCase cases[] = {
+        {"the caller keeps its list", R"(bind start = do { bind a = [1, 2, 3, 4]
+    bind b = swap(a, 0, 3)
+    print(a, " ", b) })",
+         "[1, 2, 3, 4] [4, 2, 3, 1]\n"},
+        {"swapped over the caller's name, in a loop", R"(bind start = do { bind a = [5, 4, 3, 2, 1]
+    bind i = 0
+    while i < 4 {
+        bind a = swap(a, i, i + 1)
+        bind i = i + 1
+    }
+    print(a) })",
+         "[4, 3, 2, 1, 5]\n"},
+        {"a list as the item, kept by the caller", R"(bind start = do { bind keep = [5, 6]
+    bind a = put([1, 2], 1, keep)
+    bind keep = list_set(keep, 0, 7)
+    print(a, " ", keep, " ", put_either(a, 0, keep), " ", put_either(a, 2, 0)) })",
+         "[1, [5, 6]] [7, 6] [1, [[7, 6]]] [1, [5, 6]]\n"},
+        {"off the list and a fraction", R"(bind start = do { bind a = [1, 2]
+    print(put(a, 9, 0), " ", put(a, -1, 0), " ", put(a, 1.5, 0)) })",
+         "[1, 2] [0, 2] [1, 0]\n"},
+        {"a function of the program named list_set", R"(fn list_set(xs, i, v) { [v] }
+bind start = do { print(put([1, 2], 0, 3), " ", swap([1, 2], 0, 1)) })",
+         "[3] [1]\n"},
+        {"a failed index", R"(bind start = do { print(put([1], "q", 1)) })",
+         "error: cannot convert 'q' to number | start > put"},
+        {"a failed read before the change", R"(bind start = do { print(swap([1, 2], 0, 7)) })",
+         "error: index 7 out of bounds | start > swap"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+    }
+}
+
+// A swap of two items (an item read, list_set of the other item over it,
+// list_set of the read item at the other place), written out or as a
+// helper's value, exchanges them where they lie: the caller's list and a
+// list shared with another name keep theirs, the read item's name holds it
+// after the swap, places worked out from a name or a constant, a fraction,
+// an index off the list and a function of the program named list_set all
+// do what the statements do.
+TEST(CompactBodies, SwapsOfTwoItems) {
+    const std::string helpers = R"(fn swap_at(xs, i) {
+    bind t = xs[i - 1]
+    bind xs = list_set(xs, i - 1, xs[i])
+    list_set(xs, i, t)
+}
+fn swap_ends(xs) {
+    bind t = xs[0]
+    bind xs = list_set(xs, 0, xs[2])
+    list_set(xs, 2, t)
+}
+fn by_length(xs) {
+    bind i = 1
+    bind last = 0
+    while i < len(xs) {
+        bind j = i
+        while j > 0 && len(xs[j - 1]) < len(xs[j]) {
+            bind up = xs[j]
+            bind xs = list_set(xs, j, xs[j - 1])
+            bind xs = list_set(xs, j - 1, up)
+            bind last = up
+            bind j = j - 1
+        }
+        bind i = i + 1
+    }
+    bind r = [xs, last]
+    r
+}
+)";
+    const ProgramCase cases[] = {
+        {"the caller keeps its list", R"(bind start = do { bind a = [[1], [2], [3]]
+    bind b = swap_at(a, 2)
+    print(a, " ", b, " ", swap_ends(b), " ", b) })",
+         "[[1], [2], [3]] [[1], [3], [2]] [[2], [3], [1]] [[1], [3], [2]]\n"},
+        {"written out in a sort, the read item kept", R"(bind start = do {
+    print(by_length([[1], [1, 1, 1], [], [1, 1]]), " ", by_length([1, [2, 3]])) })",
+         "[[[1, 1, 1], [1, 1], [1], []], [1, 1]] [[[2, 3], 1], [2, 3]]\n"},
+        {"a fraction", R"(bind start = do { print(swap_at([1, 2, 3], 1.5)) })", "[2, 1, 3]\n"},
+        {"off the list", R"(bind start = do { print(swap_at([1], 5)) })",
+         "error: index 4 out of bounds | start > swap_at"},
+        {"a function of the program named list_set", R"(fn list_set(xs, i, v) { [v] }
+bind start = do { print(swap_ends([1, 2, 3])) })",
+         "[1]\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+    }
+}
+
 // A list grown in a loop by calls that read it as well (an item at an
 // index worked out from its length, a helper handed the list) must change
 // in place: a read that left a holder of the list behind made every round
