@@ -1791,25 +1791,14 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     return closure_shape_of<runtime::ItemArith>(f);
 }
 
-// The shapes of the list calls under way (list_call_compiled), which hold
-// what they read of the closure's captures. A failure inside a closure
-// leaves through jit_raise, past the call's frame and its destructors, so
-// they live here, one per call under way, and the run's end lets go of
-// those a failure left.
-struct ListCallShapes {
-    std::optional<runtime::PartTest> part;
-    std::optional<runtime::ItemArith> arith;
-    std::optional<runtime::ItemGather> gather;
-};
-std::vector<std::unique_ptr<ListCallShapes>> g_list_call_shapes;
-
 // `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
 // and a compiled closure of one parameter, the closure called straight on each item as
 // compiled code calls it, when nothing lies on the call's way (as for
 // core_in_place). A failure inside the closure leaves through jit_raise,
-// past this frame: nothing in it needs destroying then (the answer is
-// built in a record, which the run frees with the others, and the shapes
-// are kept in g_list_call_shapes).
+// past this frame and its destructors: the answer is built in a record,
+// which the run frees with the others, and the sums let go of the captured
+// lists they read before any closure runs (a gather's or a part test's
+// captured value is still held past such a failure, to the process's end).
 [[gnu::noinline]] bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words,
                                           ClosureRecord* f, JitWord& out) {
     const Record* xs = record_of(words[0]);
@@ -1825,14 +1814,14 @@ std::vector<std::unique_ptr<ListCallShapes>> g_list_call_shapes;
     const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
     const bool borrows = (f->head.borrows & 1u) != 0;
-    g_list_call_shapes.push_back(std::make_unique<ListCallShapes>());
-    ListCallShapes& shapes = *g_list_call_shapes.back();
-    if (!map) shapes.part = part_test_of(*f);
-    const runtime::PartTest* test = shapes.part ? &*shapes.part : nullptr;
-    if (map) shapes.arith = item_arith_of(*f);
-    const std::optional<runtime::ItemArith>& arith = shapes.arith;
-    if (map && !arith) shapes.gather = item_gather_of(*f);
-    const std::optional<runtime::ItemGather>& gather = shapes.gather;
+    const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
+    const runtime::PartTest* test = part ? &*part : nullptr;
+    // The sums hold the captured lists they read: they go before any
+    // closure runs (a failure in one leaves this frame without its
+    // destructors).
+    std::optional<runtime::ItemArith> arith = map ? item_arith_of(*f) : std::nullopt;
+    const bool summed = arith.has_value();
+    const std::optional<runtime::ItemGather> gather = map && !summed ? item_gather_of(*f) : std::nullopt;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
             const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
@@ -1842,12 +1831,15 @@ std::vector<std::unique_ptr<ListCallShapes>> g_list_call_shapes;
         out = record_word(Value::list(std::vector<Value>()), false);
         runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
         std::vector<Value>& answer = runtime::list_make_mut(kept);
-        if (map && arith && arith->map(xs->v.as_list().items(), answer)) return true;
+        if (summed) {
+            const bool done = arith->map(xs->v.as_list().items(), answer);
+            arith.reset();
+            if (done) return true;
+        }
         if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, gather ? &*gather : nullptr, answer);
         else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, nullptr, answer);
         return true;
     });
-    g_list_call_shapes.pop_back();
     if (!ok) jit::jit_raise();
     return true;
 }
@@ -2646,7 +2638,6 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     static const jit::JitRuntime runtime_table = bridge_runtime();
     struct FreeRecords {
         ~FreeRecords() {
-            g_list_call_shapes.clear();
             delete_all_records();
             g_sites.clear();
             g_closure_table = nullptr;
