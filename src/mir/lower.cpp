@@ -775,10 +775,9 @@ bool small_expr(const lang::Expr& e, std::size_t& budget) {
 // lowered twice (see lower_for).
 constexpr std::size_t kForBodyCopyNodes = 300;
 
-// The loop body of one iteration: the loop variable gets `item`, names the
-// body rebinds get their own locals, then the body runs.
-void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement> bind_item_into_var) {
-    if (bind_item_into_var) c.emit(std::move(*bind_item_into_var));
+// The loop body of one iteration, its loop variable given: names the body
+// rebinds get their own locals, then the body runs.
+void lower_loop_body(const lang::ForExpr& f, Ctx& c) {
     std::vector<std::string> rebinds;
     binds_in_block(f.body, rebinds);
     copy_rebound_names(c, rebinds);
@@ -808,7 +807,7 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
     c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
     c.set_current(body);
     bind_var(x, k);
-    lower_loop_body(f, c, std::nullopt);
+    lower_loop_body(f, c);
     if (c.open()) {
         c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
         c.terminate(MirTerminator::go_to(header));
@@ -822,7 +821,6 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
         InOrder ends({rng->start.get(), rng->end.get()});
         MirOperand lo = ends.next(c);
         MirOperand hi = ends.next(c);
-        c.push_scope();
         // Rounds are counted from 0 and each item is start + round: a
         // counter of its own past 2^53 would stop growing (k + 1 == k),
         // while start + round is the runtime's whole number, rounded once.
@@ -830,26 +828,11 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
         c.emit(MirStatement::call(s0, MirOperand::fn_ref("__tovu_range_start"), {lo, hi}));
         LocalId e = c.new_temp();
         c.emit(MirStatement::call(e, MirOperand::fn_ref("__tovu_range_rounds"), {lo, hi}));
-        LocalId k = c.new_mut();
-        c.emit(MirStatement::use(k, MirOperand::number(0.0)));
-        LocalId x = c.new_named(f.var);
-        c.bind_name(f.var, x);
-        BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
-        c.terminate(MirTerminator::go_to(header));
-        c.set_current(header);
-        LocalId cond = c.new_temp();
-        c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(e)));
-        c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
-        c.set_current(body);
-        LocalId item = c.new_temp();
-        c.emit(MirStatement::binary(item, MirBinOp::Add, MirOperand::copy(s0), MirOperand::copy(k)));
-        lower_loop_body(f, c, MirStatement::use(x, MirOperand::copy(item)));
-        if (c.open()) {
-            c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
-            c.terminate(MirTerminator::go_to(header));
-        }
-        c.set_current(exit);
-        c.pop_scope();
+        lower_rounds(f, c, e, [&](LocalId x, LocalId k) {
+            LocalId item = c.new_temp();
+            c.emit(MirStatement::binary(item, MirBinOp::Add, MirOperand::copy(s0), MirOperand::copy(k)));
+            c.emit(MirStatement::use(x, MirOperand::copy(item)));
+        });
         return;
     }
     // A number is counted through, as the interpreter does, instead of
