@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/closure_values.h"
+#include "codec/hex.h"
 #include "builtins/core/item_arith.h"
 #include "builtins/core/item_gather.h"
 #include "builtins/core/part_test.h"
@@ -50,6 +51,7 @@
 #include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
+#include "runtime/short_hex.h"
 #include "runtime/loader.h"
 #include "runtime/min_max.h"
 #include "runtime/ops.h"
@@ -1465,6 +1467,39 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
     return take(runtime::builtin_list_set(interp(), again_args), out);
 }
 
+// The character-code calls GUIDE.md shows (`hex_u8(text_hex(c), 0).value`)
+// by names that still mean the encoders' family, answered as the family
+// answers them and as the interpreter's compact_hex_call does: `text_hex`
+// of a text its bytes in lower-case hex, `hex_u8(h, k)` of a valid hex
+// text of at most eight bytes and a whole offset within it Ok of the
+// byte. They run no program code and cannot fail here; anything else
+// (another count of arguments, no text, hex that is no hex, an offset
+// outside) takes the family's own way, which answers or words the failure.
+[[gnu::noinline]] bool hex_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (site.hex == NamedCallSite::HexCall::None || site.target != NamedCallSite::Target::Family ||
+        site.family_checks_paths)
+        return false;
+    const runtime::Interpreter& in = interp();
+    if (site.epoch != in.names_epoch || in.granted_caps || g_bridge.profiled) return false;
+    const Record* x = n >= 1 ? record_of(args[0]) : nullptr;
+    if (!x || !x->v.is_str()) return false;
+    if (site.hex == NamedCallSite::HexCall::TextHex) {
+        if (n != 1) return false;
+        Value hex = Value::str(codec::hex_encode_lower(std::string_view(x->v.as_str())));
+        hex.note_text_ascii(true);
+        out = encode(std::move(hex));
+        return true;
+    }
+    if (n != 2 || !jit::is_number_word(args[1])) return false;
+    std::uint8_t bytes[runtime::kShortHexBytes];
+    std::size_t count = 0;
+    if (!runtime::short_hex_bytes(x->v.as_str(), bytes, count)) return false;
+    const double off = std::bit_cast<double>(args[1]);
+    if (!(off >= 0 && off < static_cast<double>(count)) || std::trunc(off) != off) return false;
+    out = encode(Value::ok(Value::number(bytes[static_cast<std::size_t>(off)])));
+    return true;
+}
+
 bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
     if (site.pop_last) [[unlikely]] {
         out = pop_last(words, n, taken);
@@ -1898,12 +1933,23 @@ inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWor
     return jit::is_record_word(words[1]) && list_call_made_closure(name, len, words, out);
 }
 
+// hex_call from outside a guarded call.
+[[gnu::noinline]] bool hex_guarded(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    bool done = false;
+    if (!guarded([&] { return (done = hex_call(site, args, n, out)), true; })) jit::jit_raise();
+    return done;
+}
+
 // A store command by a name that still means it, done before anything
 // else a call by name looks at: it runs no program code, so it needs no
 // frames counted, and its sites are among the most called (a table kept in
 // the store is read and written at every step).
 bool store_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
-    if (site.store == runtime::StoreCall::None || site.target != NamedCallSite::Target::Family) return false;
+    if (site.target != NamedCallSite::Target::Family) return false;
+    // (The character-code calls are the other family calls answered
+    // straight: tested here, where every other call already leaves, they
+    // add no test to the calls of any other kind.)
+    if (site.store == runtime::StoreCall::None) return site.hex != NamedCallSite::HexCall::None && hex_guarded(site, args, n, out);
     const runtime::Interpreter& in = interp();
     if (site.epoch != in.names_epoch || in.granted_caps) return false;
     bool done = false;

@@ -72,6 +72,10 @@ void remember_family(const Interpreter& in, NamedCallSite& site) {
     site.family = runtime::family_at(cached->second);
     site.family_checks_paths = runtime::may_refuse_paths(site.name);
     site.store = site.family == &runtime::daw_builtin ? runtime::store_call_of(site.name) : runtime::StoreCall::None;
+    site.hex = site.family != &runtime::fs_builtin ? NamedCallSite::HexCall::None
+               : site.name == "text_hex"          ? NamedCallSite::HexCall::TextHex
+               : site.name == "hex_u8"            ? NamedCallSite::HexCall::HexU8
+                                                  : NamedCallSite::HexCall::None;
 }
 
 // The family's answer; a family that no longer takes the name leaves the

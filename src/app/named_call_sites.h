@@ -62,6 +62,12 @@ struct NamedCallSite {
     bool pop_last = false;
     // Runtime: two items of a list swapped (mir::kSwapItems).
     bool swap_items = false;
+    // Family: the character-code call the name is (`text_hex`, `hex_u8`),
+    // when the family is the encoders' (compiled code's calls may then be
+    // answered on short texts straight). In the room before key_parts, so
+    // the site keeps its size.
+    enum class HexCall : std::uint8_t { None, TextHex, HexU8 };
+    HexCall hex = HexCall::None;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

@@ -461,6 +461,14 @@ bool FnAsm::changes_list(const std::string& name) const {
     return asmjit_impl::changes_list(name, code_.callees, in_.runtime);
 }
 
+// Whether `name` means list_cat: a list it is given for the last time
+// (`list_cat(quick_sort(smaller), same)`, a run a call just made) goes to
+// it, to be grown in place or have its items moved, not copied. A choice
+// of cost only, as changes_list's.
+bool FnAsm::joins_lists(const std::string& name) const {
+    return name == "list_cat" && !code_.callees.index.count(name);
+}
+
 // Whether `name` reads as a form's or variant's constructor (a plain name
 // that starts with a capital letter): a record a constructor is given for
 // the last time is moved into the value it makes instead of copied and
@@ -536,7 +544,7 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     // cost less than the releases after them.
     const std::uint64_t handed = taken_argument(s);
     std::uint64_t last = 0;
-    if (in_.runtime.call_named_taking && changes_list(name))
+    if (in_.runtime.call_named_taking && (changes_list(name) || joins_lists(name)))
         last = last_readings(s) & ~handed;
     else if (in_.runtime.call_named_taking && makes_value_of(name)) last = made_records(s, last_readings(s) & ~handed);
     const std::optional<LocalId> over = makes_value_of(name) ? form_given_over(s) : std::nullopt;

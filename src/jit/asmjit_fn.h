@@ -663,6 +663,7 @@ private:
     bool index_fixed_since_read(const MirOperand& o) const;
     void unless_items_apart(const MirOperand& index, const std::vector<MirOperand>& others, const a::Label& same);
     bool changes_list(const std::string& name) const;
+    bool joins_lists(const std::string& name) const;
     // Before a list_set or list_push of a form's field read for the change
     // alone: the form lets go of it (asmjit_field_take.cpp).
     void field_let_go(const MirStatement& s);

@@ -1,7 +1,9 @@
 // List built-ins. Lists are shared between holders; every built-in that
 // "changes" a list hands back the changed list and leaves other holders
 // with the old contents (changes go through list_make_mut).
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "builtins/core/item_arith.h"
 #include "builtins/core/item_gather.h"
@@ -54,6 +56,27 @@ BuiltinResult builtin_list_iota(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_list_cat(Interpreter&, Args& args) {
+    // A first list nothing else holds (`bind out = list_cat(out, run)`, the
+    // binding handing its list over) grows in place, as list_push grows
+    // one: a loop that joins runs onto a list it keeps copies each item
+    // once, not once per join. The second list's items move when it is
+    // held only here too (a run just made by a call).
+    if (!args.empty() && args[0].is_list() && args[0].as_list().unique()) {
+        ListRef list = std::move(args[0].as_list());
+        if (args.size() >= 2 && args[1].is_list()) {
+            ListRef& more = args[1].as_list();
+            std::vector<Value>& items = list_make_mut(list);
+            if (more.unique()) {
+                std::vector<Value>& moved = list_make_mut(more);
+                items.insert(items.end(), std::make_move_iterator(moved.begin()),
+                             std::make_move_iterator(moved.end()));
+            } else {
+                items.reserve(items.size() + std::max(items.size(), more.size()));
+                for (const Value& v : more.items()) items.push_back(clone_value(v));
+            }
+        }
+        return Value::list(std::move(list));
+    }
     std::vector<Value> items;
     const std::size_t n = std::min<std::size_t>(args.size(), 2);
     std::size_t total = 0;

@@ -110,6 +110,55 @@ TEST(ListBuiltins, ChangesNeverReachOtherHolders) {
     EXPECT_EQ(value_to_string(pushed.value()), "[1, [2], 3]");
 }
 
+// list_cat grows a first list nothing else holds in place and moves the
+// items of a second one held only by the call; a list held elsewhere,
+// either side, is copied and its holders keep what they had.
+TEST(ListBuiltins, CatGrowsOnlyListsNothingElseHolds) {
+    auto in = interp_new();
+    Value nested = L({N(7)});
+    {
+        Value a = L({N(1), nested});
+        ListObj* own = a.as_list().get();
+        std::vector<Value> args = {std::move(a), L({N(2), L({N(3)})})};
+        auto r = call_builtin(*in, "list_cat", args);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.value().as_list().get(), own);
+        EXPECT_EQ(value_to_string(r.value()), "[1, [7], 2, [3]]");
+        // Nested lists stay shared, not copied.
+        EXPECT_TRUE(r.value().as_list().items()[1].as_list().same(nested.as_list()));
+    }
+    struct Held {
+        const char* what;
+        bool keep_first, keep_second;
+    };
+    for (const Held h : {Held{"first held", true, false}, Held{"second held", false, true},
+                         Held{"both held", true, true}}) {
+        Value a = L({N(1)});
+        Value b = L({N(2), nested});
+        const Value a_kept = h.keep_first ? a : Value();
+        const Value b_kept = h.keep_second ? b : Value();
+        ListObj* own = a.as_list().get();
+        std::vector<Value> args = {std::move(a), std::move(b)};
+        auto r = call_builtin(*in, "list_cat", args);
+        ASSERT_TRUE(r.ok()) << h.what;
+        EXPECT_EQ(value_to_string(r.value()), "[1, 2, [7]]") << h.what;
+        EXPECT_EQ(r.value().as_list().get() == own, !h.keep_first) << h.what;
+        if (h.keep_first) {
+            EXPECT_EQ(value_to_string(a_kept), "[1]") << h.what;
+        }
+        if (h.keep_second) {
+            EXPECT_EQ(value_to_string(b_kept), "[2, [7]]") << h.what;
+        }
+    }
+    // A list joined to itself is held twice: copied, both halves whole.
+    Value self = L({N(1), N(2)});
+    std::vector<Value> twice = {self, self};
+    self = Value();
+    auto r = call_builtin(*in, "list_cat", twice);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(value_to_string(r.value()), "[1, 2, 1, 2]");
+}
+
 TEST(ListBuiltins, FunctionArguments) {
     SourceProbe p(
         "fn boom(x) { nosuch(x) }\n"
