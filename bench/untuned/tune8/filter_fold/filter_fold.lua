@@ -33,7 +33,7 @@ local function make_orders(n, seed, ncust, nprod)
   local out = {}
   for i = 0, n - 1 do
     seed = nxt(seed)
-    out[#out + 1] = {id = i, cust = 1 + seed % ncust, prod = 100 + (seed // 11) % nprod, qty = 1 + (seed // 3) % 6, status = states[(seed // 5) % 5 + 1]}
+    out[#out + 1] = {id = i, cust = 1 + seed % ncust, prod = 100 + math.floor(seed / 11) % nprod, qty = 1 + math.floor(seed / 3) % 6, status = states[math.floor(seed / 5) % 5 + 1]}
   end
   return out
 end

@@ -12,7 +12,7 @@ local function make_customers(n, seed)
   local out = {}
   for i = 0, n - 1 do
     local s = nxt(seed + i)
-    out[#out + 1] = {id = 10 + i * 2, name = "c" .. i, city = cities[s % 5 + 1], tier = tiers[(s // 5) % 3 + 1]}
+    out[#out + 1] = {id = 10 + i * 2, name = "c" .. i, city = cities[s % 5 + 1], tier = tiers[math.floor(s / 5) % 3 + 1]}
   end
   return out
 end
@@ -35,7 +35,7 @@ end
 
 local function price_of(deal, price, qty)
   if deal.tag == "full" then return price * qty
-  elseif deal.tag == "off" then return (price * qty * (100 - deal.pct)) // 100
+  elseif deal.tag == "off" then return math.floor(price * qty * (100 - deal.pct) / 100)
   else return 0 end
 end
 
@@ -78,7 +78,7 @@ local function round_groups(customers, products, seed, n)
   local tiers = {{"gold", 0, 0}, {"silver", 0, 0}, {"bronze", 0, 0}}
   for i = 1, n do
     seed = nxt(seed)
-    local o = {cust = 10 + (seed % #customers) * 2, sku = "sku" .. (100 + (seed // 13) % #products), qty = 1 + seed % 4, kind = (seed // 7) % 9}
+    local o = {cust = 10 + (seed % #customers) * 2, sku = "sku" .. (100 + math.floor(seed / 13) % #products), qty = 1 + seed % 4, kind = math.floor(seed / 7) % 9}
     local c = list_find(customers, function(c) return c.id == o.cust end)
     local p = list_find(products, function(p) return p.sku == o.sku end)
     local amount = price_of(deal_of(o.kind), p.price, o.qty)

@@ -27,7 +27,7 @@ local function make_products(n, seed)
   local out = {}
   for i = 0, n - 1 do
     seed = nxt(seed)
-    out[#out + 1] = {id = 200 + i, name = "p" .. i, line = lines[(seed // 7) % 7 + 1], price = 100 + seed % 4900}
+    out[#out + 1] = {id = 200 + i, name = "p" .. i, line = lines[math.floor(seed / 7) % 7 + 1], price = 100 + seed % 4900}
   end
   return out
 end
