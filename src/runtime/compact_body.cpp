@@ -1904,10 +1904,14 @@ private:
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
             if (!p.again) continue;
-            if (p.loop && reads.expr(*p.loop->cond)) return nullptr;
+            // The loop's next round runs the read itself again, on the
+            // same list: there it counts (`bind r = rows[0]` in a loop
+            // that never binds `rows` found unit in its second round).
+            const ItemReads again{t, reads.item, nullptr};
+            if (p.loop && again.expr(*p.loop->cond)) return nullptr;
             // The loop may end instead of binding `xs` anew in its next
             // round: what follows it is scanned too.
-            if (reads.seq(*p.block, 0) == ItemReads::kRead) return nullptr;
+            if (again.seq(*p.block, 0) == ItemReads::kRead) return nullptr;
         }
         return &ix;
     }

@@ -1304,6 +1304,63 @@ bind start = do {
               "error: no field 'n' on Pair { key: b, members: [1] } | start > walk_put > put");
 }
 
+// An item read at a constant place in a loop that never binds its list
+// anew (`bind r = rows[0]`) is read again by the next round: it stays in
+// the list, as the JIT road leaves it.
+TEST(CompactBodies, ItemsReadInALoopStayForTheNextRound) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"a record's field bound",
+         R"(form Product { id: num, price: num }
+bind start = do {
+    bind products = [Product(1, 5), Product(2, 7)]
+    bind n = 0
+    while n < 3 {
+        bind p = products[0]
+        bind a = p.price
+        bind n = n + 1
+    }
+    print(a)
+})",
+         "5\n"},
+        {"a record's field summed in a function",
+         R"(form Product { id: num, price: num }
+fn f(products) {
+    bind n = 0
+    bind t = 0
+    while n < 3 {
+        bind p = products[1]
+        bind t = t + 2 * p.price
+        bind n = n + 1
+    }
+    t
+}
+bind start = do { print(f([Product(1, 5), Product(2, 7)])) })",
+         "42\n"},
+        {"a row's item summed",
+         R"(bind start = do {
+    bind rows = [[5, 1], [7, 2]]
+    bind n = 0
+    bind t = 0
+    while n < 3 {
+        bind r = rows[0]
+        bind t = t + 2 * r[0]
+        bind n = n + 1
+    }
+    print(t)
+})",
+         "30\n"},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 TEST(CompactBodies, ListsPoppedAsTheGuideShowsLoseTheirLastItemInPlace) {
     const InPlaceCase cases[] = {
         {"a stack popped to the end",
