@@ -1283,6 +1283,20 @@ fn sizes(gs) { list_map(gs, |g| g.key + "=" + str(len(g.members)) + "/" + str(g.
     print(sizes(gs), " ", sizes(before), " ", before[1].members)
 })",
          "[a=2/2, b=2/2] [a=1/1, b=1/1] [1]\n", false},
+        {"a failure caught by try leaves the caller's list as it was",
+         R"(form Pair { key: str, members: list }
+fn grow_all(gs) {
+    bind gs = walk_put(gs, "a", 1)
+    walk_put(gs, "b", 2)
+}
+bind start = do {
+    bind gs = [Group("a", 1, [0]), Pair("b", [1])]
+    print(try(grow_all, gs), " ", sizes([gs[0]]), " ", gs[1].members)
+    print(try(grow_all, [Group("a", 1, [0]), Pair("b", [1])]))
+})",
+         "Err(no field 'n' on Pair { key: b, members: [1] }) [a=1/1] [1]\n"
+         "Err(no field 'n' on Pair { key: b, members: [1] })\n",
+         false},
         {"a place past the end leaves the list as it was",
          R"(bind start = do {
     bind gs = [Group("a", 1, [0])]
