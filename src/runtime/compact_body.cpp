@@ -389,6 +389,9 @@ private:
             }
         }
         const std::int32_t mark = next_;
+        // Before the operands' ops, which other steps below look at from
+        // first_op on.
+        const std::size_t drop_row = put_back_row_drop(c, dst);
         const std::size_t first_op = out_.ops.size();
         std::vector<const lang::Expr*> es;
         es.reserve(c.args.size());
@@ -464,6 +467,8 @@ private:
             code = Code::kListGet;
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
+        // A row taken out by the call itself (RowTake) needs no drop.
+        if (drop_row != kNoOp && !row.set) out_.ops[drop_row].c = static_cast<std::int32_t>(out_.calls.size() - 1);
         // `len(xs[i])`: the item read just before is the call's one
         // argument, a temporary nothing else reads.
         if (ops.size() == 1 && c.args[0].kind() == lang::Expr::Index && ops[0] >= out_.named && !out_.ops.empty()) {
@@ -473,6 +478,70 @@ private:
         }
         emit(code, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
         next_ = mark;
+    }
+
+    static constexpr std::size_t kNoOp = ~std::size_t{0};
+
+    // `list_set(gs, i, V)` in a call op of its own, `gs` a named slot that
+    // the call hands over (nothing reads it after the call), `i` a named
+    // slot or a number, V a value worked out before the call that reads no
+    // `gs` and binds nothing (plain_value): a kDropRow before V's ops, whose
+    // Call the caller fills in (until then it does nothing); kNoOp for any
+    // other call.
+    std::size_t put_back_row_drop(const lang::CallExpr& c, std::int32_t dst) {
+        const auto* id = c.callee->get_if<lang::IdentExpr>();
+        if (!id || id->slot >= 0 || c.args.size() != 3 || !named_slot(c.args[0])) return kNoOp;
+        const auto core = find_core_builtin(id->name);
+        if (!core || *core != BuiltinId::list_set) return kNoOp;
+        const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
+        if (t >= 64) return kNoOp;
+        const lang::Expr& at = c.args[1];
+        if (at.kind() != lang::Expr::Number && !(named_slot(at) && at.known<lang::IdentExpr>().slot != t))
+            return kNoOp;
+        const lang::Expr& v = c.args[2];
+        if (deferrable(v) || !plain_value(v, t, 0)) return kNoOp;
+        const bool tail = tail_call_ == &c && is_call_;
+        if (!tail && t != dst && !unread_after(c, t)) return kNoOp;
+        const std::int32_t index = at.kind() == lang::Expr::Number ? constant_of(at) : at.known<lang::IdentExpr>().slot;
+        return emit(Code::kDropRow, t, index, -1);
+    }
+    // Whether `e` is made only of constants, names other than slot `t`,
+    // arithmetic, lists, item and field reads, and calls of names (of
+    // such values): it binds no name of the frame and makes no closure, so
+    // nothing it runs reads `t` (a callee sees none of the frame's slots).
+    static bool plain_value(const lang::Expr& e, std::int32_t t, int depth) {
+        if (depth > 8) return false;
+        const auto all = [&](const std::vector<lang::Expr>& es) {
+            for (const lang::Expr& x : es)
+                if (!plain_value(x, t, depth + 1)) return false;
+            return true;
+        };
+        switch (e.kind()) {
+            case lang::Expr::Str:
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Unit: return true;
+            case lang::Expr::Ident: return e.known<lang::IdentExpr>().slot != t;
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                return plain_value(*b.left, t, depth + 1) && plain_value(*b.right, t, depth + 1);
+            }
+            case lang::Expr::Array: return all(e.known<lang::ArrayExpr>().elems);
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                return plain_value(*ix.target, t, depth + 1) && plain_value(*ix.index, t, depth + 1);
+            }
+            case lang::Expr::MethodCall: {
+                const auto& m = e.known<lang::MethodCallExpr>();
+                return plain_value(*m.receiver, t, depth + 1) && all(m.args);
+            }
+            case lang::Expr::Call: {
+                const auto& c = e.known<lang::CallExpr>();
+                return c.callee->kind() == lang::Expr::Ident && c.callee->known<lang::IdentExpr>().slot != t &&
+                       all(c.args);
+            }
+            default: return false;
+        }
     }
 
     // The name of the core `len` (under any spelling), with no local of it.
@@ -1835,10 +1904,14 @@ private:
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
             if (!p.again) continue;
-            if (p.loop && reads.expr(*p.loop->cond)) return nullptr;
+            // The loop's next round runs the read itself again, on the
+            // same list: there it counts (`bind r = rows[0]` in a loop
+            // that never binds `rows` found unit in its second round).
+            const ItemReads again{t, reads.item, nullptr};
+            if (p.loop && again.expr(*p.loop->cond)) return nullptr;
             // The loop may end instead of binding `xs` anew in its next
             // round: what follows it is scanned too.
-            if (reads.seq(*p.block, 0) == ItemReads::kRead) return nullptr;
+            if (again.seq(*p.block, 0) == ItemReads::kRead) return nullptr;
         }
         return &ix;
     }

@@ -244,6 +244,14 @@ enum Code : std::uint8_t {
     // statements' ops after it are skipped (jump to a); anything else goes
     // on to them.
     kSwapItems,
+    // `list_set(gs, i, Group(g.key, ..., list_push(g.members, v)))`, `gs` a
+    // named slot nothing reads again and `i` a named slot or a number,
+    // before the value's ops (which read no `gs` and bind nothing): the
+    // record at a's place b leaves the list when the slot holds the list
+    // alone, the name means the built-in (the Call at c) and the record has
+    // another holder (runtime/eval.cpp, drop_put_back_row); c below 0, a
+    // call that takes its row itself, does nothing.
+    kDropRow,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -1799,6 +1799,31 @@ struct LentTexts {
     }
 };
 
+// A kDropRow (compact::Code): the record at the put back's place leaves a
+// list the slot holds alone before the new record is worked out, so that
+// the record's other holder (`g` of `bind g = gs[i]`) holds it alone and
+// may let go of the field the new record grows (field_take.h). Nothing but
+// the call can reach the list's items meanwhile, and the call writes over
+// that place. Only a record another value still holds leaves (nothing is
+// freed earlier than it was), only while the name means the built-in and
+// the program cannot load a script (which could give it another meaning
+// while the value runs), and never past the end, where the call leaves the
+// list as it was.
+TOVU_NOINLINE void drop_put_back_row(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Op& op) {
+    if (op.c < 0) return;
+    const compact::Call& cl = fn.calls[static_cast<std::size_t>(op.c)];
+    if (lent_slot(fn, op.a) || in.may_load_scripts || !core_site_holds(in, cl, base, scope)) return;
+    Value& list = base[op.a];
+    if (!list.is_list() || !list.as_list().unique()) return;
+    const Value& at = operand_at(base, fn.consts.data(), op.b);
+    if (!at.is_number()) return;
+    const std::uint64_t k = item_index(at.as_number());
+    if (k >= list.as_list().size()) return;
+    Value& row = list_make_mut(list.as_list())[k];
+    if (row.kind() == Value::Struct && row.struct_ptr().use_count() > 1) row = Value();
+}
+
 TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                               const compact::Call& cl) {
     ArgList list;
@@ -3225,7 +3250,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
-        &&op_loop_len, &&op_swap_items,
+        &&op_loop_len, &&op_swap_items, &&op_drop_row,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4081,6 +4106,9 @@ op_swap_items:
         pc = next;
         TOVU_DISPATCH();
     }
+    TOVU_NEXT();
+op_drop_row:
+    drop_put_back_row(in, *fn, base, scope, *pc);
     TOVU_NEXT();
 op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1

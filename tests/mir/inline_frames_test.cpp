@@ -52,6 +52,21 @@ MirFunction bump_fn() {
               "bump");
 }
 MirFunction make_fn() { return fn(1, 1, {{{call(2, "g.n", {c(1)}), call(0, "Group", {c(2)})}}}, "make"); }
+// put(gs, i, g, v) = list_set(gs, i, Group(list_push(g.items, v))): a
+// helper that does the put back itself; put_aside(gs, i, g, v) sets a
+// list other than its first parameter.
+MirFunction put_fn() {
+    return fn(4, 3,
+              {{{call(5, "g.items", {c(3)}), call(5, "list_push", {c(5), c(4)}), call(6, "Group", {c(5)}),
+                 call(7, "list_set", {c(1), c(2), c(6)}), use(0, c(7))}}},
+              "put");
+}
+MirFunction put_aside_fn() {
+    return fn(4, 3,
+              {{{call(5, "g.items", {c(3)}), call(5, "list_push", {c(5), c(4)}), call(6, "Group", {c(5)}),
+                 call(7, "list_set", {c(5), c(2), c(6)}), use(0, c(7))}}},
+              "put_aside");
+}
 const std::vector<std::string> kPutBack{"Group", "list_push", "list_set"};
 
 // sq(x) = x * x, which fails for a text.
@@ -203,6 +218,25 @@ const std::vector<FrameCase> kFrameCases = {
      [] { return std::vector<MirFunction>{bump_fn()}; }, {},
      "bb0: _4 = copy _1[0i]; _5 = call fn bump(copy _4, copy _3); _6 = call fn list_set(copy _1, 0i, copy _5); return",
      0, true, kPutBack},
+    // A helper that puts back itself is copied where its answer is the
+    // caller's (`return put(gs, i, g, v)` in a walk): the copy is the
+    // walk's own put back. Its answer used otherwise, or a helper that sets
+    // another list, stays a call.
+    {"put_back_helper_as_the_callers_answer",
+     [] { return fn(3, 1, {{{call(4, "put", {c(1), i(0), c(2), c(3)}), use(0, c(4))}}}, "main"); },
+     [] { return std::vector<MirFunction>{put_fn()}; }, {},
+     "bb0: goto bb2 | bb1: _0 = copy _4; return | bb2: _10 = call fn g.items(copy _2) @1; _10 = call fn "
+     "list_push(copy _10, copy _3) @1; _11 = call fn Group(copy _10) @1; _4 = call fn list_set(copy _1, 0i, copy "
+     "_11) @1; goto bb1 || @1 put",
+     1, true, kPutBack},
+    {"put_back_helper_printed_stays",
+     [] { return fn(3, 2, {{{call(4, "put", {c(1), i(0), c(2), c(3)}), call(5, "print", {c(4)})}}}, "main"); },
+     [] { return std::vector<MirFunction>{put_fn()}; }, {},
+     "bb0: _4 = call fn put(copy _1, 0i, copy _2, copy _3); _5 = call fn print(copy _4); return", 0, true, kPutBack},
+    {"helper_setting_another_list_stays",
+     [] { return fn(3, 1, {{{call(4, "put_aside", {c(1), i(0), c(2), c(3)}), use(0, c(4))}}}, "main"); },
+     [] { return std::vector<MirFunction>{put_aside_fn()}; }, {},
+     "bb0: _4 = call fn put_aside(copy _1, 0i, copy _2, copy _3); _0 = copy _4; return", 0, true, kPutBack},
     {"list_growing_helper_elsewhere_stays",
      [] { return fn(2, 2, {{{call(3, "bump", {c(1), c(2)}), call(4, "print", {c(3)})}}}, "main"); },
      [] { return std::vector<MirFunction>{bump_fn()}; }, {},

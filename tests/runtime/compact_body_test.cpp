@@ -1212,6 +1212,169 @@ bind start = do {
 // Each answer is the statement's as written: a stack popped to the end and
 // once more, a list another name holds, a text in the slot, a name of the
 // three that means something else.
+// A group record read in a walk (`bind g = gs[i]`) and put back with its
+// members grown (`list_set(gs, i, Group(g.key, list_push(g.members, v)))`,
+// in the walk or in a helper handed the list, the place and the record)
+// grows the members where they lie: the put back's list, held by its
+// argument alone, lets go of the old record first. A record or a list
+// still held elsewhere keeps what it held, and a bad index fails as
+// before.
+TEST(CompactBodies, RecordsPutBackWithAGrownListGrowItInPlace) {
+    const std::string prelude = R"(form Group { key: str, n: num, members: list }
+fn put(gs, i, g, v) { list_set(gs, i, Group(g.key, g.n + 1, list_push(g.members, v))) }
+fn walk_put(gs, key, v) {
+    bind i = 0
+    while i < len(gs) {
+        bind g = gs[i]
+        if g.key == key { return put(gs, i, g, v) }
+        bind i = i + 1
+    }
+    list_push(gs, Group(key, 1, [v]))
+}
+fn walk_inline(gs, key, v) {
+    bind i = 0
+    while i < len(gs) {
+        bind g = gs[i]
+        if g.key == key { return list_set(gs, i, Group(g.key, g.n + 1, list_push(g.members, v))) }
+        bind i = i + 1
+    }
+    list_push(gs, Group(key, 1, [v]))
+}
+fn sizes(gs) { list_map(gs, |g| g.key + "=" + str(len(g.members)) + "/" + str(g.n)) }
+)";
+    const InPlaceCase cases[] = {
+        {"the walk's own put back",
+         R"(bind start = do {
+    bind gs = []
+    bind k = 0
+    while k < 400 {
+        bind gs = walk_inline(gs, "k" + str(k % 3), k)
+        bind k = k + 1
+    }
+    print(sizes(gs), " ", gs[2].members[132])
+})",
+         "[k0=134/134, k1=133/133, k2=133/133] 398\n", true},
+        {"a helper's put back",
+         R"(bind start = do {
+    bind gs = []
+    bind k = 0
+    while k < 400 {
+        bind gs = walk_put(gs, "k" + str(k % 4), k)
+        bind k = k + 1
+    }
+    print(sizes(gs), " ", gs[3].members[99])
+})",
+         "[k0=100/100, k1=100/100, k2=100/100, k3=100/100] 399\n", true},
+        {"the old record kept by another name",
+         R"(bind start = do {
+    bind gs = [Group("a", 1, [0])]
+    bind kept = gs[0]
+    bind gs = walk_put(gs, "a", 5)
+    bind gs = walk_inline(gs, "a", 6)
+    print(sizes(gs), " ", kept.members, " ", gs[0].members)
+})",
+         "[a=3/3] [0] [0, 5, 6]\n", false},
+        {"the list kept by another name",
+         R"(bind start = do {
+    bind gs = [Group("a", 1, [0]), Group("b", 1, [1])]
+    bind before = gs
+    bind gs = walk_put(gs, "b", 7)
+    bind gs = walk_inline(gs, "a", 8)
+    print(sizes(gs), " ", sizes(before), " ", before[1].members)
+})",
+         "[a=2/2, b=2/2] [a=1/1, b=1/1] [1]\n", false},
+        {"a failure caught by try leaves the caller's list as it was",
+         R"(form Pair { key: str, members: list }
+fn grow_all(gs) {
+    bind gs = walk_put(gs, "a", 1)
+    walk_put(gs, "b", 2)
+}
+bind start = do {
+    bind gs = [Group("a", 1, [0]), Pair("b", [1])]
+    print(try(grow_all, gs), " ", sizes([gs[0]]), " ", gs[1].members)
+    print(try(grow_all, [Group("a", 1, [0]), Pair("b", [1])]))
+})",
+         "Err(no field 'n' on Pair { key: b, members: [1] }) [a=1/1] [1]\n"
+         "Err(no field 'n' on Pair { key: b, members: [1] })\n",
+         false},
+        {"a place past the end leaves the list as it was",
+         R"(bind start = do {
+    bind gs = [Group("a", 1, [0])]
+    bind g = gs[0]
+    bind gs = put(gs, 3, g, 9)
+    print(sizes(gs), " ", g.members)
+})",
+         "[a=1/1] [0]\n", false},
+    };
+    expect_in_place(prelude, cases);
+    // A failure while the new record is made, after the old one left its
+    // place, reports what it reported.
+    Interpreter in;
+    EXPECT_EQ(run_traced(in, prelude + R"(form Pair { key: str, members: list }
+bind start = do {
+    bind gs = [Pair("a", [0]), Pair("b", [1])]
+    print(walk_put(gs, "b", 2))
+})"),
+              "error: no field 'n' on Pair { key: b, members: [1] } | start > walk_put > put");
+}
+
+// An item read at a constant place in a loop that never binds its list
+// anew (`bind r = rows[0]`) is read again by the next round: it stays in
+// the list, as the JIT road leaves it.
+TEST(CompactBodies, ItemsReadInALoopStayForTheNextRound) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"a record's field bound",
+         R"(form Product { id: num, price: num }
+bind start = do {
+    bind products = [Product(1, 5), Product(2, 7)]
+    bind n = 0
+    while n < 3 {
+        bind p = products[0]
+        bind a = p.price
+        bind n = n + 1
+    }
+    print(a)
+})",
+         "5\n"},
+        {"a record's field summed in a function",
+         R"(form Product { id: num, price: num }
+fn f(products) {
+    bind n = 0
+    bind t = 0
+    while n < 3 {
+        bind p = products[1]
+        bind t = t + 2 * p.price
+        bind n = n + 1
+    }
+    t
+}
+bind start = do { print(f([Product(1, 5), Product(2, 7)])) })",
+         "42\n"},
+        {"a row's item summed",
+         R"(bind start = do {
+    bind rows = [[5, 1], [7, 2]]
+    bind n = 0
+    bind t = 0
+    while n < 3 {
+        bind r = rows[0]
+        bind t = t + 2 * r[0]
+        bind n = n + 1
+    }
+    print(t)
+})",
+         "30\n"},
+    };
+    for (const Case& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 TEST(CompactBodies, ListsPoppedAsTheGuideShowsLoseTheirLastItemInPlace) {
     const InPlaceCase cases[] = {
         {"a stack popped to the end",

@@ -182,7 +182,48 @@ bool callee_shape_ok(const MirFunction& c, const FunctionTable& table, const Inl
 // name of its own, between): as the value list_set puts back, a value
 // list_push adds, or a field of a new record (`Group(g.key, add(g.items,
 // v))`). There a helper that calls them is copied too.
-bool put_back_site(const MirFunction& f, BlockId b, std::size_t s, const InlineRules& rules) {
+// Whether `c`'s answer is a list_set of its first parameter (`fn put(gs,
+// i, g, v) { list_set(gs, i, Group(g.key, ..., list_push(g.members, v)))
+// }`): a helper that does the put back itself. The answer is the call's
+// destination copied into the return slot, the list the parameter itself
+// or a name the entry block binds to it.
+bool puts_back_first_param(const MirFunction& c) {
+    if (c.param_count < 3 || c.blocks.empty()) return false;
+    std::unordered_set<LocalId> first{1};
+    for (const auto& st : c.blocks[0].statements)
+        if (st.kind == MirStatementKind::Use && st.operands.size() == 1 && st.operands[0].reads_local() &&
+            first.count(st.operands[0].local))
+            first.insert(st.dest);
+    for (const auto& b : c.blocks) {
+        if (!b.terminator || b.terminator->kind != MirTerminator::Return) continue;
+        const auto& sts = b.statements;
+        std::size_t k = sts.size();
+        auto skip_marks = [&] {
+            while (k > 0 && (sts[k - 1].kind == MirStatementKind::StorageLive ||
+                             sts[k - 1].kind == MirStatementKind::StorageDead))
+                --k;
+        };
+        skip_marks();
+        if (k == 0) return false;
+        LocalId answer = 0;
+        if (sts[k - 1].kind == MirStatementKind::Use && sts[k - 1].dest == 0 && sts[k - 1].operands.size() == 1 &&
+            sts[k - 1].operands[0].reads_local()) {
+            answer = sts[k - 1].operands[0].local;
+            --k;
+            skip_marks();
+        }
+        if (k == 0) return false;
+        const MirStatement& put = sts[k - 1];
+        if (put.kind != MirStatementKind::Call || put.dest != answer || put.callee().tag != MirConstant::FnRef ||
+            put.callee().constant.text != "list_set" || put.arg_count() != 3 || !put.arg(0).reads_local() ||
+            !first.count(put.arg(0).local))
+            return false;
+    }
+    return true;
+}
+
+bool put_back_site(const MirFunction& f, BlockId b, std::size_t s, const InlineRules& rules,
+                   const MirFunction* callee = nullptr) {
     if (!rules.frames || !rules.put_back_builtins) return false;
     const std::vector<MirStatement>& sts = f.blocks[b].statements;
     LocalId answer = sts[s].dest;
@@ -199,6 +240,12 @@ bool put_back_site(const MirFunction& f, BlockId b, std::size_t s, const InlineR
         ++k;
         skip_marks();
     }
+    // The answer of a helper that puts back itself, handed back as the
+    // caller's answer (`return put(gs, i, g, v)` in a walk): its copy is
+    // the walk's own put back.
+    if (callee && answer == 0 && k == sts.size() && f.blocks[b].terminator &&
+        f.blocks[b].terminator->kind == MirTerminator::Return && puts_back_first_param(*callee))
+        return true;
     if (k == sts.size()) return false;
     const MirStatement& put = sts[k];
     if (put.kind != MirStatementKind::Call || put.callee().tag != MirConstant::FnRef ||
@@ -467,7 +514,7 @@ std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t l
                 // A put back's copy pays wherever it runs: the form it is
                 // handed stays where it lies in the list.
                 if ((known->second == 1 && (repeats.empty() || repeats[b])) ||
-                    (known->second == 2 && put_back_site(f, b, s, rules)))
+                    (known->second == 2 && put_back_site(f, b, s, rules, &it->second)))
                     callee = &it->second;
             }
         }
