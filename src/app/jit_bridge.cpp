@@ -696,6 +696,11 @@ const Record* method_receiver(JitWord w) {
         out = jit::bool_word(a && a->v.is_str() && r->v.as_str().find(a->v.as_str()) != std::string::npos);
         return true;
     }
+    // `v.tag` of a variant: its name, with no argument list and no look-up.
+    if (n == 1 && site.method_id == runtime::MethodId::Tag && r->v.kind() == Value::Variant) {
+        out = encode(Value::str(r->v.as_variant().variant));
+        return true;
+    }
     // A form's field, read where it is (a missing one takes the ordinary
     // way, which reports it).
     if (n == 1 && r->v.kind() == Value::Struct)
