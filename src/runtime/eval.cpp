@@ -14,6 +14,7 @@
 #include "lang/utf8.h"
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
+#include "runtime/bare_variants.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_library.h"
 #include "runtime/builtin_table.h"
@@ -1630,14 +1631,8 @@ TOVU_NOINLINE void remember_global_read(const Interpreter& in, std::string_view 
         return;
     }
     // A variant without parts (`Blank`, `Cross`) read by its bare name is
-    // the same value at every read: made once and shared, as nothing
-    // changes a variant once it is made. A function of that name comes
-    // first, as resolve_name takes it first.
-    if (in.functions.find(name) != in.functions.end()) return;
-    const auto v = in.variant_defs.find(name);
-    if (v == in.variant_defs.end() || v->second.second != 0) return;
-    g.value = Value::variant(v->second.first, std::string(variant_name_of(name)), {});
-    g.epoch = in.names_epoch;
+    // the same value at every read: made once and shared.
+    if (bare_variant_value(in, name, g.value)) g.epoch = in.names_epoch;
 }
 
 // The index of a compact item read as a number (an operand, or
@@ -2677,17 +2672,6 @@ TOVU_NOINLINE bool compact_field_into(const compact::Method& m, const Value& rec
     // Read before `dst` is written: it may be the slot that holds the record.
     if (v->is_number() && dst.owns_nothing()) dst.plain_to_number(v->as_number());
     else field_copy_into(*v, dst);
-    return true;
-}
-
-// `v.tag` of a variant where the variant lies: its name written straight
-// into `dst`, with no copy of the variant and no look-up of the method by
-// its name. False, with nothing done, for anything else.
-[[gnu::always_inline]] inline bool variant_tag_into(const compact::Method& m, const Value& recv, Value& dst) {
-    if (m.id != MethodId::Tag || m.argc != 0 || recv.kind() != Value::Variant) return false;
-    // Made before `dst` is written: it may be the slot that holds the variant.
-    Value tag = Value::str(recv.as_variant().variant);
-    dst = std::move(tag);
     return true;
 }
 
@@ -4164,9 +4148,11 @@ op_method:
             if (pc->a != m.receiver) base[m.receiver] = Value();
             TOVU_NEXT();
         }
-        // `a.tag` of a variant in a named slot or a temporary; a temporary
-        // lets go of the variant, as the general read does.
-        if (m.receiver >= 0 && variant_tag_into(m, base[m.receiver], base[pc->a])) {
+        // `a.tag` of a variant in a named slot or a temporary, with no copy
+        // of the variant and no look-up of the method by its name; a
+        // temporary lets go of the variant, as the general read does.
+        if (m.id == MethodId::Tag && m.argc == 0 && m.receiver >= 0 &&
+            variant_tag_into(base[m.receiver], base[pc->a])) {
             if (m.receiver >= fn->named && pc->a != m.receiver) base[m.receiver] = Value();
             TOVU_NEXT();
         }
