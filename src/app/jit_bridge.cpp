@@ -472,8 +472,18 @@ struct MadeClosure {
 };
 MadeClosure g_made_closures[16] = {};
 
+// The texts `v.tag` gave, by the variant's name: constant records, so that
+// comparing two marks' tags (`a.tag == b.tag`) makes and frees no record.
+// Freed with the run's records.
+struct MadeTag {
+    std::string name;
+    JitWord word = 0;
+};
+MadeTag g_made_tags[16] = {};
+
 void delete_all_records() {
     std::fill(std::begin(g_made_closures), std::end(g_made_closures), MadeClosure{});
+    for (MadeTag& t : g_made_tags) t = MadeTag{};
     // Captured words are records of either list: free them without
     // following one another.
     while (g_closures) {
@@ -690,12 +700,34 @@ const Record* method_receiver(JitWord w) {
 // the compiler's own choice went with every case added there (out of
 // line, the call costs a program of method calls some 4% more
 // instructions).
+JitWord constant_word(Value&& v);
+
+// A variant's name as a text word: the constant one kept for that name,
+// or (more names than are kept) a record of its own.
+[[gnu::noinline]] JitWord tag_text(const std::string& name) {
+    for (MadeTag& t : g_made_tags) {
+        if (t.word == 0) {
+            t.name = name;
+            t.word = constant_word(Value::str(name));
+            return t.word;
+        }
+        if (t.name == name) return t.word;
+    }
+    return encode(Value::str(name));
+}
+
 [[gnu::always_inline]] inline bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words,
                                                    std::uint64_t n, JitWord& out) {
     // `t.contains(c)` of two texts, searched where they are.
     if (n == 2 && site.method_id == runtime::MethodId::Contains && r->v.is_str()) {
         const Record* a = record_of(words[1]);
         out = jit::bool_word(a && a->v.is_str() && r->v.as_str().find(a->v.as_str()) != std::string::npos);
+        return true;
+    }
+    // `v.tag` of a variant: its name's constant text, with no argument list
+    // and no look-up of the method.
+    if (n == 1 && site.method_id == runtime::MethodId::Tag && r->v.kind() == Value::Variant) {
+        out = tag_text(r->v.as_variant().variant);
         return true;
     }
     // A form's field, read where it is (a missing one takes the ordinary

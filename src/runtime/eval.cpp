@@ -14,6 +14,7 @@
 #include "lang/utf8.h"
 #include "platform/number_cast.h"
 #include "runtime/arg_list.h"
+#include "runtime/bare_variants.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_library.h"
 #include "runtime/builtin_table.h"
@@ -1624,9 +1625,14 @@ TOVU_NOINLINE void remember_global_read(const Interpreter& in, std::string_view 
                                         CompactFn::GlobalRead& g) {
     if (scope_may_hide(in, scope)) return;
     const auto found = in.globals.find(name);
-    if (found == in.globals.end()) return;
-    g.value = found->second;
-    g.epoch = in.names_epoch;
+    if (found != in.globals.end()) {
+        g.value = found->second;
+        g.epoch = in.names_epoch;
+        return;
+    }
+    // A variant without parts (`Blank`, `Cross`) read by its bare name is
+    // the same value at every read: made once and shared.
+    if (bare_variant_value(in, name, g.value)) g.epoch = in.names_epoch;
 }
 
 // The index of a compact item read as a number (an operand, or
@@ -4168,6 +4174,14 @@ op_method:
         if (m.argc == 0 && !m.in_place && m.receiver >= fn->named &&
             compact_field_into(m, base[m.receiver], base[pc->a])) {
             if (pc->a != m.receiver) base[m.receiver] = Value();
+            TOVU_NEXT();
+        }
+        // `a.tag` of a variant in a named slot or a temporary, with no copy
+        // of the variant and no look-up of the method by its name; a
+        // temporary lets go of the variant, as the general read does.
+        if (m.id == MethodId::Tag && m.argc == 0 && m.receiver >= 0 &&
+            variant_tag_into(base[m.receiver], base[pc->a])) {
+            if (m.receiver >= fn->named && pc->a != m.receiver) base[m.receiver] = Value();
             TOVU_NEXT();
         }
         EvalResult r = compact_method(in, *fn, base, scope, m);

@@ -198,7 +198,7 @@ Value Value::make_struct(std::string_view name, std::vector<std::pair<std::strin
     return r;
 }
 Value Value::variant(std::string enum_name, std::string variant, std::vector<Value> payload) {
-    auto s = std::make_shared<VariantValue>();
+    auto s = std::__make_shared<VariantValue, __gnu_cxx::_S_single>();
     s->enum_name = std::move(enum_name);
     s->variant = std::move(variant);
     s->payload = std::move(payload);

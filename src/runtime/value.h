@@ -248,7 +248,11 @@ struct Value {
     enum Kind : std::uint8_t { Str, Number, Bool, Unit, List, Ok, Err, Fn, Struct, Variant };
     using FnPtr = std::shared_ptr<const FnValue>;
     using StructPtr = StructRef;
-    using VariantPtr = std::shared_ptr<const VariantValue>;
+    // A variant and every value that reaches it belong to one thread
+    // (values cross threads as transferable copies, as records do), so its
+    // holders are counted plainly: a board of nine variants is copied and
+    // dropped with no locked instruction per cell.
+    using VariantPtr = std::__shared_ptr<const VariantValue, __gnu_cxx::_S_single>;
 
     Value() noexcept : kind_(Unit) {}
     // A copy or move of a text keeps what is known of its characters, not
