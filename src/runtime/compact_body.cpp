@@ -13,6 +13,7 @@
 #include "runtime/arm_locals.h"
 #include "runtime/builtin_table.h"
 #include "runtime/interpreter.h"
+#include "runtime/leaf_inline.h"
 #include "runtime/ops.h"
 #include "runtime/resolve.h"
 
@@ -46,12 +47,15 @@ public:
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen ||
-                op.code == Code::kListGet) {
+                op.code == Code::kListGet || op.code == Code::kInlineGuard) {
                 const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
                 std::memcpy(&op.b, &c, sizeof c);
             }
         return ok_;
     }
+
+    // Calls of small helpers are written in place from `in`'s functions.
+    void inline_from(Interpreter* in) { in_ = in; }
 
 private:
     std::int32_t temp() {
@@ -374,6 +378,52 @@ private:
             ok_ = false;
             return;
         }
+        if (inline_call(c, *id, dst)) return;
+        plain_call(c, *id, dst);
+    }
+
+    // `larger_at(out, j, v)` of `fn larger_at(xs, j, v) { if j >= 0 { xs[j]
+    // > v } else { false } }`: the helper's body of the caller's slots in
+    // place of the call, behind a kInlineGuard whose other way is the call
+    // (runtime/leaf_inline.h). The arguments are slots bound on every way
+    // here (no read by name) and constants, so the body reads what the
+    // call would have handed over, and nothing runs before it that the
+    // call would have run first.
+    bool inline_call(const lang::CallExpr& c, const lang::IdentExpr& id, std::int32_t dst) {
+        if (!in_ || id.slot >= 0 || c.args.empty() || find_core_builtin(id.name)) return false;
+        const auto it = in_->functions.find(id.name);
+        if (it == in_->functions.end() || !it->second) return false;
+        std::vector<const lang::Expr*> args;
+        for (const lang::Expr& a : c.args) {
+            if (a.kind() == lang::Expr::Ident && !named_slot(a)) return false;
+            args.push_back(&a);
+        }
+        std::unique_ptr<lang::Expr> body = leaf_body_for_call(*it->second, args);
+        if (!body) return false;
+        const std::size_t guard = emit(Code::kInlineGuard, 0);
+        const auto first = static_cast<std::int32_t>(out_.ops.size());
+        const std::int32_t mark = next_;
+        into(*body, dst);
+        next_ = mark;
+        const std::size_t past = emit(Code::kJump, 0);
+        out_.inline_spans.push_back({first, static_cast<std::int32_t>(past), id.name});
+        out_.ops[guard].a = static_cast<std::int32_t>(out_.ops.size());
+        const std::size_t call_at = out_.calls.size();
+        plain_call(c, id, dst);
+        if (out_.calls.size() == call_at + 1 && out_.ops.back().code == Code::kCall) {
+            out_.ops[guard].b = static_cast<std::int32_t>(call_at);
+            out_.calls[call_at].inlined = it->second.get();
+        } else {
+            // Some other form of the call: it always runs.
+            out_.ops[guard] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, out_.ops[guard].a};
+        }
+        patch_here(past);
+        out_.inline_bodies.push_back(std::move(body));
+        return true;
+    }
+
+    void plain_call(const lang::CallExpr& c, const lang::IdentExpr& ident, std::int32_t dst) {
+        const auto* id = &ident;
         if (c.args.size() == 1 && c.args[0].kind() == lang::Expr::BinOp) {
             const auto& b = c.args[0].known<lang::BinOpExpr>();
             if ((b.op == lang::BinaryOp::Add || b.op == lang::BinaryOp::Sub) && named_slot(*b.left) &&
@@ -2449,6 +2499,7 @@ private:
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
+    Interpreter* in_ = nullptr;               // whose helpers may be written in place of their calls
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     // The kIndexPair op whose two reads are being compiled, once the row's
@@ -2536,7 +2587,9 @@ const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang:
     entry.layout = layout;
     auto code = std::make_unique<CompactFn>();
     code->def = def;
-    if (BodyCompiler(*code, *layout).compile(*body)) entry.code = std::move(code);
+    BodyCompiler compiler(*code, *layout);
+    compiler.inline_from(&in);
+    if (compiler.compile(*body)) entry.code = std::move(code);
     return entry.code.get();
 }
 
@@ -2569,8 +2622,11 @@ bool index_is_pure(const lang::Expr& e, int depth) {
     return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);
 }
 
-bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout) {
-    return BodyCompiler(out, layout, false).compile(body);
+bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout,
+                           Interpreter* in) {
+    BodyCompiler compiler(out, layout, false);
+    compiler.inline_from(in);
+    return compiler.compile(body);
 }
 
 void compact_forget(const Interpreter* in) {

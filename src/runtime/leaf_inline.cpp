@@ -1,0 +1,94 @@
+#include "runtime/leaf_inline.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+namespace {
+
+constexpr int kLeafDepth = 8;   // nesting of the body's expression
+constexpr int kLeafNodes = 24;  // a helper larger than this costs little to call, next to its own work
+
+struct Substitute {
+    const lang::FrameLayout& layout;
+    std::span<const lang::Expr* const> args;
+    int nodes = 0;
+
+    // The argument a parameter's slot stands for, or null for any other name.
+    const lang::Expr* argument_of(std::int32_t slot) const {
+        for (std::size_t i = 0; i < layout.param_slots.size(); ++i)
+            if (layout.param_slots[i] == slot) return args[i];
+        return nullptr;
+    }
+
+    // A block of one expression statement: an `if` branch's.
+    bool branch(lang::Block& b, int depth) {
+        if (b.size() != 1 || b[0].kind() != lang::Stmt::Expr) return false;
+        return expr(std::get<lang::ExprStmt>(b[0].node).expr, depth + 1);
+    }
+
+    bool expr(lang::Expr& e, int depth) {
+        if (depth > kLeafDepth || ++nodes > kLeafNodes) return false;
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str: return true;
+            case lang::Expr::Ident: {
+                const lang::Expr* arg = argument_of(e.as<lang::IdentExpr>().slot);
+                if (!arg) return false;
+                e = *arg;
+                return true;
+            }
+            case lang::Expr::BinOp: {
+                auto& b = e.as<lang::BinOpExpr>();
+                return expr(*b.left, depth + 1) && expr(*b.right, depth + 1);
+            }
+            case lang::Expr::Index: {
+                auto& ix = e.as<lang::IndexExpr>();
+                // An item of a parameter: the list the caller's slot holds.
+                return ix.target->kind() == lang::Expr::Ident && expr(*ix.target, depth + 1) &&
+                       ix.target->kind() == lang::Expr::Ident && expr(*ix.index, depth + 1);
+            }
+            case lang::Expr::MethodCall: {
+                // A field read of a parameter (`r.value`).
+                auto& m = e.as<lang::MethodCallExpr>();
+                return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident &&
+                       expr(*m.receiver, depth + 1) && m.receiver->kind() == lang::Expr::Ident;
+            }
+            case lang::Expr::If: {
+                auto& f = e.as<lang::IfExpr>();
+                if (!f.else_body || !expr(*f.cond, depth + 1) || !branch(f.then, depth)) return false;
+                for (lang::ElseIf& ei : f.elseifs)
+                    if (!expr(ei.cond, depth + 1) || !branch(ei.body, depth)) return false;
+                return branch(*f.else_body, depth);
+            }
+            default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<lang::Expr> leaf_body_for_call(const FnDef& def, std::span<const lang::Expr* const> args) {
+    if (def.is_async || !def.body || def.body->size() != 1) return nullptr;
+    const lang::FrameLayout* layout = def.layout.get();
+    // Its only names are its parameters, each given once by the call.
+    if (!layout || !layout->distinct_params || !layout->captures.empty() ||
+        layout->param_slots.size() != args.size() || layout->names.size() != args.size())
+        return nullptr;
+    for (const lang::Expr* a : args) {
+        const auto k = a->kind();
+        if (k != lang::Expr::Ident && k != lang::Expr::Number && k != lang::Expr::Bool && k != lang::Expr::Str)
+            return nullptr;
+    }
+    const lang::Stmt& only = (*def.body)[0];
+    if (only.kind() != lang::Stmt::Expr) return nullptr;
+    auto out = std::make_unique<lang::Expr>(std::get<lang::ExprStmt>(only.node).expr);
+    Substitute sub{*layout, args};
+    if (!sub.expr(*out, 0)) return nullptr;
+    return out;
+}
+
+}  // namespace tovu::runtime
