@@ -44,6 +44,13 @@ public:
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
                 out_.lent_params |= std::uint64_t{1} << p;
+        // A frame lent a slot does not own its value: the call would not
+        // have taken it over either.
+        for (const std::size_t k : inline_drops_)
+            if (out_.ops[k].b < 64 && ((out_.lent_params | out_.lent_parts) >> out_.ops[k].b & 1)) {
+                out_.ops[k] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, static_cast<std::int32_t>(k + 1)};
+                out_.ops[k + 1] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, static_cast<std::int32_t>(k + 2)};
+            }
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen ||
@@ -405,19 +412,42 @@ private:
         const std::int32_t mark = next_;
         into(*body, dst);
         next_ = mark;
-        const std::size_t past = emit(Code::kJump, 0);
-        out_.inline_spans.push_back({first, static_cast<std::int32_t>(past), id.name});
+        const std::size_t body_end = emit(Code::kJump, 0);
+        out_.inline_spans.push_back({first, static_cast<std::int32_t>(body_end), id.name});
         out_.ops[guard].a = static_cast<std::int32_t>(out_.ops.size());
         const std::size_t call_at = out_.calls.size();
         plain_call(c, id, dst);
+        std::vector<std::int32_t> let_go;
         if (out_.calls.size() == call_at + 1 && out_.ops.back().code == Code::kCall) {
+            compact::Call& cl = out_.calls[call_at];
+            cl.inlined = it->second.get();
             out_.ops[guard].b = static_cast<std::int32_t>(call_at);
-            out_.calls[call_at].inlined = it->second.get();
+            // A slot the call would have taken over (nothing reads it
+            // again before it is bound anew) lets go of its value after
+            // the body too, so that a list it shared is changed in place
+            // later, as after the call.
+            for (std::uint32_t i = 0; i < cl.argc && i < 64; ++i) {
+                const std::int32_t a = out_.args[cl.first_arg + i];
+                if ((cl.moves >> i & 1) && a >= 0 && a < out_.named && a != dst) let_go.push_back(a);
+            }
         } else {
             // Some other form of the call: it always runs.
             out_.ops[guard] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, out_.ops[guard].a};
         }
-        patch_here(past);
+        if (let_go.empty()) {
+            patch_here(body_end);
+        } else {
+            const std::size_t past = emit(Code::kJump, 0);
+            patch_here(body_end);
+            const std::int32_t mark_drop = next_;
+            const std::int32_t t = temp();
+            for (const std::int32_t a : let_go) {
+                inline_drops_.push_back(emit(Code::kTake, t, a));
+                emit(Code::kMove, t, konst(Value::unit()));
+            }
+            next_ = mark_drop;
+            patch_here(past);
+        }
         out_.inline_bodies.push_back(std::move(body));
         return true;
     }
@@ -2500,6 +2530,7 @@ private:
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
     Interpreter* in_ = nullptr;               // whose helpers may be written in place of their calls
+    std::vector<std::size_t> inline_drops_;   // the kTake of each slot let go of after a helper's body
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     // The kIndexPair op whose two reads are being compiled, once the row's
