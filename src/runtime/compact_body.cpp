@@ -405,7 +405,7 @@ private:
             if (a.kind() == lang::Expr::Ident && !named_slot(a)) return false;
             args.push_back(&a);
         }
-        std::unique_ptr<lang::Expr> body = leaf_body_for_call(*it->second, args);
+        std::unique_ptr<lang::Expr> body = leaf_body_for_call(*in_, *it->second, args);
         if (!body) return false;
         const std::size_t guard = emit(Code::kInlineGuard, 0);
         const auto first = static_cast<std::int32_t>(out_.ops.size());

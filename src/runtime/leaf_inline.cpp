@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "runtime/builtin_table.h"
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
@@ -11,7 +12,25 @@ namespace {
 constexpr int kLeafDepth = 8;   // nesting of the body's expression
 constexpr int kLeafNodes = 24;  // a helper larger than this costs little to call, next to its own work
 
+// The built-ins a helper may call: they work out a number from their
+// arguments and nothing else, wherever they are called from.
+bool plain_number_builtin(BuiltinId b) {
+    switch (b) {
+        case BuiltinId::floor:
+        case BuiltinId::ceil:
+        case BuiltinId::round:
+        case BuiltinId::int_part:
+        case BuiltinId::abs:
+        case BuiltinId::sqrt:
+        case BuiltinId::min:
+        case BuiltinId::max:
+        case BuiltinId::len: return true;
+        default: return false;
+    }
+}
+
 struct Substitute {
+    const Interpreter& in;
     const lang::FrameLayout& layout;
     std::span<const lang::Expr* const> args;
     int nodes = 0;
@@ -57,6 +76,19 @@ struct Substitute {
                 return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident &&
                        expr(*m.receiver, depth + 1) && m.receiver->kind() == lang::Expr::Ident;
             }
+            case lang::Expr::Call: {
+                // `floor(x / w)`: a built-in no function of the program
+                // names otherwise.
+                auto& c = e.as<lang::CallExpr>();
+                const auto* id = c.callee->get_if<lang::IdentExpr>();
+                if (!id || id->slot >= 0 || in.functions.contains(id->name)) return false;
+                const auto b = find_core_builtin(id->name);
+                if (!b || !plain_number_builtin(*b)) return false;
+                for (lang::Expr& a : c.args)
+                    if (!expr(a, depth + 1)) return false;
+                c.site = {};
+                return true;
+            }
             case lang::Expr::If: {
                 auto& f = e.as<lang::IfExpr>();
                 if (!f.else_body || !expr(*f.cond, depth + 1) || !branch(f.then, depth)) return false;
@@ -71,7 +103,8 @@ struct Substitute {
 
 }  // namespace
 
-std::unique_ptr<lang::Expr> leaf_body_for_call(const FnDef& def, std::span<const lang::Expr* const> args) {
+std::unique_ptr<lang::Expr> leaf_body_for_call(const Interpreter& in, const FnDef& def,
+                                               std::span<const lang::Expr* const> args) {
     if (def.is_async || !def.body || def.body->size() != 1) return nullptr;
     const lang::FrameLayout* layout = def.layout.get();
     // Its only names are its parameters, each given once by the call.
@@ -84,9 +117,11 @@ std::unique_ptr<lang::Expr> leaf_body_for_call(const FnDef& def, std::span<const
             return nullptr;
     }
     const lang::Stmt& only = (*def.body)[0];
-    if (only.kind() != lang::Stmt::Expr) return nullptr;
-    auto out = std::make_unique<lang::Expr>(std::get<lang::ExprStmt>(only.node).expr);
-    Substitute sub{*layout, args};
+    if (only.kind() != lang::Stmt::Expr && only.kind() != lang::Stmt::Return) return nullptr;
+    auto out = std::make_unique<lang::Expr>(only.kind() == lang::Stmt::Expr
+                                                ? std::get<lang::ExprStmt>(only.node).expr
+                                                : std::get<lang::ReturnStmt>(only.node).value);
+    Substitute sub{in, *layout, args};
     if (!sub.expr(*out, 0)) return nullptr;
     return out;
 }

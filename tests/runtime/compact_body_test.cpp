@@ -2614,6 +2614,8 @@ fn twice(x) { x * 2 }
 fn at_or(xs, i, d) { if i < 100 { xs[i] + d } else { d } }
 fn scaled(x) { x * SCALE }
 bind SCALE = 3
+fn bucket(x, w, n) { min(floor(x / w), n - 1) }
+fn half(x) { return x / 2 }
 fn sorted(xs) {
     bind out = xs
     bind i = 1
@@ -2668,6 +2670,18 @@ fn walk(xs) {
     print(total(rs), " ", seen, " ", bands, scaled(2))
 })",
          "49 2 low mid high 6\n"},
+        {"built-ins and a return in a helper",
+         R"(bind start = do {
+    bind i = 0
+    bind s = ""
+    while i < 4 {
+        bind x = i * 7
+        bind s = s + bucket(x, 5, 4) + half(x) + " "
+        bind i = i + 1
+    }
+    print(s)
+})",
+         "00 13.5 27 310.5 \n"},
         {"a field read failing after rounds in place",
          R"(bind start = do { print(total([R("a", 1), R("b", 2), 7])) })",
          "error: no method 'v' on 7 | start > total > value_of"},
