@@ -222,7 +222,9 @@ private:
             case lang::Expr::Unit: emit(Code::kMove, dst, constant_of(e)); return;
             case lang::Expr::Ident: {
                 const auto& id = e.known<lang::IdentExpr>();
-                if (named_slot(e)) {
+                // A temporary stands for a helper's argument worked out
+                // before its body (inline_call).
+                if (named_slot(e) || id.slot >= out_.named) {
                     emit(Code::kMove, dst, id.slot);
                     return;
                 }
@@ -400,13 +402,34 @@ private:
         if (!in_ || id.slot >= 0 || c.args.empty() || find_core_builtin(id.name)) return false;
         const auto it = in_->functions.find(id.name);
         if (it == in_->functions.end() || !it->second) return false;
+        // An argument that works something out (`xs[i] - m`, `j - 1`) and
+        // runs no code of its own goes to a temporary first, in its place
+        // among the arguments, as the call works it out: the body reads the
+        // temporary, and a failure there is the caller's, as before the call.
+        const std::int32_t mark_args = next_;
         std::vector<const lang::Expr*> args;
+        std::vector<std::pair<const lang::Expr*, std::int32_t>> worked;
+        std::vector<lang::Expr> held;
+        held.reserve(c.args.size());
         for (const lang::Expr& a : c.args) {
-            if (a.kind() == lang::Expr::Ident && !named_slot(a)) return false;
-            args.push_back(&a);
+            if (deferrable(a)) {
+                args.push_back(&a);
+            } else if (a.kind() != lang::Expr::Ident && index_is_pure(a)) {
+                const std::int32_t t = temp();
+                worked.emplace_back(&a, t);
+                held.push_back(lang::Expr{lang::IdentExpr{std::string(), t}});
+                args.push_back(&held.back());
+            } else {
+                next_ = mark_args;
+                return false;
+            }
         }
         std::unique_ptr<lang::Expr> body = leaf_body_for_call(*in_, *it->second, args);
-        if (!body) return false;
+        if (!body) {
+            next_ = mark_args;
+            return false;
+        }
+        for (const auto& [a, t] : worked) into(*a, t);
         const std::size_t guard = emit(Code::kInlineGuard, 0);
         const auto first = static_cast<std::int32_t>(out_.ops.size());
         const std::int32_t mark = next_;
@@ -448,6 +471,7 @@ private:
             next_ = mark_drop;
             patch_here(past);
         }
+        next_ = mark_args;
         out_.inline_bodies.push_back(std::move(body));
         return true;
     }

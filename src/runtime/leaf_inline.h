@@ -4,7 +4,8 @@
 // generator's round. A helper whose body is one expression over its
 // parameters, with no name, loop or binding of its own, gives its
 // body with every parameter replaced by the argument the call passes (a
-// named slot of the caller, or a constant); the only calls it may make are
+// named slot of the caller, a constant, or a temporary the caller works an
+// argument out into before the body); the only calls it may make are
 // of the plain number built-ins (floor, min, len...). The caller's compact form runs
 // that expression behind a test that the call still reaches the helper
 // (compact::kInlineGuard), and the call itself otherwise.
@@ -21,7 +22,7 @@ struct FnDef;
 struct Interpreter;
 
 // The helper's body as one expression of the call's arguments, or null
-// when `def` is no such helper or an argument is no slot or constant. The
+// when `def` is no such helper or an argument is no slot, temporary or constant. The
 // arguments are the caller's expressions, copied into the result; `in`
 // tells which names are the program's own functions.
 std::unique_ptr<lang::Expr> leaf_body_for_call(const Interpreter& in, const FnDef& def,

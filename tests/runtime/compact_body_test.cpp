@@ -2616,6 +2616,16 @@ fn scaled(x) { x * SCALE }
 bind SCALE = 3
 fn bucket(x, w, n) { min(floor(x / w), n - 1) }
 fn half(x) { return x / 2 }
+fn sq(x) { x * x }
+fn spread(xs, m, n) {
+    bind i = 0
+    bind t = 0
+    while i < n {
+        bind t = t + sq(xs[i] - m) + twice(i + 1)
+        bind i = i + 1
+    }
+    t
+}
 fn sorted(xs) {
     bind out = xs
     bind i = 1
@@ -2704,6 +2714,21 @@ bind start = do {
     print(count([5, 6, "a", 7]))
 })",
          "2\nerror: cannot convert 'a' to number | start > count > larger_at"},
+        {"arguments worked out before the body",
+         "bind start = do {\n    print(spread([1, 2, 3], 2, 3))\n    print(spread([1, 2, 3], 2, 4))\n}",
+         "14\nerror: index 3 out of bounds | start > spread"},
+        {"an argument worked out that the body cannot use",
+         R"(bind start = do {
+    bind t = 0
+    bind xs = [1, 2, "a"]
+    bind k = 0
+    while k < 3 {
+        bind t = t + sq(xs[k])
+        bind k = k + 1
+    }
+    print(t)
+})",
+         "error: cannot convert 'a' to number | start > sq"},
         {"a slot that holds nothing at the call",
          R"(fn f(c) {
     if c { bind y = 3 }
