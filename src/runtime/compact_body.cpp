@@ -424,16 +424,24 @@ private:
                 return false;
             }
         }
-        std::unique_ptr<lang::Expr> body = leaf_body_for_call(*in_, *it->second, args);
+        std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
         if (!body) {
             next_ = mark_args;
             return false;
         }
+        for (std::int32_t k = 0; k < body->locals; ++k) temp();
         for (const auto& [a, t] : worked) into(*a, t);
         const std::size_t guard = emit(Code::kInlineGuard, 0);
         const auto first = static_cast<std::int32_t>(out_.ops.size());
         const std::int32_t mark = next_;
-        into(*body, dst);
+        for (const LeafBody::Bind& b : body->binds) into(b.value, b.slot);
+        into(body->value, dst);
+        // The helper's names end with its frame: one that may hold a list
+        // or a form lets go of it, so that the caller's list stays its own.
+        for (const LeafBody::Bind& b : body->binds)
+            if (b.value.kind() != lang::Expr::Number && b.value.kind() != lang::Expr::BinOp &&
+                b.value.kind() != lang::Expr::Call)
+                emit(Code::kMove, b.slot, konst(Value::unit()));
         next_ = mark;
         const std::size_t body_end = emit(Code::kJump, 0);
         out_.inline_spans.push_back({first, static_cast<std::int32_t>(body_end), id.name});

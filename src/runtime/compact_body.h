@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/leaf_inline.h"
 #include "runtime/logic_chain.h"
 #include "runtime/name_words.h"
 #include "runtime/ops.h"
@@ -614,7 +615,7 @@ struct CompactFn {
     // for the ops and tables that point into them; and the ops of each,
     // [first, end), with the helper's name, which a failure there adds to
     // the trace as the call would have.
-    std::vector<std::unique_ptr<const lang::Expr>> inline_bodies;
+    std::vector<std::unique_ptr<const LeafBody>> inline_bodies;
     struct InlineSpan {
         std::int32_t first = 0, end = 0;
         std::string_view name;

@@ -35,10 +35,22 @@ struct Substitute {
     std::span<const lang::Expr* const> args;
     int nodes = 0;
 
-    // The argument a parameter's slot stands for, or null for any other name.
+    // A name of the helper's own, bound so far: its slot there, and the
+    // caller's temporary that stands for it.
+    std::vector<std::pair<std::int32_t, lang::Expr>> locals;
+
+    bool is_param(std::int32_t slot) const {
+        for (const std::int32_t p : layout.param_slots)
+            if (p == slot) return true;
+        return false;
+    }
+    // The argument a parameter's slot stands for, the temporary of a name
+    // bound before, or null for any other name.
     const lang::Expr* argument_of(std::int32_t slot) const {
         for (std::size_t i = 0; i < layout.param_slots.size(); ++i)
             if (layout.param_slots[i] == slot) return args[i];
+        for (const auto& [s, e] : locals)
+            if (s == slot) return &e;
         return nullptr;
     }
 
@@ -103,26 +115,46 @@ struct Substitute {
 
 }  // namespace
 
-std::unique_ptr<lang::Expr> leaf_body_for_call(const Interpreter& in, const FnDef& def,
-                                               std::span<const lang::Expr* const> args) {
-    if (def.is_async || !def.body || def.body->size() != 1) return nullptr;
+std::unique_ptr<LeafBody> leaf_body_for_call(const Interpreter& in, const FnDef& def,
+                                             std::span<const lang::Expr* const> args, std::int32_t first_local) {
+    constexpr std::size_t kMaxBinds = 4;
+    if (def.is_async || !def.body || def.body->empty() || def.body->size() > kMaxBinds + 1) return nullptr;
     const lang::FrameLayout* layout = def.layout.get();
-    // Its only names are its parameters, each given once by the call.
+    // Its parameters are each given once by the call.
     if (!layout || !layout->distinct_params || !layout->captures.empty() ||
-        layout->param_slots.size() != args.size() || layout->names.size() != args.size())
+        layout->param_slots.size() != args.size())
         return nullptr;
     for (const lang::Expr* a : args) {
         const auto k = a->kind();
         if (k != lang::Expr::Ident && k != lang::Expr::Number && k != lang::Expr::Bool && k != lang::Expr::Str)
             return nullptr;
     }
-    const lang::Stmt& only = (*def.body)[0];
-    if (only.kind() != lang::Stmt::Expr && only.kind() != lang::Stmt::Return) return nullptr;
-    auto out = std::make_unique<lang::Expr>(only.kind() == lang::Stmt::Expr
-                                                ? std::get<lang::ExprStmt>(only.node).expr
-                                                : std::get<lang::ReturnStmt>(only.node).value);
-    Substitute sub{in, *layout, args};
-    if (!sub.expr(*out, 0)) return nullptr;
+    auto out = std::make_unique<LeafBody>();
+    Substitute sub{in, *layout, args, 0, {}};
+    const lang::Block& body = *def.body;
+    for (std::size_t k = 0; k + 1 < body.size(); ++k) {
+        // `bind b = floor(x / w)`: a name of its own, never a parameter.
+        if (body[k].kind() != lang::Stmt::Bind) return nullptr;
+        const auto& bs = std::get<lang::BindStmt>(body[k].node);
+        if (bs.slot < 0 || sub.is_param(bs.slot) || bs.list_op != 0) return nullptr;
+        lang::Expr value = bs.value;
+        if (!sub.expr(value, 1)) return nullptr;
+        std::int32_t slot = -1;
+        for (const auto& [s, e] : sub.locals)
+            if (s == bs.slot) slot = e.as<lang::IdentExpr>().slot;
+        if (slot < 0) {
+            slot = first_local + out->locals++;
+            sub.locals.emplace_back(bs.slot, lang::Expr{lang::IdentExpr{std::string(), slot}});
+        }
+        out->binds.push_back({slot, std::move(value)});
+    }
+    const lang::Stmt& last = body.back();
+    if (last.kind() != lang::Stmt::Expr && last.kind() != lang::Stmt::Return) return nullptr;
+    out->value = last.kind() == lang::Stmt::Expr ? std::get<lang::ExprStmt>(last.node).expr
+                                                 : std::get<lang::ReturnStmt>(last.node).value;
+    if (!sub.expr(out->value, 0)) return nullptr;
+    // Every name of the helper is a parameter or one of its binds.
+    if (layout->names.size() != args.size() + static_cast<std::size_t>(out->locals)) return nullptr;
     return out;
 }
 

@@ -2617,6 +2617,23 @@ bind SCALE = 3
 fn bucket(x, w, n) { min(floor(x / w), n - 1) }
 fn half(x) { return x / 2 }
 fn sq(x) { x * x }
+fn clamp_bucket(x, w, n) {
+    bind b = floor(x / w)
+    if b >= n { n - 1 } else { b }
+}
+fn wrap(x) {
+    bind y = x % 10
+    bind y = y * 2
+    y + 1
+}
+fn second_plus(xs, k) {
+    bind r = xs[1]
+    r + k
+}
+fn row_len(t, i) {
+    bind r = t[i]
+    len(r)
+}
 fn spread(xs, m, n) {
     bind i = 0
     bind t = 0
@@ -2729,6 +2746,31 @@ bind start = do {
     print(t)
 })",
          "error: cannot convert 'a' to number | start > sq"},
+        {"a helper's own names",
+         R"(bind start = do {
+    bind k = 0
+    bind s = ""
+    while k < 5 {
+        bind x = k * 13
+        bind s = s + clamp_bucket(x, 10, 4) + wrap(x) + " "
+        bind k = k + 1
+    }
+    print(s)
+})",
+         "01 17 213 319 35 \n"},
+        {"a helper's own name failing after rounds in place",
+         R"(bind start = do {
+    bind lists = [[1, 2], [3, 4], [5]]
+    bind k = 0
+    bind t = 0
+    while k < 3 {
+        bind xs = lists[k]
+        bind t = t + second_plus(xs, 1)
+        bind k = k + 1
+    }
+    print(t)
+})",
+         "error: index 1 out of bounds | start > second_plus"},
         {"a slot that holds nothing at the call",
          R"(fn f(c) {
     if c { bind y = 3 }
@@ -2757,4 +2799,22 @@ bind start = do {
         EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
         EXPECT_TRUE(in.call_stack.empty()) << c.what;
     }
+    // A row a helper's own name read is let go of with the helper's body,
+    // so that the caller's list of rows still changes in place.
+    Interpreter in;
+    const std::uint64_t before = list_copies_made();
+    EXPECT_EQ(run_traced(in, helpers + R"(bind start = do {
+    bind t = [[], [], []]
+    bind k = 0
+    bind n = 0
+    while k < 300 {
+        bind i = k % 3
+        bind n = n + row_len(t, i)
+        bind t = list_set(t, i, list_push(t[i], k))
+        bind k = k + 1
+    }
+    print(n, " ", len(t[2]))
+})"),
+              "14850 100\n");
+    EXPECT_LT(list_copies_made() - before, 20u);
 }
