@@ -4,12 +4,12 @@
 // generator's round. A helper whose body is a few binds of names of its
 // own and one expression over them and its parameters, with no loop or
 // other name, gives its body with every parameter replaced by the argument
-// the call passes (a
-// named slot of the caller, a constant, or a temporary the caller works an
-// argument out into before the body); the only calls it may make are
-// of the plain number built-ins (floor, min, len...). The caller's compact form runs
-// that expression behind a test that the call still reaches the helper
-// (compact::kInlineGuard), and the call itself otherwise.
+// the call passes (a named slot of the caller, a constant, or a temporary
+// the caller works an argument out into before the body); the only calls
+// it may make are of the plain number built-ins (floor, min, len...). The
+// caller's compact form runs that body behind a test that the call still
+// reaches the helper (compact::kInlineGuard), and the call itself
+// otherwise.
 #pragma once
 
 #include <cstdint>
