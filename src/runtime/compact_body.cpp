@@ -13,6 +13,7 @@
 #include "runtime/arm_locals.h"
 #include "runtime/builtin_table.h"
 #include "runtime/interpreter.h"
+#include "runtime/leaf_inline.h"
 #include "runtime/ops.h"
 #include "runtime/resolve.h"
 
@@ -43,15 +44,25 @@ public:
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !((written_ | row_taken_ | handed_on) >> p & 1))
                 out_.lent_params |= std::uint64_t{1} << p;
+        // A frame lent a slot does not own its value: the call would not
+        // have taken it over either.
+        for (const std::size_t k : inline_drops_)
+            if (out_.ops[k].b < 64 && ((out_.lent_params | out_.lent_parts) >> out_.ops[k].b & 1)) {
+                out_.ops[k] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, static_cast<std::int32_t>(k + 1)};
+                out_.ops[k + 1] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, static_cast<std::int32_t>(k + 2)};
+            }
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall || op.code == Code::kCallGlobal || op.code == Code::kLen ||
-                op.code == Code::kListGet) {
+                op.code == Code::kListGet || op.code == Code::kInlineGuard) {
                 const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
                 std::memcpy(&op.b, &c, sizeof c);
             }
         return ok_;
     }
+
+    // Calls of small helpers are written in place from `in`'s functions.
+    void inline_from(Interpreter* in) { in_ = in; }
 
 private:
     std::int32_t temp() {
@@ -211,7 +222,9 @@ private:
             case lang::Expr::Unit: emit(Code::kMove, dst, constant_of(e)); return;
             case lang::Expr::Ident: {
                 const auto& id = e.known<lang::IdentExpr>();
-                if (named_slot(e)) {
+                // A temporary stands for a helper's argument worked out
+                // before its body (inline_call).
+                if (named_slot(e) || id.slot >= out_.named) {
                     emit(Code::kMove, dst, id.slot);
                     return;
                 }
@@ -374,6 +387,105 @@ private:
             ok_ = false;
             return;
         }
+        if (inline_call(c, *id, dst)) return;
+        plain_call(c, *id, dst);
+    }
+
+    // `larger_at(out, j, v)` of `fn larger_at(xs, j, v) { if j >= 0 { xs[j]
+    // > v } else { false } }`: the helper's body of the caller's slots in
+    // place of the call, behind a kInlineGuard whose other way is the call
+    // (runtime/leaf_inline.h). The arguments are slots bound on every way
+    // here (no read by name) and constants, so the body reads what the
+    // call would have handed over, and nothing runs before it that the
+    // call would have run first.
+    bool inline_call(const lang::CallExpr& c, const lang::IdentExpr& id, std::int32_t dst) {
+        if (!in_ || id.slot >= 0 || c.args.empty() || find_core_builtin(id.name)) return false;
+        const auto it = in_->functions.find(id.name);
+        if (it == in_->functions.end() || !it->second) return false;
+        // An argument that works something out (`xs[i] - m`, `j - 1`) and
+        // runs no code of its own goes to a temporary first, in its place
+        // among the arguments, as the call works it out: the body reads the
+        // temporary, and a failure there is the caller's, as before the call.
+        const std::int32_t mark_args = next_;
+        std::vector<const lang::Expr*> args;
+        std::vector<std::pair<const lang::Expr*, std::int32_t>> worked;
+        std::vector<lang::Expr> held;
+        held.reserve(c.args.size());
+        for (const lang::Expr& a : c.args) {
+            if (deferrable(a)) {
+                args.push_back(&a);
+            } else if (a.kind() != lang::Expr::Ident && index_is_pure(a)) {
+                const std::int32_t t = temp();
+                worked.emplace_back(&a, t);
+                held.push_back(lang::Expr{lang::IdentExpr{std::string(), t}});
+                args.push_back(&held.back());
+            } else {
+                next_ = mark_args;
+                return false;
+            }
+        }
+        std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
+        if (!body) {
+            next_ = mark_args;
+            return false;
+        }
+        for (std::int32_t k = 0; k < body->locals; ++k) temp();
+        for (const auto& [a, t] : worked) into(*a, t);
+        const std::size_t guard = emit(Code::kInlineGuard, 0);
+        const auto first = static_cast<std::int32_t>(out_.ops.size());
+        const std::int32_t mark = next_;
+        for (const LeafBody::Bind& b : body->binds) into(b.value, b.slot);
+        into(body->value, dst);
+        // The helper's names end with its frame: one that may hold a list
+        // or a form lets go of it, so that the caller's list stays its own.
+        for (const LeafBody::Bind& b : body->binds)
+            if (b.value.kind() != lang::Expr::Number && b.value.kind() != lang::Expr::BinOp &&
+                b.value.kind() != lang::Expr::Call)
+                emit(Code::kMove, b.slot, konst(Value::unit()));
+        next_ = mark;
+        const std::size_t body_end = emit(Code::kJump, 0);
+        out_.inline_spans.push_back({first, static_cast<std::int32_t>(body_end), id.name});
+        out_.ops[guard].a = static_cast<std::int32_t>(out_.ops.size());
+        const std::size_t call_at = out_.calls.size();
+        plain_call(c, id, dst);
+        std::vector<std::int32_t> let_go;
+        if (out_.calls.size() == call_at + 1 && out_.ops.back().code == Code::kCall) {
+            compact::Call& cl = out_.calls[call_at];
+            cl.inlined = it->second.get();
+            out_.ops[guard].b = static_cast<std::int32_t>(call_at);
+            // A slot the call would have taken over (nothing reads it
+            // again before it is bound anew) lets go of its value after
+            // the body too, so that a list it shared is changed in place
+            // later, as after the call.
+            for (std::uint32_t i = 0; i < cl.argc && i < 64; ++i) {
+                const std::int32_t a = out_.args[cl.first_arg + i];
+                if ((cl.moves >> i & 1) && a >= 0 && a < out_.named && a != dst) let_go.push_back(a);
+            }
+        } else {
+            // Some other form of the call: it always runs.
+            out_.ops[guard] = Op{Code::kJump, lang::BinaryOp::Add, 0, 0, out_.ops[guard].a};
+        }
+        if (let_go.empty()) {
+            patch_here(body_end);
+        } else {
+            const std::size_t past = emit(Code::kJump, 0);
+            patch_here(body_end);
+            const std::int32_t mark_drop = next_;
+            const std::int32_t t = temp();
+            for (const std::int32_t a : let_go) {
+                inline_drops_.push_back(emit(Code::kTake, t, a));
+                emit(Code::kMove, t, konst(Value::unit()));
+            }
+            next_ = mark_drop;
+            patch_here(past);
+        }
+        next_ = mark_args;
+        out_.inline_bodies.push_back(std::move(body));
+        return true;
+    }
+
+    void plain_call(const lang::CallExpr& c, const lang::IdentExpr& ident, std::int32_t dst) {
+        const auto* id = &ident;
         if (c.args.size() == 1 && c.args[0].kind() == lang::Expr::BinOp) {
             const auto& b = c.args[0].known<lang::BinOpExpr>();
             if ((b.op == lang::BinaryOp::Add || b.op == lang::BinaryOp::Sub) && named_slot(*b.left) &&
@@ -2522,6 +2634,8 @@ private:
     std::vector<Place> places_;
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
+    Interpreter* in_ = nullptr;               // whose helpers may be written in place of their calls
+    std::vector<std::size_t> inline_drops_;   // the kTake of each slot let go of after a helper's body
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     // The kIndexPair op whose two reads are being compiled, once the row's
@@ -2609,7 +2723,9 @@ const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang:
     entry.layout = layout;
     auto code = std::make_unique<CompactFn>();
     code->def = def;
-    if (BodyCompiler(*code, *layout).compile(*body)) entry.code = std::move(code);
+    BodyCompiler compiler(*code, *layout);
+    compiler.inline_from(&in);
+    if (compiler.compile(*body)) entry.code = std::move(code);
     return entry.code.get();
 }
 
@@ -2642,8 +2758,11 @@ bool index_is_pure(const lang::Expr& e, int depth) {
     return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);
 }
 
-bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout) {
-    return BodyCompiler(out, layout, false).compile(body);
+bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout,
+                           Interpreter* in) {
+    BodyCompiler compiler(out, layout, false);
+    compiler.inline_from(in);
+    return compiler.compile(body);
 }
 
 void compact_forget(const Interpreter* in) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/leaf_inline.h"
 #include "runtime/logic_chain.h"
 #include "runtime/name_words.h"
 #include "runtime/ops.h"
@@ -252,6 +253,13 @@ enum Code : std::uint8_t {
     // another holder (runtime/eval.cpp, drop_put_back_row); c below 0, a
     // call that takes its row itself, does nothing.
     kDropRow,
+    // A call of a small helper whose body is written in place after it
+    // (runtime/leaf_inline.h): while the Call (its address in b and c)
+    // reaches the helper it was written from, as kCall's own test has it,
+    // and the call could go ahead (no cancel, room for a frame), it goes on
+    // to the body's ops, which end in a jump past the call; anything else
+    // jumps to a, the kCall itself.
+    kInlineGuard,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -306,6 +314,9 @@ struct Call {
     // function with a compact body, or null (the general call).
     mutable std::uint64_t epoch = 0;
     mutable const CompactFn* user = nullptr;
+    // The helper whose body a kInlineGuard before the call runs in its
+    // place, or null.
+    const FnDef* inlined = nullptr;
     // The last closure body called through a local, and its compact form.
     mutable const lang::Block* closure_body = nullptr;
     mutable const lang::FrameLayout* closure_layout = nullptr;
@@ -608,6 +619,16 @@ struct CompactFn {
         Value value;
     };
     mutable std::vector<GlobalRead> global_reads;
+    // Helpers' bodies written in place of their calls (kInlineGuard), kept
+    // for the ops and tables that point into them; and the ops of each,
+    // [first, end), with the helper's name, which a failure there adds to
+    // the trace as the call would have.
+    std::vector<std::unique_ptr<const LeafBody>> inline_bodies;
+    struct InlineSpan {
+        std::int32_t first = 0, end = 0;
+        std::string_view name;
+    };
+    std::vector<InlineSpan> inline_spans;
 };
 
 // The compact form of a user function's body, or null when it has none.
@@ -618,7 +639,9 @@ const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const
 // Compiles a `do` block run as a program's entry into `out`, in the frame
 // of `layout` (not a call: a `return` in it is not covered); false when it
 // is not covered.
-bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout);
+// With `in`, calls of small helpers may be written in place.
+bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout,
+                           Interpreter* in = nullptr);
 
 // An index made of numbers, names, items of named lists, fields of named
 // forms and arithmetic on them (at most a few levels deep): the tree walker

@@ -3236,6 +3236,30 @@ TOVU_NOINLINE const compact::Op* swap_items_into(Interpreter& in, const CompactF
     return fn.ops.data() + pc->a;
 }
 
+// Whether every named slot a call hands over holds a value: one that holds
+// nothing is read by name, which the call itself does.
+[[gnu::always_inline]] inline bool inline_args_bound(const CompactFn& fn, const Value* base, const compact::Call& cl) {
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i)
+        if (args[i] >= 0 && args[i] < fn.named && base[args[i]].is_absent()) return false;
+    return true;
+}
+
+// An error in a helper's body written in place of its call (kInlineGuard)
+// is traced as in the helper's own frame.
+[[gnu::cold]] TOVU_NOINLINE void trace_inlined_helper(Interpreter& in, const CompactFn& fn, const compact::Op* pc,
+                                                     EvalResult& stop) {
+    if (stop.flow().kind != Flow::Runtime) return;
+    const auto at = static_cast<std::int32_t>(pc - fn.ops.data());
+    for (const CompactFn::InlineSpan& span : fn.inline_spans)
+        if (at >= span.first && at < span.end) {
+            in.call_stack.emplace_back(span.name);
+            in.save_trace_once();
+            in.call_stack.pop_back();
+            return;
+        }
+}
+
 // Runs a compact body whose parameters are already in `base` (slots the
 // caller owns, free ones after them up to `limit`), and every compact body
 // it calls, to the value of the call. A frame's free slots always start
@@ -3256,7 +3280,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
-        &&op_loop_len, &&op_swap_items, &&op_drop_row,
+        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3329,6 +3353,17 @@ op_move: {
 }
 op_jump_absent:
     pc = base[pc->a].is_absent() ? fn->ops.data() + pc->c : pc + 1;
+    TOVU_DISPATCH();
+op_inline_guard:
+    // The tests kCall makes before it runs the helper's frame.
+    cl = compact::call_at(*pc);
+    if (cl->epoch == in.names_epoch && cl->user && cl->user->def == cl->inlined && depth < depth_room &&
+        (scope == &g_unused_scope || (scope == first_scope && cl->scope_run == run) || !scope->has_bindings()) &&
+        !in.cancelled()) [[likely]] {
+        if (!cl->named_args) TOVU_NEXT();
+        if (inline_args_bound(*fn, base, *cl)) TOVU_NEXT();
+    }
+    pc = fn->ops.data() + pc->a;
     TOVU_DISPATCH();
 op_name_index: {
     const CompactFn::GlobalRead& g = fn->global_reads[static_cast<std::size_t>(pc->b)];
@@ -4320,6 +4355,8 @@ failed:
     // The frame stops as a tree-walker frame does: an error freezes the
     // trace first; the stop is then the caller's.
     TOVU_SYNC();
+    if (!fn->inline_spans.empty()) [[unlikely]]
+        trace_inlined_helper(in, *fn, pc, stop);
     for (;;) {
         Flow& fl = stop.flow();
         if (fl.kind == Flow::Runtime) in.save_trace_once();
@@ -4688,7 +4725,7 @@ EvalResult eval_resolved(Interpreter& in, const Expr& e, const FrameLayout& layo
     // and it binds nothing by name, so it reads its scope as is.
     if (const auto* d = e.get_if<DoExpr>()) {
         CompactFn code;
-        if (compact_compile_entry(code, d->body, layout)) {
+        if (compact_compile_entry(code, d->body, layout, &in)) {
             CompactSlots slots(in, static_cast<std::size_t>(code.slots));
             return run_compact(in, &code, slots.data(), &scope, {}, slots.free_end(), false);
         }

@@ -2761,3 +2761,223 @@ bind start = do { print(try(later)) })",
         EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
     }
 }
+
+// A helper whose body is one expression of its parameters runs in its
+// caller's compact form while the call reaches it: the same values, and a
+// failure in it traced in the helper's frame, also once the call has run in
+// place for a while; a slot that holds nothing at the call, a local of the
+// helper's name and a helper that reads a name of its own take the call.
+TEST(CompactBodies, HelpersWrittenInPlaceEndAsTheirCalls) {
+    const std::string helpers = R"(form R { name: text, v: num }
+fn larger_at(xs, j, v) { if j >= 0 { xs[j] > v } else { false } }
+fn value_of(r) { r.v }
+fn band(v) { if v < 10 { "low" } else if v < 20 { "mid" } else { "high" } }
+fn same(t, w) { t == w }
+fn twice(x) { x * 2 }
+fn at_or(xs, i, d) { if i < 100 { xs[i] + d } else { d } }
+fn scaled(x) { x * SCALE }
+bind SCALE = 3
+fn bucket(x, w, n) { min(floor(x / w), n - 1) }
+fn half(x) { return x / 2 }
+fn sq(x) { x * x }
+fn clamp_bucket(x, w, n) {
+    bind b = floor(x / w)
+    if b >= n { n - 1 } else { b }
+}
+fn wrap(x) {
+    bind y = x % 10
+    bind y = y * 2
+    y + 1
+}
+fn second_plus(xs, k) {
+    bind r = xs[1]
+    r + k
+}
+fn row_len(t, i) {
+    bind r = t[i]
+    len(r)
+}
+fn spread(xs, m, n) {
+    bind i = 0
+    bind t = 0
+    while i < n {
+        bind t = t + sq(xs[i] - m) + twice(i + 1)
+        bind i = i + 1
+    }
+    t
+}
+fn sorted(xs) {
+    bind out = xs
+    bind i = 1
+    while i < len(out) {
+        bind v = out[i]
+        bind j = i - 1
+        while larger_at(out, j, v) {
+            bind out = list_set(out, j + 1, out[j])
+            bind j = j - 1
+        }
+        bind out = list_set(out, j + 1, v)
+        bind i = i + 1
+    }
+    out
+}
+fn total(rs) {
+    bind i = 0
+    bind t = 0
+    while i < len(rs) {
+        bind r = rs[i]
+        bind t = t + value_of(r)
+        bind i = i + 1
+    }
+    t
+}
+fn walk(xs) {
+    bind i = 0
+    bind t = 0
+    while i < 4 {
+        bind t = t + at_or(xs, i, 1)
+        bind i = i + 1
+    }
+    t
+}
+)";
+    const ProgramCase cases[] = {
+        {"a helper in a loop's condition", "bind start = do { print(sorted([5, 3, 9, 1, 3, 0.5])) }",
+         "[0.5, 1, 3, 3, 5, 9]\n"},
+        {"fields, branches and texts",
+         R"(bind start = do {
+    bind rs = [R("a", 4), R("b", 15), R("a", 30)]
+    bind k = 0
+    bind seen = 0
+    bind bands = ""
+    while k < 3 {
+        bind name = rs[k].name
+        if same(name, "a") { bind seen = seen + 1 }
+        bind v = rs[k].v
+        bind bands = bands + band(v) + " "
+        bind k = k + 1
+    }
+    print(total(rs), " ", seen, " ", bands, scaled(2))
+})",
+         "49 2 low mid high 6\n"},
+        {"built-ins and a return in a helper",
+         R"(bind start = do {
+    bind i = 0
+    bind s = ""
+    while i < 4 {
+        bind x = i * 7
+        bind s = s + bucket(x, 5, 4) + half(x) + " "
+        bind i = i + 1
+    }
+    print(s)
+})",
+         "00 13.5 27 310.5 \n"},
+        {"a field read failing after rounds in place",
+         R"(bind start = do { print(total([R("a", 1), R("b", 2), 7])) })",
+         "error: no method 'v' on 7 | start > total > value_of"},
+        {"an item read failing after a call in place",
+         "bind start = do {\n    print(walk([1, 2, 3, 4, 5]))\n    print(walk([1, 2]))\n}",
+         "14\nerror: index 2 out of bounds | start > walk > at_or"},
+        {"a comparison failing in place",
+         R"(fn count(xs) {
+    bind i = 0
+    bind n = 0
+    while i < len(xs) {
+        bind v = xs[i]
+        if larger_at(xs, i, 1) { bind n = n + 1 }
+        bind i = i + 1
+    }
+    n
+}
+bind start = do {
+    print(count([1, 2, 3]))
+    print(count([5, 6, "a", 7]))
+})",
+         "2\nerror: cannot convert 'a' to number | start > count > larger_at"},
+        {"arguments worked out before the body",
+         "bind start = do {\n    print(spread([1, 2, 3], 2, 3))\n    print(spread([1, 2, 3], 2, 4))\n}",
+         "14\nerror: index 3 out of bounds | start > spread"},
+        {"an argument worked out that the body cannot use",
+         R"(bind start = do {
+    bind t = 0
+    bind xs = [1, 2, "a"]
+    bind k = 0
+    while k < 3 {
+        bind t = t + sq(xs[k])
+        bind k = k + 1
+    }
+    print(t)
+})",
+         "error: cannot convert 'a' to number | start > sq"},
+        {"a helper's own names",
+         R"(bind start = do {
+    bind k = 0
+    bind s = ""
+    while k < 5 {
+        bind x = k * 13
+        bind s = s + clamp_bucket(x, 10, 4) + wrap(x) + " "
+        bind k = k + 1
+    }
+    print(s)
+})",
+         "01 17 213 319 35 \n"},
+        {"a helper's own name failing after rounds in place",
+         R"(bind start = do {
+    bind lists = [[1, 2], [3, 4], [5]]
+    bind k = 0
+    bind t = 0
+    while k < 3 {
+        bind xs = lists[k]
+        bind t = t + second_plus(xs, 1)
+        bind k = k + 1
+    }
+    print(t)
+})",
+         "error: index 1 out of bounds | start > second_plus"},
+        {"a slot that holds nothing at the call",
+         R"(fn f(c) {
+    if c { bind y = 3 }
+    twice(y)
+}
+bind start = do {
+    print(f(true))
+    print(f(false))
+})",
+         "6\nerror: undefined: 'y' | start > f"},
+        {"a local of the helper's name",
+         R"(fn g(twice) { twice(3) }
+bind start = do {
+    bind n = 0
+    bind k = 0
+    while k < 3 {
+        bind n = n + twice(k)
+        bind k = k + 1
+    }
+    print(n, " ", g(|v| v + 1))
+})",
+         "6 4\n"},
+    };
+    for (const ProgramCase& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, helpers + c.src), c.expect) << c.what;
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+    }
+    // A row a helper's own name read is let go of with the helper's body,
+    // so that the caller's list of rows still changes in place.
+    Interpreter in;
+    const std::uint64_t before = list_copies_made();
+    EXPECT_EQ(run_traced(in, helpers + R"(bind start = do {
+    bind t = [[], [], []]
+    bind k = 0
+    bind n = 0
+    while k < 300 {
+        bind i = k % 3
+        bind n = n + row_len(t, i)
+        bind t = list_set(t, i, list_push(t[i], k))
+        bind k = k + 1
+    }
+    print(n, " ", len(t[2]))
+})"),
+              "14850 100\n");
+    EXPECT_LT(list_copies_made() - before, 20u);
+}

@@ -1,0 +1,161 @@
+#include "runtime/leaf_inline.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "runtime/builtin_table.h"
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+namespace {
+
+constexpr int kLeafDepth = 8;   // nesting of the body's expression
+constexpr int kLeafNodes = 24;  // a helper larger than this costs little to call, next to its own work
+
+// The built-ins a helper may call: they work out a number from their
+// arguments and nothing else, wherever they are called from.
+bool plain_number_builtin(BuiltinId b) {
+    switch (b) {
+        case BuiltinId::floor:
+        case BuiltinId::ceil:
+        case BuiltinId::round:
+        case BuiltinId::int_part:
+        case BuiltinId::abs:
+        case BuiltinId::sqrt:
+        case BuiltinId::min:
+        case BuiltinId::max:
+        case BuiltinId::len: return true;
+        default: return false;
+    }
+}
+
+struct Substitute {
+    const Interpreter& in;
+    const lang::FrameLayout& layout;
+    std::span<const lang::Expr* const> args;
+    int nodes = 0;
+
+    // A name of the helper's own, bound so far: its slot there, and the
+    // caller's temporary that stands for it.
+    std::vector<std::pair<std::int32_t, lang::Expr>> locals;
+
+    bool is_param(std::int32_t slot) const {
+        for (const std::int32_t p : layout.param_slots)
+            if (p == slot) return true;
+        return false;
+    }
+    // The argument a parameter's slot stands for, the temporary of a name
+    // bound before, or null for any other name.
+    const lang::Expr* argument_of(std::int32_t slot) const {
+        for (std::size_t i = 0; i < layout.param_slots.size(); ++i)
+            if (layout.param_slots[i] == slot) return args[i];
+        for (const auto& [s, e] : locals)
+            if (s == slot) return &e;
+        return nullptr;
+    }
+
+    // A block of one expression statement: an `if` branch's.
+    bool branch(lang::Block& b, int depth) {
+        if (b.size() != 1 || b[0].kind() != lang::Stmt::Expr) return false;
+        return expr(std::get<lang::ExprStmt>(b[0].node).expr, depth + 1);
+    }
+
+    bool expr(lang::Expr& e, int depth) {
+        if (depth > kLeafDepth || ++nodes > kLeafNodes) return false;
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str: return true;
+            case lang::Expr::Ident: {
+                const lang::Expr* arg = argument_of(e.as<lang::IdentExpr>().slot);
+                if (!arg) return false;
+                e = *arg;
+                return true;
+            }
+            case lang::Expr::BinOp: {
+                auto& b = e.as<lang::BinOpExpr>();
+                return expr(*b.left, depth + 1) && expr(*b.right, depth + 1);
+            }
+            case lang::Expr::Index: {
+                auto& ix = e.as<lang::IndexExpr>();
+                // An item of a parameter: the list the caller's slot holds.
+                return ix.target->kind() == lang::Expr::Ident && expr(*ix.target, depth + 1) &&
+                       ix.target->kind() == lang::Expr::Ident && expr(*ix.index, depth + 1);
+            }
+            case lang::Expr::MethodCall: {
+                // A field read of a parameter (`r.value`).
+                auto& m = e.as<lang::MethodCallExpr>();
+                return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident &&
+                       expr(*m.receiver, depth + 1) && m.receiver->kind() == lang::Expr::Ident;
+            }
+            case lang::Expr::Call: {
+                // `floor(x / w)`: a built-in no function of the program
+                // names otherwise.
+                auto& c = e.as<lang::CallExpr>();
+                const auto* id = c.callee->get_if<lang::IdentExpr>();
+                if (!id || id->slot >= 0 || in.functions.contains(id->name)) return false;
+                const auto b = find_core_builtin(id->name);
+                if (!b || !plain_number_builtin(*b)) return false;
+                for (lang::Expr& a : c.args)
+                    if (!expr(a, depth + 1)) return false;
+                c.site = {};
+                return true;
+            }
+            case lang::Expr::If: {
+                auto& f = e.as<lang::IfExpr>();
+                if (!f.else_body || !expr(*f.cond, depth + 1) || !branch(f.then, depth)) return false;
+                for (lang::ElseIf& ei : f.elseifs)
+                    if (!expr(ei.cond, depth + 1) || !branch(ei.body, depth)) return false;
+                return branch(*f.else_body, depth);
+            }
+            default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<LeafBody> leaf_body_for_call(const Interpreter& in, const FnDef& def,
+                                             std::span<const lang::Expr* const> args, std::int32_t first_local) {
+    constexpr std::size_t kMaxBinds = 4;
+    if (def.is_async || !def.body || def.body->empty() || def.body->size() > kMaxBinds + 1) return nullptr;
+    const lang::FrameLayout* layout = def.layout.get();
+    // Its parameters are each given once by the call.
+    if (!layout || !layout->distinct_params || !layout->captures.empty() ||
+        layout->param_slots.size() != args.size())
+        return nullptr;
+    for (const lang::Expr* a : args) {
+        const auto k = a->kind();
+        if (k != lang::Expr::Ident && k != lang::Expr::Number && k != lang::Expr::Bool && k != lang::Expr::Str)
+            return nullptr;
+    }
+    auto out = std::make_unique<LeafBody>();
+    Substitute sub{in, *layout, args, 0, {}};
+    const lang::Block& body = *def.body;
+    for (std::size_t k = 0; k + 1 < body.size(); ++k) {
+        // `bind b = floor(x / w)`: a name of its own, never a parameter.
+        if (body[k].kind() != lang::Stmt::Bind) return nullptr;
+        const auto& bs = std::get<lang::BindStmt>(body[k].node);
+        if (bs.slot < 0 || sub.is_param(bs.slot) || bs.list_op != 0) return nullptr;
+        lang::Expr value = bs.value;
+        if (!sub.expr(value, 1)) return nullptr;
+        std::int32_t slot = -1;
+        for (const auto& [s, e] : sub.locals)
+            if (s == bs.slot) slot = e.as<lang::IdentExpr>().slot;
+        if (slot < 0) {
+            slot = first_local + out->locals++;
+            sub.locals.emplace_back(bs.slot, lang::Expr{lang::IdentExpr{std::string(), slot}});
+        }
+        out->binds.push_back({slot, std::move(value)});
+    }
+    const lang::Stmt& last = body.back();
+    if (last.kind() != lang::Stmt::Expr && last.kind() != lang::Stmt::Return) return nullptr;
+    out->value = last.kind() == lang::Stmt::Expr ? std::get<lang::ExprStmt>(last.node).expr
+                                                 : std::get<lang::ReturnStmt>(last.node).value;
+    if (!sub.expr(out->value, 0)) return nullptr;
+    // Every name of the helper is a parameter or one of its binds.
+    if (layout->names.size() != args.size() + static_cast<std::size_t>(out->locals)) return nullptr;
+    return out;
+}
+
+}  // namespace tovu::runtime
