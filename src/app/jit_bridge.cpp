@@ -1407,6 +1407,30 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
     return encode(without_last(*WordValue(w)));
 }
 
+// `__tovu_filled_list(n, v)` (mir::kFilledList): what
+// `list_map(list_iota(n), |i| v)` of a literal v gives, the count taken as
+// list_iota takes it (and refused where it refuses it), each item a copy
+// of v.
+bool filled_list(const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (n != 2) return false;
+    std::size_t count = 0;
+    const JitWord c = args[0];
+    if (const double k = std::bit_cast<double>(c); jit::is_number_word(c) && k >= 0 && k <= 4096 && std::floor(k) == k) {
+        count = static_cast<std::size_t>(k);
+    } else {
+        std::vector<Value> iota_args{*WordValue(c)};
+        runtime::EvalResult made = runtime::builtin_list_iota(interp(), iota_args);
+        if (!made) return take(std::move(made), out);
+        count = made.value().as_list().size();
+    }
+    const WordValue v(args[1]);
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) items.push_back(runtime::clone_value(*v));
+    out = encode(Value::list(std::move(items)));
+    return true;
+}
+
 // `xs = __tovu_swap_items(xs, i, j)` (mir::kSwapItems): what `a = xs[i]`,
 // `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give; with
 // five arguments, `xs[p + q]` (or `p - q`: the operator's number last) is
@@ -1472,6 +1496,7 @@ bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std:
     }
     if (site.swap_items) [[unlikely]]
         return swap_items(words, n, taken, out);
+    if (site.filled_list) return filled_list(words, n, out);
     // A constructor constructor_call left (another count of arguments):
     // its own error.
     if (constructor_straight(site)) {

@@ -1617,6 +1617,9 @@ private:
                     } else if (const std::optional<std::size_t> pop = pop_last(bs)) {
                         into(bs.value, bs.slot);
                         patch_here(*pop);
+                    } else if (const std::optional<std::size_t> fill = filled_list(bs)) {
+                        into(bs.value, bs.slot);
+                        patch_here(*fill);
                     } else {
                         take_ = taken_item(bs);
                         // A list an item is taken from is the frame's own:
@@ -1771,6 +1774,45 @@ private:
         p.guards = 3;
         out_.pops.push_back(p);
         return emit(Code::kPopLast, bs.slot, static_cast<std::int32_t>(out_.pops.size() - 1));
+    }
+
+    // `bind xs = list_map(list_iota(n), |i| 0)` (the guide's list of n
+    // equal items: counts, a board's row) of a literal body and a count
+    // read where it lies: its kFilledList, made before the statement's own
+    // ops, which it skips when it fills the list.
+    std::optional<std::size_t> filled_list(const lang::BindStmt& bs) {
+        const auto core_call = [](const lang::Expr& e, BuiltinId id, std::size_t argc) -> const lang::CallExpr* {
+            const auto* c = e.get_if<lang::CallExpr>();
+            if (!c || c->args.size() != argc) return nullptr;
+            const auto* callee = c->callee->get_if<lang::IdentExpr>();
+            return callee && find_core_builtin(callee->name) == id ? c : nullptr;
+        };
+        const lang::CallExpr* map = core_call(bs.value, BuiltinId::list_map, 2);
+        if (!map || bs.slot < 0 || bs.slot >= 64) return std::nullopt;
+        const lang::CallExpr* iota = core_call(map->args[0], BuiltinId::list_iota, 1);
+        if (!iota) return std::nullopt;
+        const lang::Expr& n = iota->args[0];
+        if (n.kind() != lang::Expr::Number && !named_slot(n)) return std::nullopt;
+        const auto* f = map->args[1].get_if<lang::ClosureExpr>();
+        if (!f || !f->body) return std::nullopt;
+        switch (f->body->kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit: break;
+            default: return std::nullopt;
+        }
+        compact::FilledList fill;
+        fill.count = named_slot(n) ? n.known<lang::IdentExpr>().slot : constant_of(n);
+        fill.value = constant_of(*f->body);
+        fill.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
+        for (const lang::CallExpr* c : {map, iota}) {
+            out_.put_back_guards.push_back({c, &c->callee->known<lang::IdentExpr>()});
+            out_.put_back_guards.back().sees_list = true;
+        }
+        fill.guards = 2;
+        out_.fills.push_back(fill);
+        return emit(Code::kFilledList, bs.slot, static_cast<std::int32_t>(out_.fills.size() - 1));
     }
 
     // `x = xs[k]` of a named slot and a number, where nothing that may run
