@@ -2579,6 +2579,15 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
         if (m.bind_slot >= 0) base[m.bind_slot] = *v;
         return kArmFits;
     }
+    if (m.arm->pattern.kind() == lang::Pattern::Number) {
+        // `0 =>`: an equal number (within the tolerance of ==), binding
+        // nothing, as the general test has it (a helper's `match i { 0 =>
+        // p.a, 1 => p.b, ... }` tests a number at each call).
+        const double k = std::get<lang::NumberPat>(m.arm->pattern.node).value;
+        if (!v->is_number() || !(std::fabs(v->as_number() - k) < kNumberEqTolerance)) return kArmFails;
+        save_arm_slots(m, base);
+        return kArmFits;
+    }
     return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
 }
 
