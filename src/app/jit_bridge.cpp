@@ -1410,24 +1410,32 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
 // `__tovu_filled_list(n, v)` (mir::kFilledList): what
 // `list_map(list_iota(n), |i| v)` of a literal v gives, the count taken as
 // list_iota takes it (and refused where it refuses it), each item a copy
-// of v.
+// of v. A count that is a plain whole number is taken as it is, straight
+// from compiled code's call (filled_words); any other goes to list_iota.
+std::optional<std::size_t> plain_count(JitWord c) {
+    const double k = std::bit_cast<double>(c);
+    if (!jit::is_number_word(c) || !(k >= 0 && k <= 4096) || std::floor(k) != k) return std::nullopt;
+    return static_cast<std::size_t>(k);
+}
+
+JitWord filled_words(std::size_t count, JitWord value) {
+    const WordValue v(value);
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) items.push_back(runtime::clone_value(*v));
+    return encode(Value::list(std::move(items)));
+}
+
 bool filled_list(const JitWord* args, std::uint64_t n, JitWord& out) {
     if (n != 2) return false;
-    std::size_t count = 0;
-    const JitWord c = args[0];
-    if (const double k = std::bit_cast<double>(c); jit::is_number_word(c) && k >= 0 && k <= 4096 && std::floor(k) == k) {
-        count = static_cast<std::size_t>(k);
-    } else {
-        std::vector<Value> iota_args{*WordValue(c)};
+    std::optional<std::size_t> count = plain_count(args[0]);
+    if (!count) {
+        std::vector<Value> iota_args{*WordValue(args[0])};
         runtime::EvalResult made = runtime::builtin_list_iota(interp(), iota_args);
         if (!made) return take(std::move(made), out);
         count = made.value().as_list().size();
     }
-    const WordValue v(args[1]);
-    std::vector<Value> items;
-    items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) items.push_back(runtime::clone_value(*v));
-    out = encode(Value::list(std::move(items)));
+    out = filled_words(*count, args[1]);
     return true;
 }
 
@@ -1952,6 +1960,8 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
+    if (site.filled_list && n == 2)
+        if (const std::optional<std::size_t> count = plain_count(args[0])) return filled_words(*count, args[1]);
     if (site.joined_key) return joined_key_call(site, args, n);
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
