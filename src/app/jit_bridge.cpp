@@ -1419,11 +1419,26 @@ std::optional<std::size_t> plain_count(JitWord c) {
 }
 
 JitWord filled_words(std::size_t count, JitWord value) {
+    if (jit::is_number_word(value)) {
+        // Every place made at once, then written as the number (as
+        // list_iota makes its items).
+        const double d = std::bit_cast<double>(value);
+        std::vector<Value> items(count);
+        for (Value& item : items) item.plain_to_number(d);
+        return encode(Value::list(std::move(items)));
+    }
     const WordValue v(value);
     std::vector<Value> items;
     items.reserve(count);
     for (std::size_t i = 0; i < count; ++i) items.push_back(runtime::clone_value(*v));
     return encode(Value::list(std::move(items)));
+}
+
+// Compiled code's own entry (JitRuntime::filled_list): 0 where the count
+// is not plain, for the call by name to take.
+JitWord h_filled_list(JitWord count, JitWord value) {
+    const std::optional<std::size_t> k = plain_count(count);
+    return k ? filled_words(*k, value) : JitWord{0};
 }
 
 bool filled_list(const JitWord* args, std::uint64_t n, JitWord& out) {
@@ -2590,6 +2605,7 @@ jit::JitRuntime bridge_runtime() {
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
     rt.call_named_taking = h_call_named_taking;
+    rt.filled_list = h_filled_list;
     rt.global_read = h_global_read;
     rt.pattern_test = h_pattern<true>;
     rt.pattern_part = h_pattern<false>;
