@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -2558,10 +2559,27 @@ std::unordered_map<const Interpreter*, std::unique_ptr<CompactTable>>& tables() 
     return t;
 }
 
+// Bumped by each compact_forget: a table a thread found before may be gone.
+std::atomic<std::uint64_t>& tables_forgotten() {
+    static std::atomic<std::uint64_t> n{0};
+    return n;
+}
+
 CompactTable& table_of(const Interpreter& in) {
+    // A closure's body is looked up at each list_map, list_filter or call
+    // of a closure value: the thread keeps the table it found last, so the
+    // lock is taken once per interpreter, not once per call.
+    thread_local const Interpreter* last_in = nullptr;
+    thread_local CompactTable* last_table = nullptr;
+    thread_local std::uint64_t last_forgotten = 0;
+    const std::uint64_t forgotten = tables_forgotten().load(std::memory_order_acquire);
+    if (last_in == &in && last_forgotten == forgotten) return *last_table;
     std::lock_guard<std::mutex> lock(tables_mutex());
     auto& t = tables()[&in];
     if (!t) t = std::make_unique<CompactTable>();
+    last_in = &in;
+    last_table = t.get();
+    last_forgotten = forgotten;
     return *t;
 }
 
@@ -2623,6 +2641,7 @@ void compact_forget(const Interpreter* in) {
         if (it == tables().end()) return;
         gone = std::move(it->second);
         tables().erase(it);
+        tables_forgotten().fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
