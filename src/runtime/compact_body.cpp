@@ -1793,7 +1793,7 @@ private:
         const lang::CallExpr* iota = core_call(map->args[0], BuiltinId::list_iota, 1);
         if (!iota) return std::nullopt;
         const lang::Expr& n = iota->args[0];
-        if (n.kind() != lang::Expr::Number && !named_slot(n)) return std::nullopt;
+        if (n.kind() != lang::Expr::Number && n.kind() != lang::Expr::Ident) return std::nullopt;
         const auto* f = map->args[1].get_if<lang::ClosureExpr>();
         if (!f || !f->body) return std::nullopt;
         switch (f->body->kind()) {
@@ -1804,7 +1804,20 @@ private:
             default: return std::nullopt;
         }
         compact::FilledList fill;
-        fill.count = named_slot(n) ? n.known<lang::IdentExpr>().slot : constant_of(n);
+        if (n.kind() == lang::Expr::Number) {
+            fill.count = constant_of(n);
+        } else if (named_slot(n)) {
+            fill.count = n.known<lang::IdentExpr>().slot;
+        } else {
+            // A top-level binding (`list_iota(COLOURS)`): read by name into
+            // a temporary first, as the statement's own ops read it first
+            // (and fail there alike), then again by them when they run.
+            const std::int32_t mark = next_;
+            fill.count = temp();
+            into(n, fill.count);
+            next_ = mark;
+            if (!ok_) return std::nullopt;
+        }
         fill.value = constant_of(*f->body);
         fill.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
         for (const lang::CallExpr* c : {map, iota}) {
