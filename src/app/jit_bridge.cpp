@@ -1441,6 +1441,53 @@ JitWord pop_last(const JitWord* args, std::uint64_t n, std::uint64_t taken) {
     return encode(without_last(*WordValue(w)));
 }
 
+// `__tovu_filled_list(n, v)` (mir::kFilledList): what
+// `list_map(list_iota(n), |i| v)` of a literal v gives, the count taken as
+// list_iota takes it (and refused where it refuses it), each item a copy
+// of v. A count that is a plain whole number is taken as it is, straight
+// from compiled code's call (filled_words); any other goes to list_iota.
+std::optional<std::size_t> plain_count(JitWord c) {
+    const double k = std::bit_cast<double>(c);
+    if (!jit::is_number_word(c) || !(k >= 0 && k <= 4096) || std::floor(k) != k) return std::nullopt;
+    return static_cast<std::size_t>(k);
+}
+
+JitWord filled_words(std::size_t count, JitWord value) {
+    if (jit::is_number_word(value)) {
+        // Every place made at once, then written as the number (as
+        // list_iota makes its items).
+        const double d = std::bit_cast<double>(value);
+        std::vector<Value> items(count);
+        for (Value& item : items) item.plain_to_number(d);
+        return encode(Value::list(std::move(items)));
+    }
+    const WordValue v(value);
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) items.push_back(runtime::clone_value(*v));
+    return encode(Value::list(std::move(items)));
+}
+
+// Compiled code's own entry (JitRuntime::filled_list): 0 where the count
+// is not plain, for the call by name to take.
+JitWord h_filled_list(JitWord count, JitWord value) {
+    const std::optional<std::size_t> k = plain_count(count);
+    return k ? filled_words(*k, value) : JitWord{0};
+}
+
+bool filled_list(const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (n != 2) return false;
+    std::optional<std::size_t> count = plain_count(args[0]);
+    if (!count) {
+        std::vector<Value> iota_args{*WordValue(args[0])};
+        runtime::EvalResult made = runtime::builtin_list_iota(interp(), iota_args);
+        if (!made) return take(std::move(made), out);
+        count = made.value().as_list().size();
+    }
+    out = filled_words(*count, args[1]);
+    return true;
+}
+
 // `xs = __tovu_swap_items(xs, i, j)` (mir::kSwapItems): what `a = xs[i]`,
 // `xs = list_set(xs, i, xs[j])` and `xs = list_set(xs, j, a)` give; with
 // five arguments, `xs[p + q]` (or `p - q`: the operator's number last) is
@@ -1539,6 +1586,7 @@ bool named_call(NamedCallSite& site, const JitWord* words, std::uint64_t n, std:
     }
     if (site.swap_items) [[unlikely]]
         return swap_items(words, n, taken, out);
+    if (site.filled_list) return filled_list(words, n, out);
     // A constructor constructor_call left (another count of arguments):
     // its own error.
     if (constructor_straight(site)) {
@@ -2005,6 +2053,8 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
+    if (site.filled_list && n == 2)
+        if (const std::optional<std::size_t> count = plain_count(args[0])) return filled_words(*count, args[1]);
     if (site.joined_key) return joined_key_call(site, args, n);
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
@@ -2633,6 +2683,7 @@ jit::JitRuntime bridge_runtime() {
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
     rt.call_named_taking = h_call_named_taking;
+    rt.filled_list = h_filled_list;
     rt.global_read = h_global_read;
     rt.pattern_test = h_pattern<true>;
     rt.pattern_part = h_pattern<false>;

@@ -68,6 +68,8 @@ struct NamedCallSite {
     // the site keeps its size.
     enum class HexCall : std::uint8_t { None, TextHex, HexU8 };
     HexCall hex = HexCall::None;
+    // Runtime: a list of n equal items (mir::kFilledList).
+    bool filled_list = false;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

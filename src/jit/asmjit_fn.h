@@ -795,6 +795,9 @@ private:
     // `clamp(x, lo, hi)` of numbers (asmjit_clamp.cpp).
     bool clamp_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     // `xs = __tovu_swap_items(xs, i, j)` (asmjit_swaps.cpp).
+    // `__tovu_filled_list(n, v)` (mir::kFilledList) through the runtime's
+    // own entry, the call by name its slow path (asmjit_filled_lists.cpp).
+    bool filled_list_call(const MirStatement& s, const std::string& name);
     bool swap_in_place(const MirStatement& s, const std::string& name);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool text_char_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);

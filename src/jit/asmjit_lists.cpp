@@ -1900,6 +1900,7 @@ bool FnAsm::min_max_in_place(const MirStatement& s, const std::string& name, con
 bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) {
     if (number_items_.count({block_, statement_k_})) return true;  // the operator after it calls it
     const JitRuntime& rt = in_.runtime;
+    if (name == mir::kFilledList) return filled_list_call(s, name);
     if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known) return false;
     if (name == mir::kSwapItems) return swap_in_place(s, name);
     const std::uint64_t* guard = nullptr;

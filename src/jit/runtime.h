@@ -118,6 +118,10 @@ struct JitRuntime {
     // A `match` arm's pattern test or part read (mir::kPatternTest and
     // mir::kPatternPart with their four argument words): what call_named of
     // that name gives, without finding a call site first.
+    // `__tovu_filled_list(count, value)` (mir::kFilledList) of a count that
+    // is a plain whole number: the list of that many copies of the value;
+    // 0 (no list's word) for any other count, which call_named then takes.
+    JitWord (*filled_list)(JitWord count, JitWord value) = nullptr;
     JitWord (*pattern_test)(const JitWord* args, std::uint64_t n) = nullptr;
     JitWord (*pattern_part)(const JitWord* args, std::uint64_t n) = nullptr;
     // A call through a value; `name` is the local the value came from (empty

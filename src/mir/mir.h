@@ -206,6 +206,10 @@ inline constexpr std::string_view kIterate = "__tovu_iter";
 // last item: `__tovu_pop_last(xs)` gives what that gives
 // (mir/optimizations/list_pops.cpp).
 inline constexpr std::string_view kPopLast = "__tovu_pop_last";
+// `list_map(list_iota(n), |i| 0)`, the list of n equal items (a literal
+// body): `__tovu_filled_list(n, value)` gives what that gives
+// (mir/optimizations/filled_lists.cpp).
+inline constexpr std::string_view kFilledList = "__tovu_filled_list";
 // Two items of a list swapped by a read of each and two list_sets:
 // `__tovu_swap_items(xs, i, j)` gives what they give
 // (mir/optimizations/list_swaps.cpp).

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -1798,6 +1799,9 @@ private:
                     } else if (const std::optional<std::size_t> pop = pop_last(bs)) {
                         into(bs.value, bs.slot);
                         patch_here(*pop);
+                    } else if (const std::optional<std::size_t> fill = filled_list(bs)) {
+                        into(bs.value, bs.slot);
+                        patch_here(*fill);
                     } else {
                         take_ = taken_item(bs);
                         // A list an item is taken from is the frame's own:
@@ -1952,6 +1956,58 @@ private:
         p.guards = 3;
         out_.pops.push_back(p);
         return emit(Code::kPopLast, bs.slot, static_cast<std::int32_t>(out_.pops.size() - 1));
+    }
+
+    // `bind xs = list_map(list_iota(n), |i| 0)` (the guide's list of n
+    // equal items: counts, a board's row) of a literal body and a count
+    // read where it lies: its kFilledList, made before the statement's own
+    // ops, which it skips when it fills the list.
+    std::optional<std::size_t> filled_list(const lang::BindStmt& bs) {
+        const auto core_call = [](const lang::Expr& e, BuiltinId id, std::size_t argc) -> const lang::CallExpr* {
+            const auto* c = e.get_if<lang::CallExpr>();
+            if (!c || c->args.size() != argc) return nullptr;
+            const auto* callee = c->callee->get_if<lang::IdentExpr>();
+            return callee && find_core_builtin(callee->name) == id ? c : nullptr;
+        };
+        const lang::CallExpr* map = core_call(bs.value, BuiltinId::list_map, 2);
+        if (!map || bs.slot < 0 || bs.slot >= 64) return std::nullopt;
+        const lang::CallExpr* iota = core_call(map->args[0], BuiltinId::list_iota, 1);
+        if (!iota) return std::nullopt;
+        const lang::Expr& n = iota->args[0];
+        if (n.kind() != lang::Expr::Number && n.kind() != lang::Expr::Ident) return std::nullopt;
+        const auto* f = map->args[1].get_if<lang::ClosureExpr>();
+        if (!f || !f->body) return std::nullopt;
+        switch (f->body->kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit: break;
+            default: return std::nullopt;
+        }
+        compact::FilledList fill;
+        if (n.kind() == lang::Expr::Number) {
+            fill.count = constant_of(n);
+        } else if (named_slot(n)) {
+            fill.count = n.known<lang::IdentExpr>().slot;
+        } else {
+            // A top-level binding (`list_iota(COLOURS)`): read by name into
+            // a temporary first, as the statement's own ops read it first
+            // (and fail there alike), then again by them when they run.
+            const std::int32_t mark = next_;
+            fill.count = temp();
+            into(n, fill.count);
+            next_ = mark;
+            if (!ok_) return std::nullopt;
+        }
+        fill.value = constant_of(*f->body);
+        fill.first_guard = static_cast<std::uint32_t>(out_.put_back_guards.size());
+        for (const lang::CallExpr* c : {map, iota}) {
+            out_.put_back_guards.push_back({c, &c->callee->known<lang::IdentExpr>()});
+            out_.put_back_guards.back().sees_list = true;
+        }
+        fill.guards = 2;
+        out_.fills.push_back(fill);
+        return emit(Code::kFilledList, bs.slot, static_cast<std::int32_t>(out_.fills.size() - 1));
     }
 
     // `x = xs[k]` of a named slot and a number, where nothing that may run
@@ -2703,10 +2759,27 @@ std::unordered_map<const Interpreter*, std::unique_ptr<CompactTable>>& tables() 
     return t;
 }
 
+// Bumped by each compact_forget: a table a thread found before may be gone.
+std::atomic<std::uint64_t>& tables_forgotten() {
+    static std::atomic<std::uint64_t> n{0};
+    return n;
+}
+
 CompactTable& table_of(const Interpreter& in) {
+    // A closure's body is looked up at each list_map, list_filter or call
+    // of a closure value: the thread keeps the table it found last, so the
+    // lock is taken once per interpreter, not once per call.
+    thread_local const Interpreter* last_in = nullptr;
+    thread_local CompactTable* last_table = nullptr;
+    thread_local std::uint64_t last_forgotten = 0;
+    const std::uint64_t forgotten = tables_forgotten().load(std::memory_order_acquire);
+    if (last_in == &in && last_forgotten == forgotten) return *last_table;
     std::lock_guard<std::mutex> lock(tables_mutex());
     auto& t = tables()[&in];
     if (!t) t = std::make_unique<CompactTable>();
+    last_in = &in;
+    last_table = t.get();
+    last_forgotten = forgotten;
     return *t;
 }
 
@@ -2773,6 +2846,7 @@ void compact_forget(const Interpreter* in) {
         if (it == tables().end()) return;
         gone = std::move(it->second);
         tables().erase(it);
+        tables_forgotten().fetch_add(1, std::memory_order_acq_rel);
     }
 }
 

@@ -260,6 +260,13 @@ enum Code : std::uint8_t {
     // to the body's ops, which end in a jump past the call; anything else
     // jumps to a, the kCall itself.
     kInlineGuard,
+    // `bind xs = list_map(list_iota(n), |i| v)` of a literal v and n a
+    // number or a named slot, the guide's list of n equal items: while
+    // FilledList b's names mean their built-ins and n is a whole number
+    // list_iota takes as it is, slot a gets n copies of v and the
+    // statement's ops after it are skipped (jump to c); anything else goes
+    // on to them.
+    kFilledList,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -480,6 +487,16 @@ struct PopLast {
     std::uint32_t guards = 0;
 };
 
+// A kFilledList's calls, list_map and list_iota (in
+// CompactFn::put_back_guards), its count (a named slot or ~constant) and
+// its value (~constant).
+struct FilledList {
+    std::uint32_t first_guard = 0;
+    std::uint32_t guards = 0;
+    std::int32_t count = 0;
+    std::int32_t value = 0;
+};
+
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` / `xs = xs.push(v)` of a named slot,
 // changed where the slot holds the list while the name means the built-in
 // (the tree walker's conditions); else the statement runs as a call.
@@ -605,6 +622,7 @@ struct CompactFn {
     std::vector<compact::PutBackGuard> put_back_guards;
     std::vector<compact::ListStmt> list_stmts;
     std::vector<compact::PopLast> pops;
+    std::vector<compact::FilledList> fills;
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;
     std::vector<compact::For> fors;

@@ -2610,6 +2610,15 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
         if (m.bind_slot >= 0) base[m.bind_slot] = *v;
         return kArmFits;
     }
+    if (m.arm->pattern.kind() == lang::Pattern::Number) {
+        // `0 =>`: an equal number (within the tolerance of ==), binding
+        // nothing, as the general test has it (a helper's `match i { 0 =>
+        // p.a, 1 => p.b, ... }` tests a number at each call).
+        const double k = std::get<lang::NumberPat>(m.arm->pattern.node).value;
+        if (!v->is_number() || !(std::fabs(v->as_number() - k) < kNumberEqTolerance)) return kArmFails;
+        save_arm_slots(m, base);
+        return kArmFits;
+    }
     return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
 }
 
@@ -2993,6 +3002,26 @@ TOVU_NOINLINE bool take_item(Interpreter& in, const CompactFn& fn, const compact
     return true;
 }
 
+// A kFilledList's list: n copies of the value into the slot, where the
+// count is a whole number list_iota takes as it is and the names mean
+// their built-ins; false, with nothing done, where the statement must run
+// as written.
+TOVU_NOINLINE bool fill_list(Interpreter& in, const CompactFn& fn, const compact::FilledList& f, std::int32_t slot,
+                             Value* base, const Scope* scope) {
+    const Value& n = operand_at(base, fn.consts.data(), f.count);
+    if (!n.is_number() || ((fn.lent_params | fn.lent_parts) >> slot & 1)) return false;
+    const double k = n.as_number();
+    if (!(k >= 0 && k <= 4096) || std::floor(k) != k ||
+        !put_back_guards_hold(in, fn, f.first_guard, f.guards, base, scope))
+        return false;
+    const Value& v = operand_at(base, fn.consts.data(), f.value);
+    std::vector<Value> items;
+    items.reserve(static_cast<std::size_t>(k));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(k); ++i) items.push_back(clone_value(v));
+    base[slot] = Value::list(std::move(items));
+    return true;
+}
+
 // A kPopLast's pop: the slot's list without its last item, in place when
 // the slot holds it alone (and the frame owns it), else a list of the
 // other items; false, with nothing done, where the statement must run as
@@ -3280,7 +3309,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
-        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard,
+        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4150,6 +4179,12 @@ op_swap_items:
     TOVU_NEXT();
 op_drop_row:
     drop_put_back_row(in, *fn, base, scope, *pc);
+    TOVU_NEXT();
+op_filled_list:
+    if (fill_list(in, *fn, fn->fills[static_cast<std::size_t>(pc->b)], pc->a, base, scope)) [[likely]] {
+        pc = fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
     TOVU_NEXT();
 op_list_check:
     pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
