@@ -536,7 +536,9 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     // cost less than the releases after them.
     const std::uint64_t handed = taken_argument(s);
     std::uint64_t last = 0;
-    if (in_.runtime.call_named_taking && changes_list(name))
+    // list_cat is given its lists read for the last time too: a first
+    // list nothing else holds takes the second's items in place.
+    if (in_.runtime.call_named_taking && (changes_list(name) || (name == "list_cat" && !code_.callees.index.count(name))))
         last = last_readings(s) & ~handed;
     else if (in_.runtime.call_named_taking && makes_value_of(name)) last = made_records(s, last_readings(s) & ~handed);
     const std::optional<LocalId> over = makes_value_of(name) ? form_given_over(s) : std::nullopt;

@@ -54,6 +54,22 @@ BuiltinResult builtin_list_iota(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_list_cat(Interpreter&, Args& args) {
+    // A first list only this call holds (`list_cat(list_push(front, v),
+    // back)`, a list built for the join) takes the second's items in place
+    // of being copied item by item into a new one; the items of a second
+    // list only the call holds are moved, not copied.
+    if (args.size() >= 2 && args[0].is_list() && args[0].as_list().unique() && args[1].is_list() &&
+        !args[1].as_list().same(args[0].as_list())) {
+        ListRef front = std::move(args[0].as_list());
+        std::vector<Value>& items = list_make_mut(front);
+        ListRef& back = args[1].as_list();
+        items.reserve(items.size() + back.size());
+        if (back.unique())
+            for (Value& v : list_make_mut(back)) items.push_back(std::move(v));
+        else
+            for (const Value& v : back.items()) items.push_back(clone_value(v));
+        return Value::list(std::move(front));
+    }
     std::vector<Value> items;
     const std::size_t n = std::min<std::size_t>(args.size(), 2);
     std::size_t total = 0;

@@ -47,12 +47,36 @@ std::optional<ItemGather> ItemGather::of(std::string_view param, const lang::Exp
     const auto* ix = body.get_if<lang::IndexExpr>();
     if (!ix) return std::nullopt;
     const auto* list = ix->target->get_if<lang::IdentExpr>();
-    const auto* at = ix->index->get_if<lang::IdentExpr>();
-    if (!list || !at || at->name != param || list->name == param) return std::nullopt;
+    if (!list || list->name == param) return std::nullopt;
+    // The place is the parameter, or the parameter and a number added or
+    // taken away (`|i| xs[i + 1]`, the list without its first items).
+    double offset = 0;
+    const lang::Expr* place = ix->index.get();
+    if (const auto* sum = place->get_if<lang::BinOpExpr>()) {
+        if (sum->op != lang::BinaryOp::Add && sum->op != lang::BinaryOp::Sub) return std::nullopt;
+        const lang::Expr* other = sum->right.get();
+        place = sum->left.get();
+        if (sum->op == lang::BinaryOp::Add) {
+            const auto* left = place->get_if<lang::IdentExpr>();
+            if (!left || left->name != param) std::swap(place, other);
+        }
+        std::optional<double> k;
+        if (const auto* n = other->get_if<lang::NumberExpr>()) k = n->value;
+        else if (const auto* name = other->get_if<lang::IdentExpr>(); name && name->name != param) {
+            const std::optional<Value> v = captured(name->name);
+            if (v && v->is_number()) k = v->as_number();
+        }
+        if (!k) return std::nullopt;
+        // i - k is i + (-k) to the bit, so one sum serves both.
+        offset = sum->op == lang::BinaryOp::Sub ? -*k : *k;
+    }
+    const auto* at = place->get_if<lang::IdentExpr>();
+    if (!at || at->name != param) return std::nullopt;
     std::optional<Value> xs = captured(list->name);
     if (!xs || !xs->is_list()) return std::nullopt;
     ItemGather g;
     g.list_ = std::move(*xs);
+    g.offset_ = offset;
     return g;
 }
 
@@ -73,7 +97,7 @@ std::optional<ItemGather> ItemGather::of(const Value& fn) {
 const Value* ItemGather::at(const Value& i) const {
     if (same_) return &list_;
     if (!i.is_number()) return nullptr;
-    const double k = i.as_number();
+    const double k = i.as_number() + offset_;
     const auto& items = list_.as_list().items();
     if (!(k >= 0) || k >= static_cast<double>(items.size()) || std::floor(k) != k) return nullptr;
     return &items[static_cast<std::size_t>(k)];
