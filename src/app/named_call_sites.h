@@ -62,6 +62,8 @@ struct NamedCallSite {
     bool pop_last = false;
     // Runtime: two items of a list swapped (mir::kSwapItems).
     bool swap_items = false;
+    // Runtime: a map over the indexes up to a count (mir::kMapCount).
+    bool map_count = false;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no
