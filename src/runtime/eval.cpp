@@ -1624,8 +1624,21 @@ TOVU_NOINLINE void remember_global_read(const Interpreter& in, std::string_view 
                                         CompactFn::GlobalRead& g) {
     if (scope_may_hide(in, scope)) return;
     const auto found = in.globals.find(name);
-    if (found == in.globals.end()) return;
-    g.value = found->second;
+    if (found != in.globals.end()) {
+        g.value = found->second;
+        g.epoch = in.names_epoch;
+        return;
+    }
+    // A variant without parts written as a bare name (`Drawn`, a match
+    // arm's answer) is its value while the names stay as they are, unless
+    // a function or a top-level binding of that name (one whose value is
+    // still to come, or failed) would be found first.
+    if (in.functions.find(name) != in.functions.end() || in.pending_globals.find(name) ||
+        in.failed_globals.find(name) != in.failed_globals.end())
+        return;
+    const auto v = in.variant_defs.find(name);
+    if (v == in.variant_defs.end() || v->second.second != 0) return;
+    g.value = Value::variant(v->second.first, std::string(variant_name_of(name)), {});
     g.epoch = in.names_epoch;
 }
 
