@@ -22,7 +22,7 @@ bool calls_named(const MirStatement& s, std::string_view name, std::size_t argc)
            s.callee().constant.text == name && s.arg_count() == argc;
 }
 
-bool reads_local(const MirOperand& o, LocalId l) { return o.reads_local() && o.local == l; }
+bool reads_local_of(const MirOperand& o, LocalId l) { return o.reads_local() && o.local == l; }
 
 }  // namespace
 
@@ -49,8 +49,8 @@ std::size_t mir_map_counts(std::vector<MirFunction>& functions, const std::set<s
                     if (count.reads_local() && st[m].dest == count.local) continue;
                     ++m;
                 }
-                if (m >= st.size() || !calls_named(st[m], "list_map", 2) || !reads_local(st[m].arg(0), indexes) ||
-                    reads_local(st[m].arg(1), indexes) || st[m].dest == indexes)
+                if (m >= st.size() || !calls_named(st[m], "list_map", 2) || !reads_local_of(st[m].arg(0), indexes) ||
+                    reads_local_of(st[m].arg(1), indexes) || st[m].dest == indexes)
                     continue;
                 if (reads.empty()) reads = local_read_counts(f);
                 if (indexes == 0 || indexes >= reads.size() || reads[indexes] != 1 || indexes <= f.param_count)
