@@ -1959,6 +1959,57 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     return true;
 }
 
+// `__tovu_map_count(n, f)` (mir::kMapCount): what `list_map(list_iota(n),
+// f)` gives. A closure that reads each answer where it lies (`|i| xs[i]`,
+// `|i| xs[i + k]`, `|i| 0`; builtins/core/item_gather.h) has its answers
+// taken for the indexes 0 to n - 1 with no list of them made, while
+// list_map means the built-in (its site as list_call_compiled finds it);
+// an index it would not plainly read (the closure would fail there, or
+// answer otherwise) and anything else make the list and call the map, as
+// the two calls did, with their errors.
+JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n);
+constexpr std::uint64_t kGatheredCountMost = std::uint64_t{1} << 24;
+
+bool map_count_gathered(const JitWord* words, JitWord& out) {
+    if (!jit::is_number_word(words[0])) return false;
+    ClosureRecord* f = closure_of(words[1]);
+    if (!f || f->head.params != 1) return false;
+    static const char kMap[] = "list_map";
+    NamedCallSite& site = g_sites.at(kMap, sizeof kMap - 1);
+    if ((site.epoch != interp().names_epoch || site.target == NamedCallSite::Target::None) &&
+        !learn_list_site(site, words[1]))
+        return false;
+    if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps ||
+        site.core.id != runtime::BuiltinId::list_map)
+        return false;
+    const std::uint64_t count = platform::saturate_u64(std::bit_cast<double>(words[0]));
+    if (count > kGatheredCountMost) return false;
+    const std::optional<runtime::ItemGather> gather = item_gather_of(*f);
+    if (!gather) return false;
+    std::vector<Value> answer;
+    answer.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Value* item = gather->at(Value::number(static_cast<double>(i)));
+        if (!item) return false;
+        answer.push_back(runtime::clone_value(*item));
+    }
+    out = record_word(Value::list(std::move(answer)), false);
+    return true;
+}
+
+[[gnu::noinline]] JitWord map_count(const JitWord* words, std::uint64_t n) {
+    JitWord out = 0;
+    if (n == 2 && map_count_gathered(words, out)) return out;
+    static const char kIota[] = "list_iota";
+    static const char kMap[] = "list_map";
+    const JitWord count = n > 0 ? words[0] : jit::kUnitWord;
+    const JitWord indexes = h_call_named(kIota, sizeof kIota - 1, &count, 1);
+    const JitWord args[2] = {indexes, n > 1 ? words[1] : jit::kUnitWord};
+    const JitWord r = h_call_named(kMap, sizeof kMap - 1, args, n > 1 ? 2 : 1);
+    release_word(indexes);
+    return r;
+}
+
 JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params, std::uint64_t borrows);
 JitWord h_retain(JitWord w);
 
@@ -2056,6 +2107,7 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
     if (site.filled_list && n == 2)
         if (const std::optional<std::size_t> count = plain_count(args[0])) return filled_words(*count, args[1]);
     if (site.joined_key) return joined_key_call(site, args, n);
+    if (site.map_count) [[unlikely]] return map_count(args, n);
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
@@ -2088,6 +2140,7 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     NamedCallSite& site = g_sites.at(name, len);
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
+    if (site.map_count) [[unlikely]] return map_count(args, n);
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;

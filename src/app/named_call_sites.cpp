@@ -102,6 +102,7 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     site.pop_last = site.name == mir::kPopLast;
     site.swap_items = site.name == mir::kSwapItems;
     site.filled_list = site.name == mir::kFilledList;
+    site.map_count = site.name == mir::kMapCount;
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

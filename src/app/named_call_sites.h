@@ -70,6 +70,8 @@ struct NamedCallSite {
     HexCall hex = HexCall::None;
     // Runtime: a list of n equal items (mir::kFilledList).
     bool filled_list = false;
+    // Runtime: a map over the indexes up to a count (mir::kMapCount).
+    bool map_count = false;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

@@ -1354,6 +1354,7 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     }
     mir_pop_lists(program.functions, taken);
     mir_fill_lists(program.functions, taken);
+    mir_map_counts(program.functions, taken);
     mir_swap_list_items(program.functions, taken);
     mir_inline_known_calls(program.functions);
     if (opt_level == 0) {

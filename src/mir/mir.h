@@ -214,6 +214,10 @@ inline constexpr std::string_view kFilledList = "__tovu_filled_list";
 // `__tovu_swap_items(xs, i, j)` gives what they give
 // (mir/optimizations/list_swaps.cpp).
 inline constexpr std::string_view kSwapItems = "__tovu_swap_items";
+// `list_map(list_iota(n), f)` whose list of indexes nothing else reads:
+// `__tovu_map_count(n, f)` gives what that gives, without the list when
+// f reads its answers where they lie (mir/optimizations/list_map_counts.cpp).
+inline constexpr std::string_view kMapCount = "__tovu_map_count";
 inline constexpr std::string_view kIterationRounds = "__tovu_len";
 inline constexpr std::string_view kIterationCounts = "__tovu_counts";
 

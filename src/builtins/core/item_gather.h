@@ -1,7 +1,9 @@
 // The map list_map makes with a closure that reads an item of a captured
 // list at its parameter, `|i| xs[i]`: the guide's way to the list without
 // its last item is `list_map(list_iota(len(xs) - 1), |i| xs[i])`, a stack's
-// pop in a loop. Each answer is the captured list's item where it lies,
+// pop in a loop; `|i| xs[i + k]` (k a number written or captured) gives
+// the list without its first k items, or a part from its middle; and
+// `|k| if k == at { v } else { xs[k] }`, the list with one item replaced. Each answer is the captured list's item where it lies,
 // with no call of the closure. So too a closure whose body is a literal or
 // a captured name, `|i| 0`, `|x| v`: the guide's list of n equal items,
 // `list_map(list_iota(n), |i| 0)`, a board's rows made every round.
@@ -39,6 +41,10 @@ public:
 private:
     Value list_;        // the captured list, or the value every item answers
     bool same_ = false;  // every item answers list_
+    double offset_ = 0;  // added to the parameter to make the place
+    bool choose_ = false;  // the index equal to when_ answers chosen_
+    Value when_;
+    Value chosen_;
 };
 
 }  // namespace tovu::runtime

@@ -167,6 +167,11 @@ std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<st
 // `taken` and nothing names script_load (mir/optimizations/filled_lists.cpp);
 // returns how many it made.
 std::size_t mir_fill_lists(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
+// Makes each `list_map(list_iota(n), f)` whose list of indexes only the map
+// reads one call of the runtime's, `__tovu_map_count(n, f)`, where neither
+// name is one of `taken` and nothing names script_load
+// (mir/optimizations/list_map_counts.cpp); returns how many it made.
+std::size_t mir_map_counts(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
 
 // Makes each swap of two items of a list written as two reads and two
 // list_sets one call of the runtime's, `__tovu_swap_items(xs, i, j)`, where
