@@ -46,7 +46,8 @@ TEST(ListMapCounts, AMapOverIndexesOnlyItReadsBecomesOneCall) {
     const Case cases[] = {
         {"the first items", map_count_program("    list_map(list_iota(len(xs) - k), |i| xs[i])"), 1, 0},
         {"the last items, two captures", map_count_program("    list_map(list_iota(len(xs) - k), |i| xs[i + k])"), 1, 0},
-        {"equal items", map_count_program("    list_map(list_iota(k), |i| 0)"), 1, 0},
+        // A literal's list is the filled list's (filled_lists_test.cpp).
+        {"equal items", map_count_program("    list_map(list_iota(k), |i| 0)"), 0, 0},
         {"a closure of any body", map_count_program("    list_map(list_iota(3), |i| i * k + len(xs))"), 1, 0},
         {"a function value read between the two",
          map_count_program("    list_map(list_iota(3), g)", "fn g(i) { i }\n"), 0, 1},

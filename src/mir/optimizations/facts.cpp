@@ -252,6 +252,11 @@ bool reads_name(const MirStatement& s) {
     return false;
 }
 
+bool calls_named(const MirStatement& s, std::string_view name, std::size_t argc) {
+    return s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+           s.callee().constant.text == name && s.arg_count() == argc;
+}
+
 std::string_view member_read(const MirStatement& s, const std::unordered_set<std::string_view>& own) {
     if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() != 1 ||
         s.arg(0).tag != MirOperand::kCopy)

@@ -90,6 +90,10 @@ bool rvalue_equal(const MirStatement& a, const MirStatement& b);
 // may give another value, or fail, each time it runs).
 bool reads_name(const MirStatement& s);
 
+// True when `s` calls the function of that name, as written, with `argc`
+// arguments.
+bool calls_named(const MirStatement& s, std::string_view name, std::size_t argc);
+
 // How many times each local of `f` is read: as an operand, by a borrow or a
 // drop, or as a switch's test.
 std::vector<std::size_t> local_read_counts(const MirFunction& f);

@@ -20,11 +20,6 @@ namespace tovu::mir {
 
 namespace {
 
-bool calls_named(const MirStatement& s, std::string_view name, std::size_t argc) {
-    return s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
-           s.callee().constant.text == name && s.arg_count() == argc;
-}
-
 bool copies_of(const MirOperand& o, LocalId l) { return o.tag == MirOperand::kCopy && o.local == l; }
 
 // The value every call of the closure gives, when its body is a literal.

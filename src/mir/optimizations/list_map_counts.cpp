@@ -17,11 +17,6 @@ namespace tovu::mir {
 
 namespace {
 
-bool calls_named(const MirStatement& s, std::string_view name, std::size_t argc) {
-    return s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
-           s.callee().constant.text == name && s.arg_count() == argc;
-}
-
 bool reads_local_of(const MirOperand& o, LocalId l) { return o.reads_local() && o.local == l; }
 
 }  // namespace
