@@ -1920,16 +1920,19 @@ private:
         return from;
     }
 
+    // `e` when it is a call of the core built-in `id` by its name, with
+    // `argc` arguments.
+    static const lang::CallExpr* core_call(const lang::Expr& e, BuiltinId id, std::size_t argc) {
+        const auto* c = e.get_if<lang::CallExpr>();
+        if (!c || c->args.size() != argc) return nullptr;
+        const auto* callee = c->callee->get_if<lang::IdentExpr>();
+        return callee && find_core_builtin(callee->name) == id ? c : nullptr;
+    }
+
     // `bind xs = list_map(list_iota(len(xs) - 1), |i| xs[i])` (the guide's
     // list without its last item, a stack's pop): its kPopLast, made before
     // the statement's own ops, which it skips when it pops.
     std::optional<std::size_t> pop_last(const lang::BindStmt& bs) {
-        const auto core_call = [](const lang::Expr& e, BuiltinId id, std::size_t argc) -> const lang::CallExpr* {
-            const auto* c = e.get_if<lang::CallExpr>();
-            if (!c || c->args.size() != argc) return nullptr;
-            const auto* callee = c->callee->get_if<lang::IdentExpr>();
-            return callee && find_core_builtin(callee->name) == id ? c : nullptr;
-        };
         const lang::CallExpr* map = core_call(bs.value, BuiltinId::list_map, 2);
         if (!map || bs.slot < 0 || bs.slot >= 64) return std::nullopt;
         const lang::CallExpr* iota = core_call(map->args[0], BuiltinId::list_iota, 1);
@@ -1963,12 +1966,6 @@ private:
     // read where it lies: its kFilledList, made before the statement's own
     // ops, which it skips when it fills the list.
     std::optional<std::size_t> filled_list(const lang::BindStmt& bs) {
-        const auto core_call = [](const lang::Expr& e, BuiltinId id, std::size_t argc) -> const lang::CallExpr* {
-            const auto* c = e.get_if<lang::CallExpr>();
-            if (!c || c->args.size() != argc) return nullptr;
-            const auto* callee = c->callee->get_if<lang::IdentExpr>();
-            return callee && find_core_builtin(callee->name) == id ? c : nullptr;
-        };
         const lang::CallExpr* map = core_call(bs.value, BuiltinId::list_map, 2);
         if (!map || bs.slot < 0 || bs.slot >= 64) return std::nullopt;
         const lang::CallExpr* iota = core_call(map->args[0], BuiltinId::list_iota, 1);

@@ -17,11 +17,6 @@ namespace tovu::mir {
 
 namespace {
 
-bool calls(const MirStatement& s, std::string_view name, std::size_t argc) {
-    return s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
-           s.callee().constant.text == name && s.arg_count() == argc;
-}
-
 bool copies(const MirOperand& o, LocalId l) { return o.tag == MirOperand::kCopy && o.local == l; }
 
 // `|i| xs[i]` of one captured name: the closure's function reads the item
@@ -47,16 +42,16 @@ bool is_pop(const std::vector<MirStatement>& st, std::size_t k, const std::vecto
     const MirStatement& make = st[k + 3];
     const MirStatement& map = st[k + 4];
     const MirStatement& back = st[k + 5];
-    if (!calls(len, "len", 1) || len.arg(0).tag != MirOperand::kCopy) return false;
+    if (!calls_named(len, "len", 1) || len.arg(0).tag != MirOperand::kCopy) return false;
     const LocalId xs = len.arg(0).local;
     if (less.kind != MirStatementKind::Binary || less.bin_op() != MirBinOp::Sub || less.operands.size() != 2 ||
         !copies(less.operands[0], len.dest) || !(less.operands[1] == MirOperand::number(1.0)))
         return false;
-    if (!calls(iota, "list_iota", 1) || !copies(iota.arg(0), less.dest)) return false;
-    if (!calls(make, kMakeClosure, 2) || make.arg(0).tag != MirConstant::Str || !copies(make.arg(1), xs)) return false;
+    if (!calls_named(iota, "list_iota", 1) || !copies(iota.arg(0), less.dest)) return false;
+    if (!calls_named(make, kMakeClosure, 2) || make.arg(0).tag != MirConstant::Str || !copies(make.arg(1), xs)) return false;
     const auto fn = closures.find(make.arg(0).constant.text);
     if (fn == closures.end() || !reads_item_of_capture(*fn->second)) return false;
-    if (!calls(map, "list_map", 2) || !copies(map.arg(0), iota.dest) || !copies(map.arg(1), make.dest)) return false;
+    if (!calls_named(map, "list_map", 2) || !copies(map.arg(0), iota.dest) || !copies(map.arg(1), make.dest)) return false;
     if (back.kind != MirStatementKind::Use || back.dest != xs || back.operands.size() != 1 ||
         !copies(back.operands[0], map.dest))
         return false;
@@ -84,7 +79,7 @@ std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<st
         for (MirBlock& b : f.blocks) {
             std::vector<MirStatement>& st = b.statements;
             for (std::size_t k = 0; k + 6 <= st.size(); ++k) {
-                if (!calls(st[k], "len", 1)) continue;
+                if (!calls_named(st[k], "len", 1)) continue;
                 if (reads.empty()) reads = local_read_counts(f);
                 if (!is_pop(st, k, reads, closures)) continue;
                 // One call whose value the local itself takes, which may
