@@ -1657,6 +1657,9 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
 
 using ClosureEntry = JitWord (*)(JitWord, const JitWord*);
 constexpr std::size_t kFilterRoom = 16;
+// Items of the shortest list whose map, filter or find reads the closure's
+// shape (a part test, sums, a gather) instead of calling it on each item.
+constexpr std::size_t kLeastShaped = 8;
 
 // A record that lends a compiled closure a list, form or variant where it
 // lies, for a parameter the closure only reads (never keeps past the call):
@@ -1814,14 +1817,18 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
     const bool borrows = (f->head.borrows & 1u) != 0;
-    const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
+    // Reading a shape from the closure's body and its captures costs more
+    // than the few calls of a short list it would spare (a chord's notes,
+    // a record's parts): such a list is mapped by calling the closure.
+    const bool shaped = xs->v.as_list().size() >= kLeastShaped;
+    const std::optional<runtime::PartTest> part = map || !shaped ? std::nullopt : part_test_of(*f);
     const runtime::PartTest* test = part ? &*part : nullptr;
     // The sums hold the captured lists they read: they go before any
     // closure runs (a failure in one leaves this frame without its
     // destructors).
-    std::optional<runtime::ItemArith> arith = map ? item_arith_of(*f) : std::nullopt;
+    std::optional<runtime::ItemArith> arith = map && shaped ? item_arith_of(*f) : std::nullopt;
     const bool summed = arith.has_value();
-    const std::optional<runtime::ItemGather> gather = map && !summed ? item_gather_of(*f) : std::nullopt;
+    const std::optional<runtime::ItemGather> gather = map && shaped && !summed ? item_gather_of(*f) : std::nullopt;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
             const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
