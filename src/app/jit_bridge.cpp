@@ -791,6 +791,20 @@ bool len_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `list_iota(n)` of a number: the list of its counts made here, with no
+// argument list. A count past a short list's (or anything but a number)
+// takes the built-in, whose own limit and error stand.
+bool iota_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    constexpr std::uint64_t kMostCounts = 1u << 16;
+    if (n != 1 || !jit::is_number_word(words[0])) return false;
+    const std::uint64_t count = runtime::number_to_index(std::bit_cast<double>(words[0]));
+    if (count > kMostCounts) return false;
+    std::vector<Value> items(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].plain_to_number(static_cast<double>(i));
+    out = encode(Value::list(std::move(items)));
+    return true;
+}
+
 template <class F>
 bool number_in_place(const JitWord* words, std::uint64_t n, JitWord& out, F f) {
     if (n != 1 || !jit::is_number_word(words[0])) return false;
@@ -993,6 +1007,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::list_push: return push_in_place(words, n, taken, out);
         case runtime::BuiltinId::list_set: return set_in_place(words, n, taken, out);
         case runtime::BuiltinId::len: return len_in_place(words, n, out);
+        case runtime::BuiltinId::list_iota: return iota_in_place(words, n, out);
         case runtime::BuiltinId::sqrt: return number_in_place(words, n, out, [](double x) { return std::sqrt(x); });
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
         case runtime::BuiltinId::floor: return number_in_place(words, n, out, [](double x) { return std::floor(x); });
