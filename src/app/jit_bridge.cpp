@@ -1944,12 +1944,64 @@ bool substr_call(NamedCallSite& site, const JitWord* args, std::uint64_t n, JitW
     return done;
 }
 
+// A `for` loop's setting out, done on the words before anything else a
+// call by name looks at: a loop over a chord's few notes or a range of a
+// few numbers sets out as often as it goes round, and the general way
+// (argument values made, the runtime's names compared one by one) cost
+// more than its rounds. Numbers that fit a word, lists and texts are read
+// here; anything else (a failure to report included) takes the general
+// way.
+bool loop_step_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    using Step = NamedCallSite::LoopStep;
+    const auto number = [&](std::uint64_t i) { return std::bit_cast<double>(args[i]); };
+    switch (site.loop_step) {
+        case Step::None: return false;
+        case Step::RangeStart:
+        case Step::RangeRounds: {
+            if (n != 2 || !jit::is_number_word(args[0]) || !jit::is_number_word(args[1])) return false;
+            const std::int64_t lo = runtime::number_to_range(number(0));
+            const double v = site.loop_step == Step::RangeStart
+                                 ? static_cast<double>(lo)
+                                 : runtime::range_rounds(lo, runtime::number_to_range(number(1)));
+            out = encode(Value::number(v));
+            return true;
+        }
+        case Step::Iterate: {
+            if (n != 1) return false;
+            if (jit::is_number_word(args[0])) {
+                // counted through by the loop, never built
+                const double rounds = static_cast<double>(std::max<std::int64_t>(runtime::number_to_range(number(0)), 0));
+                out = encode(Value::number(rounds));
+                return true;
+            }
+            const Record* r = record_of(args[0]);
+            if (!r) return false;
+            if (r->v.is_list()) out = encode(runtime::clone_value(r->v));
+            else if (r->v.is_str()) out = encode(Value::list(runtime::text_characters(r->v.as_str())));
+            else return false;
+            return true;
+        }
+        case Step::Rounds:
+        case Step::Counts: {
+            if (n != 1) return false;
+            const bool counts = jit::is_number_word(args[0]);
+            const Record* r = counts ? nullptr : record_of(args[0]);
+            if (!counts && !(r && r->v.is_list())) return false;
+            if (site.loop_step == Step::Counts) out = jit::bool_word(counts);
+            else out = counts ? args[0] : encode(Value::number(static_cast<double>(r->v.as_list().size())));
+            return true;
+        }
+    }
+    return false;
+}
+
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
     if (site.joined_key) return joined_key_call(site, args, n);
+    if (loop_step_call(site, args, n, out)) return out;
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
@@ -1982,6 +2034,7 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     NamedCallSite& site = g_sites.at(name, len);
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
+    if (loop_step_call(site, args, n, out)) return out;
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
