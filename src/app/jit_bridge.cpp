@@ -441,12 +441,49 @@ const ClosureTable* g_closure_table = nullptr;
 
 void release_word(JitWord w);
 
+// Closure records let go, kept for the next ones made: a search's test
+// (`list_find(notes, |n| n == pc)`) is made and let go at every round, and
+// a record and its captures' room taken again cost less than a new one.
+constexpr std::size_t kSpareClosures = 64;
+ClosureRecord* g_spare_closures = nullptr;  // linked by next
+std::size_t g_spare_closure_count = 0;
+
+ClosureRecord* new_closure_record() {
+    ClosureRecord* r = g_spare_closures;
+    if (!r) return new ClosureRecord;
+    g_spare_closures = r->next;
+    --g_spare_closure_count;
+    r->next = nullptr;
+    return r;
+}
+
 void delete_closure(ClosureRecord* r) {
     if (r->prev) r->prev->next = r->next;
     else g_closures = r->next;
     if (r->next) r->next->prev = r->prev;
     for (JitWord w : r->captures) release_word(w);
-    delete r;
+    if (g_spare_closure_count == kSpareClosures) {
+        delete r;
+        return;
+    }
+    // As new: only the captures' room stays.
+    r->head = jit::JitClosure{};
+    r->holders = 1;
+    r->entry = nullptr;
+    r->captures.clear();
+    r->value.reset();
+    r->prev = nullptr;
+    r->next = g_spare_closures;
+    g_spare_closures = r;
+    ++g_spare_closure_count;
+}
+
+void delete_spare_closures() {
+    while (ClosureRecord* r = g_spare_closures) {
+        g_spare_closures = r->next;
+        delete r;
+    }
+    g_spare_closure_count = 0;
 }
 
 ClosureRecord* closure_of(JitWord w) {
@@ -482,6 +519,7 @@ void delete_all_records() {
     }
     while (g_records) delete_record(g_records);
     delete_spare_records();
+    delete_spare_closures();
     g_list_records.delete_all();
     g_struct_records.delete_all();
     g_variant_records.delete_all();
@@ -1892,7 +1930,7 @@ JitWord made_closure_word(JitWord value, std::uint64_t params) {
     const std::vector<std::string>& names = e->function->captures;
     for (const std::string& c : names)
         if (!fn.captures->find(c)) return 0;
-    auto* r = new ClosureRecord;
+    auto* r = new_closure_record();
     r->entry = e;
     r->value = held->v;
     r->captures.reserve(names.size());
@@ -2571,7 +2609,7 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
         jit::jit_raise();
     }
     if (entry && !e->compiled) e->compiled = entry, e->params = params, e->borrows = borrows;
-    auto* r = new ClosureRecord;
+    auto* r = new_closure_record();
     r->entry = e;
     r->captures.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) r->captures.push_back(h_retain(captures[i]));
@@ -2592,7 +2630,7 @@ JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* ent
         interp().globals.find(key) != interp().globals.end() ||
         interp().functions.find(key) == interp().functions.end())
         return out;
-    auto* r = new ClosureRecord;
+    auto* r = new_closure_record();
     r->value = std::move(found->v);
     release_word(out);
     return closure_word(r, entry, params, borrows);
