@@ -1982,6 +1982,39 @@ bool substr_call(NamedCallSite& site, const JitWord* args, std::uint64_t n, JitW
     return done;
 }
 
+// A form's field read by a name after a point (`q.steps` of a record
+// taken out of a list), done before anything else a call by name looks
+// at, as method_in_place reads it: the first field of that name. Records
+// of one form share their names (runtime::FormNames, kept for the
+// program's life), so the place a site found the field at in the last
+// one is where the next one of that form has it.
+struct KeptField {
+    const NamedCallSite* site = nullptr;
+    const runtime::FormNames* names = nullptr;
+    std::size_t at = 0;
+};
+KeptField g_kept_fields[64];
+
+bool field_read_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (site.kind != NamedCallSite::Kind::Method || n != 1) return false;
+    const Record* r = record_of(args[0]);
+    if (!r || r->v.kind() != Value::Struct) return false;
+    const runtime::StructValue& rec = r->v.as_struct();
+    const auto at = reinterpret_cast<std::uintptr_t>(&site);
+    KeptField& kept = g_kept_fields[((at * 0x9E3779B97F4A7C15ull) >> 40) % std::size(g_kept_fields)];
+    if (kept.site == &site && kept.names == rec.names) {
+        out = encode_copy(rec.value(kept.at));
+        return true;
+    }
+    for (std::size_t i = 0; i < rec.size(); ++i)
+        if (same_field_name(rec.field_name(i), site.method)) {
+            kept = KeptField{&site, rec.names, i};
+            out = encode_copy(rec.value(i));
+            return true;
+        }
+    return false;
+}
+
 // A `for` loop's setting out, done on the words before anything else a
 // call by name looks at: a loop over a chord's few notes or a range of a
 // few numbers sets out as often as it goes round, and the general way
@@ -2040,6 +2073,7 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
     NamedCallSite& site = g_sites.at(name, len);
     if (site.joined_key) return joined_key_call(site, args, n);
     if (loop_step_call(site, args, n, out)) return out;
+    if (field_read_call(site, args, n, out)) return out;
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
@@ -2073,6 +2107,7 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
     if (loop_step_call(site, args, n, out)) return out;
+    if (field_read_call(site, args, n, out)) return out;
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
