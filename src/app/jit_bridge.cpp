@@ -443,12 +443,49 @@ const ClosureTable* g_closure_table = nullptr;
 
 void release_word(JitWord w);
 
+// Closure records let go, kept for the next ones made: a search's test
+// (`list_find(notes, |n| n == pc)`) is made and let go at every round, and
+// a record and its captures' room taken again cost less than a new one.
+constexpr std::size_t kSpareClosures = 64;
+ClosureRecord* g_spare_closures = nullptr;  // linked by next
+std::size_t g_spare_closure_count = 0;
+
+ClosureRecord* new_closure_record() {
+    ClosureRecord* r = g_spare_closures;
+    if (!r) return new ClosureRecord;
+    g_spare_closures = r->next;
+    --g_spare_closure_count;
+    r->next = nullptr;
+    return r;
+}
+
 void delete_closure(ClosureRecord* r) {
     if (r->prev) r->prev->next = r->next;
     else g_closures = r->next;
     if (r->next) r->next->prev = r->prev;
     for (JitWord w : r->captures) release_word(w);
-    delete r;
+    if (g_spare_closure_count == kSpareClosures) {
+        delete r;
+        return;
+    }
+    // As new: only the captures' room stays.
+    r->head = jit::JitClosure{};
+    r->holders = 1;
+    r->entry = nullptr;
+    r->captures.clear();
+    r->value.reset();
+    r->prev = nullptr;
+    r->next = g_spare_closures;
+    g_spare_closures = r;
+    ++g_spare_closure_count;
+}
+
+void delete_spare_closures() {
+    while (ClosureRecord* r = g_spare_closures) {
+        g_spare_closures = r->next;
+        delete r;
+    }
+    g_spare_closure_count = 0;
 }
 
 ClosureRecord* closure_of(JitWord w) {
@@ -494,6 +531,7 @@ void delete_all_records() {
     }
     while (g_records) delete_record(g_records);
     delete_spare_records();
+    delete_spare_closures();
     g_list_records.delete_all();
     g_struct_records.delete_all();
     g_variant_records.delete_all();
@@ -825,6 +863,20 @@ bool len_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
     return true;
 }
 
+// `list_iota(n)` of a number: the list of its counts made here, with no
+// argument list. A count past a short list's (or anything but a number)
+// takes the built-in, whose own limit and error stand.
+bool iota_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    constexpr std::uint64_t kMostCounts = 1u << 16;
+    if (n != 1 || !jit::is_number_word(words[0])) return false;
+    const std::uint64_t count = runtime::number_to_index(std::bit_cast<double>(words[0]));
+    if (count > kMostCounts) return false;
+    std::vector<Value> items(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].plain_to_number(static_cast<double>(i));
+    out = encode(Value::list(std::move(items)));
+    return true;
+}
+
 template <class F>
 bool number_in_place(const JitWord* words, std::uint64_t n, JitWord& out, F f) {
     if (n != 1 || !jit::is_number_word(words[0])) return false;
@@ -1027,6 +1079,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::list_push: return push_in_place(words, n, taken, out);
         case runtime::BuiltinId::list_set: return set_in_place(words, n, taken, out);
         case runtime::BuiltinId::len: return len_in_place(words, n, out);
+        case runtime::BuiltinId::list_iota: return iota_in_place(words, n, out);
         case runtime::BuiltinId::sqrt: return number_in_place(words, n, out, [](double x) { return std::sqrt(x); });
         case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
         case runtime::BuiltinId::floor: return number_in_place(words, n, out, [](double x) { return std::floor(x); });
@@ -1772,6 +1825,9 @@ bool learn_list_site(NamedCallSite& site, JitWord closure) {
 
 using ClosureEntry = JitWord (*)(JitWord, const JitWord*);
 constexpr std::size_t kFilterRoom = 16;
+// Items of the shortest list whose map, filter or find reads the closure's
+// shape (a part test, sums, a gather) instead of calling it on each item.
+constexpr std::size_t kLeastShaped = 8;
 
 // A record that lends a compiled closure a list, form or variant where it
 // lies, for a parameter the closure only reads (never keeps past the call):
@@ -1929,14 +1985,18 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
     const JitWord* captures = f->head.captures;
     const bool borrows = (f->head.borrows & 1u) != 0;
-    const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*f);
+    // Reading a shape from the closure's body and its captures costs more
+    // than the few calls of a short list it would spare (a chord's notes,
+    // a record's parts): such a list is mapped by calling the closure.
+    const bool shaped = xs->v.as_list().size() >= kLeastShaped;
+    const std::optional<runtime::PartTest> part = map || !shaped ? std::nullopt : part_test_of(*f);
     const runtime::PartTest* test = part ? &*part : nullptr;
     // The sums hold the captured lists they read: they go before any
     // closure runs (a failure in one leaves this frame without its
     // destructors).
-    std::optional<runtime::ItemArith> arith = map ? item_arith_of(*f) : std::nullopt;
+    std::optional<runtime::ItemArith> arith = map && shaped ? item_arith_of(*f) : std::nullopt;
     const bool summed = arith.has_value();
-    const std::optional<runtime::ItemGather> gather = map && !summed ? item_gather_of(*f) : std::nullopt;
+    const std::optional<runtime::ItemGather> gather = map && shaped && !summed ? item_gather_of(*f) : std::nullopt;
     const bool ok = guarded([&] {
         if (id == runtime::BuiltinId::list_find) {
             const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
@@ -2036,7 +2096,7 @@ JitWord made_closure_word(JitWord value, std::uint64_t params) {
     const std::vector<std::string>& names = e->function->captures;
     for (const std::string& c : names)
         if (!fn.captures->find(c)) return 0;
-    auto* r = new ClosureRecord;
+    auto* r = new_closure_record();
     r->entry = e;
     r->value = held->v;
     r->captures.reserve(names.size());
@@ -2099,6 +2159,90 @@ bool substr_call(NamedCallSite& site, const JitWord* args, std::uint64_t n, JitW
     return done;
 }
 
+// A form's field read by a name after a point (`q.steps` of a record
+// taken out of a list), done before anything else a call by name looks
+// at, as method_in_place reads it: the first field of that name. Records
+// of one form share their names (runtime::FormNames, kept for the
+// program's life), so the place a site found the field at in the last
+// one is where the next one of that form has it.
+struct KeptField {
+    const NamedCallSite* site = nullptr;
+    const runtime::FormNames* names = nullptr;
+    std::size_t at = 0;
+};
+KeptField g_kept_fields[64];
+
+bool field_read_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    if (site.kind != NamedCallSite::Kind::Method || n != 1) return false;
+    const Record* r = record_of(args[0]);
+    if (!r || r->v.kind() != Value::Struct) return false;
+    const runtime::StructValue& rec = r->v.as_struct();
+    const auto at = reinterpret_cast<std::uintptr_t>(&site);
+    KeptField& kept = g_kept_fields[((at * 0x9E3779B97F4A7C15ull) >> 40) % std::size(g_kept_fields)];
+    if (kept.site == &site && kept.names == rec.names) {
+        out = encode_copy(rec.value(kept.at));
+        return true;
+    }
+    for (std::size_t i = 0; i < rec.size(); ++i)
+        if (same_field_name(rec.field_name(i), site.method)) {
+            kept = KeptField{&site, rec.names, i};
+            out = encode_copy(rec.value(i));
+            return true;
+        }
+    return false;
+}
+
+// A `for` loop's setting out, done on the words before anything else a
+// call by name looks at: a loop over a chord's few notes or a range of a
+// few numbers sets out as often as it goes round, and the general way
+// (argument values made, the runtime's names compared one by one) cost
+// more than its rounds. Numbers that fit a word, lists and texts are read
+// here; anything else (a failure to report included) takes the general
+// way.
+bool loop_step_call(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    using Step = NamedCallSite::LoopStep;
+    const auto number = [&](std::uint64_t i) { return std::bit_cast<double>(args[i]); };
+    switch (site.loop_step) {
+        case Step::None: return false;
+        case Step::RangeStart:
+        case Step::RangeRounds: {
+            if (n != 2 || !jit::is_number_word(args[0]) || !jit::is_number_word(args[1])) return false;
+            const std::int64_t lo = runtime::number_to_range(number(0));
+            const double v = site.loop_step == Step::RangeStart
+                                 ? static_cast<double>(lo)
+                                 : runtime::range_rounds(lo, runtime::number_to_range(number(1)));
+            out = encode(Value::number(v));
+            return true;
+        }
+        case Step::Iterate: {
+            if (n != 1) return false;
+            if (jit::is_number_word(args[0])) {
+                // counted through by the loop, never built
+                const double rounds = static_cast<double>(std::max<std::int64_t>(runtime::number_to_range(number(0)), 0));
+                out = encode(Value::number(rounds));
+                return true;
+            }
+            const Record* r = record_of(args[0]);
+            if (!r) return false;
+            if (r->v.is_list()) out = encode(runtime::clone_value(r->v));
+            else if (r->v.is_str()) out = encode(Value::list(runtime::text_characters(r->v.as_str())));
+            else return false;
+            return true;
+        }
+        case Step::Rounds:
+        case Step::Counts: {
+            if (n != 1) return false;
+            const bool counts = jit::is_number_word(args[0]);
+            const Record* r = counts ? nullptr : record_of(args[0]);
+            if (!counts && !(r && r->v.is_list())) return false;
+            if (site.loop_step == Step::Counts) out = jit::bool_word(counts);
+            else out = counts ? args[0] : encode(Value::number(static_cast<double>(r->v.as_list().size())));
+            return true;
+        }
+    }
+    return false;
+}
+
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
@@ -2108,6 +2252,8 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
         if (const std::optional<std::size_t> count = plain_count(args[0])) return filled_words(*count, args[1]);
     if (site.joined_key) return joined_key_call(site, args, n);
     if (site.map_count) [[unlikely]] return map_count(args, n);
+    if (loop_step_call(site, args, n, out)) return out;
+    if (field_read_call(site, args, n, out)) return out;
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
@@ -2141,6 +2287,8 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
     if (site.map_count) [[unlikely]] return map_count(args, n);
+    if (loop_step_call(site, args, n, out)) return out;
+    if (field_read_call(site, args, n, out)) return out;
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
@@ -2677,7 +2825,7 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
         jit::jit_raise();
     }
     if (entry && !e->compiled) e->compiled = entry, e->params = params, e->borrows = borrows;
-    auto* r = new ClosureRecord;
+    auto* r = new_closure_record();
     r->entry = e;
     r->captures.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) r->captures.push_back(h_retain(captures[i]));
@@ -2698,7 +2846,7 @@ JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* ent
         interp().globals.find(key) != interp().globals.end() ||
         interp().functions.find(key) == interp().functions.end())
         return out;
-    auto* r = new ClosureRecord;
+    auto* r = new_closure_record();
     r->value = std::move(found->v);
     release_word(out);
     return closure_word(r, entry, params, borrows);

@@ -103,6 +103,13 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     site.swap_items = site.name == mir::kSwapItems;
     site.filled_list = site.name == mir::kFilledList;
     site.map_count = site.name == mir::kMapCount;
+    using Step = NamedCallSite::LoopStep;
+    site.loop_step = site.name == "__tovu_range_start"    ? Step::RangeStart
+                     : site.name == "__tovu_range_rounds" ? Step::RangeRounds
+                     : site.name == mir::kIterate          ? Step::Iterate
+                     : site.name == mir::kIterationRounds  ? Step::Rounds
+                     : site.name == mir::kIterationCounts  ? Step::Counts
+                                                           : Step::None;
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

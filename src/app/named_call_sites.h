@@ -72,6 +72,11 @@ struct NamedCallSite {
     bool filled_list = false;
     // Runtime: a map over the indexes up to a count (mir::kMapCount).
     bool map_count = false;
+    // Runtime: a step of a `for` loop's setting out (its range's first
+    // item and rounds, the list or count it walks, that count and which of
+    // the two it is: mir::kIterate and its companions), done on the words.
+    enum class LoopStep : std::uint8_t { None, RangeStart, RangeRounds, Iterate, Rounds, Counts };
+    LoopStep loop_step = LoopStep::None;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

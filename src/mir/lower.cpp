@@ -5,6 +5,7 @@
 #include "mir/reach.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -816,6 +817,24 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
     c.pop_scope();
 }
 
+// The first item and the rounds of a range whose ends are constants
+// holding whole numbers of a modest size, as the runtime works them out
+// (the start as it is, no rounds when the end is not past it); nothing for
+// any other ends.
+std::optional<std::pair<double, double>> whole_range_ends(const MirOperand& lo, const MirOperand& hi) {
+    const auto whole = [](const MirOperand& o) -> std::optional<double> {
+        double v = 0;
+        if (o.tag == MirConstant::Float) v = o.constant.f;
+        else if (o.tag == MirConstant::Int) v = static_cast<double>(o.constant.i);
+        else return std::nullopt;
+        if (!(std::fabs(v) <= 2147483648.0) || std::floor(v) != v) return std::nullopt;
+        return v == 0 ? 0.0 : v;  // no negative zero
+    };
+    const std::optional<double> a = whole(lo), b = whole(hi);
+    if (!a || !b) return std::nullopt;
+    return std::pair<double, double>(*a, *b > *a ? *b - *a : 0.0);
+}
+
 [[gnu::noinline]] void lower_for(const lang::ForExpr& f, Ctx& c) {
     if (const auto* rng = f.iter->get_if<lang::RangeExpr>()) {
         InOrder ends({rng->start.get(), rng->end.get()});
@@ -825,9 +844,17 @@ void lower_rounds(const lang::ForExpr& f, Ctx& c, LocalId n, BindVar bind_var) {
         // counter of its own past 2^53 would stop growing (k + 1 == k),
         // while start + round is the runtime's whole number, rounded once.
         LocalId s0 = c.new_temp();
-        c.emit(MirStatement::call(s0, MirOperand::fn_ref("__tovu_range_start"), {lo, hi}));
         LocalId e = c.new_temp();
-        c.emit(MirStatement::call(e, MirOperand::fn_ref("__tovu_range_rounds"), {lo, hi}));
+        // Ends written as whole numbers (`for k in 0..12`) give the first
+        // item and the rounds here: an inner loop sets out as often as it
+        // goes round.
+        if (const std::optional<std::pair<double, double>> known = whole_range_ends(lo, hi)) {
+            c.emit(MirStatement::use(s0, MirOperand::number(known->first)));
+            c.emit(MirStatement::use(e, MirOperand::number(known->second)));
+        } else {
+            c.emit(MirStatement::call(s0, MirOperand::fn_ref("__tovu_range_start"), {lo, hi}));
+            c.emit(MirStatement::call(e, MirOperand::fn_ref("__tovu_range_rounds"), {lo, hi}));
+        }
         lower_rounds(f, c, e, [&](LocalId x, LocalId k) {
             LocalId item = c.new_temp();
             c.emit(MirStatement::binary(item, MirBinOp::Add, MirOperand::copy(s0), MirOperand::copy(k)));

@@ -399,7 +399,7 @@ TEST(MirLowering, ClosuresMadeWhereANameIsMaybeBoundHaveAFunctionPerCase) {
 }
 
 TEST(MirLowering, ForLoopCountsWithAHiddenCounter) {
-    MirProgram p = lower_src("fn f() { for i in 0..3 { bind i = i * 10 } }");
+    MirProgram p = lower_src("fn f(n) { for i in 0..n { bind i = i * 10 } }");
     const auto& f = p.functions[0];
     LocalId var = 0;
     for (std::size_t i = 0; i < f.locals.size(); ++i)
@@ -412,8 +412,24 @@ TEST(MirLowering, ForLoopCountsWithAHiddenCounter) {
     }
     auto calls = calls_of(f);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "fn __tovu_range_start(0.0, 3.0)");
+    EXPECT_EQ(calls[0], "fn __tovu_range_start(0.0, copy _2)");
     expect_well_formed(p);
+}
+
+// Ends written as whole numbers give the first item and the rounds with
+// no call; any other constant end (a fraction) still asks the runtime.
+TEST(MirLowering, ForLoopOverConstantWholeEndsSetsOutWithoutCalls) {
+    struct Case {
+        const char* src;
+        std::size_t calls;
+    };
+    for (const Case& c : {Case{"fn f() { for i in 0..3 { print(i) } }", 1},
+                          Case{"fn f() { for i in 5..2 { print(i) } }", 1},
+                          Case{"fn f() { for i in 1.5..4 { print(i) } }", 3}}) {
+        MirProgram p = lower_src(c.src);
+        EXPECT_EQ(calls_of(p.functions[0]).size(), c.calls) << c.src;
+        expect_well_formed(p);
+    }
 }
 
 // A small `for` over a value is two loops, one counting and one walking
