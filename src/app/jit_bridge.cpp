@@ -1785,22 +1785,18 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
 }
 
 // Whether a map closure gives every item the same answer, read from its
-// source: a literal, or a name other than its parameter (a variant without
-// parts, a top-level bind, a capture), which nothing the closure does can
-// change between two items. A name that fails fails on the first item, as
-// before; the copies of one answer are what decoding each call's gives.
+// source: a name other than its parameter (a variant without parts, as in
+// `list_map(road, |c| Empty)`, a top-level bind, a capture), which nothing
+// the closure does can change between two items, or unit. (A number, text
+// or boolean literal is an item gather's constant.) A name that fails
+// fails on the first item, as before; the copies of one answer are what
+// decoding each call's answer gives.
 bool answers_alike(const ClosureRecord& f) {
     const lang::ClosureExpr* src = f.entry && f.entry->function ? f.entry->function->source.get() : nullptr;
     if (!src || src->params.size() != 1 || !src->body) return false;
     const lang::Expr& body = *src->body;
-    switch (body.kind()) {
-        case lang::Expr::Str:
-        case lang::Expr::Number:
-        case lang::Expr::Bool:
-        case lang::Expr::Unit: return true;
-        case lang::Expr::Ident: return body.known<lang::IdentExpr>().name != src->params[0];
-        default: return false;
-    }
+    if (body.kind() == lang::Expr::Unit) return true;
+    return body.kind() == lang::Expr::Ident && body.known<lang::IdentExpr>().name != src->params[0];
 }
 
 // list_find's item: the first the closure answers true for, or null.
