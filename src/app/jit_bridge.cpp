@@ -1880,9 +1880,14 @@ JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures
 // answer's record is the caller's alone until it returns (the closure
 // never sees it); the list's record is held by the caller's word for the
 // whole call.
+//
+// A map whose closure answers alike for every item (answers_alike) is
+// called on the first item only; the others take copies of its answer,
+// which is what each call would have given.
 template <bool Map>
 void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
-                     const runtime::PartTest* part, const runtime::ItemGather* gather, std::vector<Value>& answer) {
+                     const runtime::PartTest* part, const runtime::ItemGather* gather, std::vector<Value>& answer,
+                     bool alike = false) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     // A map answers every item. A filter's answer has room at once for
@@ -1890,6 +1895,11 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
     // more than its calls), a long list's grows as items are kept.
     answer.reserve(Map ? items.size() : std::min<std::size_t>(items.size(), kFilterRoom));
     for (std::size_t i = 0; i < items.size(); ++i) {
+        if (Map && alike && i == 1) {
+            const Value first = answer.front();
+            answer.resize(items.size(), first);
+            return;
+        }
         const Value& x = items.items()[i];
         if (const std::optional<bool> hit = part ? part->test(x) : std::nullopt) {
             if (*hit) answer.push_back(runtime::clone_value(x));
@@ -1908,6 +1918,21 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
         else if (r == jit::bool_word(true)) answer.push_back(runtime::clone_value(x));
         if (jit::is_record_word(r)) release_word(r);
     }
+}
+
+// Whether a map closure gives every item the same answer, read from its
+// source: a name other than its parameter (a variant without parts, as in
+// `list_map(road, |c| Empty)`, a top-level bind, a capture), which nothing
+// the closure does can change between two items, or unit. (A number, text
+// or boolean literal is an item gather's constant.) A name that fails
+// fails on the first item, as before; the copies of one answer are what
+// decoding each call's answer gives.
+bool answers_alike(const ClosureRecord& f) {
+    const lang::ClosureExpr* src = f.entry && f.entry->function ? f.entry->function->source.get() : nullptr;
+    if (!src || src->params.size() != 1 || !src->body) return false;
+    const lang::Expr& body = *src->body;
+    if (body.kind() == lang::Expr::Unit) return true;
+    return body.kind() == lang::Expr::Ident && body.known<lang::IdentExpr>().name != src->params[0];
 }
 
 // list_find's item: the first the closure answers true for, or null.
@@ -2011,7 +2036,9 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
             arith.reset();
             if (done) return true;
         }
-        if (map) list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, gather ? &*gather : nullptr, answer);
+        if (map)
+            list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, gather ? &*gather : nullptr,
+                                  answer, !gather && answers_alike(*f));
         else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, nullptr, answer);
         return true;
     });
