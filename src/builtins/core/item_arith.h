@@ -1,8 +1,9 @@
 // The map list_map makes with a closure whose body is sums and products of
 // numbers: the item itself, literals, captured numbers and items of
 // captured lists read at the item, `|v| v / p`, `|j| r[j] - f * prow[j]`,
-// and a captured closure of the same shape called on such terms, `|j|
-// g(a[j], b[j])`. A table's rows rebuilt from rows at every step of an
+// a captured closure of the same shape called on such terms, `|j|
+// g(a[j], b[j])`, and a choice between such sums by comparisons of them,
+// `|j| if j == pc { 0 } else { r[j] - f * prow[j] }`. A table's rows rebuilt from rows at every step of an
 // elimination are of this kind. The whole list is worked out a block of
 // items at a time, one term over the block after another, with no call of
 // the closure and no value made but the answers; where any item would not
@@ -49,7 +50,13 @@ public:
     static constexpr std::size_t kMostTerms = 24;
     static constexpr std::size_t kMostLists = 6;
 
-    enum class Op : std::uint8_t { Item, Const, Read, Add, Sub, Mul, Div, Rem };
+    enum class Op : std::uint8_t {
+        Item, Const, Read, Add, Sub, Mul, Div, Rem,
+        // Truths, held as 1 and 0: comparisons of numbers, `&&` and `||`
+        // of truths (both sides run, as the operators run them), and the
+        // number of one of two terms as a truth picks (`if` with `else`).
+        Lt, Gt, Le, Ge, Eq, Ne, And, Or, Pick,
+    };
     // Plain (made with `Term{}`), so that a map's room for terms costs
     // nothing to set up.
     struct Term {
@@ -57,16 +64,20 @@ public:
         bool a_const, b_const;  // an operand that is a Const term
         std::uint32_t list;     // Read: which of lists_
         std::uint32_t a, b;     // operands (Read: its index term), earlier terms
+        std::uint32_t c;        // Pick: the truth choosing a (1) or b (0)
         double value;           // Const
     };
 
 private:
     friend struct ItemArithBuilder;
-    std::array<Term, kMostTerms> terms_;  // each after its operands; the last is the answer
+    std::array<Term, kMostTerms> terms_;  // each after its operands
     std::size_t n_terms_ = 0;
     std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map
     std::size_t n_lists_ = 0;
     bool item_places_ = false;  // some read is at the item itself
+    // The term answered: most often the last, but an inlined closure that
+    // gives one of its parameters (`|x, y| x`) answers an earlier one.
+    std::uint32_t answer_ = 0;
 };
 
 }  // namespace tovu::runtime
