@@ -1923,11 +1923,14 @@ bool substr_call(NamedCallSite& site, const JitWord* args, std::uint64_t n, JitW
 }
 
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
+JitWord map_places_call(const JitWord* args, std::uint64_t n);
 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     NamedCallSite& site = g_sites.at(name, len);
     if (site.joined_key) return joined_key_call(site, args, n);
+    if (site.map_places) [[unlikely]]
+        return map_places_call(args, n);
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
@@ -1960,6 +1963,9 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
     NamedCallSite& site = g_sites.at(name, len);
     // (The parts of a joined key are read, never taken.)
     if (site.joined_key) return joined_key_call(site, args, n);
+    // (Its answer goes to a local of its own: nothing is handed over.)
+    if (site.map_places) [[unlikely]]
+        return map_places_call(args, n);
     if (store_call(site, args, n, out)) return out;
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, taken, out)) return out;
@@ -1969,6 +1975,51 @@ JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* 
             return named_call(site, args, n, taken, out);
         }))
         jit::jit_raise();
+    return out;
+}
+
+// `__tovu_map_places(n, f)` (mir::kMapPlaces), what `list_map(list_iota(n),
+// f)` gives. A compiled closure of sums (as list_call_compiled works one
+// out) is worked out over the places 0 .. n - 1 themselves, with no list
+// of them made; false leaves anything else to the two calls as written.
+bool map_places_summed(const JitWord* words, JitWord& out) {
+    ClosureRecord* f = closure_of(words[1]);
+    if (!f || f->head.params != 1 || record_of(words[0])) return false;
+    const Value count = decode(words[0]);
+    // A count list_iota takes as it is: a whole number, not too many.
+    constexpr double kMostPlaces = 1 << 26;
+    if (!count.is_number() || !(count.as_number() >= 0 && count.as_number() <= kMostPlaces) ||
+        std::floor(count.as_number()) != count.as_number())
+        return false;
+    static constexpr char kMap[] = "list_map";
+    NamedCallSite& site = g_sites.at(kMap, sizeof kMap - 1);
+    if ((site.epoch != interp().names_epoch || site.target == NamedCallSite::Target::None) &&
+        !learn_list_site(site, words[1]))
+        return false;
+    if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps ||
+        site.core.id != runtime::BuiltinId::list_map)
+        return false;
+    const std::optional<runtime::ItemArith> arith = item_arith_of(*f);
+    if (!arith) return false;
+    std::vector<Value> answer;
+    if (!arith->map_places(static_cast<std::size_t>(count.as_number()), answer)) return false;
+    out = record_word(Value::list(std::move(answer)), false);
+    return true;
+}
+
+JitWord map_places_call(const JitWord* args, std::uint64_t n) {
+    JitWord out = 0;
+    bool done = false;
+    if (n == 2 && !guarded([&] { return (done = map_places_summed(args, out)), true; })) jit::jit_raise();
+    if (done) return out;
+    // The list of places, then the map over it, each by its name as the
+    // program called it (a failure of either is its own, in the same frame).
+    static constexpr char kIota[] = "list_iota";
+    static constexpr char kMap[] = "list_map";
+    const JitWord places = h_call_named(kIota, sizeof kIota - 1, args, n > 0 ? 1 : 0);
+    const JitWord words[2] = {places, n > 1 ? args[1] : jit::kUnitWord};
+    out = h_call_named(kMap, sizeof kMap - 1, words, 2);
+    release_word(places);
     return out;
 }
 

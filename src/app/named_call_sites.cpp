@@ -97,6 +97,7 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     site.joined_key = site.name.starts_with(mir::kJoinedKeyCall);
     site.pop_last = site.name == mir::kPopLast;
     site.swap_items = site.name == mir::kSwapItems;
+    site.map_places = site.name == mir::kMapPlaces;
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

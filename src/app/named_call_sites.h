@@ -62,6 +62,8 @@ struct NamedCallSite {
     bool pop_last = false;
     // Runtime: two items of a list swapped (mir::kSwapItems).
     bool swap_items = false;
+    // Runtime: a map over a list's places (mir::kMapPlaces).
+    bool map_places = false;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
     // Core, when its calls need no check at all (no path check, no

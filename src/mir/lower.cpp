@@ -1353,6 +1353,7 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         if (const auto* b = std::get_if<lang::BindItem>(&item.node)) taken.insert(b->name);
     }
     mir_pop_lists(program.functions, taken);
+    mir_map_places(program.functions, taken);
     mir_swap_list_items(program.functions, taken);
     mir_inline_known_calls(program.functions);
     if (opt_level == 0) {

@@ -206,6 +206,10 @@ inline constexpr std::string_view kIterate = "__tovu_iter";
 // last item: `__tovu_pop_last(xs)` gives what that gives
 // (mir/optimizations/list_pops.cpp).
 inline constexpr std::string_view kPopLast = "__tovu_pop_last";
+// `list_map(list_iota(n), f)` with the iota's list read by the map alone:
+// `__tovu_map_places(n, f)` gives what that gives
+// (mir/optimizations/place_maps.cpp).
+inline constexpr std::string_view kMapPlaces = "__tovu_map_places";
 // Two items of a list swapped by a read of each and two list_sets:
 // `__tovu_swap_items(xs, i, j)` gives what they give
 // (mir/optimizations/list_swaps.cpp).

@@ -61,9 +61,12 @@ constexpr std::size_t kBlock = 128;
 
 // An operation over a block, a constant operand read once.
 template <class F>
-[[gnu::always_inline]] inline void each_pair(const ItemArith::Term& t, const double* a, const double* b, double* d,
-                                             std::size_t n, F f) {
-    if (t.b_const) {
+[[gnu::always_inline]] inline void each_pair(const ItemArith::Term& t, const double* __restrict a,
+                                             const double* __restrict b, double* __restrict d, std::size_t n, F f) {
+    if (t.a_const && t.b_const) {
+        const double v = f(a[0], b[0]);
+        for (std::size_t k = 0; k < n; ++k) d[k] = v;
+    } else if (t.b_const) {
         const double y = b[0];
         for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], y);
     } else if (t.a_const) {
@@ -303,6 +306,9 @@ std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr&
     const std::optional<std::uint32_t> answer = b.number(body, s);
     if (!answer) return std::nullopt;
     arith.answer_ = *answer;
+    arith.terms_[*answer].whole = true;
+    for (std::size_t t = 0; t < arith.n_terms_; ++t)
+        if (arith.terms_[t].op == Op::Read) arith.terms_[arith.terms_[t].a].whole = true;
     return arith;
 }
 
@@ -322,6 +328,12 @@ std::optional<ItemArith> ItemArith::of(const Value& fn) {
 }
 
 bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
+    return map_items(items.data(), items.size(), out);
+}
+
+bool ItemArith::map_places(std::size_t count, std::vector<Value>& out) const { return map_items(nullptr, count, out); }
+
+bool ItemArith::map_items(const Value* items, std::size_t size, std::vector<Value>& out) const {
     const std::size_t n_terms = n_terms_;
     double blocks[kMostTerms][kBlock];
     // The whole numbers a block's index term holds, worked out once for
@@ -334,12 +346,12 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
     double kept[kKeptAnswers];
     std::unique_ptr<double[]> more;
     double* answers = kept;
-    if (items.size() > kKeptAnswers) {
-        more = std::make_unique_for_overwrite<double[]>(items.size());
+    if (size > kKeptAnswers) {
+        more = std::make_unique_for_overwrite<double[]>(size);
         answers = more.get();
     }
-    for (std::size_t from = 0; from < items.size(); from += kBlock) {
-        const std::size_t n = std::min(kBlock, items.size() - from);
+    for (std::size_t from = 0; from < size; from += kBlock) {
+        const std::size_t n = std::min(kBlock, size - from);
         places_of = kMostTerms;
         places_counted = false;
         for (std::size_t t = 0; t < n_terms; ++t) {
@@ -350,7 +362,14 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
             bool ok = true;
             switch (term.op) {
                 case Op::Item: {
-                    const Value* v = items.data() + from;
+                    if (!items) {
+                        double place = static_cast<double>(from);
+                        for (std::size_t k = 0; k < n; ++k, place += 1) d[k] = place;
+                        places_of = 0;
+                        places_counted = true;
+                        break;
+                    }
+                    const Value* v = items + from;
                     if (!item_places_) {
                         for (std::size_t k = 0; k < n; ++k) {
                             ok &= v[k].is_number();
@@ -380,8 +399,9 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                     break;
                 }
                 case Op::Const:
-                    // The same in every block: written by the first.
-                    if (from == 0) std::fill(d, d + n, term.value);
+                    // The same in every block: written by the first, most
+                    // often only its first number.
+                    if (from == 0) std::fill(d, d + (term.whole ? n : 1), term.value);
                     break;
                 case Op::Read: {
                     if (places_of != term.a) {
@@ -449,7 +469,7 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
         const double* answer = blocks[answer_];
         std::copy(answer, answer + n, answers + from);
     }
-    out.insert(out.end(), NumberValues{answers}, NumberValues{answers + items.size()});
+    out.insert(out.end(), NumberValues{answers}, NumberValues{answers + size});
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     // The answers for every item of `items`, appended to `out`; false, with
     // `out` as it was, when some item would not plainly give a number.
     bool map(const std::vector<Value>& items, std::vector<Value>& out) const;
+    // The same for the items 0, 1, ..., count - 1, the list list_iota makes,
+    // without that list.
+    bool map_places(std::size_t count, std::vector<Value>& out) const;
 
     // Terms one map works out for each item, and captured lists it reads:
     // bodies with more are left to the closure. (Held in place: the sums
@@ -62,6 +65,9 @@ public:
     struct Term {
         Op op;
         bool a_const, b_const;  // an operand that is a Const term
+        bool whole;             // Const: written over the whole first block,
+                                // for a read at it or as the answer (the
+                                // operations read only its first number)
         std::uint32_t list;     // Read: which of lists_
         std::uint32_t a, b;     // operands (Read: its index term), earlier terms
         std::uint32_t c;        // Pick: the truth choosing a (1) or b (0)
@@ -70,6 +76,8 @@ public:
 
 private:
     friend struct ItemArithBuilder;
+    // `items` null: the places 0 .. size - 1.
+    bool map_items(const Value* items, std::size_t size, std::vector<Value>& out) const;
     std::array<Term, kMostTerms> terms_;  // each after its operands
     std::size_t n_terms_ = 0;
     std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map

@@ -162,6 +162,12 @@ std::size_t mir_share_item_lists(std::vector<MirFunction>& functions);
 // (mir/optimizations/list_pops.cpp); returns how many it made.
 std::size_t mir_pop_lists(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
 
+// Makes each `list_map(list_iota(n), f)` whose list nothing else reads one
+// call of the runtime's, `__tovu_map_places(n, f)`, where neither name is
+// one of `taken` and nothing names script_load
+// (mir/optimizations/place_maps.cpp); returns how many it made.
+std::size_t mir_map_places(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
+
 // Makes each swap of two items of a list written as two reads and two
 // list_sets one call of the runtime's, `__tovu_swap_items(xs, i, j)`, where
 // list_set is no name of `taken` and nothing names script_load
