@@ -21,7 +21,7 @@ bool calls_named(const MirStatement& s, std::string_view name, std::size_t argc)
            s.callee().constant.text == name && s.arg_count() == argc;
 }
 
-bool reads_local(const MirOperand& o, LocalId l) {
+bool reads_place_local(const MirOperand& o, LocalId l) {
     return (o.tag == MirOperand::kCopy || o.tag == MirOperand::kMove) && o.local == l;
 }
 
@@ -39,13 +39,13 @@ std::size_t map_of_places(const std::vector<MirStatement>& st, std::size_t k, co
     const MirOperand& count = iota.arg(0);
     for (std::size_t m = k + 1; m < st.size() && m <= k + 1 + kMostBetween; ++m) {
         const MirStatement& s = st[m];
-        if (calls_named(s, "list_map", 2) && reads_local(s.arg(0), places)) {
+        if (calls_named(s, "list_map", 2) && reads_place_local(s.arg(0), places)) {
             // The answer goes to a local of its own: the call hands nothing
             // over (see the JIT's calls by name).
-            if (s.dest == places || reads_local(count, s.dest) || reads_local(s.arg(1), s.dest)) return 0;
+            if (s.dest == places || reads_place_local(count, s.dest) || reads_place_local(s.arg(1), s.dest)) return 0;
             return m;
         }
-        if (!calls_named(s, kMakeClosure, s.arg_count()) || s.dest == places || reads_local(count, s.dest)) return 0;
+        if (!calls_named(s, kMakeClosure, s.arg_count()) || s.dest == places || reads_place_local(count, s.dest)) return 0;
     }
     return 0;
 }
