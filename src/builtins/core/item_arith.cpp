@@ -113,7 +113,7 @@ struct ItemArithBuilder {
         int depth = 0;
     };
 
-    std::optional<std::uint32_t> add(ItemArith::Term t, bool is_truth = false) {
+    [[gnu::always_inline]] std::optional<std::uint32_t> add(ItemArith::Term t, bool is_truth = false) {
         if (arith.n_terms_ >= ItemArith::kMostTerms) return std::nullopt;
         arith.terms_[arith.n_terms_] = t;
         truth[arith.n_terms_] = is_truth;
@@ -193,6 +193,7 @@ struct ItemArithBuilder {
                 t.a = *at;
                 t.list = static_cast<std::uint32_t>(arith.n_lists_);
                 arith.lists_[arith.n_lists_++] = std::move(*xs);
+                arith.terms_[*at].whole = true;
                 if (*at == 0) arith.item_places_ = true;
                 return add(t);
             }
@@ -294,8 +295,11 @@ bool ItemArith::may_compute(const lang::Expr& body) {
 
 std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr& body,
                                        const PartTest::Captured& captured) {
-    if (!may_compute(body)) return std::nullopt;
-    ItemArith arith;
+    std::optional<ItemArith> made;
+    if (!may_compute(body)) return made;
+    // Made where it is answered: a copy of the terms costs as much as a
+    // short row's map.
+    ItemArith& arith = made.emplace();
     ItemArithBuilder b{arith};
     arith.terms_[0] = Term{};
     arith.terms_[0].op = Op::Item;
@@ -304,12 +308,13 @@ std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr&
     s.params.emplace_back(param, 0);
     s.captured = &captured;
     const std::optional<std::uint32_t> answer = b.number(body, s);
-    if (!answer) return std::nullopt;
+    if (!answer) {
+        made.reset();
+        return made;
+    }
     arith.answer_ = *answer;
     arith.terms_[*answer].whole = true;
-    for (std::size_t t = 0; t < arith.n_terms_; ++t)
-        if (arith.terms_[t].op == Op::Read) arith.terms_[arith.terms_[t].a].whole = true;
-    return arith;
+    return made;
 }
 
 std::optional<ItemArith> ItemArith::of(const Value& fn) {
