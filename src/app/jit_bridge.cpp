@@ -2049,7 +2049,9 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
 // `__tovu_map_count(n, f)` (mir::kMapCount): what `list_map(list_iota(n),
 // f)` gives. A closure that reads each answer where it lies (`|i| xs[i]`,
 // `|i| xs[i + k]`, `|i| 0`; builtins/core/item_gather.h) has its answers
-// taken for the indexes 0 to n - 1 with no list of them made, while
+// taken for the indexes 0 to n - 1, and a closure of sums (a row remade
+// over its places, `|j| r[j] - f * p[j]`; builtins/core/item_arith.h) is
+// worked out over them, with no list of them made, while
 // list_map means the built-in (its site as list_call_compiled finds it);
 // an index it would not plainly read (the closure would fail there, or
 // answer otherwise) and anything else make the list and call the map, as
@@ -2057,21 +2059,28 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n);
 constexpr std::uint64_t kGatheredCountMost = std::uint64_t{1} << 24;
 
-bool map_count_gathered(const JitWord* words, JitWord& out) {
-    if (!jit::is_number_word(words[0])) return false;
+// The closure of `__tovu_map_count(n, f)` when its answers may be had
+// without calling it: a compiled closure of one parameter, a count
+// list_iota takes (its places in `count`) and list_map the built-in.
+ClosureRecord* map_count_closure(const JitWord* words, std::uint64_t& count) {
+    if (!jit::is_number_word(words[0])) return nullptr;
     ClosureRecord* f = closure_of(words[1]);
-    if (!f || f->head.params != 1) return false;
+    if (!f || f->head.params != 1) return nullptr;
     static const char kMap[] = "list_map";
     NamedCallSite& site = g_sites.at(kMap, sizeof kMap - 1);
     if ((site.epoch != interp().names_epoch || site.target == NamedCallSite::Target::None) &&
         !learn_list_site(site, words[1]))
-        return false;
+        return nullptr;
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps ||
         site.core.id != runtime::BuiltinId::list_map)
-        return false;
-    const std::uint64_t count = platform::saturate_u64(std::bit_cast<double>(words[0]));
-    if (count > kGatheredCountMost) return false;
-    const std::optional<runtime::ItemGather> gather = item_gather_of(*f);
+        return nullptr;
+    count = platform::saturate_u64(std::bit_cast<double>(words[0]));
+    return count > kGatheredCountMost ? nullptr : f;
+}
+
+// A closure that reads each answer where it lies.
+bool map_count_gathered(const ClosureRecord& f, std::uint64_t count, JitWord& out) {
+    const std::optional<runtime::ItemGather> gather = item_gather_of(f);
     if (!gather) return false;
     std::vector<Value> answer;
     answer.reserve(static_cast<std::size_t>(count));
@@ -2084,9 +2093,29 @@ bool map_count_gathered(const JitWord* words, JitWord& out) {
     return true;
 }
 
+// A closure of sums (as list_call_compiled works one out), worked out
+// over the places themselves; it runs no closure, so nothing it holds is
+// left behind by a failure.
+bool map_count_summed(const ClosureRecord& f, std::uint64_t count, JitWord& out) {
+    const std::optional<runtime::ItemArith> arith = item_arith_of(f);
+    if (!arith) return false;
+    std::vector<Value> answer;
+    if (!arith->map_places(static_cast<std::size_t>(count), answer)) return false;
+    out = record_word(Value::list(std::move(answer)), false);
+    return true;
+}
+
 [[gnu::noinline]] JitWord map_count(const JitWord* words, std::uint64_t n) {
     JitWord out = 0;
-    if (n == 2 && map_count_gathered(words, out)) return out;
+    bool done = false;
+    if (n == 2 && !guarded([&] {
+            std::uint64_t count = 0;
+            if (const ClosureRecord* f = map_count_closure(words, count))
+                done = map_count_gathered(*f, count, out) || map_count_summed(*f, count, out);
+            return true;
+        }))
+        jit::jit_raise();
+    if (done) return out;
     static const char kIota[] = "list_iota";
     static const char kMap[] = "list_map";
     const JitWord count = n > 0 ? words[0] : jit::kUnitWord;

@@ -9,6 +9,7 @@
 
 #include "lang/ast.h"
 #include "runtime/closure_capture.h"
+#include "runtime/ops.h"
 
 namespace tovu::runtime {
 
@@ -28,8 +29,26 @@ std::optional<ItemArith::Op> arith_op(lang::BinaryOp op) {
         case lang::BinaryOp::Mul: return ItemArith::Op::Mul;
         case lang::BinaryOp::Div: return ItemArith::Op::Div;
         case lang::BinaryOp::Rem: return ItemArith::Op::Rem;
-        default: return std::nullopt;
+        case lang::BinaryOp::Lt: return ItemArith::Op::Lt;
+        case lang::BinaryOp::Gt: return ItemArith::Op::Gt;
+        case lang::BinaryOp::Le: return ItemArith::Op::Le;
+        case lang::BinaryOp::Ge: return ItemArith::Op::Ge;
+        case lang::BinaryOp::Eq: return ItemArith::Op::Eq;
+        case lang::BinaryOp::Ne: return ItemArith::Op::Ne;
+        case lang::BinaryOp::And: return ItemArith::Op::And;
+        case lang::BinaryOp::Or: return ItemArith::Op::Or;
     }
+    return std::nullopt;
+}
+
+bool compares(ItemArith::Op op) { return op >= ItemArith::Op::Lt && op <= ItemArith::Op::Ne; }
+bool joins(ItemArith::Op op) { return op == ItemArith::Op::And || op == ItemArith::Op::Or; }
+
+// The one expression a block of a branch is, or null.
+const lang::Expr* lone_expr(const lang::Block& b) {
+    if (b.size() != 1) return nullptr;
+    const auto* stmt = std::get_if<lang::ExprStmt>(&b.front().node);
+    return stmt ? &stmt->expr : nullptr;
 }
 
 // A closure inlined into another is at most this deep: a body calling a
@@ -42,9 +61,12 @@ constexpr std::size_t kBlock = 128;
 
 // An operation over a block, a constant operand read once.
 template <class F>
-[[gnu::always_inline]] inline void each_pair(const ItemArith::Term& t, const double* a, const double* b, double* d,
-                                             std::size_t n, F f) {
-    if (t.b_const) {
+[[gnu::always_inline]] inline void each_pair(const ItemArith::Term& t, const double* __restrict a,
+                                             const double* __restrict b, double* __restrict d, std::size_t n, F f) {
+    if (t.a_const && t.b_const) {
+        const double v = f(a[0], b[0]);
+        for (std::size_t k = 0; k < n; ++k) d[k] = v;
+    } else if (t.b_const) {
         const double y = b[0];
         for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k], y);
     } else if (t.a_const) {
@@ -80,6 +102,9 @@ struct NumberValues {
 // the body belongs to.
 struct ItemArithBuilder {
     ItemArith& arith;
+    // Which terms are truths (comparisons and their joins), which numbers:
+    // each operator takes only the one kind, as it would find it.
+    std::array<bool, ItemArith::kMostTerms> truth{};
 
     struct Scope {
         std::vector<std::pair<std::string_view, std::uint32_t>> params;
@@ -88,10 +113,18 @@ struct ItemArithBuilder {
         int depth = 0;
     };
 
-    std::optional<std::uint32_t> add(ItemArith::Term t) {
+    [[gnu::always_inline]] std::optional<std::uint32_t> add(ItemArith::Term t, bool is_truth = false) {
         if (arith.n_terms_ >= ItemArith::kMostTerms) return std::nullopt;
         arith.terms_[arith.n_terms_] = t;
+        truth[arith.n_terms_] = is_truth;
         return static_cast<std::uint32_t>(arith.n_terms_++);
+    }
+
+    // A number term, or nothing.
+    std::optional<std::uint32_t> number(const lang::Expr& e, const Scope& s) {
+        const std::optional<std::uint32_t> t = build(e, s);
+        if (!t || truth[*t]) return std::nullopt;
+        return t;
     }
 
     std::optional<Value> captured(const Scope& s, std::string_view name) {
@@ -135,19 +168,24 @@ struct ItemArithBuilder {
                 if (!l) return std::nullopt;
                 const std::optional<std::uint32_t> r = build(*b.right, s);
                 if (!r) return std::nullopt;
+                // `&&` and `||` join truths; every other operator reads
+                // numbers (a truth there is turned down, not converted).
+                const bool wants_truths = joins(*op);
+                if (truth[*l] != wants_truths || truth[*r] != wants_truths) return std::nullopt;
                 ItemArith::Term t{};
                 t.op = *op;
                 t.a = *l;
                 t.b = *r;
                 t.a_const = arith.terms_[*l].op == ItemArith::Op::Const;
                 t.b_const = arith.terms_[*r].op == ItemArith::Op::Const;
-                return add(t);
+                return add(t, wants_truths || compares(*op));
             }
+            case lang::Expr::If: return pick(e.known<lang::IfExpr>(), s);
             case lang::Expr::Index: {
                 const auto& ix = e.known<lang::IndexExpr>();
                 std::optional<Value> xs = fixed_list(*ix.target, s);
                 if (!xs) return std::nullopt;
-                const std::optional<std::uint32_t> at = build(*ix.index, s);
+                const std::optional<std::uint32_t> at = number(*ix.index, s);
                 if (!at) return std::nullopt;
                 if (arith.n_lists_ >= ItemArith::kMostLists) return std::nullopt;
                 ItemArith::Term t{};
@@ -155,12 +193,51 @@ struct ItemArithBuilder {
                 t.a = *at;
                 t.list = static_cast<std::uint32_t>(arith.n_lists_);
                 arith.lists_[arith.n_lists_++] = std::move(*xs);
+                arith.terms_[*at].whole = true;
                 if (*at == 0) arith.item_places_ = true;
                 return add(t);
             }
             case lang::Expr::Call: return inline_call(e.known<lang::CallExpr>(), s);
             default: return std::nullopt;
         }
+    }
+
+    // `if c { a } else if d { b } else { e }` with truths c, d and numbers
+    // a, b, e: every branch is worked out and each item takes the one its
+    // truths pick. A branch worked out for nothing costs time but cannot
+    // fail where the closure would not: a read that would fail turns the
+    // whole map down, and the closure is called item by item instead.
+    std::optional<std::uint32_t> pick(const lang::IfExpr& e, const Scope& s) {
+        if (!e.else_body) return std::nullopt;
+        struct Branch {
+            std::uint32_t cond, value;
+        };
+        std::vector<Branch> branches;
+        auto branch = [&](const lang::Expr& cond, const lang::Block& body) {
+            const std::optional<std::uint32_t> c = build(cond, s);
+            if (!c || !truth[*c]) return false;
+            const lang::Expr* v = lone_expr(body);
+            const std::optional<std::uint32_t> n = v ? number(*v, s) : std::nullopt;
+            if (!n) return false;
+            branches.push_back({*c, *n});
+            return true;
+        };
+        if (!branch(*e.cond, e.then)) return std::nullopt;
+        for (const lang::ElseIf& ei : e.elseifs)
+            if (!branch(ei.cond, ei.body)) return std::nullopt;
+        const lang::Expr* last = lone_expr(*e.else_body);
+        std::optional<std::uint32_t> answer = last ? number(*last, s) : std::nullopt;
+        for (auto it = branches.rbegin(); answer && it != branches.rend(); ++it) {
+            ItemArith::Term t{};
+            t.op = ItemArith::Op::Pick;
+            t.c = it->cond;
+            t.a = it->value;
+            t.b = *answer;
+            t.a_const = arith.terms_[t.a].op == ItemArith::Op::Const;
+            t.b_const = arith.terms_[t.b].op == ItemArith::Op::Const;
+            answer = add(t);
+        }
+        return answer;
     }
 
     // The list an item is read from, whatever the item: a captured list, or
@@ -213,13 +290,16 @@ struct ItemArithBuilder {
 };
 
 bool ItemArith::may_compute(const lang::Expr& body) {
-    return body.kind() == lang::Expr::BinOp || body.kind() == lang::Expr::Call;
+    return body.kind() == lang::Expr::BinOp || body.kind() == lang::Expr::Call || body.kind() == lang::Expr::If;
 }
 
 std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr& body,
                                        const PartTest::Captured& captured) {
-    if (!may_compute(body)) return std::nullopt;
-    ItemArith arith;
+    std::optional<ItemArith> made;
+    if (!may_compute(body)) return made;
+    // Made where it is answered: a copy of the terms costs as much as a
+    // short row's map.
+    ItemArith& arith = made.emplace();
     ItemArithBuilder b{arith};
     arith.terms_[0] = Term{};
     arith.terms_[0].op = Op::Item;
@@ -227,8 +307,14 @@ std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr&
     ItemArithBuilder::Scope s;
     s.params.emplace_back(param, 0);
     s.captured = &captured;
-    if (!b.build(body, s)) return std::nullopt;
-    return arith;
+    const std::optional<std::uint32_t> answer = b.number(body, s);
+    if (!answer) {
+        made.reset();
+        return made;
+    }
+    arith.answer_ = *answer;
+    arith.terms_[*answer].whole = true;
+    return made;
 }
 
 std::optional<ItemArith> ItemArith::of(const Value& fn) {
@@ -247,6 +333,12 @@ std::optional<ItemArith> ItemArith::of(const Value& fn) {
 }
 
 bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
+    return map_items(items.data(), items.size(), out);
+}
+
+bool ItemArith::map_places(std::size_t count, std::vector<Value>& out) const { return map_items(nullptr, count, out); }
+
+bool ItemArith::map_items(const Value* items, std::size_t size, std::vector<Value>& out) const {
     const std::size_t n_terms = n_terms_;
     double blocks[kMostTerms][kBlock];
     // The whole numbers a block's index term holds, worked out once for
@@ -259,12 +351,12 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
     double kept[kKeptAnswers];
     std::unique_ptr<double[]> more;
     double* answers = kept;
-    if (items.size() > kKeptAnswers) {
-        more = std::make_unique_for_overwrite<double[]>(items.size());
+    if (size > kKeptAnswers) {
+        more = std::make_unique_for_overwrite<double[]>(size);
         answers = more.get();
     }
-    for (std::size_t from = 0; from < items.size(); from += kBlock) {
-        const std::size_t n = std::min(kBlock, items.size() - from);
+    for (std::size_t from = 0; from < size; from += kBlock) {
+        const std::size_t n = std::min(kBlock, size - from);
         places_of = kMostTerms;
         places_counted = false;
         for (std::size_t t = 0; t < n_terms; ++t) {
@@ -275,7 +367,14 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
             bool ok = true;
             switch (term.op) {
                 case Op::Item: {
-                    const Value* v = items.data() + from;
+                    if (!items) {
+                        double place = static_cast<double>(from);
+                        for (std::size_t k = 0; k < n; ++k, place += 1) d[k] = place;
+                        places_of = 0;
+                        places_counted = true;
+                        break;
+                    }
+                    const Value* v = items + from;
                     if (!item_places_) {
                         for (std::size_t k = 0; k < n; ++k) {
                             ok &= v[k].is_number();
@@ -305,8 +404,9 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                     break;
                 }
                 case Op::Const:
-                    // The same in every block: written by the first.
-                    if (from == 0) std::fill(d, d + n, term.value);
+                    // The same in every block: written by the first, most
+                    // often only its first number.
+                    if (from == 0) std::fill(d, d + (term.whole ? n : 1), term.value);
                     break;
                 case Op::Read: {
                     if (places_of != term.a) {
@@ -345,13 +445,36 @@ bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) co
                 case Op::Mul: each_pair(term, a, b, d, n, [](double x, double y) { return x * y; }); break;
                 case Op::Div: each_pair(term, a, b, d, n, [](double x, double y) { return x / y; }); break;
                 case Op::Rem: each_pair(term, a, b, d, n, [](double x, double y) { return std::fmod(x, y); }); break;
+                // As the operators compare numbers: `==` within their
+                // tolerance.
+                case Op::Lt: each_pair(term, a, b, d, n, [](double x, double y) { return x < y ? 1.0 : 0.0; }); break;
+                case Op::Gt: each_pair(term, a, b, d, n, [](double x, double y) { return x > y ? 1.0 : 0.0; }); break;
+                case Op::Le: each_pair(term, a, b, d, n, [](double x, double y) { return x <= y ? 1.0 : 0.0; }); break;
+                case Op::Ge: each_pair(term, a, b, d, n, [](double x, double y) { return x >= y ? 1.0 : 0.0; }); break;
+                case Op::Eq:
+                    each_pair(term, a, b, d, n,
+                              [](double x, double y) { return std::fabs(x - y) < kNumberEqTolerance ? 1.0 : 0.0; });
+                    break;
+                case Op::Ne:
+                    each_pair(term, a, b, d, n,
+                              [](double x, double y) { return std::fabs(x - y) < kNumberEqTolerance ? 0.0 : 1.0; });
+                    break;
+                case Op::And: each_pair(term, a, b, d, n, [](double x, double y) { return x * y; }); break;
+                case Op::Or: each_pair(term, a, b, d, n, [](double x, double y) { return x + y > 0 ? 1.0 : 0.0; }); break;
+                case Op::Pick: {
+                    const double* c = blocks[term.c];
+                    // A constant term is written in the first block only.
+                    const bool a_one = term.a_const, b_one = term.b_const;
+                    for (std::size_t k = 0; k < n; ++k) d[k] = c[k] != 0 ? a[a_one ? 0 : k] : b[b_one ? 0 : k];
+                    break;
+                }
             }
             if (!ok) return false;
         }
-        const double* answer = blocks[n_terms - 1];
+        const double* answer = blocks[answer_];
         std::copy(answer, answer + n, answers + from);
     }
-    out.insert(out.end(), NumberValues{answers}, NumberValues{answers + items.size()});
+    out.insert(out.end(), NumberValues{answers}, NumberValues{answers + size});
     return true;
 }
 

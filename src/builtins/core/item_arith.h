@@ -1,8 +1,9 @@
 // The map list_map makes with a closure whose body is sums and products of
 // numbers: the item itself, literals, captured numbers and items of
 // captured lists read at the item, `|v| v / p`, `|j| r[j] - f * prow[j]`,
-// and a captured closure of the same shape called on such terms, `|j|
-// g(a[j], b[j])`. A table's rows rebuilt from rows at every step of an
+// a captured closure of the same shape called on such terms, `|j|
+// g(a[j], b[j])`, and a choice between such sums by comparisons of them,
+// `|j| if j == pc { 0 } else { r[j] - f * prow[j] }`. A table's rows rebuilt from rows at every step of an
 // elimination are of this kind. The whole list is worked out a block of
 // items at a time, one term over the block after another, with no call of
 // the closure and no value made but the answers; where any item would not
@@ -42,6 +43,9 @@ public:
     // The answers for every item of `items`, appended to `out`; false, with
     // `out` as it was, when some item would not plainly give a number.
     bool map(const std::vector<Value>& items, std::vector<Value>& out) const;
+    // The same for the items 0, 1, ..., count - 1, the list list_iota makes,
+    // without that list.
+    bool map_places(std::size_t count, std::vector<Value>& out) const;
 
     // Terms one map works out for each item, and captured lists it reads:
     // bodies with more are left to the closure. (Held in place: the sums
@@ -49,24 +53,39 @@ public:
     static constexpr std::size_t kMostTerms = 24;
     static constexpr std::size_t kMostLists = 6;
 
-    enum class Op : std::uint8_t { Item, Const, Read, Add, Sub, Mul, Div, Rem };
+    enum class Op : std::uint8_t {
+        Item, Const, Read, Add, Sub, Mul, Div, Rem,
+        // Truths, held as 1 and 0: comparisons of numbers, `&&` and `||`
+        // of truths (both sides run, as the operators run them), and the
+        // number of one of two terms as a truth picks (`if` with `else`).
+        Lt, Gt, Le, Ge, Eq, Ne, And, Or, Pick,
+    };
     // Plain (made with `Term{}`), so that a map's room for terms costs
     // nothing to set up.
     struct Term {
         Op op;
         bool a_const, b_const;  // an operand that is a Const term
+        bool whole;             // Const: written over the whole first block,
+                                // for a read at it or as the answer (the
+                                // operations read only its first number)
         std::uint32_t list;     // Read: which of lists_
         std::uint32_t a, b;     // operands (Read: its index term), earlier terms
+        std::uint32_t c;        // Pick: the truth choosing a (1) or b (0)
         double value;           // Const
     };
 
 private:
     friend struct ItemArithBuilder;
-    std::array<Term, kMostTerms> terms_;  // each after its operands; the last is the answer
+    // `items` null: the places 0 .. size - 1.
+    bool map_items(const Value* items, std::size_t size, std::vector<Value>& out) const;
+    std::array<Term, kMostTerms> terms_;  // each after its operands
     std::size_t n_terms_ = 0;
     std::array<Value, kMostLists> lists_{};  // the captured lists read, held for the map
     std::size_t n_lists_ = 0;
     bool item_places_ = false;  // some read is at the item itself
+    // The term answered: most often the last, but an inlined closure that
+    // gives one of its parameters (`|x, y| x`) answers an earlier one.
+    std::uint32_t answer_ = 0;
 };
 
 }  // namespace tovu::runtime
