@@ -403,27 +403,15 @@ private:
         if (!in_ || id.slot >= 0 || c.args.empty() || find_core_builtin(id.name)) return false;
         const auto it = in_->functions.find(id.name);
         if (it == in_->functions.end() || !it->second) return false;
-        // An argument that works something out (`xs[i] - m`, `j - 1`) and
-        // runs no code of its own goes to a temporary first, in its place
-        // among the arguments, as the call works it out: the body reads the
-        // temporary, and a failure there is the caller's, as before the call.
+        // Only arguments the body may read where they lie: one that works
+        // something out (`xs[i] - m`) worked out into a temporary first
+        // read 30% slower in a program of version texts, and gained nothing
+        // measurable in the programs of small helpers it was written for.
         const std::int32_t mark_args = next_;
         std::vector<const lang::Expr*> args;
-        std::vector<std::pair<const lang::Expr*, std::int32_t>> worked;
-        std::vector<lang::Expr> held;
-        held.reserve(c.args.size());
         for (const lang::Expr& a : c.args) {
-            if (deferrable(a)) {
-                args.push_back(&a);
-            } else if (a.kind() != lang::Expr::Ident && index_is_pure(a)) {
-                const std::int32_t t = temp();
-                worked.emplace_back(&a, t);
-                held.push_back(lang::Expr{lang::IdentExpr{std::string(), t}});
-                args.push_back(&held.back());
-            } else {
-                next_ = mark_args;
-                return false;
-            }
+            if (!deferrable(a)) return false;
+            args.push_back(&a);
         }
         std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
         if (!body) {
@@ -431,7 +419,6 @@ private:
             return false;
         }
         for (std::int32_t k = 0; k < body->locals; ++k) temp();
-        for (const auto& [a, t] : worked) into(*a, t);
         const std::size_t guard = emit(Code::kInlineGuard, 0);
         const auto first = static_cast<std::int32_t>(out_.ops.size());
         const std::int32_t mark = next_;
