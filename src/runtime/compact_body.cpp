@@ -223,8 +223,8 @@ private:
             case lang::Expr::Unit: emit(Code::kMove, dst, constant_of(e)); return;
             case lang::Expr::Ident: {
                 const auto& id = e.known<lang::IdentExpr>();
-                // A temporary stands for a helper's argument worked out
-                // before its body (inline_call).
+                // A temporary stands for a name of a helper's own whose
+                // body is written in place (inline_call).
                 if (named_slot(e) || id.slot >= out_.named) {
                     emit(Code::kMove, dst, id.slot);
                     return;
@@ -403,21 +403,17 @@ private:
         if (!in_ || id.slot >= 0 || c.args.empty() || find_core_builtin(id.name)) return false;
         const auto it = in_->functions.find(id.name);
         if (it == in_->functions.end() || !it->second) return false;
-        // Only arguments the body may read where they lie: one that works
-        // something out (`xs[i] - m`) worked out into a temporary first
-        // read 30% slower in a program of version texts, and gained nothing
-        // measurable in the programs of small helpers it was written for.
-        const std::int32_t mark_args = next_;
+        // Only arguments the body may read where they lie: one worked out
+        // into a temporary before the body (`xs[i] - m`) read slower than
+        // the call.
         std::vector<const lang::Expr*> args;
         for (const lang::Expr& a : c.args) {
             if (!deferrable(a)) return false;
             args.push_back(&a);
         }
         std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
-        if (!body) {
-            next_ = mark_args;
-            return false;
-        }
+        if (!body) return false;
+        const std::int32_t mark_locals = next_;
         for (std::int32_t k = 0; k < body->locals; ++k) temp();
         const std::size_t guard = emit(Code::kInlineGuard, 0);
         const auto first = static_cast<std::int32_t>(out_.ops.size());
@@ -467,7 +463,7 @@ private:
             next_ = mark_drop;
             patch_here(past);
         }
-        next_ = mark_args;
+        next_ = mark_locals;
         out_.inline_bodies.push_back(std::move(body));
         return true;
     }
