@@ -99,8 +99,20 @@ if [ "$which_sets" = test ]; then
   packages+=("${test_packages[@]}" "${outside_packages[@]}")
 fi
 
+# Word tests are made without a pipe into `grep -q`: under pipefail, grep
+# leaving at its first match can kill the writer with SIGPIPE, and the test
+# then fails on a match.
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+  local status
+  status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || return 1
+  [[ "$status" == *"install ok installed"* ]]
+}
+
+one_of() {
+  local want="$1" p
+  shift
+  for p in "$@"; do [ "$p" = "$want" ] && return 0; done
+  return 1
 }
 
 SUDO=""
@@ -136,8 +148,8 @@ done
 
 if ((${#missing[@]})); then
   new_ssh_server=0 new_fluidsynth=0
-  if printf '%s\n' "${missing[@]}" | grep -qx fluidsynth; then new_fluidsynth=1; fi
-  if printf '%s\n' "${missing[@]}" | grep -qx openssh-server; then
+  if one_of fluidsynth "${missing[@]}"; then new_fluidsynth=1; fi
+  if one_of openssh-server "${missing[@]}"; then
     new_ssh_server=1
     # Debian's ssh units and init script do nothing while this file exists,
     # so not even a later boot starts a server the tests only run by hand.

@@ -125,8 +125,8 @@ shot() {
     echo "shot $name: projects/$project.tovuproj did not open" >&2
     return 1
   fi
-  local png
-  png=$(ls "$work/screen/screenshots/"*.png 2>/dev/null | head -1)
+  local pngs=("$work/screen/screenshots/"*.png) png=""
+  [ -e "${pngs[0]}" ] && png="${pngs[0]}"
   [ -n "$png" ] || { echo "no screenshot for $name" >&2; return 1; }
   cp "$png" "$out/$name.png"
   echo "$out/$name.png"

@@ -34,8 +34,8 @@ TOVU
 run old "$old"
 run new "$new"
 same=1
-diff -r "$work/old/out" "$work/new/out" >/dev/null || { echo "saved projects differ:"; diff -r "$work/old/out" "$work/new/out" | head -20; same=0; }
-cmp -s "$work/old/song.wav" "$work/new/song.wav" || { echo "bounces differ: $(cmp "$work/old/song.wav" "$work/new/song.wav" | head -1)"; same=0; }
+diff -r "$work/old/out" "$work/new/out" >/dev/null || { echo "saved projects differ:"; diff -r "$work/old/out" "$work/new/out" | head -20 || true; same=0; }
+cmp -s "$work/old/song.wav" "$work/new/song.wav" || { echo "bounces differ: $(cmp "$work/old/song.wav" "$work/new/song.wav" | head -1 || true)"; same=0; }
 diff -q "$work/old/stdout" "$work/new/stdout" >/dev/null || { echo "build summaries differ"; same=0; }
 if [ "$same" = 1 ]; then
   echo "identical: project ($(du -sb "$work/new/out" | cut -f1) bytes), bounce ($(stat -c %s "$work/new/song.wav") bytes), summary"

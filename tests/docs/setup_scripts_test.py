@@ -9,6 +9,7 @@ usage: setup_scripts_test.py SOURCE_ROOT
 """
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -164,9 +165,26 @@ def check_run(root, problems):
         problems.append("run.sh does not start the run folder's tovudesk last")
 
 
+def check_early_readers(root, problems):
+    # Under pipefail a pipe into a reader that leaves early (grep -q, head)
+    # fails when the reader goes before the writer is done: the writer dies of
+    # SIGPIPE, so a test that matched reads as no match. Bash's printf writes
+    # each word on its own, so it happens on a loaded machine.
+    early = re.compile(r"\|\s*(grep\s+-\w*q\w*|head)\b")
+    for script in sorted((root / "scripts").glob("*.sh")):
+        text = script.read_text()
+        if "pipefail" not in text:
+            continue
+        for n, line in enumerate(text.splitlines(), 1):
+            code = line.split("#", 1)[0] if line.lstrip().startswith("#") else line
+            if early.search(code) and "|| true" not in code:
+                problems.append(f"scripts/{script.name}:{n}: a pipe into a reader that leaves early, under pipefail")
+
+
 def main():
     root = pathlib.Path(sys.argv[1]).resolve()
     problems = []
+    check_early_readers(root, problems)
     for which in ("run", "test", ""):
         check_install(root, which, problems)
     check_failed_install(root, problems)
