@@ -235,7 +235,7 @@ local curves = {
   {"dragon", "FX", {X = "X+YF+", Y = "-FX-Y"}, 17, 2, 2},
   {"hilbert", "A", {A = "+BF-AFA-FB+", B = "-AF+BFB+FA-"}, 7, 3, 2},
   {"koch", "F", {F = "F+F-F-F+F"}, 8, 1, 2},
-  {"plant", "X", {X = "F+[[X]-X]-F[-FX]+X", F = "FF"}, 7, 2, 1},
+  {"plant", "X", {X = "F+[[X]-X]-F[-FX]+X", F = "FF"}, 8, 2, 1},
 }
 for _, c in ipairs(curves) do
   local tl = lsystem(c[1], c[2], c[3], c[4], c[5], c[6])
