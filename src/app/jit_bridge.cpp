@@ -1987,14 +1987,68 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
     return closure_shape_of<runtime::ItemArith>(f);
 }
 
+// What a call of list_map, list_filter or list_find does once the shapes
+// it reads the closure by are known (none for a short list).
+struct ListCallWork {
+    const Record* xs;
+    runtime::BuiltinId id;
+    ClosureEntry entry;
+    const JitWord* captures;
+    bool borrows;
+    const ClosureRecord* f;
+    JitWord* out;
+    const runtime::PartTest* test = nullptr;
+    std::optional<runtime::ItemArith>* arith = nullptr;
+    const runtime::ItemGather* gather = nullptr;
+};
+
+bool list_call_work(ListCallWork& w) {
+    return guarded([&] {
+        if (w.id == runtime::BuiltinId::list_find) {
+            const Value* hit = find_item(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.test);
+            *w.out = hit ? encode(runtime::clone_value(*hit)) : jit::kUnitWord;
+            return true;
+        }
+        *w.out = record_word(Value::list(std::vector<Value>()), false);
+        runtime::ListRef& kept = const_cast<Record*>(record_of(*w.out))->v.as_list();
+        std::vector<Value>& answer = runtime::list_make_mut(kept);
+        if (w.arith && *w.arith) {
+            // The sums hold the captured lists they read; they go before
+            // any closure runs, which may then grow those lists in place.
+            const bool done = (*w.arith)->map(w.xs->v.as_list().items(), answer);
+            w.arith->reset();
+            if (done) return true;
+        }
+        if (w.id == runtime::BuiltinId::list_map)
+            list_call_items<true>(w.xs->v.as_list(), w.entry, w.captures, w.borrows, nullptr, w.gather, answer,
+                                  !w.gather && answers_alike(*w.f));
+        else list_call_items<false>(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.test, nullptr, answer);
+        return true;
+    });
+}
+
+// A long list's call reads the closure's shapes, which hold values of its
+// captures. The calls of the closure then run caught: a failure in one
+// comes back here, and the shapes are let go of before it goes on out.
+[[gnu::noinline]] bool list_call_shaped(ListCallWork& w) {
+    const bool map = w.id == runtime::BuiltinId::list_map;
+    const std::optional<runtime::PartTest> part = map ? std::nullopt : part_test_of(*w.f);
+    std::optional<runtime::ItemArith> arith = map ? item_arith_of(*w.f) : std::nullopt;
+    const std::optional<runtime::ItemGather> gather = map && !arith ? item_gather_of(*w.f) : std::nullopt;
+    if (!part && !arith && !gather) return list_call_work(w);
+    w.test = part ? &*part : nullptr;
+    w.arith = &arith;
+    w.gather = gather ? &*gather : nullptr;
+    return jit::run_catching([](void* work) { return list_call_work(*static_cast<ListCallWork*>(work)); }, &w);
+}
+
 // `list_map(xs, f)`, `list_filter(xs, f)` and `list_find(xs, f)` of a list
 // and a compiled closure of one parameter, the closure called straight on each item as
 // compiled code calls it, when nothing lies on the call's way (as for
 // core_in_place). A failure inside the closure leaves through jit_raise,
-// past this frame and its destructors: the answer is built in a record,
-// which the run frees with the others, and the sums let go of the captured
-// lists they read before any closure runs (a gather's or a part test's
-// captured value is still held past such a failure, to the process's end).
+// past the frames of the call: the answer is built in a record, which the
+// run frees with the others, and what the shapes hold is let go of on the
+// way (list_call_shaped).
 [[gnu::noinline]] bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words,
                                           ClosureRecord* f, JitWord& out) {
     const Record* xs = record_of(words[0]);
@@ -2005,43 +2059,15 @@ std::optional<runtime::ItemArith> item_arith_of(const ClosureRecord& f) {
         return false;
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
     const runtime::BuiltinId id = site.core.id;
-    const bool map = id == runtime::BuiltinId::list_map;
-    if (!map && id != runtime::BuiltinId::list_filter && id != runtime::BuiltinId::list_find) return false;
-    const ClosureEntry entry = reinterpret_cast<ClosureEntry>(*f->head.entry);
-    const JitWord* captures = f->head.captures;
-    const bool borrows = (f->head.borrows & 1u) != 0;
+    if (id != runtime::BuiltinId::list_map && id != runtime::BuiltinId::list_filter &&
+        id != runtime::BuiltinId::list_find)
+        return false;
+    ListCallWork work{xs, id, reinterpret_cast<ClosureEntry>(*f->head.entry), f->head.captures,
+                      (f->head.borrows & 1u) != 0, f, &out};
     // Reading a shape from the closure's body and its captures costs more
     // than the few calls of a short list it would spare (a chord's notes,
     // a record's parts): such a list is mapped by calling the closure.
-    const bool shaped = xs->v.as_list().size() >= kLeastShaped;
-    const std::optional<runtime::PartTest> part = map || !shaped ? std::nullopt : part_test_of(*f);
-    const runtime::PartTest* test = part ? &*part : nullptr;
-    // The sums hold the captured lists they read: they go before any
-    // closure runs (a failure in one leaves this frame without its
-    // destructors).
-    std::optional<runtime::ItemArith> arith = map && shaped ? item_arith_of(*f) : std::nullopt;
-    const bool summed = arith.has_value();
-    const std::optional<runtime::ItemGather> gather = map && shaped && !summed ? item_gather_of(*f) : std::nullopt;
-    const bool ok = guarded([&] {
-        if (id == runtime::BuiltinId::list_find) {
-            const Value* hit = find_item(xs->v.as_list(), entry, captures, borrows, test);
-            out = hit ? encode(runtime::clone_value(*hit)) : jit::kUnitWord;
-            return true;
-        }
-        out = record_word(Value::list(std::vector<Value>()), false);
-        runtime::ListRef& kept = const_cast<Record*>(record_of(out))->v.as_list();
-        std::vector<Value>& answer = runtime::list_make_mut(kept);
-        if (summed) {
-            const bool done = arith->map(xs->v.as_list().items(), answer);
-            arith.reset();
-            if (done) return true;
-        }
-        if (map)
-            list_call_items<true>(xs->v.as_list(), entry, captures, borrows, nullptr, gather ? &*gather : nullptr,
-                                  answer, !gather && answers_alike(*f));
-        else list_call_items<false>(xs->v.as_list(), entry, captures, borrows, test, nullptr, answer);
-        return true;
-    });
+    const bool ok = xs->v.as_list().size() >= kLeastShaped ? list_call_shaped(work) : list_call_work(work);
     if (!ok) jit::jit_raise();
     return true;
 }

@@ -44,6 +44,19 @@ bool run_guarded(std::uint64_t (*call)(void* context), void* context, std::uint6
     return true;
 }
 
+bool run_catching(bool (*work)(void* context), void* context) {
+    std::jmp_buf here;
+    std::jmp_buf* outer = t_exit;
+    t_exit = &here;
+    if (setjmp(here) != 0) {
+        t_exit = outer;
+        return false;
+    }
+    const bool done = work(context);
+    t_exit = outer;
+    return done;
+}
+
 void jit_raise() {
     if (t_exit == nullptr) std::abort();
     std::longjmp(*t_exit, 1);

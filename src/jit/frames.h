@@ -35,8 +35,15 @@ void reset_call_frames();
 bool run_guarded(std::uint64_t (*entry)(), std::uint64_t& result);
 // The same for a call of compiled code that `call(context)` makes.
 bool run_guarded(std::uint64_t (*call)(void* context), void* context, std::uint64_t& result);
-// Leaves the compiled code of the innermost run_guarded; only helpers call
-// it, with no object that needs destruction alive in their own frames.
+// Runs `work(context)`, which calls compiled code, so that a jit_raise()
+// on the way comes back here (false) instead of leaving the caller's
+// frame: a helper that holds objects across the call lets them go, then
+// raises on. The calls in progress are left as the failure found them,
+// for the error's trace.
+bool run_catching(bool (*work)(void* context), void* context);
+// Leaves the compiled code of the innermost run_guarded or run_catching;
+// only helpers call it, with no object that needs destruction alive in
+// their own frames.
 [[noreturn]] void jit_raise();
 
 }  // namespace tovu::jit
