@@ -27,13 +27,13 @@ struct HeldRead {
 
 bool plain_index(const MirOperand& o) { return o.tag == MirOperand::kCopy || o.is_constant(); }
 
-bool names_local(const HeldRead& h, LocalId l) {
+bool read_names_local(const HeldRead& h, LocalId l) {
     return h.holder == l || (h.base.reads_local() && h.base.local == l) ||
            (h.index.reads_local() && h.index.local == l);
 }
 
 void forget_local(std::vector<HeldRead>& held, LocalId l) {
-    std::erase_if(held, [&](const HeldRead& h) { return names_local(h, l); });
+    std::erase_if(held, [&](const HeldRead& h) { return read_names_local(h, l); });
 }
 
 // What a statement leaves of `held`, and what it adds.
