@@ -78,6 +78,12 @@ const std::vector<PassCase> kTakerCases = {
      "bb0: _3 = Gt(copy _1, copy _2); goto bb3 | bb1: return | bb2: return | bb3: _4 = copy _3; _3 = copy _1; "
      "switch copy _4 [1: bb1, else: bb2]",
      false},
+    // A loop's own test (`while going`): the way in and the way round both
+    // set it, and both leave it to the loop's head.
+    {"loop_head_stays",
+     {{{mb::use(3, MirOperand::boolean(true))}, mb::go(3)}, {{mb::bin(3, MirBinOp::Gt, mb::c(1), mb::c(2))}, mb::go(3)},
+      {{}}, kJoin},
+     "bb0: _3 = true; goto bb3 | bb1: _3 = Gt(copy _1, copy _2); goto bb3 | bb2: return | " + kJoinText, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Passes, TestsWhereSet, ::testing::ValuesIn(kTakerCases),

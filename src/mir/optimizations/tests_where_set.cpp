@@ -10,7 +10,10 @@
 // constant takes the copies and jumps to the block the test picks. The
 // join's statements run on every path as before (they are only copies), so
 // every local ends as it did; the join itself goes once nothing reaches it.
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "mir/optimizations/passes.h"
 
@@ -56,17 +59,50 @@ std::optional<LocalId> tested_source(const MirBlock& join) {
     return x;
 }
 
+// The blocks a loop goes back to: the targets of the jumps a walk from the
+// entry takes to a block it is still inside. A loop's own test (`while
+// going`) stays where the loop has it: taking it into the blocks that go
+// round would give the loop a second way in, and the code generator's
+// loops are laid out from their heads.
+std::vector<bool> loop_heads(const MirFunction& f) {
+    const std::size_t n = f.blocks.size();
+    std::vector<bool> head(n, false);
+    std::vector<std::uint8_t> state(n, 0);  // 0 unseen, 1 on the walk, 2 done
+    std::vector<std::pair<BlockId, std::size_t>> walk;
+    if (n == 0) return head;
+    walk.push_back({0, 0});
+    state[0] = 1;
+    while (!walk.empty()) {
+        auto& [b, next] = walk.back();
+        const std::vector<BlockId> succ = successors(f.blocks[b]);
+        if (next >= succ.size()) {
+            state[b] = 2;
+            walk.pop_back();
+            continue;
+        }
+        const BlockId s = succ[next++];
+        if (s >= n) continue;
+        if (state[s] == 1) head[s] = true;
+        else if (state[s] == 0) {
+            state[s] = 1;
+            walk.push_back({s, 0});
+        }
+    }
+    return head;
+}
+
 class TestsWhereSet final : public MirPass {
 public:
     bool run(MirFunction& f) const override {
         bool changed = false;
         const std::size_t n = f.blocks.size();
+        const std::vector<bool> heads = loop_heads(f);
         for (BlockId p = 0; p < n; ++p) {
             MirBlock& from = f.blocks[p];
             if (!from.terminator || from.terminator->kind != MirTerminator::Goto || from.statements.empty())
                 continue;
             const BlockId j = from.terminator->target;
-            if (j >= n || j == p) continue;
+            if (j >= n || j == p || heads[j]) continue;
             const MirBlock& join = f.blocks[j];
             const std::optional<LocalId> x = tested_source(join);
             if (!x) continue;
