@@ -1420,7 +1420,13 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     // known, on every level: the passes of the higher levels then see the
     // tests as branches.
     for (MirFunction& f : program.functions)
-        if (f.statement_count() <= kMaxOptimizedStatements) short_tests_pass().run(f);
+        if (f.statement_count() <= kMaxOptimizedStatements) {
+            short_tests_pass().run(f);
+            // A copied helper's truth tested where it is set, not boxed at
+            // the join; the join drops out once nothing reaches it.
+            if (tests_where_set_pass().run(f)) simplify_cfg_pass().run(f);
+            reused_item_reads_pass().run(f);
+        }
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     mir_join_store_keys(program.functions);
     for (MirFunction& f : program.functions) mir_copy_return_tails(f);
