@@ -584,6 +584,8 @@ const Record* record_of(JitWord w) {
     return reinterpret_cast<const Record*>(jit::word_payload(w));
 }
 
+JitWord ascii_text(char c);
+
 // encode(Value(v)), without the copy for what a word holds by itself.
 JitWord encode_copy(const Value& v) {
     switch (v.kind()) {
@@ -595,7 +597,16 @@ JitWord encode_copy(const Value& v) {
         // What the bytes are is found out on the value copied (a list
         // item, a field), which keeps it: its copies, now and later, are
         // then indexed and counted by byte without finding it out again.
-        case Value::Str: (void)v.text_is_ascii(); break;
+        // A text of one character of 7 bits (a board's mark read from its
+        // cell, a player's mark from its field) is that character's
+        // constant text, as a text's own item read gives it: no record is
+        // made and freed per read.
+        case Value::Str: {
+            const std::string_view s = v.as_str();
+            if (s.size() == 1 && static_cast<unsigned char>(s[0]) < 128) return ascii_text(s[0]);
+            (void)v.text_is_ascii();
+            break;
+        }
         default: break;
     }
     const WordTag tag = tag_for(v);
