@@ -760,9 +760,20 @@ JitWord constant_word(Value&& v);
             t.word = constant_word(Value::str(name));
             return t.word;
         }
-        if (t.name == name) return t.word;
+        if (same_short_name(t.name, name)) return t.word;
     }
     return encode(Value::str(name));
+}
+
+// `v.tag` read by compiled code where a form's field of that name was not
+// found (JitRuntime::variant_tag): a variant's name, with no call by name,
+// no site and no argument list on the way; 0 for anything else.
+JitWord h_variant_tag(JitWord value) {
+    const Record* r = record_of(value);
+    if (!r || r->v.kind() != Value::Variant) return 0;
+    JitWord out = 0;
+    if (!guarded([&] { return (out = tag_text(r->v.as_variant().variant)), true; })) jit::jit_raise();
+    return out;
 }
 
 [[gnu::always_inline]] inline bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words,
@@ -2961,6 +2972,7 @@ jit::JitRuntime bridge_runtime() {
     rt.resolve_function = h_resolve_function;
     rt.str_find = h_str_find;
     rt.text_char = h_text_char;
+    rt.variant_tag = h_variant_tag;
     rt.min_max = h_min_max;
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;
