@@ -518,9 +518,23 @@ struct MadeTag {
 };
 MadeTag g_made_tags[16] = {};
 
+// Variants without parts read out of a list's items, a form's fields or
+// another variant's parts (a board's marks, a cell's player), by their
+// value: constant records, so that such a read makes and frees no record.
+// Nothing tells two equal variants apart (no variant equals another, none
+// is changed), so a read of another value of the same names answers the
+// kept one. Each record holds the value it was made from, whose address
+// therefore names it until the run's records are freed.
+struct KeptBare {
+    const runtime::VariantValue* value = nullptr;
+    JitWord word = 0;
+};
+KeptBare g_kept_bare[16] = {};
+
 void delete_all_records() {
     std::fill(std::begin(g_made_closures), std::end(g_made_closures), MadeClosure{});
     for (MadeTag& t : g_made_tags) t = MadeTag{};
+    std::fill(std::begin(g_kept_bare), std::end(g_kept_bare), KeptBare{});
     // Captured words are records of either list: free them without
     // following one another.
     while (g_closures) {
@@ -585,6 +599,23 @@ const Record* record_of(JitWord w) {
 }
 
 JitWord ascii_text(char c);
+JitWord constant_word(Value&& v);
+
+// The kept constant word of a variant without parts (g_kept_bare), made
+// on its first read; 0 when every place is taken by other names.
+[[gnu::noinline]] JitWord bare_variant_word(const Value& v) {
+    const runtime::VariantValue& x = v.as_variant();
+    for (KeptBare& k : g_kept_bare) {
+        if (k.value == &x) return k.word;
+        if (!k.value) {
+            k.word = constant_word(Value(v));
+            k.value = &x;
+            return k.word;
+        }
+        if (k.value->variant == x.variant && k.value->enum_name == x.enum_name) return k.word;
+    }
+    return 0;
+}
 
 // encode(Value(v)), without the copy for what a word holds by itself.
 JitWord encode_copy(const Value& v) {
@@ -607,6 +638,10 @@ JitWord encode_copy(const Value& v) {
             (void)v.text_is_ascii();
             break;
         }
+        case Value::Variant:
+            if (v.as_variant().payload.empty())
+                if (const JitWord kept = bare_variant_word(v)) return kept;
+            break;
         default: break;
     }
     const WordTag tag = tag_for(v);
