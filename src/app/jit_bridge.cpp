@@ -523,10 +523,11 @@ MadeTag g_made_tags[16] = {};
 // value: constant records, so that such a read makes and frees no record.
 // Nothing tells two equal variants apart (no variant equals another, none
 // is changed), so a read of another value of the same names answers the
-// kept one. Each record holds the value it was made from, whose address
+// kept one. Each place holds a value read (several places may answer one
+// record: the same names made at several read sites), whose address
 // therefore names it until the run's records are freed.
 struct KeptBare {
-    const runtime::VariantValue* value = nullptr;
+    Value held;
     JitWord word = 0;
 };
 KeptBare g_kept_bare[16] = {};
@@ -601,20 +602,42 @@ const Record* record_of(JitWord w) {
 JitWord ascii_text(char c);
 JitWord constant_word(Value&& v);
 
+// Two short names compared byte by byte, with no call of memcmp.
+[[gnu::always_inline]] inline bool same_name_bytes(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 // The kept constant word of a variant without parts (g_kept_bare), made
 // on its first read; 0 when every place is taken by other names.
 [[gnu::noinline]] JitWord bare_variant_word(const Value& v) {
     const runtime::VariantValue& x = v.as_variant();
+    KeptBare* free = nullptr;
     for (KeptBare& k : g_kept_bare) {
-        if (k.value == &x) return k.word;
-        if (!k.value) {
-            k.word = constant_word(Value(v));
-            k.value = &x;
-            return k.word;
+        if (!k.word) {
+            free = &k;
+            break;
         }
-        if (k.value->variant == x.variant && k.value->enum_name == x.enum_name) return k.word;
+        if (&k.held.as_variant() == &x) return k.word;
     }
-    return 0;
+    // Another value of kept names: its address is remembered too, while
+    // there is room, so that its next read stops at the first loop.
+    JitWord word = 0;
+    for (KeptBare& k : g_kept_bare) {
+        if (&k == free) break;
+        const runtime::VariantValue& kept = k.held.as_variant();
+        if (same_name_bytes(kept.variant, x.variant) && same_name_bytes(kept.enum_name, x.enum_name)) {
+            word = k.word;
+            break;
+        }
+    }
+    if (!free) return word;
+    if (!word) word = constant_word(Value(v));
+    free->held = v;
+    free->word = word;
+    return word;
 }
 
 // encode(Value(v)), without the copy for what a word holds by itself.
