@@ -520,22 +520,30 @@ MadeTag g_made_tags[16] = {};
 
 // Variants without parts read out of a list's items, a form's fields or
 // another variant's parts (a board's marks, a cell's player), by their
-// value: constant records, so that such a read makes and frees no record.
+// names: constant records, so that such a read makes and frees no record.
 // Nothing tells two equal variants apart (no variant equals another, none
 // is changed), so a read of another value of the same names answers the
-// kept one. Each place holds a value read (several places may answer one
-// record: the same names made at several read sites), whose address
-// therefore names it until the run's records are freed.
+// kept one. Sixteen names are kept; the values read last are remembered
+// by their address in a small table, each with the word it answers (0:
+// names not kept, a record of its own each time), so that a board's next
+// read of the same mark finds its word at once. Each place holds the
+// value it remembers, whose address therefore names it while it is there.
 struct KeptBare {
-    Value held;
+    std::string variant, enum_name;
     JitWord word = 0;
 };
 KeptBare g_kept_bare[16] = {};
+struct SeenBare {
+    Value held;
+    JitWord word = 0;
+};
+SeenBare g_seen_bare[64] = {};
 
 void delete_all_records() {
     std::fill(std::begin(g_made_closures), std::end(g_made_closures), MadeClosure{});
     for (MadeTag& t : g_made_tags) t = MadeTag{};
-    std::fill(std::begin(g_kept_bare), std::end(g_kept_bare), KeptBare{});
+    for (KeptBare& k : g_kept_bare) k = KeptBare{};
+    for (SeenBare& k : g_seen_bare) k = SeenBare{};
     // Captured words are records of either list: free them without
     // following one another.
     while (g_closures) {
@@ -614,29 +622,25 @@ JitWord constant_word(Value&& v);
 // on its first read; 0 when every place is taken by other names.
 [[gnu::noinline]] JitWord bare_variant_word(const Value& v) {
     const runtime::VariantValue& x = v.as_variant();
-    KeptBare* free = nullptr;
-    for (KeptBare& k : g_kept_bare) {
-        if (!k.word) {
-            free = &k;
-            break;
-        }
-        if (&k.held.as_variant() == &x) return k.word;
-    }
-    // Another value of kept names: its address is remembered too, while
-    // there is room, so that its next read stops at the first loop.
+    const auto address = reinterpret_cast<std::uintptr_t>(&x);
+    SeenBare& seen = g_seen_bare[((address >> 4) ^ (address >> 10)) & 63];
+    if (seen.held.kind() == Value::Variant && &seen.held.as_variant() == &x) return seen.word;
     JitWord word = 0;
     for (KeptBare& k : g_kept_bare) {
-        if (&k == free) break;
-        const runtime::VariantValue& kept = k.held.as_variant();
-        if (same_name_bytes(kept.variant, x.variant) && same_name_bytes(kept.enum_name, x.enum_name)) {
+        if (!k.word) {
+            k.variant = x.variant;
+            k.enum_name = x.enum_name;
+            k.word = constant_word(Value(v));
+            word = k.word;
+            break;
+        }
+        if (same_name_bytes(k.variant, x.variant) && same_name_bytes(k.enum_name, x.enum_name)) {
             word = k.word;
             break;
         }
     }
-    if (!free) return word;
-    if (!word) word = constant_word(Value(v));
-    free->held = v;
-    free->word = word;
+    seen.held = v;
+    seen.word = word;
     return word;
 }
 
