@@ -518,9 +518,32 @@ struct MadeTag {
 };
 MadeTag g_made_tags[16] = {};
 
+// Variants without parts read out of a list's items, a form's fields or
+// another variant's parts (a board's marks, a cell's player), by their
+// names: constant records, so that such a read makes and frees no record.
+// Nothing tells two equal variants apart (no variant equals another, none
+// is changed), so a read of another value of the same names answers the
+// kept one. Sixteen names are kept; the values read last are remembered
+// by their address in a small table, each with the word it answers (0:
+// names not kept, a record of its own each time), so that a board's next
+// read of the same mark finds its word at once. Each place holds the
+// value it remembers, whose address therefore names it while it is there.
+struct KeptBare {
+    std::string variant, enum_name;
+    JitWord word = 0;
+};
+KeptBare g_kept_bare[16] = {};
+struct SeenBare {
+    Value held;
+    JitWord word = 0;
+};
+SeenBare g_seen_bare[64] = {};
+
 void delete_all_records() {
     std::fill(std::begin(g_made_closures), std::end(g_made_closures), MadeClosure{});
     for (MadeTag& t : g_made_tags) t = MadeTag{};
+    for (KeptBare& k : g_kept_bare) k = KeptBare{};
+    for (SeenBare& k : g_seen_bare) k = SeenBare{};
     // Captured words are records of either list: free them without
     // following one another.
     while (g_closures) {
@@ -584,6 +607,43 @@ const Record* record_of(JitWord w) {
     return reinterpret_cast<const Record*>(jit::word_payload(w));
 }
 
+JitWord ascii_text(char c);
+JitWord constant_word(Value&& v);
+
+// Two short names compared byte by byte, with no call of memcmp.
+[[gnu::always_inline]] inline bool same_name_bytes(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+// The kept constant word of a variant without parts (g_kept_bare), made
+// on its first read; 0 when every place is taken by other names.
+[[gnu::noinline]] JitWord bare_variant_word(const Value& v) {
+    const runtime::VariantValue& x = v.as_variant();
+    const auto address = reinterpret_cast<std::uintptr_t>(&x);
+    SeenBare& seen = g_seen_bare[((address >> 4) ^ (address >> 10)) & 63];
+    if (seen.held.kind() == Value::Variant && &seen.held.as_variant() == &x) return seen.word;
+    JitWord word = 0;
+    for (KeptBare& k : g_kept_bare) {
+        if (!k.word) {
+            k.variant = x.variant;
+            k.enum_name = x.enum_name;
+            k.word = constant_word(Value(v));
+            word = k.word;
+            break;
+        }
+        if (same_name_bytes(k.variant, x.variant) && same_name_bytes(k.enum_name, x.enum_name)) {
+            word = k.word;
+            break;
+        }
+    }
+    seen.held = v;
+    seen.word = word;
+    return word;
+}
+
 // encode(Value(v)), without the copy for what a word holds by itself.
 JitWord encode_copy(const Value& v) {
     switch (v.kind()) {
@@ -595,7 +655,20 @@ JitWord encode_copy(const Value& v) {
         // What the bytes are is found out on the value copied (a list
         // item, a field), which keeps it: its copies, now and later, are
         // then indexed and counted by byte without finding it out again.
-        case Value::Str: (void)v.text_is_ascii(); break;
+        // A text of one character of 7 bits (a board's mark read from its
+        // cell, a player's mark from its field) is that character's
+        // constant text, as a text's own item read gives it: no record is
+        // made and freed per read.
+        case Value::Str: {
+            const std::string_view s = v.as_str();
+            if (s.size() == 1 && static_cast<unsigned char>(s[0]) < 128) return ascii_text(s[0]);
+            (void)v.text_is_ascii();
+            break;
+        }
+        case Value::Variant:
+            if (v.as_variant().payload.empty())
+                if (const JitWord kept = bare_variant_word(v)) return kept;
+            break;
         default: break;
     }
     const WordTag tag = tag_for(v);
@@ -749,9 +822,20 @@ JitWord constant_word(Value&& v);
             t.word = constant_word(Value::str(name));
             return t.word;
         }
-        if (t.name == name) return t.word;
+        if (same_short_name(t.name, name)) return t.word;
     }
     return encode(Value::str(name));
+}
+
+// `v.tag` read by compiled code where a form's field of that name was not
+// found (JitRuntime::variant_tag): a variant's name, with no call by name,
+// no site and no argument list on the way; 0 for anything else.
+JitWord h_variant_tag(JitWord value) {
+    const Record* r = record_of(value);
+    if (!r || r->v.kind() != Value::Variant) return 0;
+    JitWord out = 0;
+    if (!guarded([&] { return (out = tag_text(r->v.as_variant().variant)), true; })) jit::jit_raise();
+    return out;
 }
 
 [[gnu::always_inline]] inline bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words,
@@ -2976,6 +3060,7 @@ jit::JitRuntime bridge_runtime() {
     rt.resolve_function = h_resolve_function;
     rt.str_find = h_str_find;
     rt.text_char = h_text_char;
+    rt.variant_tag = h_variant_tag;
     rt.min_max = h_min_max;
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;

@@ -227,6 +227,17 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
         cc_.jmp(done);
     }
     cc_.bind(slow);
+    if (field == "tag" && in_.runtime.variant_tag) {
+        // Not a form with a field `tag`: a variant's name comes from the
+        // runtime's kept texts, anything else takes the call by name.
+        a::Label other = cc_.newLabel();
+        set_callee_depth();
+        invoke(in_.runtime.variant_tag, kWordType, {w(word)})->setRet(0, result);
+        cc_.test(result, result);
+        cc_.jz(other);
+        cc_.jmp(done);
+        cc_.bind(other);
+    }
     named_call_into(s, name, result);
     cc_.bind(done);
     release_temps();

@@ -224,6 +224,10 @@ struct JitRuntime {
     // the character's constant text. 0 for anything else (no text, another
     // text, a start at or past the end), which the call by name answers.
     JitWord (*text_char)(JitWord text, double start) = nullptr;
+    // `v.tag` of a variant: the constant text of its name, kept for the
+    // run; 0 for anything else (the call by name then reads the member,
+    // with its error). Unset: every `.tag` is a call by name.
+    JitWord (*variant_tag)(JitWord value) = nullptr;
     // `min(x, y)` (`max` with `max` set) of two numbers, as the built-in
     // works it out. Unset: such calls go by name.
     double (*min_max)(double x, double y, std::uint64_t max) = nullptr;
