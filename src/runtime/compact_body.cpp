@@ -580,7 +580,8 @@ private:
 
     // `list_set(gs, i, V)` in a call op of its own, `gs` a named slot that
     // the call hands over (nothing reads it after the call), `i` a named
-    // slot or a number, V a value worked out before the call that reads no
+    // slot, a number or a field of a record in another named slot (`o.month`:
+    // nothing runs between the drop and the index's own read), V a value worked out before the call that reads no
     // `gs` and binds nothing (plain_value): a kDropRow before V's ops, whose
     // Call the caller fills in (until then it does nothing); kNoOp for any
     // other call.
@@ -592,15 +593,40 @@ private:
         const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
         if (t >= 64) return kNoOp;
         const lang::Expr& at = c.args[1];
-        if (at.kind() != lang::Expr::Number && !(named_slot(at) && at.known<lang::IdentExpr>().slot != t))
+        const bool field_at = at.kind() == lang::Expr::MethodCall && at.known<lang::MethodCallExpr>().args.empty() &&
+                              named_slot(*at.known<lang::MethodCallExpr>().receiver) &&
+                              at.known<lang::MethodCallExpr>().receiver->known<lang::IdentExpr>().slot != t;
+        if (at.kind() != lang::Expr::Number && !(named_slot(at) && at.known<lang::IdentExpr>().slot != t) && !field_at)
             return kNoOp;
         const lang::Expr& v = c.args[2];
         if (deferrable(v) || !plain_value(v, t, 0)) return kNoOp;
         const bool tail = tail_call_ == &c && is_call_;
         if (!tail && t != dst && !unread_after(c, t)) return kNoOp;
+        if (field_at)
+            return emit(Code::kDropRow, t, at.known<lang::MethodCallExpr>().receiver->known<lang::IdentExpr>().slot, -1,
+                        lang::BinaryOp::Mul);
         const std::int32_t index = at.kind() == lang::Expr::Number ? constant_of(at) : at.known<lang::IdentExpr>().slot;
         return emit(Code::kDropRow, t, index, -1);
     }
+    // `xs = list_set(xs, o.month, V)` as a list statement (ListStmt `ls`),
+    // after its check: the kDropRow of put_back_row_drop for a place that
+    // is a field of another named slot's record, which no read of the item
+    // before can take out (put_back_item takes a named slot's place), V as
+    // there. The check has tested the name and the list; the drop asks the
+    // rest when it runs.
+    void field_place_row_drop(const lang::CallExpr& c, std::int32_t t, std::int32_t ls) {
+        if (t < 0 || t >= 64 || c.args.size() != 3 || !named_slot(c.args[0]) ||
+            c.args[0].known<lang::IdentExpr>().slot != t)
+            return;
+        const lang::Expr& at = c.args[1];
+        if (at.kind() != lang::Expr::MethodCall) return;
+        const auto& m = at.known<lang::MethodCallExpr>();
+        if (!m.args.empty() || !named_slot(*m.receiver) || m.receiver->known<lang::IdentExpr>().slot == t) return;
+        const lang::Expr& v = c.args[2];
+        if (deferrable(v) || !plain_value(v, t, 0)) return;
+        emit(Code::kDropRow, t, m.receiver->known<lang::IdentExpr>().slot, -2 - ls, lang::BinaryOp::Mul);
+    }
+
     // Whether `e` is made only of constants, names other than slot `t`,
     // arithmetic, lists, item and field reads, and calls of names (of
     // such values): it binds no name of the frame and makes no closure, so
@@ -1295,6 +1321,7 @@ private:
                 take_ = pushed;
                 row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
             }
+            if (!row.set && !pushed && !returned) field_place_row_drop(*call, slot, at);
             auto ops = operands({&call->args[1], &call->args[2]});
             if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
@@ -2446,6 +2473,21 @@ private:
                     // A field read (`p.name`) runs nothing of the program.
                     const auto& m = e.known<lang::MethodCallExpr>();
                     return m.args.empty() && clear(*m.receiver);
+                }
+                case lang::Expr::Match: {
+                    // `list_set(gs, i, match k { Sale(q) => G(g.key, ...), ... })`:
+                    // the tests of patterns run nothing of the program, and
+                    // the names an arm binds live in the arm's own scope.
+                    const auto& m = e.known<lang::MatchExpr>();
+                    if (!clear(*m.scrutinee)) return false;
+                    for (const lang::MatchArm& arm : m.arms) {
+                        for (const auto& [name, s] : arm.pattern_slots) {
+                            if (s < 0 || s == t) return false;
+                            if (s < 64) bound |= std::uint64_t{1} << s;
+                        }
+                        if (!clear(arm.body)) return false;
+                    }
+                    return true;
                 }
                 case lang::Expr::While: {
                     // No put back inside: a loop may run no round.
