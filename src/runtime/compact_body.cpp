@@ -608,23 +608,19 @@ private:
         const std::int32_t index = at.kind() == lang::Expr::Number ? constant_of(at) : at.known<lang::IdentExpr>().slot;
         return emit(Code::kDropRow, t, index, -1);
     }
-    // `xs = list_set(xs, o.month, V)` as a list statement (ListStmt `ls`),
-    // after its check: the kDropRow of put_back_row_drop for a place that
-    // is a field of another named slot's record, which no read of the item
-    // before can take out (put_back_item takes a named slot's place), V as
-    // there. The check has tested the name and the list; the drop asks the
-    // rest when it runs.
-    void field_place_row_drop(const lang::CallExpr& c, std::int32_t t, std::int32_t ls) {
+    // `xs = list_set(xs, at, V)` as a list statement, V a call (a record's
+    // constructor, most often) as put_back_row_drop takes it: its kDropRow
+    // goes after the place is worked out (any index: `o.month`,
+    // `cidx[o.customer]`), so that a record no read before could take out
+    // of the list (put_back_item takes a named slot's place) leaves it
+    // before V is made. The list statement's check has tested the name and
+    // the list; the drop asks the rest when it runs.
+    bool drops_row_first(const lang::CallExpr& c, std::int32_t t) const {
         if (t < 0 || t >= 64 || c.args.size() != 3 || !named_slot(c.args[0]) ||
             c.args[0].known<lang::IdentExpr>().slot != t)
-            return;
-        const lang::Expr& at = c.args[1];
-        if (at.kind() != lang::Expr::MethodCall) return;
-        const auto& m = at.known<lang::MethodCallExpr>();
-        if (!m.args.empty() || !named_slot(*m.receiver) || m.receiver->known<lang::IdentExpr>().slot == t) return;
+            return false;
         const lang::Expr& v = c.args[2];
-        if (deferrable(v) || !plain_value(v, t, 0)) return;
-        emit(Code::kDropRow, t, m.receiver->known<lang::IdentExpr>().slot, -2 - ls, lang::BinaryOp::Mul);
+        return v.kind() == lang::Expr::Call && !deferrable(v) && plain_value(v, t, 0);
     }
 
     // Whether `e` is made only of constants, names other than slot `t`,
@@ -1321,8 +1317,16 @@ private:
                 take_ = pushed;
                 row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
             }
-            if (!row.set && !pushed && !returned) field_place_row_drop(*call, slot, at);
-            auto ops = operands({&call->args[1], &call->args[2]});
+            std::vector<std::int32_t> ops;
+            if (!row.set && !pushed && !returned && drops_row_first(*call, slot)) {
+                // The place worked out first, as the call's arguments are,
+                // then the drop, then the value.
+                ops = operands({&call->args[1]});
+                emit(Code::kDropRow, slot, ops[0], -2 - at);
+                ops.push_back(operands({&call->args[2]})[0]);
+            } else {
+                ops = operands({&call->args[1], &call->args[2]});
+            }
             if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];

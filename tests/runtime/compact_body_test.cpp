@@ -1322,7 +1322,8 @@ bind start = do {
 // whole list at each round: a closure made at the top of the next round
 // that captures nothing of the record, a `for` loop after the walk naming
 // its items as the record, the place a field of another record
-// (`list_set(ms, o.month, ...)`), and the new record given by a match.
+// (`list_set(ms, o.month, ...)`) or an item of an index list, and the new
+// record given by a match.
 // A closure that captures the record, and the record read after such a
 // `for` loop, still see it whole.
 TEST(CompactBodies, RecordsPutBackInTheLoopGrowInPlace) {
@@ -1373,6 +1374,20 @@ choose Kind { Sale(num), Refund(num), Gift }
     print(ms[2].n, " ", ms[2].ids[1], " ", len(ms[0].ids))
 })",
          "200 5 200\n", true},
+        {"the place an item of an index list",
+         R"(bind start = do {
+    bind idx = [2, 0, 1, 2]
+    bind ms = [Total("m0", 0, []), Total("m1", 0, []), Total("m2", 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind o = Order(i, floor(i / 3) % 4)
+        bind m = ms[idx[o.month]]
+        bind ms = list_set(ms, idx[o.month], Total(m.key, m.n + 1, list_push(m.ids, o.id)))
+        bind i = i + 1
+    }
+    print(ms[2].n, " ", ms[2].ids[3], " ", len(ms[0].ids))
+})",
+         "300 9 150\n", true},
         {"the new record given by a match",
          R"(bind start = do {
     bind kinds = [Sale(2), Refund(1), Gift, Sale(1)]
