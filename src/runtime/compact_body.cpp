@@ -608,8 +608,9 @@ private:
         const std::int32_t index = at.kind() == lang::Expr::Number ? constant_of(at) : at.known<lang::IdentExpr>().slot;
         return emit(Code::kDropRow, t, index, -1);
     }
-    // `xs = list_set(xs, at, V)` as a list statement, V a call (a record's
-    // constructor, most often) as put_back_row_drop takes it: its kDropRow
+    // `xs = list_set(xs, at, V)` as a list statement, V a call of a name no
+    // core built-in has (a record's constructor, most often) as
+    // put_back_row_drop takes it: its kDropRow
     // goes after the place is worked out (any index: `o.month`,
     // `cidx[o.customer]`), so that a record no read before could take out
     // of the list (put_back_item takes a named slot's place) leaves it
@@ -619,8 +620,14 @@ private:
         if (t < 0 || t >= 64 || c.args.size() != 3 || !named_slot(c.args[0]) ||
             c.args[0].known<lang::IdentExpr>().slot != t)
             return false;
+        // A record's constructor or a function of the program: a core
+        // built-in's value (`list_get(src, i)` in a merge's loop) leaves no
+        // record with a grown list behind, and the drop would only slow the
+        // list statement down.
         const lang::Expr& v = c.args[2];
-        return v.kind() == lang::Expr::Call && !deferrable(v) && plain_value(v, t, 0);
+        if (v.kind() != lang::Expr::Call || deferrable(v) || !plain_value(v, t, 0)) return false;
+        const auto* id = v.known<lang::CallExpr>().callee->get_if<lang::IdentExpr>();
+        return id && id->slot < 0 && !find_core_builtin(id->name);
     }
 
     // Whether `e` is made only of constants, names other than slot `t`,
