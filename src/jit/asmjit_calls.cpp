@@ -485,12 +485,16 @@ bool FnAsm::makes_value_of(const std::string& name) const { return constructor_n
 // just before from a call that most often gives a record (a compiled
 // function's word result, another constructor): a number or a field read
 // given for the last time is left as it is, where handing it over would
-// only add the releases after the call.
+// only add the releases after the call. A list list_push, list_set or
+// list_cat just made goes over too: kept in its local until that is next
+// assigned, it is a second holder of the members list a record put back
+// holds (`Group(g.key, list_push(g.members, id))`), and the next round's
+// push onto the same group copies the whole list.
 std::uint64_t FnAsm::made_records(const MirStatement& s, std::uint64_t bits) const {
     return made_by_calls(s, bits, [&](const std::string& callee) {
         auto it = code_.callees.index.find(callee);
         return (it != code_.callees.index.end() && !code_.callees.shapes[it->second].number_result) ||
-               makes_value_of(callee);
+               makes_value_of(callee) || changes_list(callee) || joins_lists(callee);
     });
 }
 

@@ -588,6 +588,8 @@ private:
     void list_item_count(const x86::Gp& object, const x86::Gp& count);
     void list_literal(const MirStatement& s);
     std::optional<LocalId> dying_list(const MirStatement& s);
+    bool literal_item_given(const MirStatement& s, std::size_t i);
+    void give_literal_item(const x86::Gp& item, LocalId l, bool live);
     void literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made);
     // Literals of up to this many items may take over a dying local's list.
     static constexpr std::size_t kSpareListItems = 8;

@@ -1280,6 +1280,10 @@ void FnAsm::list_literal(const MirStatement& s) {
             const MirOperand& o = s.operands[i];
             x86::Gp item = word_reg();
             cc_.lea(item, x86::ptr(begin, static_cast<std::int32_t>(i * layout.item_size)));
+            if (literal_item_given(s, i)) {
+                give_literal_item(item, o.local, false);
+                continue;
+            }
             a::Label copy = cc_.newLabel(), stored = cc_.newLabel();
             // A name's value is found once, and always copied.
             if (operand_number(o) || o.reads_local() || constant_word(o, rt)) {
@@ -1293,6 +1297,44 @@ void FnAsm::list_literal(const MirStatement& s) {
     }
     cc_.bind(made);
     assign_word(s.dest, list);
+}
+
+// An item of a list literal that a list_push, list_set or list_cat of
+// this block just made, read here for the last time (`[p[0],
+// list_push(p[1], v)]`, a pair put back): the list moves into the item
+// rather than keeping a second holder in its local until that is next
+// assigned, which made the next round's push onto the same pair copy the
+// whole list. The local is left unit.
+bool FnAsm::literal_item_given(const MirStatement& s, std::size_t i) {
+    if (!release_ || inlined_ || shape_.closure || !in_.runtime.item_give || block_ >= f_.blocks.size() ||
+        i >= s.operands.size() || !s.operands[i].reads_local())
+        return false;
+    const LocalId l = s.operands[i].local;
+    if (l == 0 || l <= f_.param_count || l == s.dest || l >= f_.local_count() || number_[l] || plain_[l] ||
+        in_.types.is_bool(f_.name, l) || alias_[l] || aliased_[l] || view_keeps(l) || borrowed(l) ||
+        view_locals_.count(l) || split_of(l))
+        return false;
+    for (std::size_t j = 0; j < s.operands.size(); ++j)
+        if (j != i && s.operands[j].reads_local() && s.operands[j].local == l) return false;
+    const std::vector<LocalSet>& live = statement_live(block_);
+    if (statement_k_ + 1 >= live.size() || live[statement_k_ + 1].contains(l)) return false;
+    const auto& sts = f_.blocks[block_].statements;
+    for (std::size_t k = statement_k_; k-- > 0;) {
+        if (assigned_local(block_, k) != l) continue;
+        const MirStatement& def = sts[k];
+        return def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef &&
+               (changes_list(def.callee().constant.text) || joins_lists(def.callee().constant.text));
+    }
+    return false;
+}
+
+// Gives the value of local `l` to `item` (holding unit, or a value where
+// `live`) and leaves the local unit (literal_item_given).
+void FnAsm::give_literal_item(const x86::Gp& item, LocalId l, bool live) {
+    std::uint64_t how = JitRuntime::kItemGiven | (live ? JitRuntime::kItemLive : 0);
+    set_callee_depth();
+    invoke(in_.runtime.item_give, a::TypeId::kVoid, {w(item), w(words_[l]), w(imm_word(how))});
+    cc_.mov(words_[l], imm_word(kUnitWord));
 }
 
 // A local whose list a literal of as many items may take over: a word
@@ -1345,6 +1387,10 @@ void FnAsm::literal_in_place(const MirStatement& s, LocalId local, const x86::Gp
         const MirOperand& o = s.operands[i];
         x86::Gp item = word_reg();
         cc_.lea(item, x86::ptr(begin, static_cast<std::int32_t>(i * layout.item_size)));
+        if (literal_item_given(s, i)) {
+            give_literal_item(item, o.local, true);
+            continue;
+        }
         a::Label assign = cc_.newLabel(), stored = cc_.newLabel();
         unless_plain_item(item, assign);
         store_plain(item, o, assign);

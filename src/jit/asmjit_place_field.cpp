@@ -46,22 +46,41 @@ std::optional<FnAsm::SlotLetGo> FnAsm::slot_let_go_here(LocalId form, std::strin
     const auto& sts = f_.blocks[block_].statements;
     if (statement_k_ >= sts.size() || form == 0 || form >= n) return std::nullopt;
     // The list_set that writes the place again: the first one of the block
-    // after the change.
-    std::size_t set_k = sts.size();
-    for (std::size_t k = statement_k_ + 1; k < sts.size(); ++k) {
-        const MirStatement& st = sts[k];
-        if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef || st.arg_count() != 3 ||
-            !st.arg(0).reads_local())
-            continue;
-        const std::uint64_t* guard = nullptr;
-        if (code_.callees.index.count(st.callee().constant.text) ||
-            rt.inline_builtin(st.callee().constant.text, &guard) != InlineBuiltin::ListSet || !guard)
-            continue;
-        set_k = k;
-        break;
+    // after the change, or, where the block has none and ends in a plain
+    // jump, the first one of the block it jumps to (a match arm's record
+    // put back after the match: `list_set(gs, i, match k { Sale(q) =>
+    // G(g.key, list_push(g.ids, id)), ... })`).
+    auto first_set = [&](BlockId b, std::size_t from) {
+        const auto& bs = f_.blocks[b].statements;
+        for (std::size_t k = from; k < bs.size(); ++k) {
+            const MirStatement& st = bs[k];
+            if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef || st.arg_count() != 3 ||
+                !st.arg(0).reads_local())
+                continue;
+            const std::uint64_t* guard = nullptr;
+            if (code_.callees.index.count(st.callee().constant.text) ||
+                rt.inline_builtin(st.callee().constant.text, &guard) != InlineBuiltin::ListSet || !guard)
+                continue;
+            return k;
+        }
+        return bs.size();
+    };
+    BlockId set_b = block_;
+    std::size_t set_k = first_set(block_, statement_k_ + 1);
+    if (set_k == sts.size()) {
+        const std::optional<MirTerminator>& end = f_.blocks[block_].terminator;
+        if (!end || end->kind != MirTerminator::Goto || end->target == block_ || end->target >= f_.blocks.size())
+            return std::nullopt;
+        set_b = end->target;
+        set_k = first_set(set_b, 0);
+        if (set_k == f_.blocks[set_b].statements.size()) return std::nullopt;
     }
-    if (set_k == sts.size()) return std::nullopt;
-    const MirStatement& set = sts[set_k];
+    // The statements from the change to the list_set, in the order they run.
+    std::vector<std::pair<BlockId, std::size_t>> way;
+    for (std::size_t k = statement_k_; k < (set_b == block_ ? set_k : sts.size()); ++k) way.emplace_back(block_, k);
+    if (set_b != block_)
+        for (std::size_t k = 0; k < set_k; ++k) way.emplace_back(set_b, k);
+    const MirStatement& set = f_.blocks[set_b].statements[set_k];
     const LocalId a = set.arg(0).local;
     const MirOperand& index = set.arg(1);
     // (The views that read from the list while this runs are asked one by
@@ -115,10 +134,10 @@ std::optional<FnAsm::SlotLetGo> FnAsm::slot_let_go_here(LocalId form, std::strin
     auto keep_guard = [&](const std::uint64_t* g) {
         if (std::find(go.guards.begin(), go.guards.end(), g) == go.guards.end()) go.guards.push_back(g);
     };
-    for (std::size_t k = statement_k_; k < set_k; ++k) {
-        const MirStatement& st = sts[k];
+    for (const auto& [b, k] : way) {
+        const MirStatement& st = f_.blocks[b].statements[k];
         if (reads_list(st)) return std::nullopt;
-        if (const std::optional<LocalId> d = assigned_local(block_, k); d && (in_group(*d) || (i && *d == i)))
+        if (const std::optional<LocalId> d = assigned_local(b, k); d && (in_group(*d) || (i && *d == i)))
             return std::nullopt;
         if (st.kind == MirStatementKind::InlineAsm) return std::nullopt;
         if (st.kind != MirStatementKind::Call) continue;
@@ -138,10 +157,10 @@ std::optional<FnAsm::SlotLetGo> FnAsm::slot_let_go_here(LocalId form, std::strin
     }
     // The list_set itself: its value reads no local of the list, and the
     // list goes on as its answer or not at all.
-    const std::optional<LocalId> dest = assigned_local(block_, set_k);
+    const std::optional<LocalId> dest = assigned_local(set_b, set_k);
     if (!dest || (set.arg(2).reads_local() && in_group(set.arg(2).local)) || (i && *dest == i)) return std::nullopt;
     if (!in_group(*dest)) {
-        const std::vector<LocalSet>& live = statement_live(block_);
+        const std::vector<LocalSet>& live = statement_live(set_b);
         if (set_k + 1 >= live.size()) return std::nullopt;
         for (const LocalId l : group)
             if (live[set_k + 1].contains(l)) return std::nullopt;

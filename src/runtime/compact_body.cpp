@@ -580,7 +580,8 @@ private:
 
     // `list_set(gs, i, V)` in a call op of its own, `gs` a named slot that
     // the call hands over (nothing reads it after the call), `i` a named
-    // slot or a number, V a value worked out before the call that reads no
+    // slot, a number or a field of a record in another named slot (`o.month`:
+    // nothing runs between the drop and the index's own read), V a value worked out before the call that reads no
     // `gs` and binds nothing (plain_value): a kDropRow before V's ops, whose
     // Call the caller fills in (until then it does nothing); kNoOp for any
     // other call.
@@ -592,15 +593,43 @@ private:
         const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
         if (t >= 64) return kNoOp;
         const lang::Expr& at = c.args[1];
-        if (at.kind() != lang::Expr::Number && !(named_slot(at) && at.known<lang::IdentExpr>().slot != t))
+        const bool field_at = at.kind() == lang::Expr::MethodCall && at.known<lang::MethodCallExpr>().args.empty() &&
+                              named_slot(*at.known<lang::MethodCallExpr>().receiver) &&
+                              at.known<lang::MethodCallExpr>().receiver->known<lang::IdentExpr>().slot != t;
+        if (at.kind() != lang::Expr::Number && !(named_slot(at) && at.known<lang::IdentExpr>().slot != t) && !field_at)
             return kNoOp;
         const lang::Expr& v = c.args[2];
         if (deferrable(v) || !plain_value(v, t, 0)) return kNoOp;
         const bool tail = tail_call_ == &c && is_call_;
         if (!tail && t != dst && !unread_after(c, t)) return kNoOp;
+        if (field_at)
+            return emit(Code::kDropRow, t, at.known<lang::MethodCallExpr>().receiver->known<lang::IdentExpr>().slot, -1,
+                        lang::BinaryOp::Mul);
         const std::int32_t index = at.kind() == lang::Expr::Number ? constant_of(at) : at.known<lang::IdentExpr>().slot;
         return emit(Code::kDropRow, t, index, -1);
     }
+    // `xs = list_set(xs, at, V)` as a list statement, V a call of a name no
+    // core built-in has (a record's constructor, most often) as
+    // put_back_row_drop takes it: its kDropRow
+    // goes after the place is worked out (any index: `o.month`,
+    // `cidx[o.customer]`), so that a record no read before could take out
+    // of the list (put_back_item takes a named slot's place) leaves it
+    // before V is made. The list statement's check has tested the name and
+    // the list; the drop asks the rest when it runs.
+    bool drops_row_first(const lang::CallExpr& c, std::int32_t t) const {
+        if (t < 0 || t >= 64 || c.args.size() != 3 || !named_slot(c.args[0]) ||
+            c.args[0].known<lang::IdentExpr>().slot != t)
+            return false;
+        // A record's constructor or a function of the program: a core
+        // built-in's value (`list_get(src, i)` in a merge's loop) leaves no
+        // record with a grown list behind, and the drop would only slow the
+        // list statement down.
+        const lang::Expr& v = c.args[2];
+        if (v.kind() != lang::Expr::Call || deferrable(v) || !plain_value(v, t, 0)) return false;
+        const auto* id = v.known<lang::CallExpr>().callee->get_if<lang::IdentExpr>();
+        return id && id->slot < 0 && !find_core_builtin(id->name);
+    }
+
     // Whether `e` is made only of constants, names other than slot `t`,
     // arithmetic, lists, item and field reads, and calls of names (of
     // such values): it binds no name of the frame and makes no closure, so
@@ -1295,7 +1324,16 @@ private:
                 take_ = pushed;
                 row_taken_ |= bit(pushed->target->known<lang::IdentExpr>().slot);
             }
-            auto ops = operands({&call->args[1], &call->args[2]});
+            std::vector<std::int32_t> ops;
+            if (!row.set && !pushed && !returned && drops_row_first(*call, slot)) {
+                // The place worked out first, as the call's arguments are,
+                // then the drop, then the value.
+                ops = operands({&call->args[1]});
+                emit(Code::kDropRow, slot, ops[0], -2 - at);
+                ops.push_back(operands({&call->args[2]})[0]);
+            } else {
+                ops = operands({&call->args[1], &call->args[2]});
+            }
             if (pushed) take_ = nullptr;
             out_.list_stmts.back().index = ops[0];
             out_.list_stmts.back().item = ops[1];
@@ -2446,6 +2484,21 @@ private:
                     // A field read (`p.name`) runs nothing of the program.
                     const auto& m = e.known<lang::MethodCallExpr>();
                     return m.args.empty() && clear(*m.receiver);
+                }
+                case lang::Expr::Match: {
+                    // `list_set(gs, i, match k { Sale(q) => G(g.key, ...), ... })`:
+                    // the tests of patterns run nothing of the program, and
+                    // the names an arm binds live in the arm's own scope.
+                    const auto& m = e.known<lang::MatchExpr>();
+                    if (!clear(*m.scrutinee)) return false;
+                    for (const lang::MatchArm& arm : m.arms) {
+                        for (const auto& [name, s] : arm.pattern_slots) {
+                            if (s < 0 || s == t) return false;
+                            if (s < 64) bound |= std::uint64_t{1} << s;
+                        }
+                        if (!clear(arm.body)) return false;
+                    }
+                    return true;
                 }
                 case lang::Expr::While: {
                     // No put back inside: a loop may run no round.

@@ -251,7 +251,11 @@ enum Code : std::uint8_t {
     // record at a's place b leaves the list when the slot holds the list
     // alone, the name means the built-in (the Call at c) and the record has
     // another holder (runtime/eval.cpp, drop_put_back_row); c below 0, a
-    // call that takes its row itself, does nothing.
+    // call that takes its row itself, does nothing. With bop Mul the place
+    // is a field of the record in slot b, the call's index read where it
+    // lies (`list_set(months, o.month, ...)`). A c of -2 - k stands for the
+    // list statement k (ListStmt), whose check has passed, b then the
+    // place's operand, worked out before the drop.
     kDropRow,
     // A call of a small helper whose body is written in place after it
     // (runtime/leaf_inline.h): while the Call (its address in b and c)

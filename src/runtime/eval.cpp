@@ -1817,14 +1817,33 @@ struct LentTexts {
 // list as it was.
 TOVU_NOINLINE void drop_put_back_row(const Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                      const compact::Op& op) {
-    if (op.c < 0) return;
-    const compact::Call& cl = fn.calls[static_cast<std::size_t>(op.c)];
-    if (lent_slot(fn, op.a) || in.may_load_scripts || !core_site_holds(in, cl, base, scope)) return;
+    const lang::CallExpr* call = nullptr;
+    if (op.c >= 0) {
+        const compact::Call& cl = fn.calls[static_cast<std::size_t>(op.c)];
+        if (!core_site_holds(in, cl, base, scope)) return;
+        call = cl.expr;
+    } else if (op.c <= -2) {
+        // A list statement's, run once its check found the built-in.
+        if (profiling_on()) return;
+        call = fn.list_stmts[static_cast<std::size_t>(-2 - op.c)].call;
+    } else {
+        return;
+    }
+    if (lent_slot(fn, op.a) || in.may_load_scripts) return;
     Value& list = base[op.a];
     if (!list.is_list() || !list.as_list().unique()) return;
-    const Value& at = operand_at(base, fn.consts.data(), op.b);
-    if (!at.is_number()) return;
-    const std::uint64_t k = item_index(at.as_number());
+    const Value* at = nullptr;
+    if (op.bop == lang::BinaryOp::Mul) {
+        // The place is a field of a record (`o.month`), read as the call
+        // reads it next: the record's first field of the name.
+        const Value& form = base[op.b];
+        if (form.kind() != Value::Struct) return;
+        at = form.as_struct().find(call->args[1].known<lang::MethodCallExpr>().method);
+    } else {
+        at = &operand_at(base, fn.consts.data(), op.b);
+    }
+    if (!at || !at->is_number()) return;
+    const std::uint64_t k = item_index(at->as_number());
     if (k >= list.as_list().size()) return;
     Value& row = list_make_mut(list.as_list())[k];
     if (row.kind() == Value::Struct && row.struct_ptr().use_count() > 1) row = Value();

@@ -70,9 +70,11 @@ struct Candidates {
                 break;
             }
             case lang::Expr::For: {
+                // (The loop's own name is put back after it too, which the
+                // walk below follows: AfterTake's For.)
                 auto& f = e.as<lang::ForExpr>();
-                scoped.push_back(f.slot);
-                scoped.insert(scoped.end(), f.writes.begin(), f.writes.end());
+                for (const std::int32_t w : f.writes)
+                    if (w != f.slot) scoped.push_back(w);
                 expr(*f.iter);
                 block(f.body);
                 break;
@@ -301,13 +303,41 @@ struct AfterTake {
             case lang::Expr::For: {
                 const auto& f = e.known<lang::ForExpr>();
                 expr(*f.iter);
+                if (f.slot == t) {
+                    // `for r in rows` names each item `r` on a copy of the
+                    // scope, and the `r` of before comes back after the
+                    // loop: the body's reads are of the items, and the
+                    // walk goes on past the loop as it came to it (a take
+                    // of an item inside ends with its round).
+                    const bool entry = live;
+                    live = false;
+                    block(f.body);
+                    live = entry;
+                    return;
+                }
                 const bool iter_live = live;
                 block(f.body);
                 if (live && !iter_live) block(f.body);
                 live = live || iter_live;
                 return;
             }
-            default: unknown(); return;  // a closure copies the frame's slots
+            case lang::Expr::Closure: {
+                // A closure reads of the frame only the names it captures
+                // (the resolver's list): one made after the take that does
+                // not capture `t` never sees the field let go, as
+                // `list_map(list_iota(12), |m| Month(0, []))` at the top of
+                // the next round of a loop whose put back grows `r.orders`.
+                const auto& c = e.known<lang::ClosureExpr>();
+                if (!live) return;
+                if (!c.layout) {
+                    unknown();
+                    return;
+                }
+                for (const auto& [there, here] : c.layout->captures)
+                    if (there == t) bad = true;
+                return;
+            }
+            default: unknown(); return;
         }
     }
 };

@@ -1318,6 +1318,140 @@ bind start = do {
               "error: no field 'n' on Pair { key: b, members: [1] } | start > walk_put > put");
 }
 
+// The same put back in a program's own loop, in the shapes that copied the
+// whole list at each round: a closure made at the top of the next round
+// that captures nothing of the record, a `for` loop after the walk naming
+// its items as the record, the place a field of another record
+// (`list_set(ms, o.month, ...)`) or an item of an index list, and the new
+// record given by a match.
+// A closure that captures the record, and the record read after such a
+// `for` loop, still see it whole.
+TEST(CompactBodies, RecordsPutBackInTheLoopGrowInPlace) {
+    const std::string prelude = R"(form Total { key: str, n: num, ids: list }
+form Order { id: num, month: num }
+choose Kind { Sale(num), Refund(num), Gift }
+)";
+    const InPlaceCase cases[] = {
+        {"a closure made at the next round's top",
+         R"(bind start = do {
+    bind ts = [Total("a", 0, []), Total("b", 0, [])]
+    bind i = 0
+    while i < 400 {
+        bind two = list_map(list_iota(2), |q| q)
+        bind at = i % 2
+        bind t = ts[at]
+        bind ts = list_set(ts, at, Total(t.key, t.n + two[1], list_push(t.ids, i)))
+        bind i = i + 1
+    }
+    print(ts[1].n, " ", len(ts[0].ids), " ", ts[1].ids[199])
+})",
+         "200 200 399\n", true},
+        {"a for loop after the walk names its items as the record",
+         R"(bind start = do {
+    bind ts = [Total("a", 0, []), Total("b", 0, [])]
+    bind i = 0
+    while i < 400 {
+        bind at = i % 2
+        bind t = ts[at]
+        bind ts = list_set(ts, at, Total(t.key, t.n + 1, list_push(t.ids, i)))
+        bind i = i + 1
+    }
+    for t in ts {
+        print(t.key, " ", len(t.ids))
+    }
+})",
+         "a 200\nb 200\n", true},
+        {"the place a field of another record",
+         R"(bind start = do {
+    bind ms = [Total("m0", 0, []), Total("m1", 0, []), Total("m2", 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind o = Order(i, floor(i / 2) % 3)
+        bind m = ms[o.month]
+        bind ms = list_set(ms, o.month, Total(m.key, m.n + 1, list_push(m.ids, o.id)))
+        bind i = i + 1
+    }
+    print(ms[2].n, " ", ms[2].ids[1], " ", len(ms[0].ids))
+})",
+         "200 5 200\n", true},
+        {"the place an item of an index list",
+         R"(bind start = do {
+    bind idx = [2, 0, 1, 2]
+    bind ms = [Total("m0", 0, []), Total("m1", 0, []), Total("m2", 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind o = Order(i, floor(i / 3) % 4)
+        bind m = ms[idx[o.month]]
+        bind ms = list_set(ms, idx[o.month], Total(m.key, m.n + 1, list_push(m.ids, o.id)))
+        bind i = i + 1
+    }
+    print(ms[2].n, " ", ms[2].ids[3], " ", len(ms[0].ids))
+})",
+         "300 9 150\n", true},
+        {"the new record given by a match",
+         R"(bind start = do {
+    bind kinds = [Sale(2), Refund(1), Gift, Sale(1)]
+    bind ts = [Total("a", 0, []), Total("b", 0, [])]
+    bind i = 0
+    while i < 800 {
+        bind at = floor(i / 4) % 2
+        bind t = ts[at]
+        bind ts = list_set(ts, at, match kinds[i % 4] {
+            Sale(q) => Total(t.key, t.n + q, list_push(t.ids, i)),
+            Refund(q) => Total(t.key, t.n - q, t.ids),
+            Gift() => Total(t.key, t.n, t.ids),
+        })
+        bind i = i + 1
+    }
+    print(ts[0].n, " ", len(ts[1].ids), " ", ts[1].ids[1])
+})",
+         "200 200 7\n", true},
+        {"a closure that captures the record",
+         R"(bind start = do {
+    bind ts = [Total("a", 0, [])]
+    bind sizes = []
+    bind i = 0
+    while i < 4 {
+        bind t = ts[0]
+        bind ts = list_set(ts, 0, Total(t.key, t.n + 1, list_push(t.ids, i)))
+        bind size = | | len(t.ids)
+        bind sizes = list_push(sizes, size())
+        bind i = i + 1
+    }
+    print(sizes, " ", ts[0].ids)
+})",
+         "[0, 1, 2, 3] [0, 1, 2, 3]\n", false},
+        {"the record read after a for loop of its name",
+         R"(bind start = do {
+    bind ts = [Total("a", 0, []), Total("b", 0, [])]
+    bind t = ts[0]
+    bind i = 0
+    while i < 6 {
+        bind t = ts[i % 2]
+        bind ts = list_set(ts, i % 2, Total(t.key, t.n + 1, list_push(t.ids, i)))
+        bind i = i + 1
+    }
+    for t in ts {
+        print(t.key, " ", t.ids)
+    }
+    print(t.key, " ", t.ids)
+})",
+         "a [0, 2, 4]\nb [1, 3, 5]\nb [1, 3]\n", false},
+    };
+    expect_in_place(prelude, cases);
+    // A failure while the new record is made, at a field's place, reports
+    // what it reported.
+    Interpreter in;
+    EXPECT_EQ(run_traced(in, prelude + R"(bind start = do {
+    bind ms = [Total("m0", 0, [])]
+    bind o = Order(0, 0)
+    bind m = ms[o.month]
+    bind ms = list_set(ms, o.month, Total(m.key, m.count + 1, list_push(m.ids, 1)))
+    print(ms)
+})"),
+              "error: no field 'count' on Total { key: m0, n: 0, ids: [] } | start");
+}
+
 // An item read at a constant place in a loop that never binds its list
 // anew (`bind r = rows[0]`) is read again by the next round: it stays in
 // the list, as the JIT road leaves it.
