@@ -77,7 +77,7 @@ local function split(s, sep)
   return out
 end
 
-local function num(t) return math.tointeger(tonumber(t)) or tonumber(t) or 0 end
+local function num(t) return tonumber(t) or 0 end
 
 local function parse_conds(w, k)
   local conds = {}
@@ -159,7 +159,7 @@ end
 
 local function make_query(seed, ncust)
   local k = seed % 1000
-  local a = seed // 1000
+  local a = math.floor(seed / 1000)
   if k < 450 then return string.format("orders where customer = %d and total > %d", a % ncust, a % 900) end
   if k < 700 then return string.format("orders where customer = %d and status = %s", a % ncust, STATUSES[a % 5 + 1]) end
   if k < 850 then return string.format("orders where customer = %d and city = %s", a % ncust, CITIES[a % 8 + 1]) end
@@ -178,7 +178,7 @@ while n < 20000 do
   seed = next_(seed)
   local q = make_query(seed, ncust)
   local a = run(q, orders)
-  rows = rows + utf8.len(a)
+  rows = rows + #a
   if n % 1000 == 0 then print(q .. " => " .. a) end
   n = n + 1
 end

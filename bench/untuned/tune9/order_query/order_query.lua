@@ -56,7 +56,7 @@ local function split(s, sep)
   return out
 end
 
-local function num(t) return math.tointeger(tonumber(t)) or tonumber(t) or 0 end
+local function num(t) return tonumber(t) or 0 end
 
 local function parse_cond(w)
   if #w < 9 then return {"always"} end
@@ -132,7 +132,7 @@ end
 
 local function make_query(seed)
   local kind = seed % 20
-  local a = seed // 20
+  local a = math.floor(seed / 20)
   if kind < 9 then
     local op = (a % 2 == 0) and ">" or "<"
     return "orders where customer = " .. (a % NCUST) .. " and total " .. op .. " " .. (a % 450)
@@ -154,7 +154,7 @@ while n < 30000 do
   seed = next_(seed)
   local q = make_query(seed)
   local a = answer(parse(q), orders, customers)
-  chars = chars + utf8.len(a)
+  chars = chars + #a
   if n % 2500 == 0 then print(q .. " -> " .. a) end
   n = n + 1
 end

@@ -42,7 +42,7 @@ local function load(ncust, norders)
     seed = next_(seed)
     local c = seed % ncust
     seed = next_(seed)
-    local o = {id = i, cust = c, item = ITEMS[seed % #ITEMS + 1], amount = 1 + (seed // 13) % 999, day = seed % 365}
+    local o = {id = i, cust = c, item = ITEMS[seed % #ITEMS + 1], amount = 1 + (math.floor(seed / 13)) % 999, day = seed % 365}
     orders[#orders + 1] = o
     add_order(o)
   end
@@ -132,7 +132,7 @@ local function word_after(q, marker)
   return rest
 end
 
-local function num(t) return math.tointeger(tonumber(t)) or tonumber(t) or 0 end
+local function num(t) return tonumber(t) or 0 end
 local function starts(q, p) return q:sub(1, #p) == p end
 
 local function answer(q, orders)
@@ -151,7 +151,7 @@ end
 
 local function make_query(seed, ncust)
   local k = seed % 100
-  local a = seed // 100
+  local a = math.floor(seed / 100)
   if k < 40 then return "spent by customer " .. (a % ncust) end
   if k < 75 then return "top item of customer " .. (a % ncust) end
   if k < 85 then return "customers in " .. CITIES[a % #CITIES + 1] .. " since " .. (2000 + a % 25) end
@@ -168,7 +168,7 @@ while n < 8000 do
   seed = next_(seed)
   local q = make_query(seed, ncust)
   local a = answer(q, orders)
-  size = size + utf8.len(a)
+  size = size + #a
   if n % 800 == 0 then print(q .. " -> " .. a) end
   n = n + 1
 end
