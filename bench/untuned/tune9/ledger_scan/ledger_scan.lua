@@ -7,14 +7,8 @@ local STATUSES = {"open", "paid", "shipped", "returned", "lost"}
 local CITIES = {"Oslo", "Lima", "Kyiv", "Pune", "Cork", "Baku", "Nice", "Graz"}
 local store = {}
 
-local function copy(v)
-  if type(v) ~= "table" then return v end
-  local c = {}
-  for i = 1, #v do c[i] = copy(v[i]) end
-  return c
-end
-local function st_set(k, v) store[k] = copy(v) end
-local function st_get(k, d) local v = store[k]; if v == nil then return d end; return copy(v) end
+local function st_set(k, v) store[k] = v end
+local function st_get(k, d) local v = store[k]; if v == nil then return d end; return v end
 local function st_add(k, n) local v = (store[k] or 0) + n; store[k] = v; return v end
 local function st_lpush(k, v)
   local l = store[k]

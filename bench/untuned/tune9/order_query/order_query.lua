@@ -1,6 +1,7 @@
 -- A table of orders and a table of customers kept as records, with two
 -- indexes in a key-value table; text queries split into words, read into
 -- a tagged table and answered through an index, filtered by a closure.
+-- The store gives its tables as they lie: nothing here changes one.
 local CITIES = {"Oslo", "Lima", "Kyiv", "Pune", "Cork", "Baku", "Nice", "Graz", "Bern", "Riga", "Omsk", "Turku"}
 local NCUST, NORDERS, NPROD = 3000, 100000, 120
 local store = {}
@@ -13,9 +14,7 @@ end
 local function st_get(k, d)
   local l = store[k]
   if l == nil then return d end
-  local c = {}
-  for i = 1, #l do c[i] = l[i] end
-  return c
+  return l
 end
 local function st_llen(k) local l = store[k]; return l and #l or 0 end
 

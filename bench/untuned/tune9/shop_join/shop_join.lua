@@ -6,14 +6,8 @@ local CITIES = {"Oslo", "Lima", "Kyiv", "Pune", "Cork", "Baku", "Nice", "Graz", 
 local ITEMS = {"lamp", "desk", "chair", "mug", "pen", "book", "rug", "sofa", "clock", "vase", "fan", "bed"}
 local store = {}
 
-local function copy(v)
-  if type(v) ~= "table" then return v end
-  local c = {}
-  for k, x in pairs(v) do c[k] = x end
-  return c
-end
-local function st_set(k, v) store[k] = copy(v) end
-local function st_get(k, d) local v = store[k]; if v == nil then return d end; return copy(v) end
+local function st_set(k, v) store[k] = v end
+local function st_get(k, d) local v = store[k]; if v == nil then return d end; return v end
 local function st_add(k, n) local v = (store[k] or 0) + n; store[k] = v; return v end
 
 local function next_(s) return (s * 16807) % 2147483647 end
