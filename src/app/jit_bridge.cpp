@@ -1182,11 +1182,12 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
     }
 }
 
-// st_get, st_set, st_add and st_has of a text key from compiled code, done
-// on the store with the key and the value read where they lie: no argument
-// list, no key copied to look it up. The store keeps and gives copies that
-// share nothing, as store_builtin does; a default a constant holds is
-// given as that constant (its copy would be the same text or number).
+// st_get, st_set, st_add, st_has, st_lget, st_llen and st_lpush of a text
+// key from compiled code, done on the store with the key and the value read
+// where they lie: no argument list, no key copied to look it up. The store
+// keeps and gives values shared by count, as store_builtin does
+// (runtime::store_copy); a default a constant holds is given as that
+// constant (the same text or number).
 // false leaves anything else (another key, a sum of no number, another
 // count of arguments) to the family.
 // store_by_key takes the command once its key is known: `k`, then the
@@ -1198,7 +1199,7 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
     switch (site.store) {
         case runtime::StoreCall::Get: {
             if (const Value* kept = runtime::store_find(in, k)) {
-                out = encode(runtime::deep_copy_value(*kept));
+                out = encode_copy(*kept);
                 return true;
             }
             if (n == 0) {
@@ -1208,12 +1209,12 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
             const Record* given = record_of(words[0]);
             if (!given) out = jit::is_number_word(words[0]) ? words[0] : encode(decode(words[0]));
             else if (given->constant && (given->v.is_str() || given->v.is_number())) out = words[0];
-            else out = encode(runtime::deep_copy_value(given->v));
+            else out = encode(Value(given->v));
             return true;
         }
         case runtime::StoreCall::Set: {
             const Record* given = n == 1 ? record_of(words[0]) : nullptr;
-            Value v = n == 0 ? Value::unit() : given ? runtime::deep_copy_value(given->v) : decode(words[0]);
+            Value v = n == 0 ? Value::unit() : given ? Value(given->v) : decode(words[0]);
             runtime::store_slot(in, k) = std::move(v);
             out = jit::kUnitWord;
             return true;
@@ -1228,6 +1229,25 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
             if (n != 0) return false;
             out = encode(Value::number(runtime::store_find(in, k) ? 1 : 0));
             return true;
+        case runtime::StoreCall::LGet: {
+            // An index of no number (a text, a truth value) is read by the family.
+            if (n == 1 && !jit::is_number_word(words[0])) return false;
+            const std::uint64_t i = n == 1 ? platform::saturate_u64(std::bit_cast<double>(words[0])) : 0;
+            const Value* item = runtime::store_list_item(runtime::store_find(in, k), i);
+            out = item ? encode_copy(*item) : encode(Value::number(0));
+            return true;
+        }
+        case runtime::StoreCall::LLen:
+            if (n != 0) return false;
+            out = encode(Value::number(runtime::store_list_length(runtime::store_find(in, k))));
+            return true;
+        case runtime::StoreCall::LPush: {
+            const Record* given = n == 1 ? record_of(words[0]) : nullptr;
+            Value v = n == 0 ? Value::unit() : given ? Value(given->v) : decode(words[0]);
+            runtime::store_list_push(runtime::store_find(in, k), runtime::store_slot, in, k, std::move(v));
+            out = jit::kUnitWord;
+            return true;
+        }
         case runtime::StoreCall::None: return false;
     }
     return false;

@@ -2216,8 +2216,9 @@ TOVU_NOINLINE bool compact_hex_call(const Interpreter& in, const CompactFn& fn, 
     return false;
 }
 
-// `st_get(k, d)`, `st_get(k)`, `st_set(k, v)`, `st_add(k, n)` and
-// `st_has(k)` of a text key in the compact form, done on the store where
+// `st_get(k, d)`, `st_get(k)`, `st_set(k, v)`, `st_add(k, n)`,
+// `st_has(k)`, `st_lget(k, i)`, `st_llen(k)` and `st_lpush(k, v)` of a
+// text key in the compact form, done on the store where
 // the key lies (runtime/store_calls.h) while the site says the name reached
 // the store's family and nothing of the frame has the name: the value put
 // over the call's destination. False, with nothing done, for anything else
@@ -2233,7 +2234,8 @@ TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Valu
     const std::int32_t* from = fn.args.data() + cl.first_arg;
     const Value& key = operand_at(base, fn.consts.data(), from[0]);
     const Value* arg = cl.argc == 2 ? &operand_at(base, fn.consts.data(), from[1]) : nullptr;
-    if (!key.is_str() || (op == StoreCall::Has && arg) || (op == StoreCall::Add && arg && !arg->is_number()) ||
+    if (!key.is_str() || ((op == StoreCall::Has || op == StoreCall::LLen) && arg) ||
+        ((op == StoreCall::Add || op == StoreCall::LGet) && arg && !arg->is_number()) ||
         !core_site_holds(in, cl, base, scope, kSiteFamily))
         return false;
     const std::string_view k = key.as_str();
@@ -2267,6 +2269,18 @@ TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Valu
             return true;
         }
         case StoreCall::Has: dst = Value::number(st->find(in, k) ? 1 : 0); return true;
+        case StoreCall::LGet: {
+            const std::uint64_t i = arg ? platform::saturate_u64(arg->as_number()) : 0;
+            const Value* item = store_list_item(st->find(in, k), i);
+            if (item) dst = *item;
+            else dst = Value::number(0);
+            return true;
+        }
+        case StoreCall::LLen: dst = Value::number(store_list_length(st->find(in, k))); return true;
+        case StoreCall::LPush:
+            store_list_push(st->find(in, k), st->slot, in, k, arg ? *arg : Value::unit());
+            dst = Value::unit();
+            return true;
         case StoreCall::None: break;
     }
     return false;

@@ -1,5 +1,6 @@
-// The st_ store's four common commands of a text key, as the compact
-// machine does them itself: the key and the value read where they lie,
+// The st_ store's common commands of a text key (st_get, st_set, st_add,
+// st_has, and the list ones an index kept under a key is read and grown
+// by: st_lget, st_llen, st_lpush), as the compact machine does them itself: the key and the value read where they lie,
 // with no argument list, no family asked by name, no key copied to look it
 // up. The store lives in src/builtins; the installed library lends its
 // look-ups (BuiltinLibrary::store).
@@ -14,7 +15,7 @@ namespace tovu::runtime {
 
 struct Interpreter;
 
-enum class StoreCall : std::uint8_t { None, Get, Set, Add, Has };
+enum class StoreCall : std::uint8_t { None, Get, Set, Add, Has, LGet, LLen, LPush };
 
 // What the library lends: the family that answers the st_ names, and the
 // store's own look-ups, which keep and give copies as the st_ commands do.
@@ -24,7 +25,7 @@ struct StoreAccess {
     const Value* (*find)(Interpreter&, std::string_view key) = nullptr;
     // The value kept under `key`, made (unit) when there is none.
     Value& (*slot)(Interpreter&, std::string_view key) = nullptr;
-    // A copy sharing nothing with the original (nested lists copied too).
+    // The copy the store keeps and gives (a list or record shared by count).
     Value (*copy)(const Value&) = nullptr;
 };
 
@@ -74,6 +75,9 @@ inline StoreCall store_call_of(std::string_view name) {
         case StoreCommand::Set: return StoreCall::Set;
         case StoreCommand::Add: return StoreCall::Add;
         case StoreCommand::Has: return StoreCall::Has;
+        case StoreCommand::LGet: return StoreCall::LGet;
+        case StoreCommand::LLen: return StoreCall::LLen;
+        case StoreCommand::LPush: return StoreCall::LPush;
         default: return StoreCall::None;
     }
 }
@@ -94,6 +98,33 @@ inline void store_copy_into(const StoreAccess& st, const Value& v, Value& dst) {
     } else {
         dst = v;
     }
+}
+
+// The item st_lget(k, i) gives of the value `kept` under its key, `i`
+// made whole as the family makes it (platform::saturate_u64); null where
+// st_lget gives 0 (no list, an index past its end).
+inline const Value* store_list_item(const Value* kept, std::uint64_t i) {
+    if (!kept || kept->kind() != Value::List) return nullptr;
+    const auto& items = kept->as_list().items();
+    return i < items.size() ? &items[static_cast<std::size_t>(i)] : nullptr;
+}
+
+// st_llen(k) of the value `kept` under its key (null for none).
+inline double store_list_length(const Value* kept) {
+    return kept && kept->kind() == Value::List ? static_cast<double>(kept->as_list().size()) : 0;
+}
+
+// st_lpush(k, v): `v` appended to the list under the key (`kept`, null
+// for none), a new list made by `slot` when the key holds nothing; a key
+// holding anything else is left alone.
+inline void store_list_push(const Value* kept, Value& (*slot)(Interpreter&, std::string_view), Interpreter& in,
+                            std::string_view k, Value v) {
+    Value* at = const_cast<Value*>(kept);
+    if (!at) {
+        at = &slot(in, k);
+        *at = Value::list(std::vector<Value>{});
+    }
+    if (at->kind() == Value::List) list_make_mut(at->as_list()).push_back(std::move(v));
 }
 
 }  // namespace tovu::runtime

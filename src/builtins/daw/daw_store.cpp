@@ -8,7 +8,6 @@
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "runtime/display.h"
-#include "runtime/fn_recycle.h"
 #include "runtime/interpreter.h"
 #include "runtime/store_calls.h"
 
@@ -60,7 +59,7 @@ std::uint64_t daw_store_index_arg(const std::vector<Value>& args, std::size_t i)
 }
 
 Value daw_store_arg_or_unit(const std::vector<Value>& args, std::size_t i) {
-    return i < args.size() ? deep_copy_value(args[i]) : Value::unit();
+    return i < args.size() ? args[i] : Value::unit();
 }
 
 BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
@@ -69,32 +68,14 @@ BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
 
 std::vector<std::string_view> store_family_names() { return {std::begin(kStoreNames), std::end(kStoreNames)}; }
 
-Value deep_copy_value(const Value& v) {
-    switch (v.kind()) {
-        case Value::List: {
-            std::vector<Value> items;
-            items.reserve(v.as_list().size());
-            for (const Value& e : v.as_list().items()) items.push_back(deep_copy_value(e));
-            return Value::list(std::move(items));
-        }
-        case Value::Ok: return Value::ok(deep_copy_value(v.ok_inner()));
-        case Value::Err: return Value::err(deep_copy_value(v.err_inner()));
-        case Value::Struct: {
-            const StructValue& s = v.as_struct();
-            StructRef copy = recycled_struct_value(s.names);
-            for (std::size_t i = 0; i < s.size(); ++i) copy->value(i) = deep_copy_value(s.value(i));
-            return Value::make_struct(std::move(copy));
-        }
-        case Value::Variant: {
-            const VariantValue& s = v.as_variant();
-            std::vector<Value> payload;
-            payload.reserve(s.payload.size());
-            for (const Value& p : s.payload) payload.push_back(deep_copy_value(p));
-            return Value::variant(s.enum_name, s.variant, std::move(payload));
-        }
-        default: return v;
-    }
-}
+// The store keeps and gives values as the rest of the runtime hands them
+// on: a list, record or variant shared by its count, not copied whole.
+// Every change of a list goes through list_make_mut, which copies one
+// with another owner first, and records and variants never change while
+// shared, so neither the store nor any holder of what it gave sees another
+// one's changes; a group kept as a list under a key and read back at every
+// step no longer costs a copy of every item and nested list per read.
+Value store_copy(const Value& v) { return v; }
 
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     const StoreCommand op = store_command_of(name);
@@ -108,8 +89,8 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == StoreCommand::Get) {
-        if (const Value* kept = entries.find(key)) return done(deep_copy_value(*kept));
-        return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
+        if (const Value* kept = entries.find(key)) return done(Value(*kept));
+        return done(args.size() > 1 ? args[1] : Value::number(0));
     }
     if (op == StoreCommand::Has) return done(Value::number(entries.find(key) ? 1 : 0));
     if (op == StoreCommand::Add) {
@@ -128,7 +109,7 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         if (!kept || kept->kind() != Value::List) return done(Value::number(0));
         const auto& items = kept->as_list().items();
         const std::uint64_t i = daw_store_index_arg(args, 1);
-        return done(i < items.size() ? deep_copy_value(items[i]) : Value::number(0));
+        return done(i < items.size() ? items[i] : Value::number(0));
     }
     if (op == StoreCommand::LSet) {
         const std::uint64_t i = daw_store_index_arg(args, 1);
