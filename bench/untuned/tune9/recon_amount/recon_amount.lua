@@ -43,7 +43,7 @@ local function build(n, seed)
     local cents = 100 + seed % 120000
     seed = nxt(seed)
     local ref = "PO" .. (5000000 + seed % 4000000)
-    local day = i * 365 // n
+    local day = math.floor(i * 365 / n)
     local payee = PAYEES[seed % 8 + 1]
     books[#books + 1] = {date = date_of(day), cents = cents, ref = ref, payee = payee}
     seed = nxt(seed)

@@ -58,7 +58,7 @@ local function make_books(n, seed)
     local cents = 100 + seed % 60000
     seed = nxt(seed)
     local ref = "INV-" .. (100000 + seed % 900000)
-    local day = i * 365 // n
+    local day = math.floor(i * 365 / n)
     books[#books + 1] = {id = i, date = date_text(day), cents = cents, ref = ref}
   end
   return books

@@ -48,7 +48,7 @@ local function make_books(n, seed)
     seed = nxt(seed)
     local cents = 500 + seed % 40000
     seed = nxt(seed)
-    out[#out + 1] = {i * 365 // n, cents, "B" .. (10000000 + seed % 90000000)}
+    out[#out + 1] = {math.floor(i * 365 / n), cents, "B" .. (10000000 + seed % 90000000)}
   end
   return out
 end
