@@ -1100,8 +1100,8 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
 
 // st_get, st_set, st_add and st_has of a text key from compiled code, done
 // on the store with the key and the value read where they lie: no argument
-// list, no key copied to look it up. The store keeps and gives copies that
-// share nothing, as store_builtin does; a default a constant holds is
+// list, no key copied to look it up. The store keeps and gives values
+// shared by count, as store_builtin does; a default a constant holds is
 // given as that constant (its copy would be the same text or number).
 // false leaves anything else (another key, a sum of no number, another
 // count of arguments) to the family.
@@ -1114,7 +1114,7 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
     switch (site.store) {
         case runtime::StoreCall::Get: {
             if (const Value* kept = runtime::store_find(in, k)) {
-                out = encode(runtime::deep_copy_value(*kept));
+                out = encode(runtime::store_copy_value(*kept));
                 return true;
             }
             if (n == 0) {
@@ -1124,12 +1124,12 @@ bool store_by_key(const NamedCallSite& site, std::string_view k, const JitWord* 
             const Record* given = record_of(words[0]);
             if (!given) out = jit::is_number_word(words[0]) ? words[0] : encode(decode(words[0]));
             else if (given->constant && (given->v.is_str() || given->v.is_number())) out = words[0];
-            else out = encode(runtime::deep_copy_value(given->v));
+            else out = encode(runtime::store_copy_value(given->v));
             return true;
         }
         case runtime::StoreCall::Set: {
             const Record* given = n == 1 ? record_of(words[0]) : nullptr;
-            Value v = n == 0 ? Value::unit() : given ? runtime::deep_copy_value(given->v) : decode(words[0]);
+            Value v = n == 0 ? Value::unit() : given ? runtime::store_copy_value(given->v) : decode(words[0]);
             runtime::store_slot(in, k) = std::move(v);
             out = jit::kUnitWord;
             return true;

@@ -43,7 +43,7 @@ const runtime::StoreAccess kStore{
     .family = family_index(runtime::daw_builtin),
     .find = runtime::store_find,
     .slot = runtime::store_slot,
-    .copy = runtime::deep_copy_value,
+    .copy = runtime::store_copy_value,
 };
 
 const runtime::BuiltinLibrary kLibrary{

@@ -60,7 +60,7 @@ std::uint64_t daw_store_index_arg(const std::vector<Value>& args, std::size_t i)
 }
 
 Value daw_store_arg_or_unit(const std::vector<Value>& args, std::size_t i) {
-    return i < args.size() ? deep_copy_value(args[i]) : Value::unit();
+    return i < args.size() ? store_copy_value(args[i]) : Value::unit();
 }
 
 BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
@@ -69,32 +69,16 @@ BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
 
 std::vector<std::string_view> store_family_names() { return {std::begin(kStoreNames), std::end(kStoreNames)}; }
 
-Value deep_copy_value(const Value& v) {
-    switch (v.kind()) {
-        case Value::List: {
-            std::vector<Value> items;
-            items.reserve(v.as_list().size());
-            for (const Value& e : v.as_list().items()) items.push_back(deep_copy_value(e));
-            return Value::list(std::move(items));
-        }
-        case Value::Ok: return Value::ok(deep_copy_value(v.ok_inner()));
-        case Value::Err: return Value::err(deep_copy_value(v.err_inner()));
-        case Value::Struct: {
-            const StructValue& s = v.as_struct();
-            StructRef copy = recycled_struct_value(s.names);
-            for (std::size_t i = 0; i < s.size(); ++i) copy->value(i) = deep_copy_value(s.value(i));
-            return Value::make_struct(std::move(copy));
-        }
-        case Value::Variant: {
-            const VariantValue& s = v.as_variant();
-            std::vector<Value> payload;
-            payload.reserve(s.payload.size());
-            for (const Value& p : s.payload) payload.push_back(deep_copy_value(p));
-            return Value::variant(s.enum_name, s.variant, std::move(payload));
-        }
-        default: return v;
-    }
-}
+// What the store keeps of a value it is given, and gives back of what it
+// keeps: the value itself, its lists, records and variants shared by
+// count. Every change of a list, record or variant goes through a check of
+// its holders and copies one held anywhere else first, so neither the
+// program's value nor the store's is ever seen to change through the
+// other. A copy that shared nothing cost a whole list per st_get and per
+// st_set: a list of candidates kept under a key (the entries booked with
+// one amount) was copied whole at every look-up of the key, though the
+// look-up only read it.
+Value store_copy_value(const Value& v) { return v; }
 
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     const StoreCommand op = store_command_of(name);
@@ -108,8 +92,8 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == StoreCommand::Get) {
-        if (const Value* kept = entries.find(key)) return done(deep_copy_value(*kept));
-        return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
+        if (const Value* kept = entries.find(key)) return done(store_copy_value(*kept));
+        return done(args.size() > 1 ? store_copy_value(args[1]) : Value::number(0));
     }
     if (op == StoreCommand::Has) return done(Value::number(entries.find(key) ? 1 : 0));
     if (op == StoreCommand::Add) {
@@ -128,7 +112,7 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         if (!kept || kept->kind() != Value::List) return done(Value::number(0));
         const auto& items = kept->as_list().items();
         const std::uint64_t i = daw_store_index_arg(args, 1);
-        return done(i < items.size() ? deep_copy_value(items[i]) : Value::number(0));
+        return done(i < items.size() ? store_copy_value(items[i]) : Value::number(0));
     }
     if (op == StoreCommand::LSet) {
         const std::uint64_t i = daw_store_index_arg(args, 1);

@@ -24,7 +24,9 @@ Value& store_slot(Interpreter& in, std::string_view key);
 // st_add's sum on the value kept in `slot` (anything but a number counts 0).
 double store_add_to(Value& slot, double by);
 
-// A copy sharing nothing with the original: nested lists are copied too.
-Value deep_copy_value(const Value& v);
+// What the store keeps of a value and gives back of what it keeps: the
+// value, its lists, records and variants shared by count (a change of any
+// of them copies one held elsewhere first).
+Value store_copy_value(const Value& v);
 
 }  // namespace tovu::runtime
