@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -92,6 +94,41 @@ TEST(StoreTable, KeysOfEveryShortLength) {
             model[k] = 1000 + len * 24 + at;
         }
     expect_same(t, model, "lengths 0-24");
+}
+
+// Keys kept in the entry and keys kept apart (the boundary lies at 31
+// bytes) move when the table grows and when an erasure closes a hole:
+// every key, of every length on both sides of the boundary, is still
+// found with its own value afterwards, and one put again over the other
+// kind's length takes its place.
+TEST(StoreTable, KeysOnBothSidesOfTheInPlaceLengthMove) {
+    StoreTable t;
+    std::map<std::string, double> model;
+    const std::size_t lengths[] = {0, 1, 15, 16, 17, 30, 31, 32, 33, 47, 64, 200};
+    for (int i = 0; i < 3000; ++i) {
+        const std::size_t len = lengths[static_cast<std::size_t>(i) % std::size(lengths)];
+        std::string k = "amt:" + std::to_string(i) + ":";
+        k.resize(std::max(len, k.size()), 'x');
+        if (len < k.size() && len < 5) k = std::string(len, static_cast<char>('a' + i % 26));
+        put(t, k, i);
+        model[k] = i;
+    }
+    expect_same(t, model, "filled");
+    int at = 0;
+    for (auto it = model.begin(); it != model.end(); ++at) {
+        if (at % 3 == 0) {
+            EXPECT_TRUE(t.erase(it->first)) << it->first;
+            it = model.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    expect_same(t, model, "a third erased");
+    for (auto& [k, v] : model) {
+        put(t, k, v + 0.5);
+        v += 0.5;
+    }
+    expect_same(t, model, "changed in place");
 }
 
 }  // namespace

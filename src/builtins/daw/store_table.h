@@ -28,7 +28,7 @@ public:
         const std::uint64_t h = hash_of(key);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             if (hashes_[i] == 0) return nullptr;
-            if (hashes_[i] == h && text_equal(entries_[i].key, key)) return &entries_[i].value;
+            if (hashes_[i] == h && text_equal(entries_[i].key.view(), key)) return &entries_[i].value;
         }
     }
 
@@ -40,7 +40,7 @@ public:
         if (!hashes_.empty())
             for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
                 if (hashes_[i] == 0) break;
-                if (hashes_[i] == h && text_equal(entries_[i].key, key)) return entries_[i].value;
+                if (hashes_[i] == h && text_equal(entries_[i].key.view(), key)) return entries_[i].value;
             }
         // At most half full: probes stay short.
         if ((used_ + 1) * 2 > hashes_.size()) grow();
@@ -60,7 +60,7 @@ public:
         std::size_t i = h & mask_;
         for (;; i = (i + 1) & mask_) {
             if (hashes_[i] == 0) return false;
-            if (hashes_[i] == h && text_equal(entries_[i].key, key)) break;
+            if (hashes_[i] == h && text_equal(entries_[i].key.view(), key)) break;
         }
         // Entries after the hole that would not be found past it move
         // back into it, so no probe meets a hole before its key.
@@ -80,8 +80,76 @@ public:
     std::size_t size() const { return used_; }
 
 private:
+    // A key as the table keeps it: up to 31 bytes in place (the last byte
+    // holds the length), longer ones on the heap. The keys programs build
+    // per item (a date and an amount, a prefix, a number and a field's
+    // name) are mostly 16 to 31 bytes long: in a std::string, whose own
+    // room holds 15, each of them took an allocation when put in and a
+    // cache miss more at every look-up, to reach bytes an entry's own
+    // 32 bytes have room for.
+    class Key {
+    public:
+        Key() noexcept { raw_[kTag] = 0; }
+        Key(const Key&) = delete;
+        Key& operator=(const Key&) = delete;
+        Key(Key&& o) noexcept {
+            std::memcpy(raw_, o.raw_, sizeof raw_);
+            o.raw_[kTag] = 0;
+        }
+        Key& operator=(Key&& o) noexcept {
+            if (this != &o) {
+                release();
+                std::memcpy(raw_, o.raw_, sizeof raw_);
+                o.raw_[kTag] = 0;
+            }
+            return *this;
+        }
+        ~Key() { release(); }
+
+        void assign(std::string_view k) {
+            char* heap = nullptr;
+            if (k.size() > kInPlace) {
+                heap = new char[k.size()];
+                std::memcpy(heap, k.data(), k.size());
+            }
+            release();
+            if (heap) {
+                const std::size_t n = k.size();
+                std::memcpy(raw_, &heap, sizeof heap);
+                std::memcpy(raw_ + sizeof heap, &n, sizeof n);
+                raw_[kTag] = static_cast<char>(kOnHeap);
+            } else {
+                if (!k.empty()) std::memcpy(raw_, k.data(), k.size());
+                raw_[kTag] = static_cast<char>(k.size());
+            }
+        }
+        std::string_view view() const noexcept {
+            const auto tag = static_cast<unsigned char>(raw_[kTag]);
+            if (tag != kOnHeap) return {raw_, tag};
+            const char* heap;
+            std::size_t n;
+            std::memcpy(&heap, raw_, sizeof heap);
+            std::memcpy(&n, raw_ + sizeof heap, sizeof n);
+            return {heap, n};
+        }
+
+    private:
+        static constexpr std::size_t kTag = 31;
+        static constexpr std::size_t kInPlace = 31;
+        static constexpr unsigned char kOnHeap = 0xFF;
+        void release() noexcept {
+            if (static_cast<unsigned char>(raw_[kTag]) != kOnHeap) return;
+            char* heap;
+            std::memcpy(&heap, raw_, sizeof heap);
+            delete[] heap;
+            raw_[kTag] = 0;
+        }
+        char raw_[32];
+    };
+    static_assert(sizeof(Key) == sizeof(std::string), "an entry keeps its size");
+
     struct Entry {
-        std::string key;
+        Key key;
         Value value;
     };
 
