@@ -4,7 +4,7 @@
 -- guess and its answer. Each secret is played with the first code left.
 
 local function code_of(n)
-  return {n % 6, (n // 6) % 6, (n // 36) % 6, (n // 216) % 6}
+  return {n % 6, math.floor(n / 6) % 6, math.floor(n / 36) % 6, math.floor(n / 216) % 6}
 end
 
 local function score(guess, code)

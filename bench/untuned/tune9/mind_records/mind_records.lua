@@ -8,8 +8,8 @@ local COLOURS = "123456"
 local function all_codes()
   local codes = {}
   for n = 0, 1295 do
-    codes[#codes + 1] = tostring(n % 6 + 1) .. tostring((n // 6) % 6 + 1)
-      .. tostring((n // 36) % 6 + 1) .. tostring((n // 216) % 6 + 1)
+    codes[#codes + 1] = tostring(n % 6 + 1) .. tostring(math.floor(n / 6) % 6 + 1)
+      .. tostring(math.floor(n / 36) % 6 + 1) .. tostring(math.floor(n / 216) % 6 + 1)
   end
   return codes
 end
