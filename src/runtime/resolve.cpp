@@ -11,6 +11,26 @@ namespace tovu::runtime {
 
 namespace {
 
+// `-1` is read as `0 - 1`, worked out every time it is reached: a cell
+// tested against -1 in an inner loop paid a subtraction and a temporary
+// for it. A sum, difference or product of two number literals is the
+// literal of its value, computed as the operator computes it, so the body
+// reads a constant there.
+void fold_numbers(lang::Expr& e) {
+    const auto& b = e.known<lang::BinOpExpr>();
+    if (b.left->kind() != lang::Expr::Number || b.right->kind() != lang::Expr::Number) return;
+    const double x = b.left->known<lang::NumberExpr>().value;
+    const double y = b.right->known<lang::NumberExpr>().value;
+    double v = 0;
+    switch (b.op) {
+        case lang::BinaryOp::Add: v = x + y; break;
+        case lang::BinaryOp::Sub: v = x - y; break;
+        case lang::BinaryOp::Mul: v = x * y; break;
+        default: return;
+    }
+    e.node = lang::NumberExpr{v};
+}
+
 // One frame being resolved. Slots are given in two passes: first every name
 // the body binds anywhere (a loop may read a name before the statement that
 // binds it), then every read of those names.
@@ -349,6 +369,7 @@ private:
                 auto& b = e.as<lang::BinOpExpr>();
                 resolve_expr(*b.left);
                 resolve_expr(*b.right);
+                fold_numbers(e);
                 break;
             }
             case lang::Expr::Array: resolve_exprs(e.as<lang::ArrayExpr>().elems); break;
