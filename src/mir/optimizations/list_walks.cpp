@@ -4,15 +4,16 @@
 // which calls it back through the runtime once per item. On the short
 // lists programs search most (a chord's notes, a row's parts) making the
 // closure and the way in and out of the runtime cost more than the items'
-// tests. Where the closure is made for that call alone, the call becomes a
-// walk over the list in the caller's own code, the closure's body copied
-// into it with the closure's frame kept for the trace and the captures
-// read where they lie.
+// tests. Where the closure is made for that call alone, a list of fewer
+// than kLeastWhole items is walked in the caller's own code, the closure's
+// body copied into it with the closure's frame kept for the trace and the
+// captures read where they lie; a longer one is handed to the built-in.
 //
 // The walk gives what the built-in gives: a value that is not a list finds
 // unit and maps and filters to the empty list; a find or a filter keeps an
 // item only for an answer of `true` itself; a map's answers are pushed in
 // order onto a list the walk alone holds.
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,10 @@ namespace tovu::mir {
 namespace list_walks {
 
 enum class Walk { Find, Filter, Map };
+
+// Items of the shortest list left to the built-in (as the JIT's calls of
+// these built-ins read a shape from that many items on).
+constexpr std::size_t kLeastWhole = 8;
 
 bool calls_name(const MirStatement& s, std::string_view name, std::size_t argc) {
     return s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
@@ -108,7 +113,7 @@ void read_through_copies(MirFunction& f, LocalId base, BlockId first, BlockId la
 
 // Replaces statements k (the closure made) and k + 1 (the call) of block
 // b by the walk.
-void make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFunction& fn) {
+BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFunction& fn) {
     const MirStatement make = f.blocks[b].statements[k];
     const MirStatement call = f.blocks[b].statements[k + 1];
     const std::uint32_t frame = call.frame;
@@ -126,7 +131,7 @@ void make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFun
     st.erase(st.begin() + static_cast<std::ptrdiff_t>(k), st.end());
 
     const BlockId head = f.add_block(), body = f.add_block(), keep = f.add_block(), step = f.add_block(),
-                  done = f.add_block();
+                  done = f.add_block(), test_short = f.add_block(), whole = f.add_block();
     // A list's rounds are its items; a number "counts", and anything else
     // has no rounds: neither is walked.
     push_statement(f, b, in_frame(MirStatement::call(rounds, MirOperand::fn_ref(std::string(kIterationRounds)), {list}), frame));
@@ -134,7 +139,18 @@ void make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFun
     push_statement(f, b, in_frame(MirStatement::use(at, MirOperand::number(0.0)), frame));
     if (walk == Walk::Find) push_statement(f, b, in_frame(MirStatement::use(answer, MirOperand::unit()), frame));
     else push_statement(f, b, in_frame(MirStatement::aggregate(answer, {}), frame));
-    set_terminator(f, b, MirTerminator::branch(MirOperand::copy(counts), done, head));
+    set_terminator(f, b, MirTerminator::branch(MirOperand::copy(counts), done, test_short));
+
+    // A long list goes to the built-in as written: it reads the closure's
+    // shape (a part compared where it lies, sums worked out natively)
+    // instead of running the body per item.
+    push_statement(f, test_short, in_frame(MirStatement::binary(more, MirBinOp::Lt, MirOperand::copy(rounds), MirOperand::number(static_cast<double>(kLeastWhole))), frame));
+    set_terminator(f, test_short, MirTerminator::branch(MirOperand::copy(more), head, whole));
+    MirStatement whole_call = call;
+    whole_call.dest = answer;
+    f.blocks[whole].statements.push_back(make);
+    f.blocks[whole].statements.push_back(std::move(whole_call));
+    set_terminator(f, whole, MirTerminator::go_to(done));
 
     push_statement(f, head, in_frame(MirStatement::binary(more, MirBinOp::Lt, MirOperand::copy(at), MirOperand::copy(rounds)), frame));
     set_terminator(f, head, MirTerminator::branch(MirOperand::copy(more), body, done));
@@ -180,6 +196,7 @@ void make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFun
     const auto [first, last] = inline_site(f, body, call_at, fn, &own);
     if (own != 0) f.frames[own - 1].callee = "<closure>";
     read_through_copies(f, base, first, last);
+    return whole;
 }
 
 }  // namespace list_walks
@@ -198,7 +215,10 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
     std::size_t made = 0;
     for (std::size_t fi = 0; fi < functions.size(); ++fi) {
         std::vector<std::size_t> reads;
+        // The blocks that hand a long list to the built-in keep its call.
+        std::set<BlockId> whole;
         for (BlockId b = 0; b < functions[fi].blocks.size(); ++b) {
+            if (whole.count(b)) continue;
             for (std::size_t k = 0; k + 1 < functions[fi].blocks[b].statements.size(); ++k) {
                 MirFunction& f = functions[fi];
                 const std::vector<MirStatement>& st = f.blocks[b].statements;
@@ -222,7 +242,7 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
                 // take a copy first, since the vector is not grown here but
                 // the caller is changed in place.
                 const MirFunction fn = functions[c->second];
-                list_walks::make_walk(f, b, k, *walk, fn);
+                whole.insert(list_walks::make_walk(f, b, k, *walk, fn));
                 reads.clear();
                 ++made;
             }
