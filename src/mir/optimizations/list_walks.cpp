@@ -214,6 +214,9 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
     }
     std::size_t made = 0;
     for (std::size_t fi = 0; fi < functions.size(); ++fi) {
+        // A closure's own searches and maps (rows of rows mapped by nested
+        // list_maps) stay calls: there the walk cost more than it spared.
+        if (functions[fi].closure) continue;
         std::vector<std::size_t> reads;
         // The blocks that hand a long list to the built-in keep its call.
         std::set<BlockId> whole;
