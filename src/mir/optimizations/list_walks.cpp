@@ -60,6 +60,31 @@ bool copyable(const MirFunction& fn, std::size_t captures) {
     return true;
 }
 
+// Whether the closure's body may call back into `host`: a call of a value,
+// or of a function from which `host` is reached by calls by name. Such a
+// walk stays a call, whose frames a run into the depth limit names as the
+// interpreter does.
+bool may_reach(const std::vector<MirFunction>& functions, const MirFunction& body, const std::string& host) {
+    std::unordered_map<std::string_view, const MirFunction*> by_name;
+    for (const MirFunction& g : functions) by_name.insert_or_assign(g.name, &g);
+    std::vector<const MirFunction*> todo{&body};
+    std::set<std::string_view> seen;
+    while (!todo.empty()) {
+        const MirFunction* g = todo.back();
+        todo.pop_back();
+        for (const MirBlock& b : g->blocks)
+            for (const MirStatement& x : b.statements) {
+                if (x.kind != MirStatementKind::Call) continue;
+                if (x.callee().tag != MirConstant::FnRef) return true;
+                const std::string& name = x.callee().constant.text;
+                if (name == host) return true;
+                const auto it = by_name.find(name);
+                if (it != by_name.end() && seen.insert(it->first).second) todo.push_back(it->second);
+            }
+    }
+    return false;
+}
+
 LocalId temp(MirFunction& f, bool mut) { return f.add_local(MirLocalDecl{std::nullopt, MirType{}, mut, true}); }
 
 MirStatement in_frame(MirStatement s, std::uint32_t frame) {
@@ -194,7 +219,12 @@ BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const Mir
     std::uint32_t own = 0;
     const LocalId base = f.local_count();
     const auto [first, last] = inline_site(f, body, call_at, fn, &own);
-    if (own != 0) f.frames[own - 1].callee = "<closure>";
+    if (own != 0) {
+        f.frames[own - 1].callee = "<closure>";
+        // The closure's call would have tested the depth limit (a body
+        // that calls back into its caller may run deep).
+        for (std::size_t k = own; k <= f.frames.size(); ++k) f.frames[k - 1].depth_tested = true;
+    }
     read_through_copies(f, base, first, last);
     return whole;
 }
@@ -239,6 +269,7 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
                 const auto c = closures.find(make.arg(0).constant.text);
                 if (c == closures.end() || c->second == fi) continue;
                 if (!list_walks::copyable(functions[c->second], make.arg_count() - 1)) continue;
+                if (list_walks::may_reach(functions, functions[c->second], f.name)) continue;
                 if (reads.empty()) reads = local_read_counts(f);
                 if (make.dest >= reads.size() || reads[make.dest] != 1) continue;
                 // The callee is copied from a function of the same vector:
