@@ -1383,6 +1383,9 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
     mir_fill_lists(program.functions, taken);
     mir_map_counts(program.functions, taken);
     mir_swap_list_items(program.functions, taken);
+    // (Its copies keep the closures' frames, which the passes of the higher
+    // levels could lose.)
+    if (opt_level == 0) mir_walk_closure_lists(program.functions, taken);
     mir_inline_known_calls(program.functions);
     if (opt_level == 0) {
         // Small helpers are copied into their callers, their frames kept

@@ -185,6 +185,13 @@ std::size_t mir_map_counts(std::vector<MirFunction>& functions, const std::set<s
 // (mir/optimizations/list_swaps.cpp); returns how many it made.
 std::size_t mir_swap_list_items(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
 
+// Makes each list_find, list_filter and list_map of a closure made for that
+// call alone a walk over the list in the caller, the closure's body copied
+// in with its frame kept, where none of those names nor list_push is a name
+// of `taken` and nothing names script_load (mir/optimizations/
+// list_walks.cpp); returns how many it made.
+std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
+
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
 bool mir_scalarize(MirFunction& f);
