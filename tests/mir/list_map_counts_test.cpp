@@ -110,9 +110,10 @@ TEST(ListMapCounts, RowsRemadeOverTheirPlaces) {
         {"the places filtered, not mapped", places_program("    list_filter(list_iota(len(r)), |j| j > k)"), 0, 1},
         {"a call between the places and the map",
          places_program("    bind cols = list_iota(len(r))\n    print(k)\n    list_map(cols, |j| r[j])"), 0, 1},
-        // (The program's own list_iota is copied into its caller.)
+        // (The map of the program's own short list is walked in the caller,
+        // which then calls that list_iota.)
         {"list_iota the program's own", places_program("    list_map(list_iota(3), |j| j)", "fn list_iota(n) { [n] }\n"),
-         0, 0},
+         0, 1},
         {"list_map the program's own", places_program("    list_map(list_iota(3), |j| j)", "fn list_map(xs, g) { xs }\n"),
          0, 1},
     };
