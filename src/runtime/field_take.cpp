@@ -12,11 +12,16 @@ namespace tovu::runtime {
 
 namespace {
 
+// list_set and list_push change the list they are given; a function of
+// the program's own (a name no built-in answers to) may change it too, or
+// hand it on to one that does (`Editor(put(ed.undo, ed.top, e), ...)`),
+// and copies it at its first change while the form still holds it.
 bool updates_list(const lang::CallExpr& c) {
     const auto* id = c.callee->get_if<lang::IdentExpr>();
     if (!id) return false;
     const auto b = find_core_builtin(id->name);
-    return b && (*b == BuiltinId::list_set || *b == BuiltinId::list_push);
+    if (!b) return id->slot < 0;
+    return *b == BuiltinId::list_set || *b == BuiltinId::list_push;
 }
 
 // The candidate reads, in order, the binds of one local's name to another

@@ -2166,6 +2166,54 @@ bind start = do { print(after([4])) })",
     expect_outputs(cases);
 }
 
+// A text and a number joined by `+` (`"line:" + i`, a key built in a
+// loop) give the number's display form on its side of the text, whatever
+// the number: whole, a fraction, large, negative zero, NaN or infinite,
+// the text a literal, a name or the slot the join is written back to.
+TEST(CompactBodies, TextsJoinedWithNumbersShowTheNumber) {
+    const ProgramCase cases[] = {
+        {"keys built in a loop, the number after or before",
+         R"(fn key(i) { "line:" + i }
+fn back(i) { i + ":enil" }
+bind start = do {
+    bind out = []
+    bind i = 0
+    while i < 3 {
+        bind out = list_push(out, key(i))
+        bind out = list_push(out, back(i + 0.5))
+        bind i = i + 1
+    }
+    print(out)
+})",
+         "[line:0, 0.5:enil, line:1, 1.5:enil, line:2, 2.5:enil]\n"},
+        {"numbers of every kind beside a named text",
+         R"(fn show(t, n) { print(t + n, " ", n + t) }
+bind start = do {
+    show("x", 12345678901234567890)
+    show("x", 0.0 * -1.0)
+    show("x", 0 / 0)
+    show("x", 1 / 0)
+    show("x", 0.1 + 0.2)
+    show("", 7)
+})",
+         "x12345678901234567000 12345678901234567000x\nx0 0x\nxNaN NaNx\nxinf infx\nx0.30000000000000004 0.30000000000000004x\n7 7\n"},
+        {"the text joined back into its own slot",
+         R"(fn run(n) {
+    bind w = "r"
+    bind i = 0
+    while i < n {
+        bind w = w + i
+        bind w = i + w
+        bind i = i + 1
+    }
+    w
+}
+bind start = do { print(run(4)) })",
+         "3210r0123\n"},
+    };
+    expect_outputs(cases);
+}
+
 // Arithmetic of a name and an item read at a plain index, worked out
 // where the item lies, answers as the read and the operator do: numbers
 // on either side of each operator, texts joined, anything else the
@@ -2310,6 +2358,81 @@ bind start = do { print(rounds(Club([1, 2], 4))) })",
 }
 bind start = do { print(first_of([Club([1, 2], 7)])) })",
          "[[9, 2], [1, 2], 7]\n", false},
+    };
+    expect_in_place(forms, cases);
+}
+
+// A form's field handed to a function of the program that changes it
+// (`Editor(put(ed.undo, ed.top, e), ed.top + 1)`), where nothing reads the
+// form after the call but its other fields: the form lets go of the field
+// once the arguments are in the callee's slots, so the callee's list_set or
+// list_push changes the list in place instead of copying the whole stack
+// at every push. A form its caller still holds, the field read again, the
+// form read whole, or a callee that fails sees what it always saw.
+TEST(CompactBodies, FieldsHandedToFunctionsAreLetGo) {
+    const std::string forms = R"(form Editor { undo: list, top: num, name: text }
+fn put(stack, top, e) {
+    if top < len(stack) { list_set(stack, top, e) } else { list_push(stack, e) }
+}
+fn push(ed, e) { Editor(put(ed.undo, ed.top, e), ed.top + 1, ed.name) }
+fn grow(xs, v) {
+    bind xs = list_push(xs, v)
+    xs
+}
+)";
+    const InPlaceCase cases[] = {
+        {"a stack pushed through a helper, the form made anew",
+         R"(bind start = do {
+    bind ed = Editor([], 0, "a")
+    bind i = 0
+    while i < 400 {
+        bind ed = push(ed, i)
+        bind i = i + 1
+    }
+    print(len(ed.undo), " ", ed.undo[399], " ", ed.top, " ", ed.name)
+})",
+         "400 399 400 a\n", true},
+        {"a helper of two statements, called from the loop itself",
+         R"(bind start = do {
+    bind ed = Editor([], 0, "b")
+    bind i = 0
+    while i < 400 {
+        bind ed = Editor(grow(ed.undo, i * 2), ed.top + 1, ed.name)
+        bind i = i + 1
+    }
+    print(len(ed.undo), " ", ed.undo[10], " ", ed.top)
+})",
+         "400 20 400\n", true},
+        {"the caller keeps the old form and reads it after",
+         R"(bind start = do {
+    bind old = Editor([1], 1, "c")
+    bind ed = push(old, 2)
+    print(old, " ", ed)
+})",
+         "Editor { undo: [1], top: 1, name: c } Editor { undo: [1, 2], top: 2, name: c }\n", false},
+        {"the field read again after the call",
+         R"(fn both(ed) {
+    bind grown = grow(ed.undo, 9)
+    return [grown, ed.undo]
+}
+bind start = do { print(both(Editor([1], 1, "d"))) })",
+         "[[1, 9], [1]]\n", false},
+        {"the form read whole after the call",
+         R"(fn shown(ed) {
+    bind grown = grow(ed.undo, 9)
+    print(ed)
+    grown
+}
+bind start = do { print(shown(Editor([1], 1, "e"))) })",
+         "Editor { undo: [1], top: 1, name: e }\n[1, 9]\n", false},
+        {"a callee that fails on the list it was handed",
+         R"(fn bad_put(stack, e) { stack[5] + e }
+fn push_bad(ed, e) { Editor(bad_put(ed.undo, e), ed.top + 1, ed.name) }
+bind start = do {
+    bind ed = Editor([1, 2], 2, "f")
+    print(push_bad(ed, 3))
+})",
+         "error: index 5 out of bounds | start > push_bad > bad_put", false},
     };
     expect_in_place(forms, cases);
 }
