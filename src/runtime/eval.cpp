@@ -1795,6 +1795,17 @@ inline bool profiling_on() {
 }
 
 
+// A call's dead slots (compact::Call::dead) let go of the lists and forms
+// they hold, unless the frame was lent them, so that a callee that
+// changes one of those (a field of a form handed over) holds it alone.
+TOVU_NOINLINE void drop_dead_slots(const CompactFn& fn, const compact::Call& cl, Value* base) {
+    for (std::uint64_t m = cl.dead & ~(fn.lent_params | fn.lent_parts); m; m &= m - 1) {
+        Value& v = base[std::countr_zero(m)];
+        const auto k = v.kind();
+        if (k == Value::List || k == Value::Struct || k == Value::Variant) v = Value();
+    }
+}
+
 // A call of a compiled function whose first argument reads a field the
 // form may let go of (`Editor(put(ed.undo, ed.top, e), ...)`): once the
 // arguments sit in the callee's slots the form gives the field up, so the
@@ -3867,6 +3878,8 @@ call_checked:
                     let_field_go_to_callee(*fn, *cl, base, *callee, callee_base);
             }
         }
+        if (cl->dead) [[unlikely]]
+            drop_dead_slots(*fn, *cl, base);
         if (closure) place_captures(*closure, callee_base);
         ++depth;
         fn = callee;

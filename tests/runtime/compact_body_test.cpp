@@ -2437,6 +2437,70 @@ bind start = do {
     expect_in_place(forms, cases);
 }
 
+// A name that still holds a form's list when a function of the program is
+// called (`bind doc = ed.lines` read in the round, then `bind ed = step(ed,
+// i)`) lets go of it there when nothing reads the name again before it is
+// bound anew, so that the callee changes the list in place. A name read
+// after the call, or one a do block, a match arm or a for round binds on
+// a copy of the scope, keeps what it held.
+TEST(CompactBodies, NamesDeadAtACallLetGoOfTheirLists) {
+    const std::string forms = R"(form Ed { lines: list, n: num }
+fn grow(xs, v) { list_push(xs, v) }
+fn step(ed, i) { Ed(list_set(ed.lines, i % 3, i), ed.n + 1) }
+)";
+    const InPlaceCase cases[] = {
+        {"the name bound anew in the next round",
+         R"(bind start = do {
+    bind ed = Ed([0, 0, 0], 0)
+    bind i = 0
+    bind total = 0
+    while i < 400 {
+        bind doc = ed.lines
+        bind total = total + doc[0]
+        bind ed = step(ed, i)
+        bind i = i + 1
+    }
+    print(ed, " ", total)
+})",
+         "Ed { lines: [399, 397, 398], n: 400 } 79002\n", true},
+        {"the name read after the loop, and kept in a round",
+         R"(bind start = do {
+    bind ed = Ed([0, 0, 0], 0)
+    bind seen = []
+    bind i = 0
+    while i < 5 {
+        bind doc = ed.lines
+        bind ed = step(ed, i)
+        if i == 2 { bind seen = doc }
+        bind i = i + 1
+    }
+    print(ed, " ", seen, " ", doc)
+})",
+         "Ed { lines: [3, 4, 2], n: 5 } [0, 1, 0] [3, 1, 2]\n", false},
+        {"names bound anew on a copy of the scope",
+         R"(fn inner(xs) {
+    bind keep = xs
+    bind out = do {
+        bind keep = grow([0], 5)
+        keep
+    }
+    bind m = match out[0] { 0 => do { bind keep = grow([9], 1); keep }, _ => keep }
+    for k in 2 { bind keep = grow(keep, k) }
+    return [keep, out, m]
+}
+bind start = do {
+    bind keep = [1, 2]
+    bind out = do {
+        bind keep = grow([0], 5)
+        keep
+    }
+    print(keep, " ", out, " ", inner([7]))
+})",
+         "[1, 2] [0, 5] [[7], [0, 5], [9, 1]]\n", false},
+    };
+    expect_in_place(forms, cases);
+}
+
 // A record read out of a list, its list grown and the record made anew by
 // its form's constructor and put back (`bind p = ps[k]`, `ps = list_set(ps,
 // k, P(p.name, list_push(p.hist, x)))`): the record leaves the list while
