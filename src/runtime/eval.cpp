@@ -1797,9 +1797,13 @@ inline bool profiling_on() {
 
 // A call's dead slots (compact::Call::dead) let go of the lists and forms
 // they hold, unless the frame was lent them, so that a callee that
-// changes one of those (a field of a form handed over) holds it alone.
+// changes one of those (a field of a form handed over) holds it alone. A
+// frame whose match arms lend parts of a value to their names keeps
+// everything: a part a callee is handed may live only in a dead slot's
+// value (`Link(_, r) => keep(r)`, the matched value dead at the call).
 TOVU_NOINLINE void drop_dead_slots(const CompactFn& fn, const compact::Call& cl, Value* base) {
-    for (std::uint64_t m = cl.dead & ~(fn.lent_params | fn.lent_parts); m; m &= m - 1) {
+    if (fn.lent_parts) return;
+    for (std::uint64_t m = cl.dead & ~fn.lent_params; m; m &= m - 1) {
         Value& v = base[std::countr_zero(m)];
         const auto k = v.kind();
         if (k == Value::List || k == Value::Struct || k == Value::Variant) v = Value();

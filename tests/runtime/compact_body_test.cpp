@@ -2497,6 +2497,22 @@ bind start = do {
     print(keep, " ", out, " ", inner([7]))
 })",
          "[1, 2] [0, 5] [[7], [0, 5], [9, 1]]\n", false},
+        {"a part of the matched value, dead at the call, kept by the callee",
+         R"(choose Chain { Link(num, Chain), End }
+fn make(n) { if n == 0 { End } else { Link(n, make(n - 1)) } }
+fn size(c) { match c { Link(_, r) => 1 + size(r), _ => 0 } }
+fn keep(c) {
+    bind f = | | size(c)
+    f
+}
+fn via_part(c) {
+    match c {
+        Link(_, r) => keep(r),
+        _ => keep(c),
+    }
+}
+bind start = do { print(via_part(make(4))(), " ", via_part(End)()) })",
+         "3 0\n", false},
     };
     expect_in_place(forms, cases);
 }
