@@ -603,7 +603,25 @@ private:
             }
         }
         Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
-        if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl, !core);
+        // A function of the program may still read its field arguments
+        // where they lie: the form lets go of the field after they are
+        // placed, when the callee is not lent it.
+        // No other argument may read the field it lets go of: one placed
+        // where it lies would lose it while the callee runs.
+        auto same_field = [&](const lang::Expr& a) {
+            if (a.kind() != lang::Expr::MethodCall) return false;
+            const auto& m = a.known<lang::MethodCallExpr>();
+            return m.args.empty() && named_slot(*m.receiver) &&
+                   m.receiver->known<lang::IdentExpr>().slot == cl.field_slot && m.method == cl.field_take->method;
+        };
+        if (code == Code::kCall && !core && cl.field_take &&
+            std::none_of(c.args.begin() + 1, c.args.end(), same_field)) {
+            const lang::MethodCallExpr* take = std::exchange(cl.field_take, nullptr);
+            defer_field_args(c, ops, first_op, dst, cl, true);
+            cl.field_take = take;
+        } else if (code == Code::kCall) {
+            defer_field_args(c, ops, first_op, dst, cl, !core);
+        }
         // `while i < len(xs)`: the loop's condition asks at every round.
         if (code == Code::kCall && names_core_len(*id) && ops.size() == 1 && ops[0] >= 0 && ops[0] < out_.named &&
             !cl.deferred_args && cl.drops < 0 && !cl.field_take)

@@ -3861,6 +3861,7 @@ call_checked:
                 if (place_args_with_fields(*fn, *cl, base, *callee, callee_base, field_at, fields_found))
                     rtop[-1].flags |= kFrameLent;
                 fields_found = 0;
+                if (cl->field_take) let_field_go_to_callee(*fn, *cl, base, *callee, callee_base);
             } else {
                 for (std::uint32_t i = 0; i < cl->argc; ++i) {
                     const std::int32_t a = args[i];
