@@ -2425,6 +2425,11 @@ bind start = do { print(both(Editor([1], 1, "d"))) })",
 }
 bind start = do { print(shown(Editor([1], 1, "e"))) })",
          "Editor { undo: [1], top: 1, name: e }\n[1, 9]\n", false},
+        {"the same field handed twice, the second only read",
+         R"(fn both(xs, ys) { list_push(xs, len(ys)) }
+fn twice(ed) { Editor(both(ed.undo, ed.undo), ed.top + 1, ed.name) }
+bind start = do { print(twice(Editor([7, 8], 2, "g"))) })",
+         "Editor { undo: [7, 8, 2], top: 3, name: g }\n", false},
         {"a callee that fails on the list it was handed",
          R"(fn bad_put(stack, e) { stack[5] + e }
 fn push_bad(ed, e) { Editor(bad_put(ed.undo, e), ed.top + 1, ed.name) }
