@@ -468,6 +468,47 @@ private:
         return true;
     }
 
+    // The named slots (below 64) the expressions read, into `read`; false
+    // when one of them is anything but names, constants, operators, field
+    // reads, items, lists and calls of them.
+    static bool slots_read(const std::vector<lang::Expr>& es, std::uint64_t& read) {
+        for (const lang::Expr& e : es)
+            if (!slots_read(e, read)) return false;
+        return true;
+    }
+    static bool slots_read(const lang::Expr& e, std::uint64_t& read) {
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Str:
+            case lang::Expr::Bool:
+            case lang::Expr::Unit: return true;
+            case lang::Expr::Ident: {
+                const std::int32_t s = e.known<lang::IdentExpr>().slot;
+                if (s >= 64) return false;
+                if (s >= 0) read |= std::uint64_t{1} << s;
+                return true;
+            }
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
+                return slots_read(*b.left, read) && slots_read(*b.right, read);
+            }
+            case lang::Expr::Index: {
+                const auto& ix = e.known<lang::IndexExpr>();
+                return slots_read(*ix.target, read) && slots_read(*ix.index, read);
+            }
+            case lang::Expr::MethodCall: {
+                const auto& m = e.known<lang::MethodCallExpr>();
+                return slots_read(*m.receiver, read) && slots_read(m.args, read);
+            }
+            case lang::Expr::Call: {
+                const auto& c = e.known<lang::CallExpr>();
+                return slots_read(*c.callee, read) && slots_read(c.args, read);
+            }
+            case lang::Expr::Array: return slots_read(e.known<lang::ArrayExpr>().elems, read);
+            default: return false;
+        }
+    }
+
     void plain_call(const lang::CallExpr& c, const lang::IdentExpr& ident, std::int32_t dst) {
         const auto* id = &ident;
         if (c.args.size() == 1 && c.args[0].kind() == lang::Expr::BinOp) {
@@ -536,6 +577,17 @@ private:
             cl.drops = o;
             cl.drop_arg = static_cast<std::uint32_t>(i);
         }
+        // Slots the call's arguments do not name, dead from here on, let
+        // go of what they hold before a function of the program runs.
+        // A slot any argument reads (a field or an item may be lent to the
+        // callee where it lies) keeps its value.
+        if (std::uint64_t read = 0; changing && !core && id->slot < 0 && slots_read(c.args, read)) {
+            const std::int32_t named = std::min<std::int32_t>(out_.named, 64);
+            for (std::int32_t t = 0; t < named; ++t)
+                if (t != dst && !(read >> t & 1) && std::count(ops.begin(), ops.end(), t) == 0 &&
+                    std::count(copied_from.begin(), copied_from.end(), t) == 0 && unread_after(c, t))
+                    cl.dead |= std::uint64_t{1} << t;
+        }
         // A parameter a call that may change it in place takes over is not
         // lent by the caller: a lent one cannot be handed on, and `fn put(xs,
         // i, v) { list_set(xs, i, v) }` would copy the list its caller hands
@@ -551,7 +603,25 @@ private:
             }
         }
         Code code = global_args_in_place(c, ops, first_op, cl) ? Code::kCallGlobal : Code::kCall;
-        if (code == Code::kCall) defer_field_args(c, ops, first_op, dst, cl, !core);
+        // A function of the program may still read its field arguments
+        // where they lie: the form lets go of the field after they are
+        // placed, when the callee is not lent it.
+        // No other argument may read the field it lets go of: one placed
+        // where it lies would lose it while the callee runs.
+        auto same_field = [&](const lang::Expr& a) {
+            if (a.kind() != lang::Expr::MethodCall) return false;
+            const auto& m = a.known<lang::MethodCallExpr>();
+            return m.args.empty() && named_slot(*m.receiver) &&
+                   m.receiver->known<lang::IdentExpr>().slot == cl.field_slot && m.method == cl.field_take->method;
+        };
+        if (code == Code::kCall && !core && cl.field_take &&
+            std::none_of(c.args.begin() + 1, c.args.end(), same_field)) {
+            const lang::MethodCallExpr* take = std::exchange(cl.field_take, nullptr);
+            defer_field_args(c, ops, first_op, dst, cl, true);
+            cl.field_take = take;
+        } else if (code == Code::kCall) {
+            defer_field_args(c, ops, first_op, dst, cl, !core);
+        }
         // `while i < len(xs)`: the loop's condition asks at every round.
         if (code == Code::kCall && names_core_len(*id) && ops.size() == 1 && ops[0] >= 0 && ops[0] < out_.named &&
             !cl.deferred_args && cl.drops < 0 && !cl.field_take)

@@ -310,6 +310,12 @@ struct Call {
     // the call, so that the callee holds it alone. -1: none.
     std::int32_t drops = -1;
     std::uint32_t drop_arg = 0;
+    // Named slots (below 64) no argument reads that nothing of the frame
+    // reads again before it is written, at a call of a function of the
+    // program: a list or form they still hold is let go of before the
+    // callee runs (`bind doc = ed.lines` ... `bind ed = step(ed, e)`), so
+    // that the callee's change of it is made in place, not on a copy.
+    std::uint64_t dead = 0;
     // The first argument, a field read of `field_slot` marked to be let go
     // of by its form once the arguments are read (runtime/field_take.h);
     // null otherwise.

@@ -906,6 +906,19 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
     return call_named_with(in, id, c, f, args);
 }
 
+// A call whose first argument is a field read the form may let go of
+// (field_take.h), placed in the callee's slots: the form gives the field
+// up to `arg`, the callee's parameter, which then holds the list alone.
+inline bool takes_field(const CallExpr& c) {
+    return !c.args.empty() && c.args[0].kind() == Expr::MethodCall && c.args[0].known<MethodCallExpr>().take;
+}
+
+TOVU_NOINLINE void let_field_go_to(const CallExpr& c, Frame& f, const Value& arg) {
+    const auto& m = c.args[0].known<MethodCallExpr>();
+    const std::int32_t s = m.receiver->known<IdentExpr>().slot;
+    if (f.slots && !f.slots[s].is_absent()) let_go_of_field(f.slots[s], m, arg);
+}
+
 // A call of a resolved user function: the arguments go straight into the
 // callee's slots.
 [[gnu::always_inline]] inline EvalResult call_resolved(Interpreter& in, const FnDef& def, const IdentExpr& id,
@@ -925,6 +938,7 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
         // then the call is looked up again, as if it had not been remembered.
         if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
             return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+        if (takes_field(c)) [[unlikely]] let_field_go_to(c, f, s[layout.param_slots[0]]);
     }
     return run_frame(in, *def.body, layout, s, unused_scope(), id.name);
 }
@@ -1665,10 +1679,26 @@ TOVU_NOINLINE EvalResult operand_value(Interpreter& in, const CompactFn& fn, Val
 // shows a text as itself). A left operand that is a temporary (read once)
 // or the slot the result is written to (`w = w + x`; `dst`, or -1) gives
 // its characters up to the result. Null when either is no text.
+// A text and a number (`"line:" + i`, a key) are joined the same way, the
+// number written in its display form straight after or before the text.
+std::optional<Value> joined_text_number(const Value& l, const Value& r) {
+    std::string joined;
+    if (l.is_str()) {
+        joined.reserve(l.as_str().size() + 8);
+        joined = l.as_str();
+        number_display_into(r.as_number(), joined);
+    } else {
+        number_display_into(l.as_number(), joined);
+        joined += r.as_str();
+    }
+    return Value::str(std::move(joined));
+}
+
 std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t dst, std::int32_t a,
                                   std::int32_t b) {
     const Value& l = operand_at(base, fn.consts.data(), a);
     const Value& r = operand_at(base, fn.consts.data(), b);
+    if ((l.is_str() && r.is_number()) || (l.is_number() && r.is_str())) return joined_text_number(l, r);
     if (!l.is_str() || !r.is_str() || (dst >= 0 && b == dst)) return std::nullopt;
     std::string joined;
     if ((dst >= 0 && a == dst) || a >= fn.named) {
@@ -1764,6 +1794,33 @@ inline bool profiling_on() {
         slot = Value();
 }
 
+
+// A call's dead slots (compact::Call::dead) let go of the lists and forms
+// they hold, unless the frame was lent them, so that a callee that
+// changes one of those (a field of a form handed over) holds it alone. A
+// frame whose match arms lend parts of a value to their names keeps
+// everything: a part a callee is handed may live only in a dead slot's
+// value (`Link(_, r) => keep(r)`, the matched value dead at the call).
+TOVU_NOINLINE void drop_dead_slots(const CompactFn& fn, const compact::Call& cl, Value* base) {
+    if (fn.lent_parts) return;
+    for (std::uint64_t m = cl.dead & ~fn.lent_params; m; m &= m - 1) {
+        Value& v = base[std::countr_zero(m)];
+        const auto k = v.kind();
+        if (k == Value::List || k == Value::Struct || k == Value::Variant) v = Value();
+    }
+}
+
+// A call of a compiled function whose first argument reads a field the
+// form may let go of (`Editor(put(ed.undo, ed.top, e), ...)`): once the
+// arguments sit in the callee's slots the form gives the field up, so the
+// callee holds the list alone and changes it in place. A parameter the
+// callee only reads is lent, and keeps the field where it is.
+TOVU_NOINLINE void let_field_go_to_callee(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                          const CompactFn& callee, Value* callee_base) {
+    const std::int32_t p = callee.params[0];
+    if (lent_slot(fn, cl.field_slot) || (p < 64 && (callee.lent_params >> p & 1))) return;
+    let_go_of_field(base[cl.field_slot], *cl.field_take, callee_base[p]);
+}
 // The call's site found the name meaning a core built-in (or a family's,
 // `kind`) while the names were as they are, and nothing of the frame has
 // the name (a top-level binding of it holds no function: the site was
@@ -3837,6 +3894,7 @@ call_checked:
                 if (place_args_with_fields(*fn, *cl, base, *callee, callee_base, field_at, fields_found))
                     rtop[-1].flags |= kFrameLent;
                 fields_found = 0;
+                if (cl->field_take) let_field_go_to_callee(*fn, *cl, base, *callee, callee_base);
             } else {
                 for (std::uint32_t i = 0; i < cl->argc; ++i) {
                     const std::int32_t a = args[i];
@@ -3854,8 +3912,12 @@ call_checked:
                         new (slot) Value(from);
                     }
                 }
+                if (cl->field_take) [[unlikely]]
+                    let_field_go_to_callee(*fn, *cl, base, *callee, callee_base);
             }
         }
+        if (cl->dead) [[unlikely]]
+            drop_dead_slots(*fn, *cl, base);
         if (closure) place_captures(*closure, callee_base);
         ++depth;
         fn = callee;
@@ -4511,6 +4573,7 @@ TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, co
         if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
         if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
             return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+        if (takes_field(c)) [[unlikely]] let_field_go_to(c, f, s[layout.param_slots[0]]);
     }
     return run_compact(in, &code, s, &unused_scope(), id.name, slots.free_end());
 }

@@ -19,6 +19,29 @@ bool updates_list(const lang::CallExpr& c) {
     return b && (*b == BuiltinId::list_set || *b == BuiltinId::list_push);
 }
 
+// A call of a name no built-in answers to and no local holds: a function
+// of the program, or a form's constructor.
+bool program_call(const lang::CallExpr& c) {
+    const auto* id = c.callee->get_if<lang::IdentExpr>();
+    return id && id->slot < 0 && !find_core_builtin(id->name);
+}
+
+// A form made anew, as forms are named (`Editor(...)`).
+bool makes_form(const lang::CallExpr& c) {
+    if (!program_call(c)) return false;
+    const std::string& name = c.callee->known<lang::IdentExpr>().name;
+    return !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+}
+
+// The field read that is the first argument of `c`, when it reads a local's
+// field; null otherwise.
+lang::MethodCallExpr* first_field_read(lang::CallExpr& c) {
+    if (c.args.empty() || c.args[0].kind() != lang::Expr::MethodCall) return nullptr;
+    auto& m = c.args[0].as<lang::MethodCallExpr>();
+    const auto* id = m.receiver->get_if<lang::IdentExpr>();
+    return m.args.empty() && id && id->slot >= 0 ? &m : nullptr;
+}
+
 // The candidate reads, in order, the binds of one local's name to another
 // (`bind a = xs`) or to a field of another (`bind xs = t.f`), and the slots
 // some scoping construct binds.
@@ -98,11 +121,17 @@ struct Candidates {
             case lang::Expr::Call: {
                 auto& c = e.as<lang::CallExpr>();
                 expr(*c.callee);
-                if (updates_list(c) && !c.args.empty() && c.args[0].kind() == lang::Expr::MethodCall) {
-                    auto& m = c.args[0].as<lang::MethodCallExpr>();
-                    const auto* id = m.receiver->get_if<lang::IdentExpr>();
-                    if (m.args.empty() && id && id->slot >= 0) reads.push_back(&m);
-                }
+                if (updates_list(c))
+                    if (lang::MethodCallExpr* m = first_field_read(c)) reads.push_back(m);
+                // A form remade from a field a function of the program changes
+                // (`Editor(put(ed.undo, ed.top, e), ed.top + 1)`): that function
+                // copies the list at its first change while the form still
+                // holds it. A helper that only reads a field keeps its
+                // parameters lent, so calls elsewhere are left alone.
+                if (makes_form(c))
+                    for (lang::Expr& a : c.args)
+                        if (a.kind() == lang::Expr::Call && program_call(a.as<lang::CallExpr>()))
+                            if (lang::MethodCallExpr* m = first_field_read(a.as<lang::CallExpr>())) reads.push_back(m);
                 exprs(c.args);
                 break;
             }

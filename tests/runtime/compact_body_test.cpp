@@ -2300,6 +2300,54 @@ bind start = do { print(after([4])) })",
     expect_outputs(cases);
 }
 
+// A text and a number joined by `+` (`"line:" + i`, a key built in a
+// loop) give the number's display form on its side of the text, whatever
+// the number: whole, a fraction, large, negative zero, NaN or infinite,
+// the text a literal, a name or the slot the join is written back to.
+TEST(CompactBodies, TextsJoinedWithNumbersShowTheNumber) {
+    const ProgramCase cases[] = {
+        {"keys built in a loop, the number after or before",
+         R"(fn key(i) { "line:" + i }
+fn back(i) { i + ":enil" }
+bind start = do {
+    bind out = []
+    bind i = 0
+    while i < 3 {
+        bind out = list_push(out, key(i))
+        bind out = list_push(out, back(i + 0.5))
+        bind i = i + 1
+    }
+    print(out)
+})",
+         "[line:0, 0.5:enil, line:1, 1.5:enil, line:2, 2.5:enil]\n"},
+        {"numbers of every kind beside a named text",
+         R"(fn show(t, n) { print(t + n, " ", n + t) }
+bind start = do {
+    show("x", 12345678901234567890)
+    show("x", 0.0 * -1.0)
+    show("x", 0 / 0)
+    show("x", 1 / 0)
+    show("x", 0.1 + 0.2)
+    show("", 7)
+})",
+         "x12345678901234567000 12345678901234567000x\nx0 0x\nxNaN NaNx\nxinf infx\nx0.30000000000000004 0.30000000000000004x\n7 7\n"},
+        {"the text joined back into its own slot",
+         R"(fn run(n) {
+    bind w = "r"
+    bind i = 0
+    while i < n {
+        bind w = w + i
+        bind w = i + w
+        bind i = i + 1
+    }
+    w
+}
+bind start = do { print(run(4)) })",
+         "3210r0123\n"},
+    };
+    expect_outputs(cases);
+}
+
 // Arithmetic of a name and an item read at a plain index, worked out
 // where the item lies, answers as the read and the operator do: numbers
 // on either side of each operator, texts joined, anything else the
@@ -2444,6 +2492,166 @@ bind start = do { print(rounds(Club([1, 2], 4))) })",
 }
 bind start = do { print(first_of([Club([1, 2], 7)])) })",
          "[[9, 2], [1, 2], 7]\n", false},
+    };
+    expect_in_place(forms, cases);
+}
+
+// A form's field handed to a function of the program that changes it
+// (`Editor(put(ed.undo, ed.top, e), ed.top + 1)`), where nothing reads the
+// form after the call but its other fields: the form lets go of the field
+// once the arguments are in the callee's slots, so the callee's list_set or
+// list_push changes the list in place instead of copying the whole stack
+// at every push. A form its caller still holds, the field read again, the
+// form read whole, or a callee that fails sees what it always saw.
+TEST(CompactBodies, FieldsHandedToFunctionsAreLetGo) {
+    const std::string forms = R"(form Editor { undo: list, top: num, name: text }
+fn put(stack, top, e) {
+    if top < len(stack) { list_set(stack, top, e) } else { list_push(stack, e) }
+}
+fn push(ed, e) { Editor(put(ed.undo, ed.top, e), ed.top + 1, ed.name) }
+fn grow(xs, v) {
+    bind xs = list_push(xs, v)
+    xs
+}
+)";
+    const InPlaceCase cases[] = {
+        {"a stack pushed through a helper, the form made anew",
+         R"(bind start = do {
+    bind ed = Editor([], 0, "a")
+    bind i = 0
+    while i < 400 {
+        bind ed = push(ed, i)
+        bind i = i + 1
+    }
+    print(len(ed.undo), " ", ed.undo[399], " ", ed.top, " ", ed.name)
+})",
+         "400 399 400 a\n", true},
+        {"a helper of two statements, called from the loop itself",
+         R"(bind start = do {
+    bind ed = Editor([], 0, "b")
+    bind i = 0
+    while i < 400 {
+        bind ed = Editor(grow(ed.undo, i * 2), ed.top + 1, ed.name)
+        bind i = i + 1
+    }
+    print(len(ed.undo), " ", ed.undo[10], " ", ed.top)
+})",
+         "400 20 400\n", true},
+        {"the caller keeps the old form and reads it after",
+         R"(bind start = do {
+    bind old = Editor([1], 1, "c")
+    bind ed = push(old, 2)
+    print(old, " ", ed)
+})",
+         "Editor { undo: [1], top: 1, name: c } Editor { undo: [1, 2], top: 2, name: c }\n", false},
+        {"the field read again after the call",
+         R"(fn both(ed) {
+    bind grown = grow(ed.undo, 9)
+    return [grown, ed.undo]
+}
+bind start = do { print(both(Editor([1], 1, "d"))) })",
+         "[[1, 9], [1]]\n", false},
+        {"the form read whole after the call",
+         R"(fn shown(ed) {
+    bind grown = grow(ed.undo, 9)
+    print(ed)
+    grown
+}
+bind start = do { print(shown(Editor([1], 1, "e"))) })",
+         "Editor { undo: [1], top: 1, name: e }\n[1, 9]\n", false},
+        {"the same field handed twice, the second only read",
+         R"(fn both(xs, ys) { list_push(xs, len(ys)) }
+fn twice(ed) { Editor(both(ed.undo, ed.undo), ed.top + 1, ed.name) }
+bind start = do { print(twice(Editor([7, 8], 2, "g"))) })",
+         "Editor { undo: [7, 8, 2], top: 3, name: g }\n", false},
+        {"a callee that fails on the list it was handed",
+         R"(fn bad_put(stack, e) { stack[5] + e }
+fn push_bad(ed, e) { Editor(bad_put(ed.undo, e), ed.top + 1, ed.name) }
+bind start = do {
+    bind ed = Editor([1, 2], 2, "f")
+    print(push_bad(ed, 3))
+})",
+         "error: index 5 out of bounds | start > push_bad > bad_put", false},
+    };
+    expect_in_place(forms, cases);
+}
+
+// A name that still holds a form's list when a function of the program is
+// called (`bind doc = ed.lines` read in the round, then `bind ed = step(ed,
+// i)`) lets go of it there when nothing reads the name again before it is
+// bound anew, so that the callee changes the list in place. A name read
+// after the call, or one a do block, a match arm or a for round binds on
+// a copy of the scope, keeps what it held.
+TEST(CompactBodies, NamesDeadAtACallLetGoOfTheirLists) {
+    const std::string forms = R"(form Ed { lines: list, n: num }
+fn grow(xs, v) { list_push(xs, v) }
+fn step(ed, i) { Ed(list_set(ed.lines, i % 3, i), ed.n + 1) }
+)";
+    const InPlaceCase cases[] = {
+        {"the name bound anew in the next round",
+         R"(bind start = do {
+    bind ed = Ed([0, 0, 0], 0)
+    bind i = 0
+    bind total = 0
+    while i < 400 {
+        bind doc = ed.lines
+        bind total = total + doc[0]
+        bind ed = step(ed, i)
+        bind i = i + 1
+    }
+    print(ed, " ", total)
+})",
+         "Ed { lines: [399, 397, 398], n: 400 } 79002\n", true},
+        {"the name read after the loop, and kept in a round",
+         R"(bind start = do {
+    bind ed = Ed([0, 0, 0], 0)
+    bind seen = []
+    bind i = 0
+    while i < 5 {
+        bind doc = ed.lines
+        bind ed = step(ed, i)
+        if i == 2 { bind seen = doc }
+        bind i = i + 1
+    }
+    print(ed, " ", seen, " ", doc)
+})",
+         "Ed { lines: [3, 4, 2], n: 5 } [0, 1, 0] [3, 1, 2]\n", false},
+        {"names bound anew on a copy of the scope",
+         R"(fn inner(xs) {
+    bind keep = xs
+    bind out = do {
+        bind keep = grow([0], 5)
+        keep
+    }
+    bind m = match out[0] { 0 => do { bind keep = grow([9], 1); keep }, _ => keep }
+    for k in 2 { bind keep = grow(keep, k) }
+    return [keep, out, m]
+}
+bind start = do {
+    bind keep = [1, 2]
+    bind out = do {
+        bind keep = grow([0], 5)
+        keep
+    }
+    print(keep, " ", out, " ", inner([7]))
+})",
+         "[1, 2] [0, 5] [[7], [0, 5], [9, 1]]\n", false},
+        {"a part of the matched value, dead at the call, kept by the callee",
+         R"(choose Chain { Link(num, Chain), End }
+fn make(n) { if n == 0 { End } else { Link(n, make(n - 1)) } }
+fn size(c) { match c { Link(_, r) => 1 + size(r), _ => 0 } }
+fn keep(c) {
+    bind f = | | size(c)
+    f
+}
+fn via_part(c) {
+    match c {
+        Link(_, r) => keep(r),
+        _ => keep(c),
+    }
+}
+bind start = do { print(via_part(make(4))(), " ", via_part(End)()) })",
+         "3 0\n", false},
     };
     expect_in_place(forms, cases);
 }
