@@ -46,17 +46,18 @@ std::optional<Walk> walk_of(const MirStatement& s) {
 }
 
 // The closure's function may be copied into a walk: one parameter of its
-// own and one per capture, no closure made inside it (whose captures would
-// then be the caller's), and a body the copier takes.
+// own and one per capture, a body the copier takes, and no call in it. A
+// call made from a copied frame gives its callee the depth of the caller's
+// own frame, so a function the body calls (or one a built-in calls back)
+// would run one frame short of the depth limit and name no `<closure>` in
+// its trace; a closure made inside it would capture the caller's names.
 bool copyable(const MirFunction& fn, std::size_t captures) {
     if (!fn.closure || !fn.source || fn.source->params.size() != 1 || fn.captures.size() != captures ||
         fn.param_count != 1 + captures || !inline_shape_ok(fn))
         return false;
     for (const MirBlock& b : fn.blocks)
         for (const MirStatement& s : b.statements)
-            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
-                s.callee().constant.text == kMakeClosure)
-                return false;
+            if (s.kind == MirStatementKind::Call) return false;
     return true;
 }
 
