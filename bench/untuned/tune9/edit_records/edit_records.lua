@@ -10,7 +10,7 @@ local function nxt(s) return (s * 48271) % 2147483647 end
 
 local function words_line(seed, count)
   local ws = {}
-  for j = 0, count - 1 do ws[j + 1] = WORDS[(seed // (j + 1) + j * 7) % NW + 1] end
+  for j = 0, count - 1 do ws[j + 1] = WORDS[(math.floor(seed / (j + 1)) + j * 7) % NW + 1] end
   return table.concat(ws, " ")
 end
 
@@ -94,8 +94,8 @@ for step = 1, STEPS do
   local e = nil
   if r < 6 then
     local ws = split(doc[at + 1])
-    local k = (seed // 7) % #ws
-    local w = WORDS[(seed // 131) % NW + 1]
+    local k = math.floor(seed / 7) % #ws
+    local w = WORDS[math.floor(seed / 131) % NW + 1]
     local nw = {}
     for j = 0, #ws - 1 do if j == k then nw[j + 1] = w else nw[j + 1] = ws[j + 1] end end
     e = Edit("set", at, doc[at + 1], table.concat(nw, " "), {})
@@ -108,7 +108,7 @@ for step = 1, STEPS do
   elseif r < 12 then
     local ws = split(doc[at + 1])
     if n < 420 and #ws >= 2 then
-      local k = 1 + (seed // 11) % (#ws - 1)
+      local k = 1 + math.floor(seed / 11) % (#ws - 1)
       local left, right = {}, {}
       for j = 1, k do left[j] = ws[j] end
       for j = k + 1, #ws do right[#right + 1] = ws[j] end
@@ -117,8 +117,8 @@ for step = 1, STEPS do
   elseif r < 13 then
     e = Edit("set", at, doc[at + 1], capital(doc[at + 1]), {})
   elseif r < 14 then
-    local from = WORDS[(seed // 13) % NW + 1]
-    local to = WORDS[(seed // 1009) % NW + 1]
+    local from = WORDS[math.floor(seed / 13) % NW + 1]
+    local to = WORDS[math.floor(seed / 1009) % NW + 1]
     if from ~= to then
       local parts = {}
       for i = 0, n - 1 do
