@@ -4907,6 +4907,48 @@ EvalResult call_value(Interpreter& in, const Value& fnv, Value* args, std::size_
     return run_by_name(in, *fp->body, env, "<closure>");
 }
 
+// One arm of a quick pick: an item of a list in a slot at a plain index
+// (`lines[i]`, `lines[i + 1]`) or a text or number in a slot. An index
+// past the end, or anything else, takes the ordinary path (and its error).
+static const Value* quick_pick_arm(const Block& arm, const Frame& f) {
+    const Expr* e = sole_expr(arm);
+    if (!e) return nullptr;
+    if (e->kind() == Expr::Ident) {
+        const std::int32_t slot = e->known<IdentExpr>().slot;
+        if (slot < 0) return nullptr;
+        const Value& v = f.slots[slot];
+        return v.is_str() || v.is_number() ? &v : nullptr;
+    }
+    if (e->kind() != Expr::Index) return nullptr;
+    const auto& ix = e->known<IndexExpr>();
+    if (ix.target->kind() != Expr::Ident) return nullptr;
+    const std::int32_t slot = ix.target->known<IdentExpr>().slot;
+    if (slot < 0 || !f.slots[slot].is_list()) return nullptr;
+    double d;
+    if (!plain_number(*ix.index, f, d)) return nullptr;
+    const auto& items = f.slots[slot].as_list().items();
+    const std::uint64_t i = item_index(d);
+    return i < items.size() ? &items[i] : nullptr;
+}
+
+// A closure that picks one of a few items by quick conditions, as a list
+// is rebuilt around a changed place (`|i| if i < at { xs[i] } else {
+// xs[i + 1] }`): nothing in it can fail, bind or call, so the item is
+// copied out with no run of the body.
+static const Value* quick_pick(const Expr& e, const Frame& f) {
+    if (e.kind() != Expr::If) return nullptr;
+    const auto& x = e.known<IfExpr>();
+    if (!x.else_body) return nullptr;
+    bool holds;
+    if (!quick_condition(*x.cond, f, holds)) return nullptr;
+    if (holds) return quick_pick_arm(x.then, f);
+    for (const auto& ei : x.elseifs) {
+        if (!quick_condition(ei.cond, f, holds)) return nullptr;
+        if (holds) return quick_pick_arm(ei.body, f);
+    }
+    return quick_pick_arm(*x.else_body, f);
+}
+
 ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
     if (fn.kind() != Value::Fn) return;
     const FnValue& fv = fn.as_fn();
@@ -4951,6 +4993,11 @@ EvalResult ItemCalls::call(Value& arg) {
         if (quick_condition(*e, f, holds)) {
             slots_[layout.param_slots[0]] = Value::absent();
             return Value::boolean(holds);
+        }
+        if (const Value* picked = quick_pick(*e, f)) {
+            Value out(*picked);
+            slots_[layout.param_slots[0]] = Value::absent();
+            return out;
         }
     }
     if (compact_) {

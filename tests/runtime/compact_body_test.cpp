@@ -687,6 +687,40 @@ bind start = do {
     expect_outputs(cases);
 }
 
+// A closure that only picks an item by a comparison (a list rebuilt around
+// a changed place) is answered without a run of its body: it must give the
+// item the read gives, of any kind, and an index past the end must still
+// fail in the closure, with its trace.
+TEST(CompactBodies, ItemPicksInMapsEndLikeTheirReads) {
+    const char* picks = R"(fn shift(xs, at) { list_map(list_iota(len(xs) - 1), |i| if i < at { xs[i] } else { xs[i + 1] }) }
+fn grow(xs, at, v) { list_map(list_iota(len(xs) + 1), |i| if i < at { xs[i] } else if i == at { v } else { xs[i - 1] }) }
+bind start = do {
+    bind xs = ["a", [1, 2], 3, "a longer text than fifteen bytes"]
+    print(shift(xs, 1), " ", grow(xs, 2, "new"), " ", grow(xs, 0, 7), " ", shift(xs, 3))
+    bind ys = shift(xs, 0)
+    print(len(ys[0]), " ", xs[1][1], " ", list_map(list_iota(3), |i| if i > 0 { xs } else { i }))
+)";
+    const std::string fine = std::string(picks) + "}";
+    const std::string past_end =
+        std::string(picks) + "    print(list_map(list_iota(3), |i| if i < 2 { xs[i] } else { xs[i + 5] }))\n}";
+    const std::string printed =
+        "[a, 3, a longer text than fifteen bytes] [a, [1, 2], new, 3, a longer text than fifteen bytes] "
+        "[7, a, [1, 2], 3, a longer text than fifteen bytes] [a, [1, 2], 3]\n"
+        "2 2 [0, [a, [1, 2], 3, a longer text than fifteen bytes], [a, [1, 2], 3, a longer text than fifteen "
+        "bytes]]\n";
+    const struct {
+        const char* what;
+        std::string src, expect;
+    } cases[] = {
+        {"items of every kind, a captured text and the list itself", fine, printed},
+        {"an index past the end", past_end, printed + "error: index 7 out of bounds | start > <closure>"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+    }
+}
+
 // A loop in a compact body stops when its run is cancelled, as a loop of the
 // tree walker does.
 TEST(CompactBodies, LoopStopsWhenCancelled) {
