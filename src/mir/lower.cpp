@@ -1428,7 +1428,6 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
             // A copied helper's truth tested where it is set, not boxed at
             // the join; the join drops out once nothing reaches it.
             if (tests_where_set_pass().run(f)) simplify_cfg_pass().run(f);
-            reused_item_reads_pass().run(f);
         }
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     mir_join_store_keys(program.functions);

@@ -1,6 +1,5 @@
-// A copied helper's truth tested where it is set, and an item read again
-// where an earlier read still holds it: rows of a function before and
-// after, and rows where the function must stay as it was.
+// A copied helper's truth tested where it is set: rows of a function
+// before and after, and rows where the function must stay as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,46 +86,6 @@ const std::vector<PassCase> kTakerCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Passes, TestsWhereSet, ::testing::ValuesIn(kTakerCases),
-                         [](const auto& info) { return info.param.name; });
-
-class ReusedItemReads : public ::testing::TestWithParam<PassCase> {};
-
-TEST_P(ReusedItemReads, SecondReadsCopyTheFirst) { check(tovu::mir::reused_item_reads_pass(), GetParam()); }
-
-// bb0 reads `_1[_2]` and tests it; bb1, reached from bb0 alone, reads it
-// again (the shift of an insertion sort).
-const std::vector<mb::St> kReadAndTest = {mb::get(3, mb::c(1), mb::c(2)),
-                                          mb::bin(4, MirBinOp::Gt, mb::c(3), mb::i(0))};
-const std::string kReadAndTestText = "bb0: _3 = copy _1[copy _2]; _4 = Gt(copy _3, 0i); switch copy _4 [1: bb1, else: bb2]";
-
-const std::vector<PassCase> kReadCases = {
-    {"read_after_the_test_copies_it",
-     {{kReadAndTest, mb::br(mb::c(4), 1, 2)}, {{mb::bin(6, MirBinOp::Add, mb::c(2), mb::i(1)), mb::get(5, mb::c(1), mb::c(2))}}, {{}}},
-     kReadAndTestText + " | bb1: _6 = Add(copy _2, 1i); _5 = copy _3; return | bb2: return", true},
-    {"call_between_stays",
-     {{kReadAndTest, mb::br(mb::c(4), 1, 2)}, {{mb::call(6, "g", {mb::c(1)}), mb::get(5, mb::c(1), mb::c(2))}}, {{}}},
-     kReadAndTestText + " | bb1: _6 = call fn g(copy _1); _5 = copy _1[copy _2]; return | bb2: return", false},
-    {"index_changed_between_stays",
-     {{kReadAndTest, mb::br(mb::c(4), 1, 2)}, {{mb::bin(2, MirBinOp::Add, mb::c(2), mb::i(1)), mb::get(5, mb::c(1), mb::c(2))}}, {{}}},
-     kReadAndTestText + " | bb1: _2 = Add(copy _2, 1i); _5 = copy _1[copy _2]; return | bb2: return", false},
-    {"list_changed_between_stays",
-     {{kReadAndTest, mb::br(mb::c(4), 1, 2)}, {{mb::use(1, mb::c(6)), mb::get(5, mb::c(1), mb::c(2))}}, {{}}},
-     kReadAndTestText + " | bb1: _1 = copy _6; _5 = copy _1[copy _2]; return | bb2: return", false},
-    // bb2 is reached from bb0 and bb1: what bb1 did is not known there.
-    {"block_of_two_ways_in_stays",
-     {{kReadAndTest, mb::br(mb::c(4), 1, 2)}, {{mb::use(2, mb::c(6))}, mb::go(2)}, {{mb::get(5, mb::c(1), mb::c(2))}}},
-     kReadAndTestText + " | bb1: _2 = copy _6; goto bb2 | bb2: _5 = copy _1[copy _2]; return", false},
-    // The first read is a row another read goes into: the code generator
-    // reads it where it lies, and a copy would hold it.
-    {"row_read_further_stays",
-     {{{mb::get(3, mb::c(1), mb::c(2)), mb::get(4, mb::c(3), mb::i(0))}, mb::br(mb::c(4), 1, 2)},
-      {{mb::get(5, mb::c(1), mb::c(2))}}, {{}}},
-     "bb0: _3 = copy _1[copy _2]; _4 = copy _3[0i]; switch copy _4 [1: bb1, else: bb2] | bb1: _5 = copy _1[copy "
-     "_2]; return | bb2: return",
-     false},
-};
-
-INSTANTIATE_TEST_SUITE_P(Passes, ReusedItemReads, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace tests_where_set_test

@@ -30,9 +30,6 @@ const MirPass& uniform_switch_pass();
 // A truth a join only copies and tests, set by the block jumping there to a
 // comparison or a constant: the block takes the copies and the test.
 const MirPass& tests_where_set_pass();
-// An item read again, in a block reached only from one that read it, while
-// nothing changed the list, the index or the first read's local: a copy.
-const MirPass& reused_item_reads_pass();
 const MirPass& short_tests_pass();
 const MirPass& tail_call_pass();
 const MirPass& licm_pass();
