@@ -33,15 +33,10 @@ enum class Walk { Find, Filter, Map };
 // these built-ins read a shape from that many items on).
 constexpr std::size_t kLeastWhole = 8;
 
-bool calls_name(const MirStatement& s, std::string_view name, std::size_t argc) {
-    return s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
-           s.callee().constant.text == name && s.arg_count() == argc;
-}
-
 std::optional<Walk> walk_of(const MirStatement& s) {
-    if (calls_name(s, "list_find", 2)) return Walk::Find;
-    if (calls_name(s, "list_filter", 2)) return Walk::Filter;
-    if (calls_name(s, "list_map", 2)) return Walk::Map;
+    if (calls_named(s, "list_find", 2)) return Walk::Find;
+    if (calls_named(s, "list_filter", 2)) return Walk::Filter;
+    if (calls_named(s, "list_map", 2)) return Walk::Map;
     return std::nullopt;
 }
 
