@@ -29,9 +29,12 @@ namespace list_walks {
 
 enum class Walk { Find, Filter, Map };
 
-// Items of the shortest list left to the built-in (as the JIT's calls of
-// these built-ins read a shape from that many items on).
-constexpr std::size_t kLeastWhole = 8;
+// Items of the shortest list left to the built-in. The built-in reads a
+// closure's shape from 8 items on, but the tables searched most (the eight
+// lines of a board of nine, the cells of a board) are a little longer than
+// that and their tests seldom a shape: walked here, their items are read
+// where they lie and no closure is made per search.
+constexpr std::size_t kLeastWhole = 16;
 
 std::optional<Walk> walk_of(const MirStatement& s) {
     if (calls_named(s, "list_find", 2)) return Walk::Find;
@@ -190,7 +193,12 @@ BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const Mir
 
     switch (walk) {
         case Walk::Find:
-            push_statement(f, keep, in_frame(MirStatement::use(answer, MirOperand::copy(item)), frame));
+            // The answer is the item read again where it lies: the item's
+            // local is then read only by the body, so the code generator
+            // may show it where it lies in the list (a line of a table
+            // read for three cells) instead of copying it every round.
+            // Nothing changes the list during the walk.
+            push_statement(f, keep, in_frame(MirStatement::index_get(answer, list, MirOperand::copy(at)), frame));
             set_terminator(f, keep, MirTerminator::go_to(done));
             break;
         case Walk::Filter:
