@@ -1123,10 +1123,17 @@ double h_min_max(double x, double y, std::uint64_t max) {
     return true;
 }
 
+JitWord h_retain(JitWord w);
+
 // The text built-ins of app/text_calls.h on texts alone, read where their
 // records hold them; anything else (a number among them, another count)
-// takes the ordinary path. Apart, as split_in_place.
-[[gnu::noinline]] bool text_in_place(runtime::BuiltinId id, const JitWord* words, std::uint64_t n, JitWord& out) {
+// takes the ordinary path. An answer that is the first text as it is
+// gives its word again: one more holder of it, or the word itself when
+// the caller hands it over (its bit in `taken`: the caller keeps a result
+// that is the word it gave instead of letting go of it). Apart, as
+// split_in_place.
+[[gnu::noinline]] bool text_in_place(runtime::BuiltinId id, const JitWord* words, std::uint64_t n,
+                                     std::uint64_t taken, JitWord& out) {
     constexpr std::uint64_t kMost = 3;
     if (n == 0 || n > kMost || !text_call_taken(id)) return false;
     const Value* texts[kMost];
@@ -1134,6 +1141,10 @@ double h_min_max(double x, double y, std::uint64_t max) {
         const Record* r = record_of(words[i]);
         if (!r || !r->v.is_str()) return false;
         texts[i] = &r->v;
+    }
+    if (text_call_keeps(id, texts, n)) {
+        out = (taken & 1u) ? words[0] : h_retain(words[0]);
+        return true;
     }
     std::optional<Value> v = text_call_on(id, texts, n);
     if (!v) return false;
@@ -1148,7 +1159,7 @@ JitWord h_text_call(std::uint64_t code, std::uint64_t n, JitWord a, JitWord b, J
     const JitWord words[] = {a, b, c};
     JitWord out = 0;
     if (code == 0 || n > 3) return 0;
-    return text_in_place(static_cast<runtime::BuiltinId>(code - 1), words, n, out) ? out : 0;
+    return text_in_place(static_cast<runtime::BuiltinId>(code - 1), words, n, 0, out) ? out : 0;
 }
 
 // The hottest core built-ins, worked out here without an argument list
@@ -1208,7 +1219,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::hash_int: return hash_int_in_place(words, n, out);
         case runtime::BuiltinId::split: return split_in_place(words, n, out);
         case runtime::BuiltinId::join: return join_in_place(words, n, out);
-        default: return text_in_place(site.core.id, words, n, out);
+        default: return text_in_place(site.core.id, words, n, taken, out);
     }
 }
 

@@ -46,6 +46,25 @@ bool text_call_taken(BuiltinId id) {
     }
 }
 
+bool text_call_keeps(BuiltinId id, const Value* const* texts, std::size_t n) {
+    const auto text = [&](std::size_t i) { return std::string_view(texts[i]->as_str()); };
+    switch (id) {
+        case BuiltinId::str_lower:
+        case BuiltinId::str_upper: {
+            if (n != 1 || !texts[0]->text_is_ascii()) return false;
+            const char from = id == BuiltinId::str_upper ? 'a' : 'A';
+            for (const char c : text(0))
+                if (c >= from && c <= from + 25) return false;
+            return true;
+        }
+        case BuiltinId::trim: return n == 1 && runtime::text_trim(text(0)).size() == text(0).size();
+        case BuiltinId::str_strip_prefix: return n == 2 && (text(1).empty() || !text(0).starts_with(text(1)));
+        case BuiltinId::str_replace:
+            return n == 3 && !text(1).empty() && text(0).find(text(1)) == std::string_view::npos;
+        default: return false;
+    }
+}
+
 std::optional<Value> text_call_on(BuiltinId id, const Value* const* texts, std::size_t n) {
     const auto text = [&](std::size_t i) { return std::string_view(texts[i]->as_str()); };
     switch (id) {

@@ -18,6 +18,11 @@ namespace tovu::app {
 std::optional<runtime::Value> text_call_on(runtime::BuiltinId id, const runtime::Value* const* texts,
                                            std::size_t n);
 
+// Whether what built-in `id` answers for `texts` is the first of them as
+// it is (nothing to trim, no such prefix, no letter to map, nothing to
+// replace), so that the caller may give that text again instead of a copy.
+bool text_call_keeps(runtime::BuiltinId id, const runtime::Value* const* texts, std::size_t n);
+
 // Whether text_call_on may take `id`.
 bool text_call_taken(runtime::BuiltinId id);
 
