@@ -26,6 +26,7 @@
 #include "app/named_call_sites.h"
 #include "app/variant_names.h"
 #include "app/number_builtins.h"
+#include "app/text_calls.h"
 #include "builtins/core/format_text.h"
 #include "builtins/core/text_ops.h"
 #include "builtins/daw/daw_store.h"
@@ -1122,6 +1123,45 @@ double h_min_max(double x, double y, std::uint64_t max) {
     return true;
 }
 
+JitWord h_retain(JitWord w);
+
+// The text built-ins of app/text_calls.h on texts alone, read where their
+// records hold them; anything else (a number among them, another count)
+// takes the ordinary path. An answer that is the first text as it is
+// gives its word again: one more holder of it, or the word itself when
+// the caller hands it over (its bit in `taken`: the caller keeps a result
+// that is the word it gave instead of letting go of it). Apart, as
+// split_in_place.
+[[gnu::noinline]] bool text_in_place(runtime::BuiltinId id, const JitWord* words, std::uint64_t n,
+                                     std::uint64_t taken, JitWord& out) {
+    constexpr std::uint64_t kMost = 3;
+    if (n == 0 || n > kMost || !text_call_taken(id)) return false;
+    const Value* texts[kMost];
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const Record* r = record_of(words[i]);
+        if (!r || !r->v.is_str()) return false;
+        texts[i] = &r->v;
+    }
+    if (text_call_keeps(id, texts, n)) {
+        out = (taken & 1u) ? words[0] : h_retain(words[0]);
+        return true;
+    }
+    std::optional<Value> v = text_call_on(id, texts, n);
+    if (!v) return false;
+    out = encode(std::move(*v));
+    return true;
+}
+
+// Compiled code's own entry (JitRuntime::text_call): text_in_place of the
+// built-in text_builtin_of gave `code` for, behind the name's guard; 0
+// leaves the call to the call by name.
+JitWord h_text_call(std::uint64_t code, std::uint64_t n, JitWord a, JitWord b, JitWord c) {
+    const JitWord words[] = {a, b, c};
+    JitWord out = 0;
+    if (code == 0 || n > 3) return 0;
+    return text_in_place(static_cast<runtime::BuiltinId>(code - 1), words, n, 0, out) ? out : 0;
+}
+
 // The hottest core built-ins, worked out here without an argument list
 // when nothing lies on the call's way (the names are as the site learned
 // them, no capability granted, no profiler: `direct` is only set then);
@@ -1136,7 +1176,8 @@ const std::uint64_t* g_live_epoch = &g_no_epoch;
 void hold_guard(NamedCallSite& site) {
     if (!site.guard_found) {
         site.guard_found = true;
-        if (inline_form(site.core.id) != jit::InlineBuiltin::None) site.guard = inline_guard(site.name);
+        if (inline_form(site.core.id) != jit::InlineBuiltin::None || text_call_taken(site.core.id))
+            site.guard = inline_guard(site.name);
     }
     if (site.guard) *site.guard = interp().names_epoch;
 }
@@ -1178,7 +1219,7 @@ bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, s
         case runtime::BuiltinId::hash_int: return hash_int_in_place(words, n, out);
         case runtime::BuiltinId::split: return split_in_place(words, n, out);
         case runtime::BuiltinId::join: return join_in_place(words, n, out);
-        default: return false;
+        default: return text_in_place(site.core.id, words, n, taken, out);
     }
 }
 
@@ -3080,6 +3121,8 @@ jit::JitRuntime bridge_runtime() {
     rt.resolve_function = h_resolve_function;
     rt.str_find = h_str_find;
     rt.text_char = h_text_char;
+    rt.text_call = h_text_call;
+    rt.text_builtin = text_builtin_of;
     rt.variant_tag = h_variant_tag;
     rt.min_max = h_min_max;
     rt.index_get = h_index_get;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/text_calls.h"
 #include "runtime/ops.h"
 #include "runtime/value.h"
 
@@ -247,6 +248,13 @@ jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t*
     if (form == jit::InlineBuiltin::None) return form;
     *guard = guard_cell(std::string(name), true);
     return form;
+}
+
+std::uint64_t text_builtin_of(std::string_view name, const std::uint64_t** guard) {
+    const auto id = runtime::find_core_builtin(name);
+    if (!id || !text_call_taken(*id)) return 0;
+    *guard = guard_cell(std::string(name), true);
+    return static_cast<std::uint64_t>(*id) + 1;
 }
 
 const std::uint64_t* constructor_guard_of(std::string_view name) { return guard_cell(constructor_key(name), true); }

@@ -33,6 +33,9 @@ jit::InlineBuiltin inline_method(std::string_view name);
 // it means one, and that name's guard (kept for the process: compiled code
 // holds its address).
 jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t** guard);
+// JitRuntime::text_builtin: the code of a name that means a text built-in
+// of app/text_calls.h (its id and one), with its guard; 0 for any other.
+std::uint64_t text_builtin_of(std::string_view name, const std::uint64_t** guard);
 
 // The guard of `name`, or null when no compiled code has asked for it.
 std::uint64_t* inline_guard(std::string_view name);

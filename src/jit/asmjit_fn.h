@@ -803,6 +803,8 @@ private:
     bool swap_in_place(const MirStatement& s, const std::string& name);
     bool find_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool text_char_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
+    bool text_call_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard,
+                            std::uint64_t code);
     // `x = list_get(xs, i)` read where the item lies (asmjit_list_get.cpp).
     bool list_get_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);
     bool hash_in_place(const MirStatement& s, const std::string& name, const std::uint64_t* guard);

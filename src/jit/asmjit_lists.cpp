@@ -1951,6 +1951,9 @@ bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) 
     if (name == mir::kSwapItems) return swap_in_place(s, name);
     const std::uint64_t* guard = nullptr;
     const InlineBuiltin form = rt.inline_builtin(name, &guard);
+    if (form == InlineBuiltin::None && rt.text_builtin)
+        if (const std::uint64_t code = rt.text_builtin(name, &guard); code && guard)
+            return text_call_in_place(s, name, guard, code);
     if (form == InlineBuiltin::None || !guard) return false;
     const std::uint64_t n = s.arg_count();
     // A list handed over: the call's result overwrites the one local

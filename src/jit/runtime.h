@@ -224,6 +224,11 @@ struct JitRuntime {
     // the character's constant text. 0 for anything else (no text, another
     // text, a start at or past the end), which the call by name answers.
     JitWord (*text_char)(JitWord text, double start) = nullptr;
+    // The text built-in `code` (a code text_builtin gave) of the first `n`
+    // of three words (the rest 0), as the built-in answers it: a word the
+    // caller owns, or 0 when an argument is no text or the built-in takes
+    // no such count, which the call by name answers.
+    JitWord (*text_call)(std::uint64_t code, std::uint64_t n, JitWord a, JitWord b, JitWord c) = nullptr;
     // `v.tag` of a variant: the constant text of its name, kept for the
     // run; 0 for anything else (the call by name then reads the member,
     // with its error). Unset: every `.tag` is a call by name.
@@ -239,6 +244,10 @@ struct JitRuntime {
     // finds the name meaning the built-in with nothing on the call's way.
     // Unset: every such call goes to the runtime.
     InlineBuiltin (*inline_builtin)(std::string_view name, const std::uint64_t** guard) = nullptr;
+    // At compile time: the code of `name` for text_call when it means a
+    // text built-in text_call answers (0 for any other name), with its
+    // guard, as inline_builtin gives it.
+    std::uint64_t (*text_builtin)(std::string_view name, const std::uint64_t** guard) = nullptr;
     // At compile time: the guard of `name` as a form's or variant's
     // constructor, which holds `*live_epoch` while the name means one (the
     // runtime writes it at each such call): such a call runs no program
