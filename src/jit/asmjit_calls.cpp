@@ -207,9 +207,11 @@ void FnAsm::call_value(const MirStatement& s) {
         sig.setRet(kWordType);
         for (std::size_t i = 0; i < args.size(); ++i) sig.addArg(kWordType);
         set_callee_depth();
+        if (frame_) write_copied_frames(true);
         a::InvokeNode* node = nullptr;
         cc_.invoke(&node, target, sig);
         for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
+        if (frame_) write_copied_frames(false);
         node->setRet(0, r);
         cc_.jmp(done);
     }
@@ -305,7 +307,7 @@ std::optional<EarlyReturn> FnAsm::find_early_return(const MirFunction& g, const 
 void FnAsm::inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
                                 const a::Label& called) {
     const std::int64_t limit = tracked_ ? kMaxCompiledDepth - 1 : kMaxCompiledDepth;
-    cc_.cmp(depth_, a::Imm(limit - depth_at_));
+    cc_.cmp(depth_, a::Imm(limit - depth_at_ - copied_levels()));
     cc_.jae(called);
     auto value = [&](const MirOperand& o) {
         if (o.reads_local()) return args[o.local - 1].as<x86::Xmm>();
@@ -336,7 +338,9 @@ void FnAsm::call(const MirStatement& s) {
                 return;
             }
             // With nothing to test, the call itself is never made.
-            if (tail_calls_.count({block_, statement_k_}) && tail_loop(s, target)) return;
+            // (A call from a copied callee's body is never a tail call of
+            // this function: the copy's frames stand between them.)
+            if (frame_ == 0 && tail_calls_.count({block_, statement_k_}) && tail_loop(s, target)) return;
             a::FuncSignatureBuilder sig(a::CallConvId::kHost);
             sig.setRet(target.number_result ? kDoubleType : kWordType);
             if (target.packed) sig.addArg(kWordType);
@@ -388,7 +392,7 @@ void FnAsm::call(const MirStatement& s) {
                 inline_early_return(*early, values, early_result, called);
                 cc_.jmp(done);
                 cc_.bind(called);
-                if (name == f_.name && may_inline_self()) {
+                if (name == f_.name && frame_ == 0 && may_inline_self()) {
                     FnAsm copy(in_, f_, cc_, shape_, code_);
                     const int level = inlined_ ? inlined_->level + 1 : 1;
                     const Inlined at{&values, depth_, depth_at_, early_result, done, level};
@@ -404,6 +408,9 @@ void FnAsm::call(const MirStatement& s) {
             else
                 for (const auto& v : values) args.push_back(call_copy(v));
             set_callee_depth();
+            // From a copied callee's body the copy's frames stand in the
+            // trace below the callee's, as the calls would have left them.
+            if (frame_) write_copied_frames(true);
             a::InvokeNode* node = nullptr;
             if (name == f_.name && !shape_.split) {
                 cc_.invoke(&node, shape_.node->label(), sig);
@@ -413,6 +420,7 @@ void FnAsm::call(const MirStatement& s) {
                 invoke_through_slot(&node, &callees.slots[it->second], sig);
             }
             for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
+            if (frame_) write_copied_frames(false);
             unit_after_call(emptied, dropped);
             if (early) {
                 node->setRet(0, early_result);
@@ -860,7 +868,7 @@ std::vector<bool> FnAsm::assigned_before(BlockId b, std::size_t k) const {
 // takes.
 void FnAsm::set_callee_depth() {
     x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
-    const std::int32_t step = depth_at_ + (tracked_ ? 1 : 0);
+    const std::int32_t step = depth_at_ + (tracked_ ? 1 : 0) + copied_levels();
     if (step == 0) {
         cc_.mov(x86::qword_ptr(base, kDepthAt), depth_);
         return;

@@ -30,7 +30,7 @@ std::vector<const MirFunction::InlinedFrame*> chain(const MirFunction& f, std::u
 void FnAsm::write_copied_frames(bool names) {
     const std::uint32_t frame = frame_;
     frame_ = 0;  // the writes below call no helper
-    // The index a call made here would give its callee (set_callee_depth).
+    // The index of the outermost copied frame, past this function's own.
     const std::int32_t first = depth_at_ + (tracked_ ? 1 : 0);
     x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
     if (!names) {
@@ -46,6 +46,14 @@ void FnAsm::write_copied_frames(bool names) {
         }
     }
     frame_ = frame;
+}
+
+// How many frames of copied callees stand between this function's own
+// frame and the callee of a call made in the current statement: a call
+// from inside a copy takes the index past them, as it would have from the
+// callees' own code.
+std::int32_t FnAsm::copied_levels() const {
+    return frame_ == 0 ? 0 : static_cast<std::int32_t>(chain(f_, frame_).size());
 }
 
 // Before a copied statement of `frame`: where its calls would have tested

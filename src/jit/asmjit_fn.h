@@ -885,6 +885,7 @@ private:
     x86::Mem frame_name(const x86::Gp& base) const;
     // ---- frames of copied callees (asmjit_copied_frames.cpp) ----
     void write_copied_frames(bool names);
+    std::int32_t copied_levels() const;
     void enter_copied_frame(std::uint32_t frame);
     std::uint32_t last_frame(BlockId b) const;
     // frame_ while some code is emitted, as it was afterwards.

@@ -521,6 +521,7 @@ void FnAsm::split_call(const MirStatement& s, std::size_t target) {
     for (const auto& v : values) args.push_back(call_copy(v));
     for (const x86::Gp& word : items_moved) set_unit(word);
     set_callee_depth();
+    if (frame_) write_copied_frames(true);
     a::InvokeNode* node = nullptr;
     if (same_form(target)) {
         cc_.invoke(&node, shape_.node->label(), sig);
@@ -528,6 +529,7 @@ void FnAsm::split_call(const MirStatement& s, std::size_t target) {
         invoke_through_slot(&node, &callees.slots[target], sig);
     }
     for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
+    if (frame_) write_copied_frames(false);
     unit_after_call(emptied, dropped);
     if (form.split_result) {
         x86::Gp ignored = word_reg();

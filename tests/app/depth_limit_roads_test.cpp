@@ -38,6 +38,11 @@ const Shape kShapes[] = {
     {"closure_called_back_by_a_builtin", "list_map([3], |k| rest(k))", 5, "<closure>"},
     {"function_value_through_apply", "apply(rest, 3)", 5, "apply"},
     {"closure_through_apply", "apply(|k| rest(k), 3)", 6, "apply"},
+    // A short list's search is walked in climb itself, the closure's body
+    // copied there with its frame; eight items go to the built-in, which
+    // calls the closure back.
+    {"closure_searched_in_its_caller", "list_find([3], |k| rest(k) == 0)", 5, "<closure>"},
+    {"closure_of_a_long_list_called_back", "list_map([3, 3, 3, 3, 3, 3, 3, 3], |k| rest(k))", 5, "<closure>"},
 };
 
 std::string program(const Shape& s, int n) {

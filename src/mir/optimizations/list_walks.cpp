@@ -44,18 +44,19 @@ std::optional<Walk> walk_of(const MirStatement& s) {
 }
 
 // The closure's function may be copied into a walk: one parameter of its
-// own and one per capture, a body the copier takes, and no call in it. A
-// call made from a copied frame gives its callee the depth of the caller's
-// own frame, so a function the body calls (or one a built-in calls back)
-// would run one frame short of the depth limit and name no `<closure>` in
-// its trace; a closure made inside it would capture the caller's names.
+// own and one per capture, a body the copier takes, and no closure made
+// inside it (which would capture the caller's names). A function the body
+// calls takes the index past the copy's `<closure>` frame, which stands
+// in its trace, as the closure's call would have left them.
 bool copyable(const MirFunction& fn, std::size_t captures) {
     if (!fn.closure || !fn.source || fn.source->params.size() != 1 || fn.captures.size() != captures ||
         fn.param_count != 1 + captures || !inline_shape_ok(fn))
         return false;
     for (const MirBlock& b : fn.blocks)
         for (const MirStatement& s : b.statements)
-            if (s.kind == MirStatementKind::Call) return false;
+            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                s.callee().constant.text == kMakeClosure)
+                return false;
     return true;
 }
 
