@@ -2360,6 +2360,7 @@ private:
         const std::int32_t i = ix.index->known<lang::IdentExpr>().slot;
         if (t == bs.slot || i == bs.slot || t == i || t >= 64) return nullptr;
         PutBackScan scan{t, i, {}, 0};
+        if (is_call_ && !places_.empty() && !places_.front().block->empty()) scan.last = &places_.front().block->back();
         bool back = false;
         for (std::size_t k = places_.size(); k-- > 0 && !back;) {
             const Place& p = places_[k];
@@ -2511,6 +2512,7 @@ private:
         std::vector<const lang::CallExpr*> guards;  // one per name
         std::uint64_t bound;  // named slots (below 64) bound on the way
         std::vector<std::string_view> seeing{};  // names of the calls handed the list (PutBackGuard::sees_list)
+        const lang::Stmt* last = nullptr;  // the function body's last statement, whose value the frame gives
 
         // kOn: on, the item still out; kBack: put back (or the call ended)
         // on every path; kFail: read, or not covered.
@@ -2522,7 +2524,10 @@ private:
         }
         Flow stmt(const lang::Stmt& st) {
             switch (st.kind()) {
-                case lang::Stmt::Return: return clear(std::get<lang::ReturnStmt>(st.node).value) ? kBack : kFail;
+                case lang::Stmt::Return: {
+                    const lang::Expr& v = std::get<lang::ReturnStmt>(st.node).value;
+                    return final_put_back(v) || clear(v) ? kBack : kFail;
+                }
                 case lang::Stmt::Bind: {
                     const auto& bs = std::get<lang::BindStmt>(st.node);
                     if (put_back(bs)) return kBack;
@@ -2532,6 +2537,7 @@ private:
                 }
                 case lang::Stmt::Expr: {
                     const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
+                    if (&st == last && final_put_back(e)) return kBack;
                     return e.kind() == lang::Expr::If ? branches(e.known<lang::IfExpr>()) : clear(e) ? kOn : kFail;
                 }
             }
@@ -2562,6 +2568,20 @@ private:
                 return false;
             if (!clear(c.args[2]) || !guard(c)) return false;
             seeing.push_back(c.callee->known<lang::IdentExpr>().name);
+            return true;
+        }
+        // `list_set(xs, i, v)` as the frame's value (returned, or the
+        // body's last statement), `v` not reading `xs`: the frame hands the
+        // list over with the item put back.
+        bool final_put_back(const lang::Expr& e) {
+            if (e.kind() != lang::Expr::Call) return false;
+            const auto& c = e.known<lang::CallExpr>();
+            const auto* id = c.callee->get_if<lang::IdentExpr>();
+            if (!id || c.args.size() != 3 || !reads(c.args[0], t) || !reads(c.args[1], i)) return false;
+            const auto core = find_core_builtin(id->name);
+            if (!core || *core != BuiltinId::list_set) return false;
+            if (!clear(c.args[2]) || !guard(c)) return false;
+            seeing.push_back(id->name);
             return true;
         }
         static bool reads(const lang::Expr& e, std::int32_t s) {

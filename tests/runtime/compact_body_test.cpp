@@ -3362,9 +3362,11 @@ bind start = do {
 // (`bind ng = grow(g, id)` then `return list_set(gs, i, ng)`, or the same
 // call as the frame's value): the old record leaves the list before the
 // helper grows its list, as it does when the call is the put back's own
-// value. Records kept by other names, a put back at another place than the
-// one read, an empty list of groups, a bad place and a helper that fails
-// all read as before.
+// value; a row read whose frame ends putting a new record back at its
+// place (`list_set(gs, at, G(g.key, g.n + 1, ms))` as the frame's value)
+// is taken out at the read. Records kept by other names, a put back at
+// another place than the one read, an empty list of groups, a bad place
+// and a helper that fails all read as before.
 TEST(CompactBodies, HelperAnswersBoundBeforeThePutBackGrowInPlace) {
     const std::string prelude = R"(form G { key: num, n: num, ids: list }
 form Order { id: num, month: num }
@@ -3400,6 +3402,23 @@ fn move_on(gs, id) {
     bind g = gs[0]
     bind ng = grow(g, id)
     list_set(gs, 1, ng)
+}
+fn add_named(gs, at, id) {
+    bind g = gs[at]
+    bind ms = g.ids
+    bind ms = list_push(ms, id)
+    list_set(gs, at, G(g.key, g.n + 1, ms))
+}
+fn add_named_returned(gs, at, id) {
+    bind g = gs[at]
+    bind ms = list_push(g.ids, id)
+    return list_set(gs, at, G(g.key, g.n + 1, ms))
+}
+fn add_or_keep(gs, at, id) {
+    bind g = gs[at]
+    bind ms = list_push(g.ids, id)
+    if at < 0 { return gs }
+    return list_set(gs, at, G(g.key, g.n + 1, ms))
 }
 )";
     const InPlaceCase cases[] = {
@@ -3463,6 +3482,34 @@ fn move_on(gs, id) {
     print(gs[0].ids, " ", gs[1].ids, " ", gs[1].n)
 })",
          "[9] [9, 2] 1\n", false},
+        {"a row taken at its read, its list read into a name, the put back the frame's value",
+         R"(bind start = do {
+    bind gs = [G(0, 0, []), G(1, 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind gs = add_named(gs, i % 2, i)
+        bind gs = add_named_returned(gs, (i + 1) % 2, i)
+        bind i = i + 1
+    }
+    print(gs[0].n, " ", len(gs[1].ids), " ", gs[1].ids[599], " ", gs[0].ids[1])
+})",
+         "600 600 599 1\n", true},
+        {"a row taken at its read while another name keeps the list or the row",
+         R"(bind start = do {
+    bind gs = [G(0, 0, [5]), G(1, 0, [6])]
+    bind old = gs
+    bind gs = add_named(gs, 0, 7)
+    bind row = gs[1]
+    bind gs = add_named_returned(gs, 1, 8)
+    print(old[0].ids, " ", row.ids, " ", gs[0].ids, " ", gs[1].ids)
+})",
+         "[5] [6] [5, 7] [6, 8]\n", false},
+        {"a path that returns the list itself keeps the row read",
+         R"(bind start = do {
+    bind gs = add_or_keep(add_or_keep([G(0, 0, [1])], 0 - 1, 2), 0, 3)
+    print(gs[0].ids, " ", gs[0].n)
+})",
+         "[1, 3] 1\n", false},
         {"an empty list of groups",
          R"(bind start = do {
     bind gs = add_walk([], 4, 8)
@@ -3480,6 +3527,12 @@ fn move_on(gs, id) {
     print(gs)
 })",
          "error: index 2 out of bounds | start > add_month"},
+        {"a row taken at its read, then a bad place",
+         R"(bind start = do {
+    bind gs = add_named([G(0, 0, [])], 3, 1)
+    print(gs)
+})",
+         "error: index 3 out of bounds | start > add_named"},
         {"the helper fails",
          R"(fn bad_grow(g, id) { G(g.key, g.count + 1, list_push(g.ids, id)) }
 fn add_bad(gs, id) {
