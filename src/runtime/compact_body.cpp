@@ -669,6 +669,10 @@ private:
         out_.calls.push_back(cl);
         // A row taken out by the call itself (RowTake) needs no drop.
         if (drop_row != kNoOp && !row.set) out_.ops[drop_row].c = static_cast<std::int32_t>(out_.calls.size() - 1);
+        if (bound_put_back_ == &c) {
+            if (!row.set) out_.ops[bound_drop_].c = static_cast<std::int32_t>(out_.calls.size() - 1);
+            bound_put_back_ = nullptr;
+        }
         // `len(xs[i])`: the item read just before is the call's one
         // argument, a temporary nothing else reads.
         if (ops.size() == 1 && c.args[0].kind() == lang::Expr::Index && ops[0] >= out_.named && !out_.ops.empty()) {
@@ -712,6 +716,48 @@ private:
         const std::int32_t index = at.kind() == lang::Expr::Number ? constant_of(at) : at.known<lang::IdentExpr>().slot;
         return emit(Code::kDropRow, t, index, -1);
     }
+    // `bind ng = V` followed by the frame's last statement `return
+    // list_set(gs, at, ng)` (or the same call as the frame's value), V a
+    // call of a name no core built-in has (`grow(g, amount, oid)`, the
+    // helper's answer bound to a name before it goes back): the put back
+    // is put_back_row_drop's with V in the call, so its kDropRow goes
+    // before V's ops, and the list_set's call fills it in. Nothing runs
+    // between V and the call but the bind of `ng`, which is neither the
+    // list's slot nor the place's, and the frame ends with the call, so
+    // the list is handed over. kNoOp for any other bind.
+    std::size_t bound_put_back_drop(const lang::Block& b, std::size_t i, bool tail, const lang::BindStmt& bs) {
+        if (!is_call_ || i + 2 != b.size() || bs.slot < 0 || bs.slot >= out_.named) return kNoOp;
+        const lang::Stmt& next = b[i + 1];
+        const lang::Expr* put = nullptr;
+        if (next.kind() == lang::Stmt::Return) put = &std::get<lang::ReturnStmt>(next.node).value;
+        else if (next.kind() == lang::Stmt::Expr && tail) put = &std::get<lang::ExprStmt>(next.node).expr;
+        if (!put || put->kind() != lang::Expr::Call) return kNoOp;
+        const auto& c = put->known<lang::CallExpr>();
+        const auto* id = c.callee->get_if<lang::IdentExpr>();
+        if (!id || id->slot >= 0 || c.args.size() != 3 || !named_slot(c.args[0]) || !named_slot(c.args[2]) ||
+            c.args[2].known<lang::IdentExpr>().slot != bs.slot)
+            return kNoOp;
+        const auto core = find_core_builtin(id->name);
+        if (!core || *core != BuiltinId::list_set) return kNoOp;
+        const std::int32_t t = c.args[0].known<lang::IdentExpr>().slot;
+        if (t >= 64 || t == bs.slot) return kNoOp;
+        const lang::Expr& at = c.args[1];
+        const bool field_at = at.kind() == lang::Expr::MethodCall && at.known<lang::MethodCallExpr>().args.empty() &&
+                              named_slot(*at.known<lang::MethodCallExpr>().receiver);
+        const std::int32_t at_slot = field_at ? at.known<lang::MethodCallExpr>().receiver->known<lang::IdentExpr>().slot
+                                   : named_slot(at)  ? at.known<lang::IdentExpr>().slot
+                                                     : -1;
+        if (at.kind() != lang::Expr::Number && at_slot < 0) return kNoOp;
+        if (at_slot == t || at_slot == bs.slot) return kNoOp;
+        const lang::Expr& v = bs.value;
+        if (v.kind() != lang::Expr::Call || !plain_value(v, t, 0)) return kNoOp;
+        const auto* vid = v.known<lang::CallExpr>().callee->get_if<lang::IdentExpr>();
+        if (!vid || vid->slot >= 0 || find_core_builtin(vid->name)) return kNoOp;
+        bound_put_back_ = &c;
+        if (field_at) return emit(Code::kDropRow, t, at_slot, -1, lang::BinaryOp::Mul);
+        return emit(Code::kDropRow, t, at.kind() == lang::Expr::Number ? constant_of(at) : at_slot, -1);
+    }
+
     // `xs = list_set(xs, at, V)` as a list statement, V a call of a name no
     // core built-in has (a record's constructor, most often) as
     // put_back_row_drop takes it: its kDropRow
@@ -1673,6 +1719,9 @@ private:
     bool tail_list_set(const lang::Expr& e) {
         if (!is_call_ || e.kind() != lang::Expr::Call) return false;
         const auto& c = e.known<lang::CallExpr>();
+        // A put back whose row a bind before it dropped: the call's own op,
+        // as `return list_set(...)` has, fills the drop in.
+        if (bound_put_back_ == &c) return false;
         const auto* callee = c.callee->get_if<lang::IdentExpr>();
         if (!callee || c.args.size() != 3 || !named_slot(c.args[0])) return false;
         const auto core = find_core_builtin(callee->name);
@@ -1937,6 +1986,10 @@ private:
                         if (!take_) take_ = put_back_item(bs);
                         if (!take_ && (take_ = pushed_item(bs))) row_taken_ |= bit(take_->target->known<lang::IdentExpr>().slot);
                         if (const std::int32_t grown = added_to_slot(bs); grown >= 0) late_slot_ = grown;
+                        if (!take_) {
+                            const std::size_t drop = bound_put_back_drop(b, i, tail, bs);
+                            if (drop != kNoOp) bound_drop_ = drop;
+                        }
                         const std::size_t first_op = out_.ops.size();
                         into(bs.value, bs.slot);
                         field_let_go(bs, first_op);
@@ -2313,6 +2366,11 @@ private:
             if (k + 1 < places_.size() && !places_[k + 1].again && reads.stmt((*p.block)[p.index])) return false;
             const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
             if (rest != ItemReads::kClear) return rest == ItemReads::kRebound;
+            // A block that ends with a `return` ends the frame: nothing
+            // around it runs after (`if g.key == key { bind ng = grow(g,
+            // o); return list_set(gs, i, ng) }` in a walk, whose `if` read
+            // the slot before).
+            if (is_call_ && !p.block->empty() && p.block->back().kind() == lang::Stmt::Return) return true;
             if (!p.again) continue;
             if (p.loop && again_reads.expr(*p.loop->cond)) return false;
             // A next round that binds the slot anew first reads nothing, but
@@ -2336,6 +2394,7 @@ private:
         const std::int32_t i = ix.index->known<lang::IdentExpr>().slot;
         if (t == bs.slot || i == bs.slot || t == i || t >= 64) return nullptr;
         PutBackScan scan{t, i, {}, 0};
+        if (is_call_ && !places_.empty() && !places_.front().block->empty()) scan.last = &places_.front().block->back();
         bool back = false;
         for (std::size_t k = places_.size(); k-- > 0 && !back;) {
             const Place& p = places_[k];
@@ -2487,6 +2546,7 @@ private:
         std::vector<const lang::CallExpr*> guards;  // one per name
         std::uint64_t bound;  // named slots (below 64) bound on the way
         std::vector<std::string_view> seeing{};  // names of the calls handed the list (PutBackGuard::sees_list)
+        const lang::Stmt* last = nullptr;  // the function body's last statement, whose value the frame gives
 
         // kOn: on, the item still out; kBack: put back (or the call ended)
         // on every path; kFail: read, or not covered.
@@ -2498,7 +2558,10 @@ private:
         }
         Flow stmt(const lang::Stmt& st) {
             switch (st.kind()) {
-                case lang::Stmt::Return: return clear(std::get<lang::ReturnStmt>(st.node).value) ? kBack : kFail;
+                case lang::Stmt::Return: {
+                    const lang::Expr& v = std::get<lang::ReturnStmt>(st.node).value;
+                    return final_put_back(v) || clear(v) ? kBack : kFail;
+                }
                 case lang::Stmt::Bind: {
                     const auto& bs = std::get<lang::BindStmt>(st.node);
                     if (put_back(bs)) return kBack;
@@ -2508,6 +2571,7 @@ private:
                 }
                 case lang::Stmt::Expr: {
                     const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
+                    if (&st == last && final_put_back(e)) return kBack;
                     return e.kind() == lang::Expr::If ? branches(e.known<lang::IfExpr>()) : clear(e) ? kOn : kFail;
                 }
             }
@@ -2538,6 +2602,20 @@ private:
                 return false;
             if (!clear(c.args[2]) || !guard(c)) return false;
             seeing.push_back(c.callee->known<lang::IdentExpr>().name);
+            return true;
+        }
+        // `list_set(xs, i, v)` as the frame's value (returned, or the
+        // body's last statement), `v` not reading `xs`: the frame hands the
+        // list over with the item put back.
+        bool final_put_back(const lang::Expr& e) {
+            if (e.kind() != lang::Expr::Call) return false;
+            const auto& c = e.known<lang::CallExpr>();
+            const auto* id = c.callee->get_if<lang::IdentExpr>();
+            if (!id || c.args.size() != 3 || !reads(c.args[0], t) || !reads(c.args[1], i)) return false;
+            const auto core = find_core_builtin(id->name);
+            if (!core || *core != BuiltinId::list_set) return false;
+            if (!clear(c.args[2]) || !guard(c)) return false;
+            seeing.push_back(id->name);
             return true;
         }
         static bool reads(const lang::Expr& e, std::int32_t s) {
@@ -2843,6 +2921,10 @@ private:
     std::vector<const lang::CallExpr*> take_guards_;  // its put back's calls (see put_back_item)
     std::vector<std::string_view> take_seeing_;       // of those, the names handed the list
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
+    // The put back whose kDropRow (bound_drop_) a bind before it made
+    // (bound_put_back_drop), until the call fills it in.
+    const lang::CallExpr* bound_put_back_ = nullptr;
+    std::size_t bound_drop_ = 0;
     const lang::ArrayExpr* tail_array_ = nullptr;  // the list the frame returns, made in its last place
     const lang::MethodCallExpr* tail_method_ = nullptr;  // the same for a method call
     std::uint64_t pushed_receivers_ = 0;  // named slots (below 64) a `.push` takes over (Method::takes)

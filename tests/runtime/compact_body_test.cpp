@@ -3357,3 +3357,197 @@ bind start = do {
               "14850 100\n");
     EXPECT_LT(list_copies_made() - before, 20u);
 }
+
+// A helper's answer bound to a name just before the frame puts it back
+// (`bind ng = grow(g, id)` then `return list_set(gs, i, ng)`, or the same
+// call as the frame's value): the old record leaves the list before the
+// helper grows its list, as it does when the call is the put back's own
+// value; a row read whose frame ends putting a new record back at its
+// place (`list_set(gs, at, G(g.key, g.n + 1, ms))` as the frame's value)
+// is taken out at the read. Records kept by other names, a put back at
+// another place than the one read, an empty list of groups, a bad place
+// and a helper that fails all read as before.
+TEST(CompactBodies, HelperAnswersBoundBeforeThePutBackGrowInPlace) {
+    const std::string prelude = R"(form G { key: num, n: num, ids: list }
+form Order { id: num, month: num }
+fn grow(g, id) { G(g.key, g.n + 1, list_push(g.ids, id)) }
+fn add_walk(gs, key, id) {
+    bind i = 0
+    while i < len(gs) {
+        bind g = gs[i]
+        if g.key == key {
+            bind ng = grow(g, id)
+            return list_set(gs, i, ng)
+        }
+        bind i = i + 1
+    }
+    list_push(gs, G(key, 1, [id]))
+}
+fn add_at(gs, at, id) {
+    bind g = gs[at]
+    bind ng = G(g.key, g.n + 1, list_push(g.ids, id))
+    list_set(gs, at, ng)
+}
+fn add_month(gs, o) {
+    bind g = gs[o.month]
+    bind ng = grow(g, o.id)
+    list_set(gs, o.month, ng)
+}
+fn add_first(gs, id) {
+    bind g = gs[0]
+    bind ng = grow(g, id)
+    return list_set(gs, 0, ng)
+}
+fn move_on(gs, id) {
+    bind g = gs[0]
+    bind ng = grow(g, id)
+    list_set(gs, 1, ng)
+}
+fn add_named(gs, at, id) {
+    bind g = gs[at]
+    bind ms = g.ids
+    bind ms = list_push(ms, id)
+    list_set(gs, at, G(g.key, g.n + 1, ms))
+}
+fn add_named_returned(gs, at, id) {
+    bind g = gs[at]
+    bind ms = list_push(g.ids, id)
+    return list_set(gs, at, G(g.key, g.n + 1, ms))
+}
+fn add_or_keep(gs, at, id) {
+    bind g = gs[at]
+    bind ms = list_push(g.ids, id)
+    if at < 0 { return gs }
+    return list_set(gs, at, G(g.key, g.n + 1, ms))
+}
+)";
+    const InPlaceCase cases[] = {
+        {"found by a walk, bound, returned",
+         R"(bind start = do {
+    bind gs = []
+    bind i = 0
+    while i < 600 {
+        bind gs = add_walk(gs, i % 3, i)
+        bind i = i + 1
+    }
+    print(len(gs), " ", gs[1].n, " ", len(gs[2].ids), " ", gs[2].ids[199])
+})",
+         "3 200 200 599\n", true},
+        {"a constructor bound, the call the frame's value",
+         R"(bind start = do {
+    bind gs = [G(0, 0, []), G(1, 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind gs = add_at(gs, i % 2, i)
+        bind i = i + 1
+    }
+    print(gs[0].n, " ", gs[1].ids[299], " ", len(gs[0].ids))
+})",
+         "300 599 300\n", true},
+        {"the place a field of another record",
+         R"(bind start = do {
+    bind gs = [G(0, 0, []), G(1, 0, []), G(2, 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind gs = add_month(gs, Order(i, floor(i / 2) % 3))
+        bind i = i + 1
+    }
+    print(gs[2].n, " ", gs[2].ids[1], " ", len(gs[0].ids))
+})",
+         "200 5 200\n", true},
+        {"a constant place",
+         R"(bind start = do {
+    bind gs = [G(7, 0, [])]
+    bind i = 0
+    while i < 400 {
+        bind gs = add_first(gs, i)
+        bind i = i + 1
+    }
+    print(gs[0].n, " ", len(gs[0].ids), " ", gs[0].ids[399])
+})",
+         "400 400 399\n", true},
+        {"the old list and record kept by other names",
+         R"(bind start = do {
+    bind gs = add_walk(add_walk([], 5, 1), 5, 2)
+    bind old = gs
+    bind kept = gs[0]
+    bind gs = add_walk(gs, 5, 3)
+    bind gs = add_at(gs, 0, 4)
+    print(old[0].ids, " ", kept.ids, " ", gs[0].ids, " ", gs[0].n)
+})",
+         "[1, 2] [1, 2] [1, 2, 3, 4] 4\n", false},
+        {"put back at another place than the one read",
+         R"(bind start = do {
+    bind gs = move_on(move_on([G(0, 0, [9]), G(1, 0, [])], 1), 2)
+    print(gs[0].ids, " ", gs[1].ids, " ", gs[1].n)
+})",
+         "[9] [9, 2] 1\n", false},
+        {"a row taken at its read, its list read into a name, the put back the frame's value",
+         R"(bind start = do {
+    bind gs = [G(0, 0, []), G(1, 0, [])]
+    bind i = 0
+    while i < 600 {
+        bind gs = add_named(gs, i % 2, i)
+        bind gs = add_named_returned(gs, (i + 1) % 2, i)
+        bind i = i + 1
+    }
+    print(gs[0].n, " ", len(gs[1].ids), " ", gs[1].ids[599], " ", gs[0].ids[1])
+})",
+         "600 600 599 1\n", true},
+        {"a row taken at its read while another name keeps the list or the row",
+         R"(bind start = do {
+    bind gs = [G(0, 0, [5]), G(1, 0, [6])]
+    bind old = gs
+    bind gs = add_named(gs, 0, 7)
+    bind row = gs[1]
+    bind gs = add_named_returned(gs, 1, 8)
+    print(old[0].ids, " ", row.ids, " ", gs[0].ids, " ", gs[1].ids)
+})",
+         "[5] [6] [5, 7] [6, 8]\n", false},
+        {"a path that returns the list itself keeps the row read",
+         R"(bind start = do {
+    bind gs = add_or_keep(add_or_keep([G(0, 0, [1])], 0 - 1, 2), 0, 3)
+    print(gs[0].ids, " ", gs[0].n)
+})",
+         "[1, 3] 1\n", false},
+        {"an empty list of groups",
+         R"(bind start = do {
+    bind gs = add_walk([], 4, 8)
+    print(gs[0].key, " ", gs[0].ids)
+})",
+         "4 [8]\n", false},
+    };
+    expect_in_place(prelude, cases);
+    // A bad place fails where it did, with the same trace, and a helper
+    // that fails reports its own failure.
+    const ProgramCase fails[] = {
+        {"a place past the end, read first",
+         R"(bind start = do {
+    bind gs = add_month([G(0, 0, [])], Order(1, 2))
+    print(gs)
+})",
+         "error: index 2 out of bounds | start > add_month"},
+        {"a row taken at its read, then a bad place",
+         R"(bind start = do {
+    bind gs = add_named([G(0, 0, [])], 3, 1)
+    print(gs)
+})",
+         "error: index 3 out of bounds | start > add_named"},
+        {"the helper fails",
+         R"(fn bad_grow(g, id) { G(g.key, g.count + 1, list_push(g.ids, id)) }
+fn add_bad(gs, id) {
+    bind g = gs[0]
+    bind ng = bad_grow(g, id)
+    return list_set(gs, 0, ng)
+}
+bind start = do {
+    bind gs = add_bad([G(0, 0, [])], 1)
+    print(gs)
+})",
+         "error: no field 'count' on G { key: 0, n: 0, ids: [] } | start > add_bad > bad_grow"},
+    };
+    for (const ProgramCase& c : fails) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, prelude + c.src), c.expect) << c.what;
+    }
+}
