@@ -277,7 +277,6 @@ private:
                 return;
             }
             case lang::Expr::For: for_loop(e.known<lang::ForExpr>(), dst); return;
-            case lang::Expr::Do: do_block(e.known<lang::DoExpr>(), dst); return;
             case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
             case lang::Expr::Match: {
                 // An arm puts its slots back after its body, so a value
@@ -381,39 +380,6 @@ private:
         emit(Code::kForEnd, d.state, index);
         next_ = mark;
         if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
-    }
-
-    // `do { ... }` as a value: its statements in the frame, the slots it
-    // binds saved before and put back after, as the tree walker runs it on
-    // a copy of the scope. A value bound to one of those slots is built in
-    // a temporary first, which the put-back would otherwise overwrite.
-    void do_block(const lang::DoExpr& d, std::int32_t dst) {
-        for (const std::int32_t w : d.writes)
-            if (w < 0 || w >= out_.named) ok_ = false;
-        if (!ok_) return;
-        if (d.writes.empty()) {
-            block(d.body, dst, false);
-            return;
-        }
-        const std::int32_t mark = next_;
-        compact::Do made{&d, next_};
-        for (std::size_t w = 0; w < d.writes.size(); ++w) temp();
-        bool into_saved = false;
-        for (const std::int32_t w : d.writes) {
-            written_ |= bit(w);
-            if (w < 64) ++other_writes_[w];
-            into_saved = into_saved || w == dst;
-        }
-        out_.dos.push_back(made);
-        const auto index = static_cast<std::int32_t>(out_.dos.size() - 1);
-        emit(Code::kDoSave, 0, index);
-        const std::uint64_t outer_bound = bound_;
-        const std::int32_t value = into_saved ? temp() : dst;
-        block(d.body, value, false);
-        bound_ = outer_bound;
-        emit(Code::kDoRestore, 0, index);
-        if (into_saved) emit(Code::kTake, dst, value);
-        next_ = mark;
     }
 
     void call(const lang::CallExpr& c, std::int32_t dst) {

@@ -271,11 +271,6 @@ enum Code : std::uint8_t {
     // statement's ops after it are skipped (jump to c); anything else goes
     // on to them.
     kFilledList,
-    // A `do` block's binds run on a copy of the frame: Do b's slots copied
-    // into its temporaries before the block (kDoSave), and put back after
-    // it (kDoRestore), which leaves the temporaries empty.
-    kDoSave,
-    kDoRestore,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -387,13 +382,6 @@ struct For {
     // kForEnd puts it back; round_saves counts the other saved slots.
     std::int32_t loop_save = -1;
     std::uint32_t round_saves = 0;
-};
-
-// A `do` block in any place but a call's last one, and the temporaries
-// its binds (`block->writes`) are saved in, in order.
-struct Do {
-    const lang::DoExpr* block;
-    std::int32_t first_save;
 };
 
 // A resolved closure the body makes, and whether it reads the frame in its
@@ -648,7 +636,6 @@ struct CompactFn {
     std::vector<compact::Method> methods;
     std::vector<compact::Closure> closures;
     std::vector<compact::For> fors;
-    std::vector<compact::Do> dos;
     std::vector<compact::Chain> chains;
     std::vector<compact::Swap> swaps;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive

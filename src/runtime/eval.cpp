@@ -3232,22 +3232,6 @@ TOVU_NOINLINE void end_for(const compact::For& fo, Value* base) {
     base[fo.state] = Value();
 }
 
-// kDoSave and kDoRestore: a `do` block's bound slots copied aside before
-// it runs, and put back after, the temporaries left empty.
-TOVU_NOINLINE void save_do_slots(const compact::Do& d, Value* base) {
-    const auto& w = d.block->writes;
-    for (std::size_t k = 0; k < w.size(); ++k) base[d.first_save + static_cast<std::int32_t>(k)] = base[w[k]];
-}
-
-TOVU_NOINLINE void restore_do_slots(const compact::Do& d, Value* base) {
-    const auto& w = d.block->writes;
-    for (std::size_t k = 0; k < w.size(); ++k) {
-        Value& saved = base[d.first_save + static_cast<std::int32_t>(k)];
-        base[w[k]] = std::move(saved);
-        saved = Value::absent();
-    }
-}
-
 // The slots a match arm bound put back once its body has run (kUnmatch);
 // arm-local ones, which nothing saved, left empty again. Out of line, as
 // the test and binding of the parts in compact_match: the machine's loop
@@ -3416,7 +3400,6 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
         &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list,
-        &&op_do_save, &&op_do_restore,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4424,12 +4407,6 @@ op_for_round: {
 }
 op_for_end:
     end_for(fn->fors[static_cast<std::size_t>(pc->b)], base);
-    TOVU_NEXT();
-op_do_save:
-    save_do_slots(fn->dos[static_cast<std::size_t>(pc->b)], base);
-    TOVU_NEXT();
-op_do_restore:
-    restore_do_slots(fn->dos[static_cast<std::size_t>(pc->b)], base);
     TOVU_NEXT();
 op_loop:
     if (in.cancelled()) [[unlikely]] {
