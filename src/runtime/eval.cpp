@@ -2042,8 +2042,8 @@ TOVU_NOINLINE bool length_for_len(const Interpreter& in, Value* base, const Scop
     return true;
 }
 
-// `floor(x)`, `abs(x)`, `int(x)`, `sqrt(x)`, `ceil(x)`, `round(x)` of a
-// number in the compact form, as the built-in works it out: a call the
+// `floor(x)`, `abs(x)`, `int(x)`, `sqrt(x)`, `ceil(x)`, `round(x)`, `exp(x)`,
+// `ln(x)`, `log10(x)`, `log2(x)` of a number in the compact form, as the built-in works it out: a call the
 // machine does not run itself, while the site says the name reached that
 // core built-in and nothing of the frame has the name.
 TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& fn, const Value* base,
@@ -2051,7 +2051,8 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
     if (cl.argc != 1 || cl.arg_op != compact::kArgNone) return false;
     const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
     if (id != BuiltinId::floor && id != BuiltinId::ceil && id != BuiltinId::abs && id != BuiltinId::sqrt &&
-        id != BuiltinId::round && id != BuiltinId::int_part)
+        id != BuiltinId::round && id != BuiltinId::int_part && id != BuiltinId::exp && id != BuiltinId::ln &&
+        id != BuiltinId::log10 && id != BuiltinId::log2)
         return false;
     const Value& v = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
     if (!v.is_number() || !core_site_holds(in, cl, base, scope)) return false;
@@ -2062,12 +2063,18 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
         case BuiltinId::abs: out = std::fabs(x); break;
         case BuiltinId::sqrt: out = std::sqrt(x); break;
         case BuiltinId::round: out = std::round(x); break;
+        case BuiltinId::exp: out = std::exp(x); break;
+        case BuiltinId::ln: out = std::log(x); break;
+        case BuiltinId::log10: out = std::log10(x); break;
+        case BuiltinId::log2: out = std::log2(x); break;
         default: out = std::trunc(x); break;
     }
     return true;
 }
 
-// `min(x, y)` and `max(x, y)` of two numbers, and `str_find(t, s)` of two
+// `min(x, y)`, `max(x, y)` and `pow(x, y)` of two numbers (a squared
+// distance written `pow(x - m, 2)` would otherwise gather both into a list
+// and convert each back), and `str_find(t, s)` of two
 // texts, in the compact form as the built-ins work them out, on the same
 // terms as compact_number_call. A temporary text argument (`s[i]`) keeps
 // its room for the next character read into it (a text shares nothing
@@ -2083,10 +2090,10 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
         out = static_cast<double>(x.text_find_in(y.as_str()));
         return true;
     }
-    if (id != BuiltinId::min && id != BuiltinId::max) return false;
+    if (id != BuiltinId::min && id != BuiltinId::max && id != BuiltinId::pow) return false;
     if (!x.is_number() || !y.is_number() || !core_site_holds(in, cl, base, scope)) return false;
     const double a = x.as_number(), b = y.as_number();
-    out = id == BuiltinId::min ? number_min(a, b) : number_max(a, b);
+    out = id == BuiltinId::min ? number_min(a, b) : id == BuiltinId::max ? number_max(a, b) : std::pow(a, b);
     return true;
 }
 
