@@ -3971,35 +3971,40 @@ call_general:
         }
         if (!read_field_args(in, *fn, base, scope, *cl, 0, stop)) goto failed;
     }
-    // The site's built-in picks which of the two may answer: `len(xs)` in a
-    // loop's condition goes straight to its own.
-    if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
-                                        ? compact_len(in, *fn, base, scope, *cl, n)
-                                        : compact_number_call(in, *fn, base, scope, *cl, n))) {
-        put_number(base[pc->a], n);
-        TOVU_NEXT();
-    }
-    if (cl->argc == 1 && compact_case_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
-    if (cl->argc == 2) {
-        // `list_get(xs, i)` answers with an item, the others with a number.
-        if (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get)) {
-            if (compact_list_get(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
-        } else if (double n; compact_pair_call(in, *fn, base, scope, *cl, n)) {
+    // The quick calls of core built-ins all test for a core site: a
+    // family's call (the store's `st_add(k, x)` in a loop) goes straight
+    // to its own.
+    if (cl->expr->site.kind != kSiteFamily) {
+        // The site's built-in picks which of the two may answer: `len(xs)` in a
+        // loop's condition goes straight to its own.
+        if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
+                                            ? compact_len(in, *fn, base, scope, *cl, n)
+                                            : compact_number_call(in, *fn, base, scope, *cl, n))) {
             put_number(base[pc->a], n);
             TOVU_NEXT();
         }
-    }
-    if (double n; cl->argc == 3 && compact_clamp_call(in, *fn, base, scope, *cl, n)) {
-        put_number(base[pc->a], n);
+        if (cl->argc == 1 && compact_case_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
+        if (cl->argc == 2) {
+            // `list_get(xs, i)` answers with an item, the others with a number.
+            if (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get)) {
+                if (compact_list_get(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
+            } else if (double n; compact_pair_call(in, *fn, base, scope, *cl, n)) {
+                put_number(base[pc->a], n);
+                TOVU_NEXT();
+            }
+        }
+        if (double n; cl->argc == 3 && compact_clamp_call(in, *fn, base, scope, *cl, n)) {
+            put_number(base[pc->a], n);
+            TOVU_NEXT();
+        }
+        if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
+        if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
+            compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
+            TOVU_NEXT();
+    } else if (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
+               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])) {
         TOVU_NEXT();
     }
-    if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
-    if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
-        compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
-        TOVU_NEXT();
-    if (cl->expr->site.kind == kSiteFamily && (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
-                                               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])))
-        TOVU_NEXT();
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
