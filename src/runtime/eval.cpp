@@ -2287,9 +2287,43 @@ TOVU_NOINLINE bool compact_hex_call(const Interpreter& in, const CompactFn& fn, 
 // the store's family and nothing of the frame has the name: the value put
 // over the call's destination. False, with nothing done, for anything else
 // (a key of no text, a sum of no number, another count of arguments).
+// `st_lset(k, i, v)` of an index within the list kept under a text key
+// (a histogram's counts kept in the store from a `for` loop's rounds): the
+// item replaced where it lies, as the family replaces it; false, with
+// nothing done, for anything else (no list, an index past its end, which
+// the family grows the list for, another meaning of the name).
+TOVU_NOINLINE bool compact_store_lset(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                      const compact::Call& cl, Value& dst) {
+    const BuiltinLibrary* lib = installed_builtin_library();
+    const StoreAccess* st = lib ? lib->store : nullptr;
+    if (!st || cl.expr->site.id != st->family) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value& key = operand_at(base, fn.consts.data(), from[0]);
+    const Value& at = operand_at(base, fn.consts.data(), from[1]);
+    const Value& v = operand_at(base, fn.consts.data(), from[2]);
+    // A value that owns nothing (a count): one that does is handed over
+    // by the call, which lets go of a temporary's share.
+    if (!key.is_str() || !at.is_number() || v.is_absent() || !v.owns_nothing() ||
+        !core_site_holds(in, cl, base, scope, kSiteFamily))
+        return false;
+    const Value* kept = st->find(in, key.as_str());
+    if (!kept || kept->kind() != Value::List) return false;
+    // Past the family's last index it changes nothing.
+    constexpr std::uint64_t kLastIndex = 4194303;
+    const std::uint64_t i = platform::saturate_u64(at.as_number());
+    if (i >= kept->as_list().size() || i > kLastIndex) return false;
+    // Copied before the list is made its own: `v` may be one of its items.
+    Value copy = v;
+    list_make_mut(const_cast<Value*>(kept)->as_list())[static_cast<std::size_t>(i)] = std::move(copy);
+    dst = Value::unit();
+    return true;
+}
+
 TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                       const compact::Call& cl, Value& dst) {
-    if (cl.argc == 0 || cl.argc > 2 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    if (cl.argc == 0 || cl.argc > 3 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    if (cl.argc == 3)
+        return store_command_of(cl.name) == StoreCommand::LSet && compact_store_lset(in, fn, base, scope, cl, dst);
     const StoreCall op = store_call_of(cl.name);
     if (op == StoreCall::None) return false;
     const BuiltinLibrary* lib = installed_builtin_library();
