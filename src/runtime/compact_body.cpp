@@ -309,6 +309,14 @@ private:
                 next_ = mark;
                 return;
             }
+            case lang::Expr::Range: {
+                const auto& r = e.known<lang::RangeExpr>();
+                const std::int32_t mark = next_;
+                auto ops = operands({r.start.get(), r.end.get()});
+                emit(Code::kRange, dst, ops[0], ops[1]);
+                next_ = mark;
+                return;
+            }
             case lang::Expr::MethodCall: method(e.known<lang::MethodCallExpr>(), dst); return;
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;

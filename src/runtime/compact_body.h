@@ -271,6 +271,10 @@ enum Code : std::uint8_t {
     // statement's ops after it are skipped (jump to c); anything else goes
     // on to them.
     kFilledList,
+    // `a..b` as a value (`list_map(0..n, f)`, `len(0..n)`): the list of
+    // the whole numbers from operand b up to operand c, into slot a, as
+    // the tree walker makes it (both ends read, then both made numbers).
+    kRange,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

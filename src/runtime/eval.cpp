@@ -3052,6 +3052,23 @@ TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Val
     return Value::list(std::move(list));
 }
 
+// kRange: `a..b` of operands `start` and `end`, both read (a name that is
+// not bound fails there) before either is made a number, as eval_range
+// reads them.
+TOVU_NOINLINE EvalResult compact_range(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                       std::int32_t start, std::int32_t end) {
+    std::vector<Value> ends;
+    ends.reserve(2);
+    EvalResult stop(Value::unit());
+    if (!take_operand(in, fn, base, scope, start, ends, stop) || !take_operand(in, fn, base, scope, end, ends, stop))
+        return stop;
+    auto lo = value_as_number(ends[0]);
+    if (!lo) return lo.pass<Value>();
+    auto hi = value_as_number(ends[1]);
+    if (!hi) return hi.pass<Value>();
+    return range_list(number_to_range(lo.value()), number_to_range(hi.value()));
+}
+
 // The same when no operand is a named slot that holds nothing (nothing is
 // read by name, so nothing can fail): the list is built and written to
 // `dst` with no result in between. False, with nothing done, otherwise.
@@ -3440,7 +3457,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
-        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list,
+        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4270,6 +4287,12 @@ op_index_via:
         pc = fn->ops.data() + pc[4].c;
         TOVU_DISPATCH();
     }
+    TOVU_NEXT();
+op_range:
+    TOVU_SYNC();
+    stop = compact_range(in, *fn, base, scope, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
     TOVU_NEXT();
 op_array:
     if (compact_array_into(*fn, base, pc->b, pc->c, base[pc->a])) [[likely]]
