@@ -309,6 +309,7 @@ private:
                 next_ = mark;
                 return;
             }
+            case lang::Expr::Do: do_block(e.known<lang::DoExpr>(), dst); return;
             case lang::Expr::Range: {
                 const auto& r = e.known<lang::RangeExpr>();
                 const std::int32_t mark = next_;
@@ -388,6 +389,32 @@ private:
         emit(Code::kForEnd, d.state, index);
         next_ = mark;
         if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
+    }
+
+    // `bind d = do { ... }`, a match arm's `do { ... }`: the block's value
+    // worked out into a temporary between the save and the putting back of
+    // the slots it binds, then moved to `dst` (which may be one of them).
+    void do_block(const lang::DoExpr& d, std::int32_t dst) {
+        for (const std::int32_t w : d.writes)
+            if (w < 0 || w >= out_.named) ok_ = false;
+        if (!ok_) return;
+        if (d.writes.empty()) {
+            block(d.body, dst, false);
+            return;
+        }
+        const std::int32_t mark = next_;
+        const std::int32_t first_save = next_;
+        for (std::size_t w = 0; w < d.writes.size(); ++w) temp();
+        const std::int32_t value = temp();
+        const auto at = static_cast<std::int32_t>(out_.args.size());
+        out_.args.insert(out_.args.end(), d.writes.begin(), d.writes.end());
+        const auto count = static_cast<std::int32_t>(d.writes.size());
+        for (const std::int32_t w : d.writes) written_ |= bit(w);
+        emit(Code::kDoSave, first_save, at, count);
+        block(d.body, value, false);
+        emit(Code::kDoRestore, first_save, at, count);
+        emit(Code::kTake, dst, value);
+        next_ = mark;
     }
 
     void call(const lang::CallExpr& c, std::int32_t dst) {

@@ -3458,6 +3458,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
         &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
+        &&op_do_save, &&op_do_restore,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4288,6 +4289,19 @@ op_index_via:
         TOVU_DISPATCH();
     }
     TOVU_NEXT();
+op_do_save: {
+    const std::int32_t* w = fn->args.data() + pc->b;
+    for (std::int32_t k = 0; k < pc->c; ++k) base[pc->a + k] = base[w[k]];
+    TOVU_NEXT();
+}
+op_do_restore: {
+    const std::int32_t* w = fn->args.data() + pc->b;
+    for (std::int32_t k = 0; k < pc->c; ++k) {
+        base[w[k]] = std::move(base[pc->a + k]);
+        base[pc->a + k] = Value();
+    }
+    TOVU_NEXT();
+}
 op_range:
     TOVU_SYNC();
     stop = compact_range(in, *fn, base, scope, pc->b, pc->c);
