@@ -1417,10 +1417,16 @@ private:
         const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
         const std::size_t check = emit(Code::kListCheck, 0, at);
         const std::int32_t mark = next_;
+        // Found by its place, not as the last: an operand may hold list
+        // statements of its own (an `if` or a `do` block that changes
+        // another list), which come after it.
+        const auto mine = static_cast<std::size_t>(at);
         if (method) {
-            out_.list_stmts.back().item = operands({&value.known<lang::MethodCallExpr>().args[0]})[0];
+            const std::int32_t item = operands({&value.known<lang::MethodCallExpr>().args[0]})[0];
+            out_.list_stmts[mine].item = item;
         } else if (push) {
-            out_.list_stmts.back().item = operands({&call->args[1]})[0];
+            const std::int32_t item = operands({&call->args[1]})[0];
+            out_.list_stmts[mine].item = item;
         } else {
             // The change in place is the put back, of the slot bound.
             const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == slot; }));
@@ -1440,10 +1446,10 @@ private:
                 ops = operands({&call->args[1], &call->args[2]});
             }
             if (pushed) take_ = nullptr;
-            out_.list_stmts.back().index = ops[0];
-            out_.list_stmts.back().item = ops[1];
+            out_.list_stmts[mine].index = ops[0];
+            out_.list_stmts[mine].item = ops[1];
             set_item_in_place(check, ops, slot);
-            compact::ListStmt& ls = out_.list_stmts.back();
+            compact::ListStmt& ls = out_.list_stmts[mine];
             ls.moves_item = returned && ops[1] >= 0 && ops[1] < out_.named && ops[1] < 64 && ops[1] != slot;
             // A parameter moved in is the callee's own, as one handed to the
             // built-in in the last place is.
