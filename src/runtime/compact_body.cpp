@@ -309,6 +309,15 @@ private:
                 next_ = mark;
                 return;
             }
+            case lang::Expr::Do: do_block(e.known<lang::DoExpr>(), dst); return;
+            case lang::Expr::Range: {
+                const auto& r = e.known<lang::RangeExpr>();
+                const std::int32_t mark = next_;
+                auto ops = operands({r.start.get(), r.end.get()});
+                emit(Code::kRange, dst, ops[0], ops[1]);
+                next_ = mark;
+                return;
+            }
             case lang::Expr::MethodCall: method(e.known<lang::MethodCallExpr>(), dst); return;
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
@@ -380,6 +389,32 @@ private:
         emit(Code::kForEnd, d.state, index);
         next_ = mark;
         if (dst != unread_dst_) emit(Code::kMove, dst, konst(Value::unit()));
+    }
+
+    // `bind d = do { ... }`, a match arm's `do { ... }`: the block's value
+    // worked out into a temporary between the save and the putting back of
+    // the slots it binds, then moved to `dst` (which may be one of them).
+    void do_block(const lang::DoExpr& d, std::int32_t dst) {
+        for (const std::int32_t w : d.writes)
+            if (w < 0 || w >= out_.named) ok_ = false;
+        if (!ok_) return;
+        if (d.writes.empty()) {
+            block(d.body, dst, false);
+            return;
+        }
+        const std::int32_t mark = next_;
+        const std::int32_t first_save = next_;
+        for (std::size_t w = 0; w < d.writes.size(); ++w) temp();
+        const std::int32_t value = temp();
+        const auto at = static_cast<std::int32_t>(out_.args.size());
+        out_.args.insert(out_.args.end(), d.writes.begin(), d.writes.end());
+        const auto count = static_cast<std::int32_t>(d.writes.size());
+        for (const std::int32_t w : d.writes) written_ |= bit(w);
+        emit(Code::kDoSave, first_save, at, count);
+        block(d.body, value, false);
+        emit(Code::kDoRestore, first_save, at, count);
+        emit(Code::kTake, dst, value);
+        next_ = mark;
     }
 
     void call(const lang::CallExpr& c, std::int32_t dst) {
@@ -1428,10 +1463,16 @@ private:
         const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
         const std::size_t check = emit(Code::kListCheck, 0, at);
         const std::int32_t mark = next_;
+        // Found by its place, not as the last: an operand may hold list
+        // statements of its own (an `if` or a `do` block that changes
+        // another list), which come after it.
+        const auto mine = static_cast<std::size_t>(at);
         if (method) {
-            out_.list_stmts.back().item = operands({&value.known<lang::MethodCallExpr>().args[0]})[0];
+            const std::int32_t item = operands({&value.known<lang::MethodCallExpr>().args[0]})[0];
+            out_.list_stmts[mine].item = item;
         } else if (push) {
-            out_.list_stmts.back().item = operands({&call->args[1]})[0];
+            const std::int32_t item = operands({&call->args[1]})[0];
+            out_.list_stmts[mine].item = item;
         } else {
             // The change in place is the put back, of the slot bound.
             const RowTake row(*this, nested_put_back(*call, [&](std::int32_t t) { return t == slot; }));
@@ -1451,10 +1492,10 @@ private:
                 ops = operands({&call->args[1], &call->args[2]});
             }
             if (pushed) take_ = nullptr;
-            out_.list_stmts.back().index = ops[0];
-            out_.list_stmts.back().item = ops[1];
+            out_.list_stmts[mine].index = ops[0];
+            out_.list_stmts[mine].item = ops[1];
             set_item_in_place(check, ops, slot);
-            compact::ListStmt& ls = out_.list_stmts.back();
+            compact::ListStmt& ls = out_.list_stmts[mine];
             ls.moves_item = returned && ops[1] >= 0 && ops[1] < out_.named && ops[1] < 64 && ops[1] != slot;
             // A parameter moved in is the callee's own, as one handed to the
             // built-in in the last place is.

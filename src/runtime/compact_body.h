@@ -271,6 +271,16 @@ enum Code : std::uint8_t {
     // statement's ops after it are skipped (jump to c); anything else goes
     // on to them.
     kFilledList,
+    // `a..b` as a value (`list_map(0..n, f)`, `len(0..n)`): the list of
+    // the whole numbers from operand b up to operand c, into slot a, as
+    // the tree walker makes it (both ends read, then both made numbers).
+    kRange,
+    // `do { ... }` in any place but the last: the c slots the block binds
+    // (their numbers at args[b...]) copied into the temporaries from a
+    // (kDoSave) before it, and put back from them after it (kDoRestore),
+    // as the tree walker runs the block on a copy of the scope.
+    kDoSave,
+    kDoRestore,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

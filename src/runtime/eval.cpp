@@ -2042,8 +2042,8 @@ TOVU_NOINLINE bool length_for_len(const Interpreter& in, Value* base, const Scop
     return true;
 }
 
-// `floor(x)`, `abs(x)`, `int(x)`, `sqrt(x)`, `ceil(x)`, `round(x)` of a
-// number in the compact form, as the built-in works it out: a call the
+// `floor(x)`, `abs(x)`, `int(x)`, `sqrt(x)`, `ceil(x)`, `round(x)`, `exp(x)`,
+// `ln(x)`, `log10(x)`, `log2(x)` of a number in the compact form, as the built-in works it out: a call the
 // machine does not run itself, while the site says the name reached that
 // core built-in and nothing of the frame has the name.
 TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& fn, const Value* base,
@@ -2051,7 +2051,8 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
     if (cl.argc != 1 || cl.arg_op != compact::kArgNone) return false;
     const BuiltinId id = static_cast<BuiltinId>(cl.expr->site.id);
     if (id != BuiltinId::floor && id != BuiltinId::ceil && id != BuiltinId::abs && id != BuiltinId::sqrt &&
-        id != BuiltinId::round && id != BuiltinId::int_part)
+        id != BuiltinId::round && id != BuiltinId::int_part && id != BuiltinId::exp && id != BuiltinId::ln &&
+        id != BuiltinId::log10 && id != BuiltinId::log2)
         return false;
     const Value& v = operand_at(base, fn.consts.data(), fn.args[cl.first_arg]);
     if (!v.is_number() || !core_site_holds(in, cl, base, scope)) return false;
@@ -2062,12 +2063,18 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
         case BuiltinId::abs: out = std::fabs(x); break;
         case BuiltinId::sqrt: out = std::sqrt(x); break;
         case BuiltinId::round: out = std::round(x); break;
+        case BuiltinId::exp: out = std::exp(x); break;
+        case BuiltinId::ln: out = std::log(x); break;
+        case BuiltinId::log10: out = std::log10(x); break;
+        case BuiltinId::log2: out = std::log2(x); break;
         default: out = std::trunc(x); break;
     }
     return true;
 }
 
-// `min(x, y)` and `max(x, y)` of two numbers, and `str_find(t, s)` of two
+// `min(x, y)`, `max(x, y)` and `pow(x, y)` of two numbers (a squared
+// distance written `pow(x - m, 2)` would otherwise gather both into a list
+// and convert each back), and `str_find(t, s)` of two
 // texts, in the compact form as the built-ins work them out, on the same
 // terms as compact_number_call. A temporary text argument (`s[i]`) keeps
 // its room for the next character read into it (a text shares nothing
@@ -2083,10 +2090,10 @@ TOVU_NOINLINE bool compact_number_call(const Interpreter& in, const CompactFn& f
         out = static_cast<double>(x.text_find_in(y.as_str()));
         return true;
     }
-    if (id != BuiltinId::min && id != BuiltinId::max) return false;
+    if (id != BuiltinId::min && id != BuiltinId::max && id != BuiltinId::pow) return false;
     if (!x.is_number() || !y.is_number() || !core_site_holds(in, cl, base, scope)) return false;
     const double a = x.as_number(), b = y.as_number();
-    out = id == BuiltinId::min ? number_min(a, b) : number_max(a, b);
+    out = id == BuiltinId::min ? number_min(a, b) : id == BuiltinId::max ? number_max(a, b) : std::pow(a, b);
     return true;
 }
 
@@ -2280,9 +2287,43 @@ TOVU_NOINLINE bool compact_hex_call(const Interpreter& in, const CompactFn& fn, 
 // the store's family and nothing of the frame has the name: the value put
 // over the call's destination. False, with nothing done, for anything else
 // (a key of no text, a sum of no number, another count of arguments).
+// `st_lset(k, i, v)` of an index within the list kept under a text key
+// (a histogram's counts kept in the store from a `for` loop's rounds): the
+// item replaced where it lies, as the family replaces it; false, with
+// nothing done, for anything else (no list, an index past its end, which
+// the family grows the list for, another meaning of the name).
+TOVU_NOINLINE bool compact_store_lset(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                      const compact::Call& cl, Value& dst) {
+    const BuiltinLibrary* lib = installed_builtin_library();
+    const StoreAccess* st = lib ? lib->store : nullptr;
+    if (!st || cl.expr->site.id != st->family) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    const Value& key = operand_at(base, fn.consts.data(), from[0]);
+    const Value& at = operand_at(base, fn.consts.data(), from[1]);
+    const Value& v = operand_at(base, fn.consts.data(), from[2]);
+    // A value that owns nothing (a count): one that does is handed over
+    // by the call, which lets go of a temporary's share.
+    if (!key.is_str() || !at.is_number() || v.is_absent() || !v.owns_nothing() ||
+        !core_site_holds(in, cl, base, scope, kSiteFamily))
+        return false;
+    const Value* kept = st->find(in, key.as_str());
+    if (!kept || kept->kind() != Value::List) return false;
+    // Past the family's last index it changes nothing.
+    constexpr std::uint64_t kLastIndex = 4194303;
+    const std::uint64_t i = platform::saturate_u64(at.as_number());
+    if (i >= kept->as_list().size() || i > kLastIndex) return false;
+    // Copied before the list is made its own: `v` may be one of its items.
+    Value copy = v;
+    list_make_mut(const_cast<Value*>(kept)->as_list())[static_cast<std::size_t>(i)] = std::move(copy);
+    dst = Value::unit();
+    return true;
+}
+
 TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                       const compact::Call& cl, Value& dst) {
-    if (cl.argc == 0 || cl.argc > 2 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    if (cl.argc == 0 || cl.argc > 3 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    if (cl.argc == 3)
+        return store_command_of(cl.name) == StoreCommand::LSet && compact_store_lset(in, fn, base, scope, cl, dst);
     const StoreCall op = store_call_of(cl.name);
     if (op == StoreCall::None) return false;
     const BuiltinLibrary* lib = installed_builtin_library();
@@ -3011,6 +3052,23 @@ TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Val
     return Value::list(std::move(list));
 }
 
+// kRange: `a..b` of operands `start` and `end`, both read (a name that is
+// not bound fails there) before either is made a number, as eval_range
+// reads them.
+TOVU_NOINLINE EvalResult compact_range(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                       std::int32_t start, std::int32_t end) {
+    std::vector<Value> ends;
+    ends.reserve(2);
+    EvalResult stop(Value::unit());
+    if (!take_operand(in, fn, base, scope, start, ends, stop) || !take_operand(in, fn, base, scope, end, ends, stop))
+        return stop;
+    auto lo = value_as_number(ends[0]);
+    if (!lo) return lo.pass<Value>();
+    auto hi = value_as_number(ends[1]);
+    if (!hi) return hi.pass<Value>();
+    return range_list(number_to_range(lo.value()), number_to_range(hi.value()));
+}
+
 // The same when no operand is a named slot that holds nothing (nothing is
 // read by name, so nothing can fail): the list is built and written to
 // `dst` with no result in between. False, with nothing done, otherwise.
@@ -3399,7 +3457,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_name_check, &&op_call_global, &&op_jump_absent, &&op_take, &&op_jump_items, &&op_len,
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
-        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list,
+        &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
+        &&op_do_save, &&op_do_restore,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3964,35 +4023,40 @@ call_general:
         }
         if (!read_field_args(in, *fn, base, scope, *cl, 0, stop)) goto failed;
     }
-    // The site's built-in picks which of the two may answer: `len(xs)` in a
-    // loop's condition goes straight to its own.
-    if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
-                                        ? compact_len(in, *fn, base, scope, *cl, n)
-                                        : compact_number_call(in, *fn, base, scope, *cl, n))) {
-        put_number(base[pc->a], n);
-        TOVU_NEXT();
-    }
-    if (cl->argc == 1 && compact_case_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
-    if (cl->argc == 2) {
-        // `list_get(xs, i)` answers with an item, the others with a number.
-        if (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get)) {
-            if (compact_list_get(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
-        } else if (double n; compact_pair_call(in, *fn, base, scope, *cl, n)) {
+    // The quick calls of core built-ins all test for a core site: a
+    // family's call (the store's `st_add(k, x)` in a loop) goes straight
+    // to its own.
+    if (cl->expr->site.kind != kSiteFamily) {
+        // The site's built-in picks which of the two may answer: `len(xs)` in a
+        // loop's condition goes straight to its own.
+        if (double n; cl->argc == 1 && (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::len)
+                                            ? compact_len(in, *fn, base, scope, *cl, n)
+                                            : compact_number_call(in, *fn, base, scope, *cl, n))) {
             put_number(base[pc->a], n);
             TOVU_NEXT();
         }
-    }
-    if (double n; cl->argc == 3 && compact_clamp_call(in, *fn, base, scope, *cl, n)) {
-        put_number(base[pc->a], n);
+        if (cl->argc == 1 && compact_case_call(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
+        if (cl->argc == 2) {
+            // `list_get(xs, i)` answers with an item, the others with a number.
+            if (cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::list_get)) {
+                if (compact_list_get(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
+            } else if (double n; compact_pair_call(in, *fn, base, scope, *cl, n)) {
+                put_number(base[pc->a], n);
+                TOVU_NEXT();
+            }
+        }
+        if (double n; cl->argc == 3 && compact_clamp_call(in, *fn, base, scope, *cl, n)) {
+            put_number(base[pc->a], n);
+            TOVU_NEXT();
+        }
+        if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
+        if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
+            compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
+            TOVU_NEXT();
+    } else if (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
+               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])) {
         TOVU_NEXT();
     }
-    if (cl->argc == 2 && compact_affix_test(in, *fn, base, scope, *cl, base[pc->a])) TOVU_NEXT();
-    if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
-        compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
-        TOVU_NEXT();
-    if (cl->expr->site.kind == kSiteFamily && (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
-                                               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])))
-        TOVU_NEXT();
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
@@ -4224,6 +4288,25 @@ op_index_via:
         pc = fn->ops.data() + pc[4].c;
         TOVU_DISPATCH();
     }
+    TOVU_NEXT();
+op_do_save: {
+    const std::int32_t* w = fn->args.data() + pc->b;
+    for (std::int32_t k = 0; k < pc->c; ++k) base[pc->a + k] = base[w[k]];
+    TOVU_NEXT();
+}
+op_do_restore: {
+    const std::int32_t* w = fn->args.data() + pc->b;
+    for (std::int32_t k = 0; k < pc->c; ++k) {
+        base[w[k]] = std::move(base[pc->a + k]);
+        base[pc->a + k] = Value();
+    }
+    TOVU_NEXT();
+}
+op_range:
+    TOVU_SYNC();
+    stop = compact_range(in, *fn, base, scope, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
     TOVU_NEXT();
 op_array:
     if (compact_array_into(*fn, base, pc->b, pc->c, base[pc->a])) [[likely]]

@@ -24,6 +24,11 @@ bool plain_number_builtin(BuiltinId b) {
         case BuiltinId::sqrt:
         case BuiltinId::min:
         case BuiltinId::max:
+        case BuiltinId::pow:
+        case BuiltinId::exp:
+        case BuiltinId::ln:
+        case BuiltinId::log10:
+        case BuiltinId::log2:
         case BuiltinId::len: return true;
         default: return false;
     }

@@ -11,7 +11,10 @@
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/eval.h"
+#include "runtime/families.h"
+#include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
+#include "runtime/profiler.h"
 
 namespace tovu::runtime {
 
@@ -118,17 +121,39 @@ BuiltinResult builtin_list_set(Interpreter&, Args& args) {
     return Value::list(std::move(list));
 }
 
+// The core built-in a name called in a closure's body reaches, as a call
+// by name finds it: no function of the program, no top-level binding and
+// no family's built-in of that name (a name no call has reached yet is not
+// known to be the core's), outside isolates and while nothing profiles the
+// calls.
+ItemArith::CoreNames core_names_of(const Interpreter& in) {
+    return [&in](std::string_view name) -> std::optional<BuiltinId> {
+        if (in.granted_caps || profile_settings().enabled || in.functions.contains(name) || in.globals.contains(name))
+            return std::nullopt;
+        const auto cached = in.family_cache.find(name);
+        if (cached == in.family_cache.end() || cached->second != kCoreFamily) return std::nullopt;
+        return find_core_builtin(name);
+    };
+}
+
+// Items a map runs its closure on before it asks again whether the body is
+// sums of the number built-ins, whose names its first call made known.
+constexpr std::size_t kSumsAskedAgainFrom = 64;
+
 BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
     if (args.empty() || !args[0].is_list()) return Value::list(ListRef());
     const ListRef list = args[0].as_list();  // held while user code runs
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
-    if (const std::optional<ItemArith> arith = ItemArith::of(f); arith && arith->map(list.items(), out))
+    const ItemArith::CoreNames core = core_names_of(in);
+    if (const std::optional<ItemArith> arith = ItemArith::of(f, &core); arith && arith->map(list.items(), out))
         return Value::list(std::move(out));
     out.reserve(list.size());
     const std::optional<ItemGather> gather = ItemGather::of(f);
     ItemCalls calls(in, f);
-    for (const Value& v : list.items()) {
+    const std::vector<Value>& items = list.items();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Value& v = items[k];
         if (const Value* item = gather ? gather->at(v) : nullptr) {
             out.push_back(clone_value(*item));
             continue;
@@ -137,6 +162,12 @@ BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
         auto r = calls.call(arg);
         if (!r) return r.take_flow();
         out.push_back(r.take());
+        // The first call reached the built-ins the body names by name: the
+        // rest may now be sums (the answers are the same numbers).
+        if (k == 0 && items.size() >= kSumsAskedAgainFrom && !gather)
+            if (const std::optional<ItemArith> arith = ItemArith::of(f, &core);
+                arith && arith->map_from(items, 1, out))
+                break;
     }
     return Value::list(std::move(out));
 }

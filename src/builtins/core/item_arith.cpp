@@ -9,6 +9,7 @@
 
 #include "lang/ast.h"
 #include "runtime/closure_capture.h"
+#include "runtime/min_max.h"
 #include "runtime/ops.h"
 
 namespace tovu::runtime {
@@ -42,6 +43,49 @@ std::optional<ItemArith::Op> arith_op(lang::BinaryOp op) {
 }
 
 bool compares(ItemArith::Op op) { return op >= ItemArith::Op::Lt && op <= ItemArith::Op::Ne; }
+
+// The term of a number built-in called with `argc` arguments, or nothing
+// for any other built-in or count (a missing argument's default is left to
+// the built-in itself).
+std::optional<ItemArith::Op> number_builtin_op(BuiltinId id, std::size_t argc) {
+    using Op = ItemArith::Op;
+    if (argc == 1) {
+        switch (id) {
+            case BuiltinId::sqrt: return Op::Sqrt;
+            case BuiltinId::abs: return Op::Abs;
+            case BuiltinId::floor: return Op::Floor;
+            case BuiltinId::ceil: return Op::Ceil;
+            case BuiltinId::round: return Op::Round;
+            case BuiltinId::int_part: return Op::Trunc;
+            case BuiltinId::exp: return Op::Exp;
+            case BuiltinId::ln: return Op::Ln;
+            case BuiltinId::log10: return Op::Log10;
+            case BuiltinId::log2: return Op::Log2;
+            default: return std::nullopt;
+        }
+    }
+    if (argc == 2) {
+        switch (id) {
+            case BuiltinId::pow: return Op::Pow;
+            case BuiltinId::min: return Op::Min;
+            case BuiltinId::max: return Op::Max;
+            default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Each number of a block through a built-in of one number.
+template <class F>
+[[gnu::always_inline]] inline void each_one(const ItemArith::Term& t, const double* __restrict a,
+                                            double* __restrict d, std::size_t n, F f) {
+    if (t.a_const) {
+        const double v = f(a[0]);
+        for (std::size_t k = 0; k < n; ++k) d[k] = v;
+    } else {
+        for (std::size_t k = 0; k < n; ++k) d[k] = f(a[k]);
+    }
+}
 bool joins(ItemArith::Op op) { return op == ItemArith::Op::And || op == ItemArith::Op::Or; }
 
 // The one expression a block of a branch is, or null.
@@ -102,6 +146,7 @@ struct NumberValues {
 // the body belongs to.
 struct ItemArithBuilder {
     ItemArith& arith;
+    const ItemArith::CoreNames* core = nullptr;
     // Which terms are truths (comparisons and their joins), which numbers:
     // each operator takes only the one kind, as it would find it.
     std::array<bool, ItemArith::kMostTerms> truth{};
@@ -270,7 +315,8 @@ struct ItemArithBuilder {
         const auto* callee = call.callee->get_if<lang::IdentExpr>();
         if (!callee || param(s, callee->name)) return std::nullopt;
         const std::optional<Value> g = captured(s, callee->name);
-        if (!g || g->kind() != Value::Fn) return std::nullopt;
+        if (!g) return builtin_call(call, callee->name, s);
+        if (g->kind() != Value::Fn) return std::nullopt;
         const FnValue& f = g->as_fn();
         const lang::Expr* body = lone_expr(f);
         if (!body || !f.captures || f.params.size() != call.args.size()) return std::nullopt;
@@ -287,6 +333,29 @@ struct ItemArithBuilder {
         // held by the map itself.
         return build(*body, inner);
     }
+
+    // `pow(a, b)`, `sqrt(a)`... of number terms, a name nothing captured
+    // holds and the caller says means that core built-in.
+    std::optional<std::uint32_t> builtin_call(const lang::CallExpr& call, std::string_view name, const Scope& s) {
+        if (!core || !*core) return std::nullopt;
+        const std::optional<BuiltinId> id = (*core)(name);
+        if (!id) return std::nullopt;
+        const std::optional<ItemArith::Op> op = number_builtin_op(*id, call.args.size());
+        if (!op) return std::nullopt;
+        ItemArith::Term t{};
+        t.op = *op;
+        const std::optional<std::uint32_t> a = number(call.args[0], s);
+        if (!a) return std::nullopt;
+        t.a = t.b = *a;
+        if (call.args.size() == 2) {
+            const std::optional<std::uint32_t> b = number(call.args[1], s);
+            if (!b) return std::nullopt;
+            t.b = *b;
+        }
+        t.a_const = arith.terms_[t.a].op == ItemArith::Op::Const;
+        t.b_const = arith.terms_[t.b].op == ItemArith::Op::Const;
+        return add(t);
+    }
 };
 
 bool ItemArith::may_compute(const lang::Expr& body) {
@@ -294,13 +363,13 @@ bool ItemArith::may_compute(const lang::Expr& body) {
 }
 
 std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr& body,
-                                       const PartTest::Captured& captured) {
+                                       const PartTest::Captured& captured, const CoreNames* core) {
     std::optional<ItemArith> made;
     if (!may_compute(body)) return made;
     // Made where it is answered: a copy of the terms costs as much as a
     // short row's map.
     ItemArith& arith = made.emplace();
-    ItemArithBuilder b{arith};
+    ItemArithBuilder b{arith, core};
     arith.terms_[0] = Term{};
     arith.terms_[0].op = Op::Item;
     arith.n_terms_ = 1;
@@ -317,7 +386,7 @@ std::optional<ItemArith> ItemArith::of(std::string_view param, const lang::Expr&
     return made;
 }
 
-std::optional<ItemArith> ItemArith::of(const Value& fn) {
+std::optional<ItemArith> ItemArith::of(const Value& fn, const CoreNames* core) {
     if (fn.kind() != Value::Fn) return std::nullopt;
     const FnValue& f = fn.as_fn();
     if (f.params.size() != 1 || !f.captures) return std::nullopt;
@@ -329,11 +398,16 @@ std::optional<ItemArith> ItemArith::of(const Value& fn) {
         if (!v || v->is_absent()) return std::nullopt;
         return *v;
     };
-    return of(f.params[0], *body, captured);
+    return of(f.params[0], *body, captured, core);
 }
 
 bool ItemArith::map(const std::vector<Value>& items, std::vector<Value>& out) const {
     return map_items(items.data(), items.size(), out);
+}
+
+bool ItemArith::map_from(const std::vector<Value>& items, std::size_t first, std::vector<Value>& out) const {
+    if (first > items.size()) return false;
+    return map_items(items.data() + first, items.size() - first, out);
 }
 
 bool ItemArith::map_places(std::size_t count, std::vector<Value>& out) const { return map_items(nullptr, count, out); }
@@ -461,6 +535,19 @@ bool ItemArith::map_items(const Value* items, std::size_t size, std::vector<Valu
                     break;
                 case Op::And: each_pair(term, a, b, d, n, [](double x, double y) { return x * y; }); break;
                 case Op::Or: each_pair(term, a, b, d, n, [](double x, double y) { return x + y > 0 ? 1.0 : 0.0; }); break;
+                case Op::Sqrt: each_one(term, a, d, n, [](double x) { return std::sqrt(x); }); break;
+                case Op::Abs: each_one(term, a, d, n, [](double x) { return std::fabs(x); }); break;
+                case Op::Floor: each_one(term, a, d, n, [](double x) { return std::floor(x); }); break;
+                case Op::Ceil: each_one(term, a, d, n, [](double x) { return std::ceil(x); }); break;
+                case Op::Round: each_one(term, a, d, n, [](double x) { return std::round(x); }); break;
+                case Op::Trunc: each_one(term, a, d, n, [](double x) { return std::trunc(x); }); break;
+                case Op::Exp: each_one(term, a, d, n, [](double x) { return std::exp(x); }); break;
+                case Op::Ln: each_one(term, a, d, n, [](double x) { return std::log(x); }); break;
+                case Op::Log10: each_one(term, a, d, n, [](double x) { return std::log10(x); }); break;
+                case Op::Log2: each_one(term, a, d, n, [](double x) { return std::log2(x); }); break;
+                case Op::Pow: each_pair(term, a, b, d, n, [](double x, double y) { return std::pow(x, y); }); break;
+                case Op::Min: each_pair(term, a, b, d, n, number_min); break;
+                case Op::Max: each_pair(term, a, b, d, n, number_max); break;
                 case Op::Pick: {
                     const double* c = blocks[term.c];
                     // A constant term is written in the first block only.

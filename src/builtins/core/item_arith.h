@@ -3,7 +3,10 @@
 // captured lists read at the item, `|v| v / p`, `|j| r[j] - f * prow[j]`,
 // a captured closure of the same shape called on such terms, `|j|
 // g(a[j], b[j])`, and a choice between such sums by comparisons of them,
-// `|j| if j == pc { 0 } else { r[j] - f * prow[j] }`. A table's rows rebuilt from rows at every step of an
+// `|j| if j == pc { 0 } else { r[j] - f * prow[j] }`, and calls of the
+// number built-ins that work out a number from numbers alone, `|x| pow(x
+// - m, 2)`, `|x| sqrt(abs(x))`, where the caller says the name means the
+// built-in (the interpreter's list_map). A table's rows rebuilt from rows at every step of an
 // elimination are of this kind. The whole list is worked out a block of
 // items at a time, one term over the block after another, with no call of
 // the closure and no value made but the answers; where any item would not
@@ -14,11 +17,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "builtins/core/part_test.h"
+#include "runtime/builtin_table.h"
 #include "runtime/value.h"
 
 namespace tovu::lang {
@@ -29,12 +34,18 @@ namespace tovu::runtime {
 
 class ItemArith {
 public:
+    // The core built-in a name called in the body means where the closure
+    // runs, or nothing when it may mean anything else (a function of the
+    // program, a top-level binding, a family's built-in). Without one, a
+    // call is only ever of a captured closure.
+    using CoreNames = std::function<std::optional<BuiltinId>(std::string_view)>;
+
     // The sums of the closure `|param| body`, or nothing when the body is
     // not of that shape or one of its names is not among the captures.
     static std::optional<ItemArith> of(std::string_view param, const lang::Expr& body,
-                                       const PartTest::Captured& captured);
+                                       const PartTest::Captured& captured, const CoreNames* core = nullptr);
     // The same of a closure value of the interpreter's.
-    static std::optional<ItemArith> of(const Value& fn);
+    static std::optional<ItemArith> of(const Value& fn, const CoreNames* core = nullptr);
 
     // Whether the body's kind may be of the shape above: asked at every
     // call, before the captures are looked at.
@@ -43,6 +54,8 @@ public:
     // The answers for every item of `items`, appended to `out`; false, with
     // `out` as it was, when some item would not plainly give a number.
     bool map(const std::vector<Value>& items, std::vector<Value>& out) const;
+    // The same for the items from `first` on.
+    bool map_from(const std::vector<Value>& items, std::size_t first, std::vector<Value>& out) const;
     // The same for the items 0, 1, ..., count - 1, the list list_iota makes,
     // without that list.
     bool map_places(std::size_t count, std::vector<Value>& out) const;
@@ -59,6 +72,9 @@ public:
         // of truths (both sides run, as the operators run them), and the
         // number of one of two terms as a truth picks (`if` with `else`).
         Lt, Gt, Le, Ge, Eq, Ne, And, Or, Pick,
+        // The number built-ins, as each works its numbers out: of one
+        // number (a) and of two (a and b).
+        Sqrt, Abs, Floor, Ceil, Round, Trunc, Exp, Ln, Log10, Log2, Pow, Min, Max,
     };
     // Plain (made with `Term{}`), so that a map's room for terms costs
     // nothing to set up.
