@@ -3141,7 +3141,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
                                                const platform::Environment& env, lang::Program* take) {
     if (auto why = loading_differs(original)) return decline(*why);
     install_builtins();
-    const mir::MirProgram program = mir::lower_reached_and_optimize(merged, opt_level);
+    const mir::MirProgram program = mir::lower_for_compiled_code(merged, opt_level);
 
     jit::JitOptions options;
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));

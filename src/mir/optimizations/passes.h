@@ -148,6 +148,13 @@ std::size_t mir_fold_copied_returns(std::vector<MirFunction>& functions);
 // Returns how many it changed.
 std::size_t mir_keep_lengths(std::vector<MirFunction>& functions);
 
+// Gives a looping function a second body for calls whose parameters that
+// it does arithmetic on are numbers, the entry testing them once
+// (mir/optimizations/number_params.cpp); only where the number built-ins
+// it counts as arithmetic are the built-ins (`taken` names the program's
+// own). Returns how many it split.
+std::size_t mir_split_number_params(std::vector<MirFunction>& functions, const std::set<std::string>& taken);
+
 // Gives each web of a named local's assignments (those reaching one
 // reading, and those worked out from the local's own value) a local of its
 // own; true when it made one (mir/optimizations/split_webs.cpp).

@@ -1,0 +1,204 @@
+// A second copy of a looping function's body for calls whose parameters
+// that work as numbers are numbers.
+//
+// A helper called from a closure (`list_map(0..(w), |x| box(img, x, y, w,
+// h))`) gets its parameters as words: the closure's own are words, and so
+// the helper's cannot be proved numbers over the program. Every `y + dy`,
+// `w - 1` and the sums read from them then test tags, and what is worked
+// out of them is a word as well; the window of a box blur summed in loops
+// over -1..1 ran a quarter slower for it.
+//
+// The function is given two bodies. The entry tests, once per call, that
+// each parameter its body does arithmetic on is a number (the word of a
+// number: a boxed one, as +inf travels, takes the first body); when all
+// are, each is copied into a local of its own as `p - 0` (the same number,
+// -0 and NaN included) and the second body runs, which reads those locals
+// and has locals of its own throughout, so that the proof of numbers sees
+// its assignments apart from the first body's. Any other parameter, and
+// the return slot, is the same local in both: a list handed in keeps its
+// one holder and may still change in place.
+//
+// Only functions with a loop (the test is paid once per call) and of at
+// most kMaxSplitStatements statements (the code doubles), neither closures
+// nor the entry. Every statement keeps its frame and span, so a failure in
+// either body reports what it reported, in the same frames.
+#include <algorithm>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "mir/lower.h"
+#include "mir/optimizations/passes.h"
+
+namespace tovu::mir {
+
+namespace {
+
+constexpr std::size_t kMaxSplitStatements = 400;
+
+bool np_numeric_builtin(const std::string& name) {
+    static const std::set<std::string> names{"clamp", "floor", "ceil", "round", "abs", "min", "max", "sqrt"};
+    return names.count(name) > 0;
+}
+
+// A cycle among the blocks the entry reaches (the joins of `if` are
+// numbered before their branches, so the numbers alone do not tell).
+bool np_has_loop(const MirFunction& f) {
+    enum : char { kUnseen, kOnPath, kDone };
+    std::vector<char> state(f.blocks.size(), kUnseen);
+    std::vector<std::pair<BlockId, std::vector<BlockId>>> path;
+    state[0] = kOnPath;
+    path.emplace_back(0, successors(f.blocks[0]));
+    while (!path.empty()) {
+        auto& [b, next] = path.back();
+        if (next.empty()) {
+            state[b] = kDone;
+            path.pop_back();
+            continue;
+        }
+        const BlockId s = next.back();
+        next.pop_back();
+        if (s >= f.blocks.size()) continue;
+        if (state[s] == kOnPath) return true;
+        if (state[s] == kUnseen) {
+            state[s] = kOnPath;
+            path.emplace_back(s, successors(f.blocks[s]));
+        }
+    }
+    return false;
+}
+
+// The parameters the body does arithmetic or orders, read itself
+// or through a local it was copied into.
+std::vector<LocalId> np_numeric_params(const MirFunction& f) {
+    std::vector<LocalId> holds(f.local_count(), 0);  // the parameter a local was copied from
+    for (LocalId p = 1; p <= f.param_count; ++p) holds[p] = p;
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == MirStatementKind::Use && s.operands[0].reads_local() && s.operands[0].local <= f.param_count &&
+                s.operands[0].local >= 1 && s.dest < holds.size() && s.dest > f.param_count)
+                holds[s.dest] = s.operands[0].local;
+    std::vector<char> numeric(f.param_count + 1, 0);
+    auto mark = [&](const MirOperand& o) {
+        if (o.reads_local() && o.local < holds.size() && holds[o.local]) numeric[holds[o.local]] = 1;
+    };
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements) {
+            // Arithmetic and order; `==` takes any value alike.
+            if (s.kind == MirStatementKind::Binary && s.op <= static_cast<std::uint8_t>(MirBinOp::Ge) &&
+                s.op != static_cast<std::uint8_t>(MirBinOp::Eq) && s.op != static_cast<std::uint8_t>(MirBinOp::Ne)) {
+                mark(s.operands[0]);
+                mark(s.operands[1]);
+            } else if (s.kind == MirStatementKind::Unary && s.op == static_cast<std::uint8_t>(MirUnOp::Neg)) {
+                mark(s.operands[0]);
+            } else if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                       np_numeric_builtin(s.callee().constant.text)) {
+                for (std::size_t a = 0; a < s.arg_count(); ++a) mark(s.arg(a));
+            }
+        }
+    std::vector<LocalId> out;
+    for (LocalId p = 1; p <= f.param_count; ++p)
+        if (numeric[p]) out.push_back(p);
+    return out;
+}
+
+bool np_splittable(const MirFunction& f, const std::set<std::string>& taken) {
+    if (f.closure || f.name == "__main__" || f.name == "main" || f.param_count == 0 || f.blocks.empty()) return false;
+    if (f.statement_count() > kMaxSplitStatements || !np_has_loop(f)) return false;
+    for (const auto& b : f.blocks) {
+        if (!b.terminator) return false;
+        for (const auto& s : b.statements)
+            if (s.kind == MirStatementKind::InlineAsm) return false;
+    }
+    // The builtins that count as arithmetic must be the built-ins.
+    for (const auto& name : taken)
+        if (np_numeric_builtin(name)) return false;
+    return true;
+}
+
+template <typename Map>
+void np_retarget(MirTerminator& t, Map&& to) {
+    if (t.kind == MirTerminator::Goto) t.target = to(t.target);
+    if (t.kind == MirTerminator::Switch) {
+        for (auto& [key, b] : t.targets) b = to(b);
+        t.default_target = to(t.default_target);
+    }
+}
+
+void np_split(MirFunction& f, const std::vector<LocalId>& params) {
+    const LocalId count = f.local_count();
+    std::vector<LocalId> local(count);
+    for (LocalId l = 0; l < count; ++l) local[l] = l;
+    for (LocalId p : params) local[p] = f.add_local(MirLocalDecl{});
+    for (LocalId l = f.param_count + 1; l < count; ++l) {
+        MirLocalDecl d = *f.decl(l);
+        local[l] = f.add_local(std::move(d));
+    }
+    auto renamed = [&](MirOperand o) {
+        if (o.reads_local() && o.local < count) o.local = local[o.local];
+        return o;
+    };
+    const BlockId n = f.blocks.size();
+    std::vector<MirBlock> old = std::move(f.blocks);
+    // The first body keeps its blocks but the entry, which moves to the
+    // end; the second follows, then the copies' block and the tests.
+    const BlockId first_entry = n, second = n + 1, copies = 2 * n + 1;
+    auto in_first = [&](BlockId b) { return b == 0 ? first_entry : b; };
+    auto in_second = [&](BlockId b) { return second + b; };
+    f.blocks.assign(2 * n + 1 + params.size(), MirBlock{});
+    for (BlockId b = 0; b < n; ++b) {
+        MirBlock two = old[b];
+        for (auto& s : two.statements) {
+            for (auto& o : s.operands) o = renamed(o);
+            if (s.dest < count) s.dest = local[s.dest];
+            if (s.local < count) s.local = local[s.local];
+        }
+        two.terminator->discr = renamed(two.terminator->discr);
+        np_retarget(*two.terminator, in_second);
+        np_retarget(*old[b].terminator, in_first);
+        f.blocks[in_second(b)] = std::move(two);
+        f.blocks[in_first(b)] = std::move(old[b]);
+    }
+    for (LocalId p : params)
+        push_statement(f, copies, MirStatement::binary(local[p], MirBinOp::Sub, MirOperand::copy(p), MirOperand::number(0.0)));
+    set_terminator(f, copies, MirTerminator::go_to(in_second(0)));
+    // Block 0 tests the first parameter, each block after the copies the next.
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const BlockId at = i == 0 ? 0 : copies + i;
+        const BlockId next = i + 1 < params.size() ? copies + i + 1 : copies;
+        const LocalId is_number = f.add_local(MirLocalDecl{});
+        push_statement(f, at, MirStatement::call(is_number, MirOperand::fn_ref(std::string(kIterationCounts)),
+                                                 {MirOperand::copy(params[i])}));
+        set_terminator(f, at, MirTerminator::branch(MirOperand::copy(is_number), next, first_entry));
+    }
+}
+
+}  // namespace
+
+std::size_t mir_split_number_params(std::vector<MirFunction>& functions, const std::set<std::string>& taken) {
+    std::size_t split = 0;
+    for (MirFunction& f : functions) {
+        if (!np_splittable(f, taken)) continue;
+        const std::vector<LocalId> params = np_numeric_params(f);
+        if (params.empty()) continue;
+        np_split(f, params);
+        ++split;
+    }
+    return split;
+}
+
+MirProgram lower_for_compiled_code(const lang::Program& items, std::uint8_t opt_level) {
+    MirProgram program = lower_reached_and_optimize(items, opt_level);
+    std::set<std::string> taken;
+    for (const lang::Item& item : items) {
+        if (const auto* f = std::get_if<lang::FnItem>(&item.node)) taken.insert(f->name);
+        if (const auto* b = std::get_if<lang::BindItem>(&item.node)) taken.insert(b->name);
+    }
+    if (!names_script_load(program.functions)) mir_split_number_params(program.functions, taken);
+    return program;
+}
+
+}  // namespace tovu::mir
