@@ -69,12 +69,6 @@ MirProgram lower_and_optimize(const lang::Program& items, std::uint8_t opt_level
 // program's start-up does not grow with functions it never calls.
 MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t opt_level);
 
-// What the code generator compiles: lower_reached_and_optimize, then the
-// looping functions given a second body for parameters that are numbers
-// (mir_split_number_params, mir/optimizations/number_params.cpp), a shape
-// only the code generator reads.
-MirProgram lower_for_compiled_code(const lang::Program& items, std::uint8_t opt_level);
-
 // The names a closure body reads from its surroundings, sorted byte-wise.
 std::vector<std::string> free_variables(const lang::Expr& body, const std::vector<std::string>& params);
 

@@ -1,12 +1,17 @@
 // The second body of a looping function for parameters that are numbers
-// (lower_for_compiled_code, level 0): table rows of a program and the
-// function looked at, which parameters the entry tests, and that the
-// second body reads each tested parameter only through its copy `p - 0`.
+// (mir_split_number_params after the lowering of level 0): table rows of a
+// program, the function looked at and the parameters the proof of numbers
+// knows already, which parameters the entry tests, and that the second
+// body starts from a copy `p - 0` of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "mir/optimizations/passes.h"
 #include "mir_builders.h"
 
 namespace {
@@ -17,7 +22,8 @@ struct NumberParamsCase {
     std::string name;
     std::string source;
     std::string fname;
-    std::vector<LocalId> tested;  // the parameters the entry tests, in order
+    std::vector<LocalId> tested;  // the parameters the entry tests
+    std::vector<LocalId> proved = {};  // parameters every call hands a number
 };
 
 void PrintTo(const NumberParamsCase& c, std::ostream* os) { *os << c.name; }
@@ -35,7 +41,13 @@ TEST_P(NumberParams, EntryTestsTheParametersDoneArithmeticOn) {
     auto parsed = tovu::lang::tokenize_and_parse(c.source);
     ASSERT_TRUE(parsed.ok()) << c.source;
     const MirProgram plain = lower_reached_and_optimize(parsed.items, 0);
-    const MirProgram p = lower_for_compiled_code(parsed.items, 0);
+    MirProgram p = lower_reached_and_optimize(parsed.items, 0);
+    std::set<std::string> taken;
+    for (const auto& item : parsed.items)
+        if (const auto* fn = std::get_if<tovu::lang::FnItem>(&item.node)) taken.insert(fn->name);
+    mir_split_number_params(p.functions, taken, [&](const MirFunction& g, LocalId l) {
+        return g.name == c.fname && std::find(c.proved.begin(), c.proved.end(), l) != c.proved.end();
+    });
     const MirFunction* f = p.find(c.fname);
     const MirFunction* before = plain.find(c.fname);
     ASSERT_TRUE(f && before) << c.source;
@@ -46,19 +58,18 @@ TEST_P(NumberParams, EntryTestsTheParametersDoneArithmeticOn) {
         EXPECT_EQ(text, mir_text(*before));
         return;
     }
-    // Two bodies, the entry of tests and the block of copies.
+    // Two bodies, the entry of the shared copies and tests, and the block
+    // of the second body's copies as numbers.
     EXPECT_EQ(f->blocks.size(), 2 * before->blocks.size() + 1 + c.tested.size()) << text;
-    for (std::size_t k = 0; k < c.tested.size(); ++k) {
-        const std::string p_text = "copy _" + std::to_string(c.tested[k]);
-        EXPECT_NE(text.find("fn __tovu_counts(" + p_text + ")"), std::string::npos) << text;
-        // Read by the test, by its copy and in the first body only.
-        EXPECT_NE(text.find("Sub(" + p_text + ", 0.0)"), std::string::npos) << text;
-        EXPECT_EQ(np_occurrences(text, p_text + ")") + np_occurrences(text, p_text + ",") +
-                      np_occurrences(text, "move _" + std::to_string(c.tested[k])),
-                  2 + np_occurrences(mir_text(*before), p_text + ")") + np_occurrences(mir_text(*before), p_text + ",") +
-                      np_occurrences(mir_text(*before), "move _" + std::to_string(c.tested[k])))
-            << text;
+    EXPECT_EQ(np_occurrences(text, ", 0.0)"), c.tested.size() + 2 * np_occurrences(mir_text(*before), ", 0.0)")) << text;
+    // The entry keeps the parameters' copies into their locals and tests
+    // the locals that hold the tested ones.
+    const std::string entry = text.substr(text.find(" bb0:"), text.find(" bb1:") - text.find(" bb0:"));
+    for (LocalId p : c.tested) {
+        const std::size_t at = entry.find("copy _" + std::to_string(p) + "\n");
+        EXPECT_NE(at, std::string::npos) << entry;
     }
+    EXPECT_EQ(np_occurrences(entry, "fn __tovu_counts("), 1u) << entry;
 }
 
 const std::string kEntry = "\nbind start = do { print(f([1, 2, 3], 2, 3)) }\n";
@@ -67,6 +78,12 @@ const std::vector<NumberParamsCase> kNumberParamsCases = {
     {"arithmetic_in_a_loop",
      "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a\n bind i = i + 1\n }\n t\n}" + kEntry,
      "f", {2, 3}},
+    {"one_proved_already",
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a\n bind i = i + 1\n }\n t\n}" + kEntry,
+     "f", {2}, {3}},
+    {"all_proved_already",
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a\n bind i = i + 1\n }\n t\n}" + kEntry,
+     "f", {}, {2, 3}},
     {"clamp_and_order",
      "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < 3 {\n bind t = t + xs[clamp(i, 0, a)]\n bind i = i + 1\n }\n t\n}" +
          kEntry,

@@ -20,17 +20,18 @@
 //
 // Only functions with a loop (the test is paid once per call) and of at
 // most kMaxSplitStatements statements (the code doubles), neither closures
-// nor the entry. Every statement keeps its frame and span, so a failure in
+// nor the entry, and only for parameters not proved numbers already (the
+// caller tells). Every statement keeps its frame and span, so a failure in
 // either body reports what it reported, in the same frames.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "mir/lower.h"
 #include "mir/optimizations/passes.h"
 
 namespace tovu::mir {
@@ -109,7 +110,10 @@ bool np_splittable(const MirFunction& f, const std::set<std::string>& taken) {
     if (f.closure || f.name == "__main__" || f.name == "main" || f.param_count == 0 || f.blocks.empty()) return false;
     if (f.statement_count() > kMaxSplitStatements || !np_has_loop(f)) return false;
     for (const auto& b : f.blocks) {
+        // A jump back to the entry would run the shared copies again.
         if (!b.terminator) return false;
+        for (BlockId t : successors(b))
+            if (t == 0) return false;
         for (const auto& s : b.statements)
             if (s.kind == MirStatementKind::InlineAsm) return false;
     }
@@ -128,14 +132,68 @@ void np_retarget(MirTerminator& t, Map&& to) {
     }
 }
 
+// The leading statements of the entry that copy or move a parameter into a
+// local of its own (the lowering's `_6 = copy _1` for each): they stay in
+// the entry, before the tests, so that a parameter read once there still
+// moves into its local, and both bodies read that local.
+std::size_t np_prefix(const MirFunction& f) {
+    const auto& sts = f.blocks[0].statements;
+    std::size_t k = 0;
+    while (k < sts.size() && sts[k].kind == MirStatementKind::Use && sts[k].operands[0].reads_local() &&
+           sts[k].operands[0].local >= 1 && sts[k].operands[0].local <= f.param_count && sts[k].dest > f.param_count &&
+           sts[k].dest < f.local_count())
+        ++k;
+    return k;
+}
+
 void np_split(MirFunction& f, const std::vector<LocalId>& params) {
     const LocalId count = f.local_count();
+    const std::size_t prefix = np_prefix(f);
+    std::vector<MirStatement> shared(f.blocks[0].statements.begin(),
+                                     f.blocks[0].statements.begin() + static_cast<std::ptrdiff_t>(prefix));
+    f.blocks[0].statements.erase(f.blocks[0].statements.begin(),
+                                 f.blocks[0].statements.begin() + static_cast<std::ptrdiff_t>(prefix));
+    // What holds each tested parameter once the shared statements ran: the
+    // last local it went into, else itself.
+    std::vector<LocalId> held(params.begin(), params.end());
+    std::vector<char> is_param(count, 0), shared_local(count, 0);
+    for (LocalId p : params) is_param[p] = 1;
+    std::vector<std::pair<LocalId, LocalId>> copies_of;  // (local, what it holds) of tested parameters
+    for (const auto& st : shared) {
+        shared_local[st.dest] = 1;
+        const LocalId from = st.operands[0].local;
+        for (std::size_t i = 0; i < params.size(); ++i)
+            if (params[i] == from) {
+                held[i] = st.dest;
+                copies_of.emplace_back(st.dest, from);
+            }
+    }
     std::vector<LocalId> local(count);
     for (LocalId l = 0; l < count; ++l) local[l] = l;
-    for (LocalId p : params) local[p] = f.add_local(MirLocalDecl{});
+    // The second body: tested parameters and their locals as numbers of
+    // its own, the other shared locals and parameters as they are,
+    // everything else its own.
+    std::vector<char> read_past(count, 0);
+    for (const auto& b : f.blocks) {
+        for (const auto& st : b.statements)
+            for (const auto& o : st.operands)
+                if (o.reads_local() && o.local < count) read_past[o.local] = 1;
+        if (b.terminator && b.terminator->discr.reads_local() && b.terminator->discr.local < count)
+            read_past[b.terminator->discr.local] = 1;
+    }
+    std::vector<LocalId> numbered;
+    for (LocalId p : params)
+        if (read_past[p]) numbered.push_back(p);
+    for (const auto& [l, from] : copies_of) numbered.push_back(l);
+    for (LocalId l : numbered) local[l] = f.add_local(MirLocalDecl{});
     for (LocalId l = f.param_count + 1; l < count; ++l) {
+        if (shared_local[l]) continue;
         MirLocalDecl d = *f.decl(l);
         local[l] = f.add_local(std::move(d));
+    }
+    for (const auto& [l, from] : copies_of) {
+        const MirLocalDecl* d = f.decl(l);
+        if (d) f.locals[local[l] - f.param_count - 1] = *d;
     }
     auto renamed = [&](MirOperand o) {
         if (o.reads_local() && o.local < count) o.local = local[o.local];
@@ -151,10 +209,10 @@ void np_split(MirFunction& f, const std::vector<LocalId>& params) {
     f.blocks.assign(2 * n + 1 + params.size(), MirBlock{});
     for (BlockId b = 0; b < n; ++b) {
         MirBlock two = old[b];
-        for (auto& s : two.statements) {
-            for (auto& o : s.operands) o = renamed(o);
-            if (s.dest < count) s.dest = local[s.dest];
-            if (s.local < count) s.local = local[s.local];
+        for (auto& st : two.statements) {
+            for (auto& o : st.operands) o = renamed(o);
+            if (st.dest < count) st.dest = local[st.dest];
+            if (st.local < count) st.local = local[st.local];
         }
         two.terminator->discr = renamed(two.terminator->discr);
         np_retarget(*two.terminator, in_second);
@@ -162,43 +220,42 @@ void np_split(MirFunction& f, const std::vector<LocalId>& params) {
         f.blocks[in_second(b)] = std::move(two);
         f.blocks[in_first(b)] = std::move(old[b]);
     }
-    for (LocalId p : params)
-        push_statement(f, copies, MirStatement::binary(local[p], MirBinOp::Sub, MirOperand::copy(p), MirOperand::number(0.0)));
+    // The copies: a parameter moved into its local is read no more.
+    std::vector<char> moved(count, 0);
+    for (const auto& st : shared)
+        if (st.operands[0].tag == MirOperand::kMove) moved[st.operands[0].local] = 1;
+    for (LocalId l : numbered)
+        if (!moved[l])
+            push_statement(f, copies, MirStatement::binary(local[l], MirBinOp::Sub, MirOperand::copy(l), MirOperand::number(0.0)));
     set_terminator(f, copies, MirTerminator::go_to(in_second(0)));
+    f.blocks[0].statements = std::move(shared);
     // Block 0 tests the first parameter, each block after the copies the next.
     for (std::size_t i = 0; i < params.size(); ++i) {
         const BlockId at = i == 0 ? 0 : copies + i;
         const BlockId next = i + 1 < params.size() ? copies + i + 1 : copies;
         const LocalId is_number = f.add_local(MirLocalDecl{});
         push_statement(f, at, MirStatement::call(is_number, MirOperand::fn_ref(std::string(kIterationCounts)),
-                                                 {MirOperand::copy(params[i])}));
+                                                 {MirOperand::copy(held[i])}));
         set_terminator(f, at, MirTerminator::branch(MirOperand::copy(is_number), next, first_entry));
     }
 }
 
 }  // namespace
 
-std::size_t mir_split_number_params(std::vector<MirFunction>& functions, const std::set<std::string>& taken) {
+std::size_t mir_split_number_params(std::vector<MirFunction>& functions, const std::set<std::string>& taken,
+                                    const std::function<bool(const MirFunction&, LocalId)>& proved) {
     std::size_t split = 0;
     for (MirFunction& f : functions) {
         if (!np_splittable(f, taken)) continue;
-        const std::vector<LocalId> params = np_numeric_params(f);
+        std::vector<LocalId> params = np_numeric_params(f);
+        // Parameters every call hands a number are numbers in the one body.
+        params.erase(std::remove_if(params.begin(), params.end(), [&](LocalId p) { return proved(f, p); }),
+                     params.end());
         if (params.empty()) continue;
         np_split(f, params);
         ++split;
     }
     return split;
-}
-
-MirProgram lower_for_compiled_code(const lang::Program& items, std::uint8_t opt_level) {
-    MirProgram program = lower_reached_and_optimize(items, opt_level);
-    std::set<std::string> taken;
-    for (const lang::Item& item : items) {
-        if (const auto* f = std::get_if<lang::FnItem>(&item.node)) taken.insert(f->name);
-        if (const auto* b = std::get_if<lang::BindItem>(&item.node)) taken.insert(b->name);
-    }
-    if (!names_script_load(program.functions)) mir_split_number_params(program.functions, taken);
-    return program;
 }
 
 }  // namespace tovu::mir
