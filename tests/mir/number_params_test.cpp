@@ -76,13 +76,13 @@ const std::string kEntry = "\nbind start = do { print(f([1, 2, 3], 2, 3)) }\n";
 
 const std::vector<NumberParamsCase> kNumberParamsCases = {
     {"arithmetic_in_a_loop",
-     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a\n bind i = i + 1\n }\n t\n}" + kEntry,
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a - b\n bind i = i + 1\n }\n t\n}" + kEntry,
      "f", {2, 3}},
     {"one_proved_already",
-     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a\n bind i = i + 1\n }\n t\n}" + kEntry,
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a - b\n bind i = i + 1\n }\n t\n}" + kEntry,
      "f", {2}, {3}},
     {"all_proved_already",
-     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a\n bind i = i + 1\n }\n t\n}" + kEntry,
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i] * a - b\n bind i = i + 1\n }\n t\n}" + kEntry,
      "f", {}, {2, 3}},
     {"clamp_and_order",
      "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < 3 {\n bind t = t + xs[clamp(i, 0, a)]\n bind i = i + 1\n }\n t\n}" +
@@ -95,6 +95,14 @@ const std::vector<NumberParamsCase> kNumberParamsCases = {
     // The joins of `if` come before their branches: no loop all the same.
     {"branches_only",
      "fn f(xs, a, b) {\n bind c = if a < 0 { 0 } else if a >= b { b - 1 } else { a }\n xs[c]\n}" + kEntry, "f", {}},
+    // Order alone, or arithmetic before the loop only.
+    {"only_order",
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n while i < b {\n bind t = t + xs[i]\n bind i = i + 1\n }\n t\n}" + kEntry,
+     "f", {}},
+    {"arithmetic_before_the_loop",
+     "fn f(xs, a, b) {\n bind t = 0\n bind i = 0\n bind n = b + 1\n while i < n {\n bind t = t + xs[0]\n bind i = i + 1\n }\n t\n}" +
+         kEntry,
+     "f", {}},
     {"only_equality",
      "fn f(xs, a, b) {\n bind i = 0\n bind n = 0\n while i < 3 {\n if xs[i] == a { bind n = n + 1 }\n bind i = i + 1\n }\n n\n}" +
          kEntry,

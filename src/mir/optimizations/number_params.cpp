@@ -18,8 +18,8 @@
 // the return slot, is the same local in both: a list handed in keeps its
 // one holder and may still change in place.
 //
-// Only functions with a loop (the test is paid once per call) and of at
-// most kMaxSplitStatements statements (the code doubles), neither closures
+// Only parameters worked out with in a loop, of functions of at most
+// kMaxSplitStatements statements (the code doubles), neither closures
 // nor the entry, and only for parameters not proved numbers already (the
 // caller tells). Every statement keeps its frame and span, so a failure in
 // either body reports what it reported, in the same frames.
@@ -72,8 +72,29 @@ bool np_has_loop(const MirFunction& f) {
     return false;
 }
 
-// The parameters the body does arithmetic or orders, read itself
-// or through a local it was copied into.
+// The blocks that lie on a cycle: each one that reaches itself again.
+std::vector<char> np_in_loop(const MirFunction& f) {
+    const std::size_t n = f.blocks.size();
+    std::vector<char> out(n, 0);
+    for (BlockId b = 0; b < n; ++b) {
+        std::vector<char> seen(n, 0);
+        std::vector<BlockId> todo = successors(f.blocks[b]);
+        while (!todo.empty() && !out[b]) {
+            const BlockId t = todo.back();
+            todo.pop_back();
+            if (t >= n || seen[t]) continue;
+            seen[t] = 1;
+            if (t == b) out[b] = 1;
+            for (BlockId s : successors(f.blocks[t])) todo.push_back(s);
+        }
+    }
+    return out;
+}
+
+// The parameters the body does arithmetic on in a loop, read itself or
+// through a local it was copied into. Order alone (`while i < n`) costs a
+// tag test a round and leaves nothing worked out of it a word, so it
+// does not pay for a second body.
 std::vector<LocalId> np_numeric_params(const MirFunction& f) {
     std::vector<LocalId> holds(f.local_count(), 0);  // the parameter a local was copied from
     for (LocalId p = 1; p <= f.param_count; ++p) holds[p] = p;
@@ -86,11 +107,11 @@ std::vector<LocalId> np_numeric_params(const MirFunction& f) {
     auto mark = [&](const MirOperand& o) {
         if (o.reads_local() && o.local < holds.size() && holds[o.local]) numeric[holds[o.local]] = 1;
     };
-    for (const auto& b : f.blocks)
-        for (const auto& s : b.statements) {
-            // Arithmetic and order; `==` takes any value alike.
-            if (s.kind == MirStatementKind::Binary && s.op <= static_cast<std::uint8_t>(MirBinOp::Ge) &&
-                s.op != static_cast<std::uint8_t>(MirBinOp::Eq) && s.op != static_cast<std::uint8_t>(MirBinOp::Ne)) {
+    const std::vector<char> looping = np_in_loop(f);
+    for (BlockId bi = 0; bi < f.blocks.size(); ++bi) {
+        if (!looping[bi]) continue;
+        for (const auto& s : f.blocks[bi].statements) {
+            if (s.kind == MirStatementKind::Binary && s.op <= static_cast<std::uint8_t>(MirBinOp::Rem)) {
                 mark(s.operands[0]);
                 mark(s.operands[1]);
             } else if (s.kind == MirStatementKind::Unary && s.op == static_cast<std::uint8_t>(MirUnOp::Neg)) {
@@ -100,6 +121,7 @@ std::vector<LocalId> np_numeric_params(const MirFunction& f) {
                 for (std::size_t a = 0; a < s.arg_count(); ++a) mark(s.arg(a));
             }
         }
+    }
     std::vector<LocalId> out;
     for (LocalId p = 1; p <= f.param_count; ++p)
         if (numeric[p]) out.push_back(p);
