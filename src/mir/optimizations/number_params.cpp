@@ -14,9 +14,11 @@
 // are, each is copied into a local of its own as `p - 0` (the same number,
 // -0 and NaN included) and the second body runs, which reads those locals
 // and has locals of its own throughout, so that the proof of numbers sees
-// its assignments apart from the first body's. Any other parameter, and
-// the return slot, is the same local in both: a list handed in keeps its
-// one holder and may still change in place.
+// its assignments apart from the first body's. The lowering's copies of
+// the parameters into their locals stay in the entry, ahead of the tests,
+// and any other parameter's local, and the return slot, is the same in
+// both: a list handed in still moves into its local, keeps its one
+// holder and may change in place.
 //
 // Only parameters worked out with in a loop, of functions of at most
 // kMaxSplitStatements statements (the code doubles), neither closures
