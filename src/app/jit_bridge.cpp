@@ -33,6 +33,7 @@
 #include "jit/engine.h"
 #include "jit/field_keeps.h"
 #include "jit/frames.h"
+#include "jit/number_bodies.h"
 #include "jit/runtime.h"
 #include "lang/utf8.h"
 #include "mir/lower.h"
@@ -3184,13 +3185,14 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
                                                const platform::Environment& env, lang::Program* take) {
     if (auto why = loading_differs(original)) return decline(*why);
     install_builtins();
-    const mir::MirProgram program = mir::lower_reached_and_optimize(merged, opt_level);
+    mir::MirProgram program = mir::lower_reached_and_optimize(merged, opt_level);
 
     jit::JitOptions options;
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));
     options.release_switch = [&env] { return jit::parse_release(env.get("TOVU_JIT_FREE")); };
     options.trace_switch = [&env] { return jit::parse_trace(env.get("TOVU_JIT_TRACE")); };
     options.number_builtins = number_builtins_of(program, merged, options.item_builtins);
+    jit::give_number_bodies(program, merged, options);
 
     const ClosureTable closures(program);
     const CurrentClosures current(&closures);

@@ -12,6 +12,16 @@ namespace tovu::jit::asmjit_impl {
 bool FnAsm::iteration_call(const MirStatement& s, const std::string& name) {
     const bool walk = name == mir::kIterate, rounds = name == mir::kIterationRounds,
                counts = name == mir::kIterationCounts;
+    // A local proved a number is one: the test of a function's two bodies
+    // (mir/optimizations/number_params.cpp) on a parameter every call
+    // hands a number takes no call.
+    if (counts && s.arg_count() == 1 && s.arg(0).reads_local() && s.arg(0).local < words_.size() &&
+        number_[s.arg(0).local] && s.dest < words_.size() && !number_[s.dest]) {
+        x86::Gp bit = word_reg();
+        cc_.mov(bit, a::Imm(1));
+        assign_word(s.dest, bool_to_word(bit));
+        return true;
+    }
     if (!(walk || rounds || counts) || !in_.runtime.list_layout.known || s.arg_count() != 1 ||
         !s.arg(0).reads_local() || s.arg(0).local >= words_.size() || number_[s.arg(0).local] ||
         s.dest >= words_.size())

@@ -36,6 +36,8 @@ struct QuietWalk {
         const MirOperand& callee = st.callee();
         if (callee.tag != MirConstant::FnRef) return false;
         const std::string& name = callee.constant.text;
+        // Whether a value is a number (the test of a function's two bodies).
+        if (name == mir::kIterationCounts) return true;
         if (auto it = callees.index.find(name); it != callees.index.end()) return function(it->second, depth - 1);
         if (!field_read_name(st, callees).empty()) return true;
         if (constructor_name(name, callees)) {

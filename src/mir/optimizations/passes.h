@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -147,6 +148,15 @@ std::size_t mir_fold_copied_returns(std::vector<MirFunction>& functions);
 // (mir/optimizations/kept_lengths.cpp); only where `len` is the built-in.
 // Returns how many it changed.
 std::size_t mir_keep_lengths(std::vector<MirFunction>& functions);
+
+// Gives a looping function a second body for calls whose parameters that
+// it does arithmetic on are numbers, the entry testing them once
+// (mir/optimizations/number_params.cpp); only where the number built-ins
+// it counts as arithmetic are the built-ins (`taken` names the program's
+// own), and for parameters `proved` does not already know are numbers.
+// Returns how many it split.
+std::size_t mir_split_number_params(std::vector<MirFunction>& functions, const std::set<std::string>& taken,
+                                    const std::function<bool(const MirFunction&, LocalId)>& proved);
 
 // Gives each web of a named local's assignments (those reaching one
 // reading, and those worked out from the local's own value) a local of its
