@@ -1619,6 +1619,16 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
                     std::find(item_names.begin(), item_names.end(), st.dest) == item_names.end())
                     item_names.push_back(st.dest), grew = true;
     }
+    // Whether a list_set or list_push on the way changes the item itself
+    // (the row of `list_set(t, h, list_set(t[h], j, f(v)))`): left in the
+    // list, it would be copied whole there.
+    bool item_changed = false;
+    auto changes_item = [&](const MirStatement& st) {
+        return st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef && st.arg_count() >= 1 &&
+               st.arg(0).reads_local() &&
+               std::find(item_names.begin(), item_names.end(), st.arg(0).local) != item_names.end() &&
+               changes_list(st.callee().constant.text);
+    };
     auto hands_item_over = [&](const MirStatement& st) {
         auto it = code_.callees.index.find(st.callee().constant.text);
         const FnShape& target = code_.callees.shapes[it->second];
@@ -1633,6 +1643,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     auto step = [&](BlockId b, std::size_t k) {
         const MirStatement& st = f_.blocks[b].statements[k];
         const std::optional<LocalId> dest = assigned_local(b, k);
+        item_changed = item_changed || changes_item(st);
         if (st.kind == MirStatementKind::Call) {
             const MirOperand& callee = st.callee();
             if (callee.tag != MirConstant::FnRef) return kRead;
@@ -1723,7 +1734,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     // for a callee that may build over it: an item only read, or swapped
     // with another (`t = xs[r]` put at `child`), is better shown where it
     // lies.
-    if (widened && !handed) ok = false;
+    if (widened && !handed && !item_changed) ok = false;
     if (!ok) guards.clear();
     if (!ok || guards.empty()) put_back_apart_.clear();
     return ok && !guards.empty();
