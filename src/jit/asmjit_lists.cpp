@@ -1538,8 +1538,29 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         }
         return true;
     };
+    // Or read again from one field of one value (`list_set(qs, t.prio,
+    // list_push(qs[t.prio], n))`): a member read runs nothing of the
+    // program's and gives the same for a local nothing assigns between.
+    auto same_member = [&](LocalId j, BlockId b, std::size_t k) {
+        if (b != block_ || !i || number_[i] != number_[j]) return false;
+        const MirStatement* di = only_def_before(i, statement_k_);
+        const MirStatement* dj = only_def_before(j, k);
+        if (!di || !dj) return false;
+        const std::string_view fi = field_read_name(*di, code_.callees), fj = field_read_name(*dj, code_.callees);
+        if (fi.empty() || fi != fj) return false;
+        auto value_of = [](const MirStatement& d) {
+            return d.kind == MirStatementKind::FieldGet ? d.operands[0].local : d.arg(0).local;
+        };
+        const LocalId v = value_of(*di);
+        if (v != value_of(*dj)) return false;
+        const auto& sts = f_.blocks[block_].statements;
+        const std::size_t at_i = static_cast<std::size_t>(di - sts.data()), at_j = static_cast<std::size_t>(dj - sts.data());
+        for (std::size_t m = std::min(at_i, at_j) + 1; m < std::max(at_i, at_j); ++m)
+            if (assigned_local(block_, m) == v) return false;
+        return true;
+    };
     auto same_index = [&](const MirOperand& o, BlockId b, std::size_t k) {
-        if (i) return o.reads_local() && (o.local == i || same_arithmetic(o.local, b, k));
+        if (i) return o.reads_local() && (o.local == i || same_arithmetic(o.local, b, k) || same_member(o.local, b, k));
         return (o.tag == MirConstant::Int || o.tag == MirConstant::Float) &&
                constant_double(o) == constant_double(index);
     };
