@@ -3,6 +3,7 @@
 
 local WEEKS, AGENTS, PLACES = 468, 36, 1000000
 local seed = 4242
+local floor = math.floor
 
 local function rnd(n)
   seed = (seed * 16807) % 2147483647
@@ -61,7 +62,7 @@ for hour = 0, WEEKS * 168 - 1 do
   for a = 0, AGENTS - 1 do
     local ag = agents[a]
     if ag.ticket >= 0 and ag.busy_until <= hour then
-      local c, i = ag.ticket // PLACES, ag.ticket % PLACES
+      local c, i = floor(ag.ticket / PLACES), ag.ticket % PLACES
       local t = cats[c][i]
       if rnd(20) == 0 then
         cats[c][i] = ticket(t.id, t.cat, t.prio, t.opened, hour + promise(t.prio), { tag = "Waiting" }, t.escalations, t.reopens + 1)
@@ -79,7 +80,7 @@ for hour = 0, WEEKS * 168 - 1 do
         local q, h = queues[p], heads[p]
         while h < qlens[p] and got < 0 do
           local n = q[h]
-          local t = cats[n // PLACES][n % PLACES]
+          local t = cats[floor(n / PLACES)][n % PLACES]
           if waiting(t) and t.prio == p then got = n end
           h = h + 1
         end
@@ -87,7 +88,7 @@ for hour = 0, WEEKS * 168 - 1 do
         p = p + 1
       end
       if got >= 0 then
-        local c, i = got // PLACES, got % PLACES
+        local c, i = floor(got / PLACES), got % PLACES
         local t = cats[c][i]
         cats[c][i] = ticket(t.id, t.cat, t.prio, t.opened, t.due, { tag = "Working", ag.id }, t.escalations, t.reopens)
         ag = agent(ag.id, ag.shift, hour + 2 + rnd(12), got, ag.solved)
@@ -99,7 +100,7 @@ for hour = 0, WEEKS * 168 - 1 do
     local q = queues[p]
     for h = heads[p], qlens[p] - 1 do
       local n = q[h]
-      local c, i = n // PLACES, n % PLACES
+      local c, i = floor(n / PLACES), n % PLACES
       local t = cats[c][i]
       if waiting(t) and t.prio == p and t.due < hour then
         cats[c][i] = ticket(t.id, t.cat, p - 1, t.opened, hour + promise(p - 1), { tag = "Escalated", t.escalations + 1 }, t.escalations + 1, t.reopens)
@@ -111,7 +112,7 @@ for hour = 0, WEEKS * 168 - 1 do
   if hour % (168 * 36) == 0 then
     local w = 0
     for p = 0, 3 do w = w + qlens[p] - heads[p] end
-    print("week " .. hour // 168 .. " tickets " .. count .. " waiting " .. w .. " escalated " .. escalated .. " reopened " .. reopened)
+    print("week " .. floor(hour / 168) .. " tickets " .. count .. " waiting " .. w .. " escalated " .. escalated .. " reopened " .. reopened)
   end
 end
 for a = 0, AGENTS - 1 do
