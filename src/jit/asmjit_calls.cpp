@@ -609,6 +609,11 @@ std::uint64_t FnAsm::items_of_changed_lists(const MirStatement& s, std::uint64_t
     for (std::size_t i = 0; i < s.arg_count() && i < 64; ++i) {
         if (!((bits >> i) & 1u) || !s.arg(i).reads_local()) continue;
         const LocalId l = s.arg(i).local;
+        // Only a word of the local's own: no parameter's, view's or split
+        // local's.
+        if (l <= f_.param_count || l >= f_.local_count() || alias_[l] || number_[l] || borrowed(l) ||
+            view_locals_.count(l) || split_of(l))
+            continue;
         for (std::size_t k = statement_k_; k-- > 0;) {
             if (assigned_local(block_, k) != l) continue;
             const MirStatement& def = sts[k];
