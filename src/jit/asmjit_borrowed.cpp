@@ -290,7 +290,9 @@ std::optional<std::pair<BlockId, std::size_t>> FnAsm::lend_to_call(
         if (!grid || !parent_stays(grid, db, dk, b, k, defs)) return std::nullopt;
         chain.push_back(grid);
     }
-    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k)) return std::nullopt;
+    if (view_blocks_let_go(chain, db, dk, b, k) || view_blocks_change(chain, db, dk, b, k) ||
+        view_blocks_take(chain, db, dk, b, k))
+        return std::nullopt;
     views_.insert({db, dk});
     // A text too: the callee only reads it, where it lies.
     text_views_.insert({db, dk});
@@ -437,7 +439,8 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                 pure = pure && read_of_it;
                 for (std::size_t c = 0; c < chain.size(); ++c)
                     stays = stays && (fixed[c] || parent_stays(chain[c], db, dk, b, k, defs));
-                stays = stays && !view_blocks_let_go(chain, db, dk, b, k) && !view_blocks_change(chain, db, dk, b, k);
+                stays = stays && !view_blocks_let_go(chain, db, dk, b, k) && !view_blocks_change(chain, db, dk, b, k) &&
+                        !view_blocks_take(chain, db, dk, b, k);
             });
             if (!only_read || count == 0 || (count < 2 && !pure) || !stays || item_taken_at(db, dk)) continue;
             views_.insert({db, dk});
@@ -779,6 +782,26 @@ bool FnAsm::view_blocks_change(const std::vector<LocalId>& chain, BlockId def_bl
             const LocalId changed = root(st.operands[1].local);
             for (const LocalId l : chain)
                 if (root(l) == changed) return true;
+        }
+    }
+    return false;
+}
+
+bool FnAsm::view_blocks_take(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                             BlockId use_block, std::size_t use_k) {
+    for (const StatementSpan& span : view_spans(def_block, def_k, use_block, use_k)) {
+        const auto& sts = f_.blocks[span.block].statements;
+        for (std::size_t k = span.from; k < span.to && k < sts.size(); ++k) {
+            const MirStatement& st = sts[k];
+            if (st.kind != MirStatementKind::IndexGet || st.operands.empty() || !st.operands[0].reads_local() ||
+                (span.block == def_block && k == def_k))
+                continue;
+            const LocalId from = st.operands[0].local;
+            // A view's list is no one's to take from anyway.
+            if (view_locals_.count(from)) continue;
+            bool on_chain = false;
+            for (const LocalId l : chain) on_chain = on_chain || root(l) == root(from);
+            if (on_chain && item_taken_at(span.block, k)) return true;
         }
     }
     return false;

@@ -589,7 +589,13 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     // is next assigned: what it captured has one holder less for what
     // follows (`options = list_filter(dirs, |d| grid[d[1]][d[0]] == "#")`,
     // then `grid = carve(grid, x, y)` changes the grid in place).
-    const std::uint64_t closures = in_.runtime.release ? closures_made(s, last_readings(s)) : 0;
+    // So does an item of a list this block changes later, read for the
+    // last time here (`t = list_get(rows[c], j)` before `rows =
+    // list_set(rows, c, list_set(rows[c], j, T(t.a)))`): kept until its
+    // local is next assigned, it is a second holder of the row, which the
+    // change then copies whole.
+    const std::uint64_t closures =
+        in_.runtime.release ? closures_made(s, last_readings(s)) | items_of_changed_lists(s, last_readings(s)) : 0;
     r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
     for (std::size_t i = 0; i < n && i < 64; ++i) {
         if (!((closures >> i) & 1u)) continue;
@@ -599,6 +605,42 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     }
     release_temps();
     assign_word(s.dest, r);
+}
+
+// Of the argument bits `bits` of `s`, those whose local this block made
+// by an item read of a list that a later statement of the block hands to
+// list_set or list_push by name.
+std::uint64_t FnAsm::items_of_changed_lists(const MirStatement& s, std::uint64_t bits) const {
+    if (!bits || block_ >= f_.blocks.size()) return 0;
+    const auto& sts = f_.blocks[block_].statements;
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < s.arg_count() && i < 64; ++i) {
+        if (!((bits >> i) & 1u) || !s.arg(i).reads_local()) continue;
+        const LocalId l = s.arg(i).local;
+        // Only a word of the local's own: no parameter's, view's or split
+        // local's.
+        if (l <= f_.param_count || l >= f_.local_count() || alias_[l] || number_[l] || borrowed(l) ||
+            view_locals_.count(l) || split_of(l))
+            continue;
+        for (std::size_t k = statement_k_; k-- > 0;) {
+            if (assigned_local(block_, k) != l) continue;
+            const MirStatement& def = sts[k];
+            if (def.kind != MirStatementKind::IndexGet || def.operands.empty() || !def.operands[0].reads_local())
+                break;
+            const LocalId list = root(def.operands[0].local);
+            for (std::size_t j = statement_k_ + 1; j < sts.size(); ++j) {
+                const MirStatement& later = sts[j];
+                if (later.kind == MirStatementKind::Call && later.callee().tag == MirConstant::FnRef &&
+                    later.arg_count() >= 1 && later.arg(0).reads_local() && root(later.arg(0).local) == list &&
+                    changes_list(later.callee().constant.text)) {
+                    found |= 1ull << i;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    return found;
 }
 
 // Of the argument bits `bits` of `s`, those whose local this block made

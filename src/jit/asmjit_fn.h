@@ -314,6 +314,14 @@ private:
                           std::size_t use_k);
     bool view_keeps(LocalId l) const;
     bool item_taken_at(BlockId db, std::size_t dk);
+    // Whether a view made at (def_block, def_k) and read at (use_block,
+    // use_k) would be live at another read of an item of a local of
+    // `chain` that moves the item out (item_taken_at): a view keeps its
+    // lists from being taken from, so the row of `t = rows[c][j]` read
+    // again for `rows = list_set(rows, c, list_set(rows[c], j, T(t.a)))`
+    // would stay held by the list and be copied whole at the change.
+    bool view_blocks_take(const std::vector<LocalId>& chain, BlockId def_block, std::size_t def_k,
+                          BlockId use_block, std::size_t use_k);
 
     // ---- loops on integers (asmjit_int_loops.cpp) ----
     // A loop whose numbers only ever add and subtract whole numbers (a
@@ -717,6 +725,7 @@ private:
     bool makes_value_of(const std::string& name) const;
     std::uint64_t made_records(const MirStatement& s, std::uint64_t bits) const;
     std::uint64_t closures_made(const MirStatement& s, std::uint64_t bits) const;
+    std::uint64_t items_of_changed_lists(const MirStatement& s, std::uint64_t bits) const;
     template <class Made>
     std::uint64_t made_by_calls(const MirStatement& s, std::uint64_t bits, Made&& made) const;
     // Per local of the function, the statements that assign it (after

@@ -1538,8 +1538,29 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
         }
         return true;
     };
+    // Or read again from one field of one value (`list_set(qs, t.prio,
+    // list_push(qs[t.prio], n))`): a member read runs nothing of the
+    // program's and gives the same for a local nothing assigns between.
+    auto same_member = [&](LocalId j, BlockId b, std::size_t k) {
+        if (b != block_ || !i || number_[i] != number_[j]) return false;
+        const MirStatement* di = only_def_before(i, statement_k_);
+        const MirStatement* dj = only_def_before(j, k);
+        if (!di || !dj) return false;
+        const std::string_view fi = field_read_name(*di, code_.callees), fj = field_read_name(*dj, code_.callees);
+        if (fi.empty() || fi != fj) return false;
+        auto value_of = [](const MirStatement& d) {
+            return d.kind == MirStatementKind::FieldGet ? d.operands[0].local : d.arg(0).local;
+        };
+        const LocalId v = value_of(*di);
+        if (v != value_of(*dj)) return false;
+        const auto& sts = f_.blocks[block_].statements;
+        const std::size_t at_i = static_cast<std::size_t>(di - sts.data()), at_j = static_cast<std::size_t>(dj - sts.data());
+        for (std::size_t m = std::min(at_i, at_j) + 1; m < std::max(at_i, at_j); ++m)
+            if (assigned_local(block_, m) == v) return false;
+        return true;
+    };
     auto same_index = [&](const MirOperand& o, BlockId b, std::size_t k) {
-        if (i) return o.reads_local() && (o.local == i || same_arithmetic(o.local, b, k));
+        if (i) return o.reads_local() && (o.local == i || same_arithmetic(o.local, b, k) || same_member(o.local, b, k));
         return (o.tag == MirConstant::Int || o.tag == MirConstant::Float) &&
                constant_double(o) == constant_double(index);
     };
@@ -1619,6 +1640,16 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
                     std::find(item_names.begin(), item_names.end(), st.dest) == item_names.end())
                     item_names.push_back(st.dest), grew = true;
     }
+    // Whether a list_set or list_push on the way changes the item itself
+    // (the row of `list_set(t, h, list_set(t[h], j, f(v)))`): left in the
+    // list, it would be copied whole there.
+    bool item_changed = false;
+    auto changes_item = [&](const MirStatement& st) {
+        return st.kind == MirStatementKind::Call && st.callee().tag == MirConstant::FnRef && st.arg_count() >= 1 &&
+               st.arg(0).reads_local() &&
+               std::find(item_names.begin(), item_names.end(), st.arg(0).local) != item_names.end() &&
+               changes_list(st.callee().constant.text);
+    };
     auto hands_item_over = [&](const MirStatement& st) {
         auto it = code_.callees.index.find(st.callee().constant.text);
         const FnShape& target = code_.callees.shapes[it->second];
@@ -1633,6 +1664,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     auto step = [&](BlockId b, std::size_t k) {
         const MirStatement& st = f_.blocks[b].statements[k];
         const std::optional<LocalId> dest = assigned_local(b, k);
+        item_changed = item_changed || changes_item(st);
         if (st.kind == MirStatementKind::Call) {
             const MirOperand& callee = st.callee();
             if (callee.tag != MirConstant::FnRef) return kRead;
@@ -1723,7 +1755,7 @@ bool FnAsm::item_put_back(const MirStatement& s, std::vector<const std::uint64_t
     // for a callee that may build over it: an item only read, or swapped
     // with another (`t = xs[r]` put at `child`), is better shown where it
     // lies.
-    if (widened && !handed) ok = false;
+    if (widened && !handed && !item_changed) ok = false;
     if (!ok) guards.clear();
     if (!ok || guards.empty()) put_back_apart_.clear();
     return ok && !guards.empty();

@@ -40,6 +40,9 @@ struct QuietWalk {
         if (name == mir::kIterationCounts) return true;
         if (auto it = callees.index.find(name); it != callees.index.end()) return function(it->second, depth - 1);
         if (!field_read_name(st, callees).empty()) return true;
+        // A match's test and part reads look at the value they are given
+        // alone.
+        if (name == kPatternTest || name == kPatternPart) return true;
         if (constructor_name(name, callees)) {
             if (!rt.constructor_guard) return false;
             keep(rt.constructor_guard(name));
