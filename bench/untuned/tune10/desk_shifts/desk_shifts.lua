@@ -66,7 +66,7 @@ for hour = 0, WEEKS * 168 - 1 do
   end
   escalated = escalated + escalate(tickets, queue, hour)
   if hour % (168 * 6) == 0 then
-    print("week " .. (hour // 168) .. " tickets " .. #tickets .. " waiting " .. #queue .. " escalated " .. escalated .. " reopened " .. reopened)
+    print("week " .. math.floor(hour / 168) .. " tickets " .. #tickets .. " waiting " .. #queue .. " escalated " .. escalated .. " reopened " .. reopened)
   end
 end
 for a = 1, #agents do print("agent " .. agents[a].id .. " solved " .. agents[a].solved) end
