@@ -1991,8 +1991,8 @@ JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures
 // which is what each call would have given.
 template <bool Map>
 void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
-                     bool takes, const runtime::PartTest* part, const runtime::ItemGather* gather, std::vector<Value>& answer,
-                     bool alike = false) {
+                     bool takes, const runtime::PartTest* part, const runtime::ItemGather* gather,
+                     std::vector<Value>& answer, bool alike = false) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     // A map answers every item. A filter's answer has room at once for
