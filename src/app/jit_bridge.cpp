@@ -2003,7 +2003,7 @@ private:
 // answer's word the caller's. A number that fits a word is the word itself:
 // nothing to make or release around the call. A closure that only reads
 // its parameter is lent a list or form where it lies.
-JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures, bool borrows,
+JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures, bool borrows, bool takes,
                      jit::CallFrames& frames, std::uint64_t depth) {
     if (x.is_number() && jit::number_fits_word(x.as_number())) {
         frames.depth = depth;
@@ -2017,7 +2017,8 @@ JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures
     const JitWord item = encode(runtime::clone_value(x));
     frames.depth = depth;
     const JitWord r = entry(item, captures);
-    release_word(item);
+    // A closure that takes its parameter released the copy itself.
+    if (!takes) release_word(item);
     return r;
 }
 
@@ -2032,8 +2033,8 @@ JitWord call_on_item(const Value& x, ClosureEntry entry, const JitWord* captures
 // which is what each call would have given.
 template <bool Map>
 void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
-                     const runtime::PartTest* part, const runtime::ItemGather* gather, std::vector<Value>& answer,
-                     bool alike = false) {
+                     bool takes, const runtime::PartTest* part, const runtime::ItemGather* gather,
+                     std::vector<Value>& answer, bool alike = false) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     // A map answers every item. A filter's answer has room at once for
@@ -2055,7 +2056,7 @@ void list_call_items(const runtime::ListRef& items, ClosureEntry entry, const Ji
             answer.push_back(runtime::clone_value(*item));
             continue;
         }
-        const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
+        const JitWord r = call_on_item(x, entry, captures, borrows, takes, frames, depth);
         if (jit::is_number_word(r)) {
             if (Map) answer.push_back(Value::number(std::bit_cast<double>(r)));
             continue;
@@ -2083,7 +2084,7 @@ bool answers_alike(const ClosureRecord& f) {
 
 // list_find's item: the first the closure answers true for, or null.
 const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const JitWord* captures, bool borrows,
-                       const runtime::PartTest* part) {
+                       bool takes, const runtime::PartTest* part) {
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -2092,7 +2093,7 @@ const Value* find_item(const runtime::ListRef& items, ClosureEntry entry, const 
             if (*hit) return &x;
             continue;
         }
-        const JitWord r = call_on_item(x, entry, captures, borrows, frames, depth);
+        const JitWord r = call_on_item(x, entry, captures, borrows, takes, frames, depth);
         if (r == jit::bool_word(true)) return &x;
         if (jit::is_record_word(r)) release_word(r);
     }
@@ -2141,6 +2142,7 @@ struct ListCallWork {
     ClosureEntry entry;
     const JitWord* captures;
     bool borrows;
+    bool takes;
     const ClosureRecord* f;
     JitWord* out;
     const runtime::PartTest* test = nullptr;
@@ -2151,7 +2153,7 @@ struct ListCallWork {
 bool list_call_work(ListCallWork& w) {
     return guarded([&] {
         if (w.id == runtime::BuiltinId::list_find) {
-            const Value* hit = find_item(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.test);
+            const Value* hit = find_item(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.takes, w.test);
             *w.out = hit ? encode(runtime::clone_value(*hit)) : jit::kUnitWord;
             return true;
         }
@@ -2166,9 +2168,10 @@ bool list_call_work(ListCallWork& w) {
             if (done) return true;
         }
         if (w.id == runtime::BuiltinId::list_map)
-            list_call_items<true>(w.xs->v.as_list(), w.entry, w.captures, w.borrows, nullptr, w.gather, answer,
+            list_call_items<true>(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.takes, nullptr, w.gather, answer,
                                   !w.gather && answers_alike(*w.f));
-        else list_call_items<false>(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.test, nullptr, answer);
+        else list_call_items<false>(w.xs->v.as_list(), w.entry, w.captures, w.borrows, w.takes, w.test, nullptr,
+                                       answer);
         return true;
     });
 }
@@ -2209,7 +2212,7 @@ bool list_call_work(ListCallWork& w) {
         id != runtime::BuiltinId::list_find)
         return false;
     ListCallWork work{xs, id, reinterpret_cast<ClosureEntry>(*f->head.entry), f->head.captures,
-                      (f->head.borrows & 1u) != 0, f, &out};
+                      (f->head.borrows & 1u) != 0, (f->head.takes & 1u) != 0, f, &out};
     // Reading a shape from the closure's body and its captures costs more
     // than the few calls of a short list it would spare (a chord's notes,
     // a record's parts): such a list is mapped by calling the closure.
@@ -2682,21 +2685,30 @@ JitWord h_pattern(const JitWord* args, std::uint64_t n) {
 // A closure value read back out of a list or a form and called with as
 // many arguments as its compiled function takes (`rules[r](x)`): called
 // as compiled code calls a closure it made, through a record of its own.
-bool call_made_closure(JitWord callee, const JitWord* args, std::uint64_t n, JitWord& out) {
+// The arguments of `given` are the caller's words handed over: one the
+// closure takes is its own, any other released after the call.
+bool call_made_closure(JitWord callee, const JitWord* args, std::uint64_t n, JitWord& out, std::uint64_t given = 0) {
     if (n < 1 || n > 3 || !jit::is_record_word(callee)) return false;
     const JitWord w = made_closure_word(callee, n);
     if (!w) return false;
     const jit::JitClosure& head = closure_of(w)->head;
     void* const entry = *head.entry;
     const JitWord* caps = head.captures;
+    // A parameter the closure takes gets a holder of its own, unless the
+    // caller gave its word up.
+    const std::uint64_t takes = head.takes;
+    JitWord a[3];
+    for (std::uint64_t i = 0; i < n; ++i) a[i] = (takes & ~given) >> i & 1u ? h_retain(args[i]) : args[i];
     switch (n) {
-        case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(args[0], caps); break;
-        case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(args[0], args[1], caps); break;
+        case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(a[0], caps); break;
+        case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(a[0], a[1], caps); break;
         default:
-            out = reinterpret_cast<JitWord (*)(JitWord, JitWord, JitWord, const JitWord*)>(entry)(args[0], args[1],
-                                                                                                  args[2], caps);
+            out = reinterpret_cast<JitWord (*)(JitWord, JitWord, JitWord, const JitWord*)>(entry)(a[0], a[1],
+                                                                                                  a[2], caps);
             break;
     }
+    for (std::uint64_t i = 0; i < n; ++i)
+        if ((given & ~takes) >> i & 1u) release_word(args[i]);
     release_word(w);
     return true;
 }
@@ -2709,6 +2721,21 @@ JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const 
         return take(mir_calls::call_value(interp(), decode(callee), std::string_view(name, len), decode_all(args, n)),
                     out);
     });
+    if (!ok) jit::jit_raise();
+    return out;
+}
+
+JitWord h_call_value_given(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
+                           std::uint64_t given) {
+    JitWord out = 0;
+    if (call_made_closure(callee, args, n, out, given)) return out;
+    bool ok = guarded([&] {
+        const mir_calls::OuterFrames outer(interp(), compiled_frames());
+        return take(mir_calls::call_value(interp(), decode(callee), std::string_view(name, len), decode_all(args, n)),
+                    out);
+    });
+    for (std::uint64_t i = 0; i < n && i < 64; ++i)
+        if (given >> i & 1u) release_word(args[i]);
     if (!ok) jit::jit_raise();
     return out;
 }
@@ -3034,10 +3061,13 @@ void h_release(JitWord w) { release_word(w); }
 
 // A new closure record's word, its head pointing at the compiled entry
 // (none: kNoClosureEntry) and its captures.
+// `borrows` carries the parameters the function takes in its high half
+// (jit::closure_bits).
 JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params, std::uint64_t borrows) {
     r->head.entry = entry;
     r->head.params = entry ? params : jit::kNoClosureEntry;
-    r->head.borrows = entry ? borrows : 0;
+    r->head.borrows = entry ? borrows & 0xffffffffu : 0;
+    r->head.takes = entry ? borrows >> 32 : 0;
     r->head.captures = r->captures.data();
     r->next = g_closures;
     if (g_closures) g_closures->prev = r;
@@ -3117,6 +3147,7 @@ jit::JitRuntime bridge_runtime() {
     rt.pattern_test = h_pattern<true>;
     rt.pattern_part = h_pattern<false>;
     rt.call_value = h_call_value;
+    rt.call_value_given = h_call_value_given;
     rt.make_closure = h_make_closure;
     rt.resolve = h_resolve;
     rt.resolve_function = h_resolve_function;

@@ -54,8 +54,8 @@ std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
 // The arguments of a call of a compiled function that read a word
 // local for the last time (no later statement reads it before it is
 // assigned again), once each, other than the call's destination: their
-// bits. A closure's function borrows its parameters, as any function
-// borrows those it only reads (the caller's to release); a local that
+// bits. A closure's function borrows its parameters but those it takes,
+// as any function borrows those it only reads (the caller's to release); a local that
 // shares its register with a parameter copy, and the result, stay.
 std::uint64_t FnAsm::last_readings(const MirStatement& s) {
     if (!release_ || inlined_ || block_ >= f_.blocks.size()) return 0;
@@ -70,10 +70,12 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
         // parameter's word on when neither it nor any local sharing that
         // register is read again.
         const LocalId p = alias_[l];
-        const bool own_alias = p != 0 && !shape_.closure && !borrowed(p) && p <= f_.param_count;
+        const bool own_alias =
+            p != 0 && (!shape_.closure || takes_param(p)) && !borrowed(p) && p <= f_.param_count;
         if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || plain_[l] ||
             in_.types.is_bool(f_.name, l) || (alias_[l] && !own_alias) || view_keeps(l) || borrowed(l) ||
-            aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
+            aliased_[l] || (shape_.closure && l <= f_.param_count && !takes_param(l)) ||
+            single_argument_reading(s, l) != (1ull << i))
             continue;
         if (own_alias && (s.dest == p || alias_[s.dest] == p || view_keeps(p))) continue;
         if (!live) live = &statement_live(block_);
@@ -98,10 +100,14 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
 // and the locals that share their registers but for those of
 // parameter_copy_is_last.
 bool FnAsm::copy_is_last_reading(const MirStatement& s) {
-    if (!release_ || inlined_ || shape_.closure || block_ >= f_.blocks.size() || s.kind != MirStatementKind::Use ||
+    if (!release_ || inlined_ || block_ >= f_.blocks.size() || s.kind != MirStatementKind::Use ||
         s.operands.empty() || !s.operands[0].reads_local())
         return false;
     const LocalId l = s.operands[0].local;
+    // A closure's function owns only the parameters it takes.
+    if (shape_.closure)
+        return l >= 1 && l < f_.local_count() && takes_param(l <= f_.param_count ? l : alias_[l]) &&
+               parameter_copy_is_last(s, l);
     if (l >= 1 && l < f_.local_count() && (l <= f_.param_count || alias_[l])) return parameter_copy_is_last(s, l);
     if (l == 0 || l <= f_.param_count || l == s.dest || l >= f_.local_count() || s.dest >= f_.local_count() ||
         number_[l] || never_record(l) || alias_[l] || aliased_[l] || view_keeps(l) || borrowed(l) ||
@@ -151,6 +157,23 @@ std::uint64_t borrow_bits(const FnShape& shape) {
     return bits;
 }
 
+// The parameters a closure's function takes (JitClosure::takes): the word
+// parameters it changes or keeps, when it frees words at all. Of the
+// first 32, which closure_bits has room for.
+std::uint64_t take_bits(const FnShape& shape, bool release) {
+    if (!shape.closure || !release) return 0;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < shape.borrowed_params.size() && i < shape.number_params.size() && i < 32; ++i)
+        if (!shape.borrowed_params[i] && !shape.number_params[i]) bits |= std::uint64_t{1} << i;
+    return bits;
+}
+
+// The bits the runtime's make_closure and resolve_function are given:
+// the borrows in the low half, the takes in the high one.
+std::uint64_t closure_bits(const FnShape& shape, bool release) {
+    return (borrow_bits(shape) & 0xffffffffu) | take_bits(shape, release) << 32;
+}
+
 // A closure value: its function's slot (when compiled) and the
 // captured words, which the runtime copies.
 void FnAsm::make_closure(const MirStatement& s) {
@@ -160,7 +183,7 @@ void FnAsm::make_closure(const MirStatement& s) {
     if (auto it = callees.index.find(symbol); it != callees.index.end() && callees.shapes[it->second].closure) {
         slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
         params = callees.shapes[it->second].number_params.size();
-        borrows = borrow_bits(callees.shapes[it->second]);
+        borrows = closure_bits(callees.shapes[it->second], in_.release_in(callees.functions[it->second]->name));
     }
     x86::Gp arr = store_args(s, 2);
     std::uint64_t len = 0;
@@ -183,6 +206,15 @@ void FnAsm::call_value(const MirStatement& s) {
     x86::Gp fn = word_of(callee);
     std::vector<x86::Gp> words;
     for (std::size_t i = 0; i < n; ++i) words.push_back(word_of(s.arg(i)));
+    // Locals read here for the last time, or the one the result overwrites
+    // (`doc = f(doc)`), but for the callee's own: handed to a closure that
+    // takes them, released after the call otherwise.
+    std::uint64_t last = release_ ? last_readings(s) | taken_argument(s) : 0;
+    for (std::size_t i = 0; i < n && i < 64; ++i)
+        if (callee.reads_local() && s.arg(i).reads_local() && s.arg(i).local == callee.local) last &= ~(1ull << i);
+    std::vector<LocalId> emptied;
+    for (std::size_t i = 0; i < n && i < 64; ++i)
+        if (last >> i & 1u) emptied.push_back(s.arg(i).local);
     x86::Gp r = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     {
@@ -191,6 +223,21 @@ void FnAsm::call_value(const MirStatement& s) {
         x86::Gp rec = record_address(fn);
         cc_.cmp(x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, params))), a::Imm(n));
         cc_.jne(slow);
+        // A parameter the closure takes gets a holder of its own: the
+        // word itself when the local is not read again, else a new one.
+        x86::Gp takes;
+        if (release_ && n > 0) {
+            takes = word_reg();
+            cc_.mov(takes, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, takes))));
+            for (std::size_t i = 0; i < n && i < 32; ++i) {
+                if (last >> i & 1u) continue;
+                a::Label kept = cc_.newLabel();
+                cc_.bt(takes, a::Imm(i));
+                cc_.jnc(kept);
+                retain_word(words[i]);  // the same word, counted once more
+                cc_.bind(kept);
+            }
+        }
         x86::Gp target = word_reg();
         cc_.mov(target, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, entry))));
         cc_.mov(target, x86::qword_ptr(target));
@@ -213,6 +260,16 @@ void FnAsm::call_value(const MirStatement& s) {
         for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
         if (frame_) write_copied_frames(false);
         node->setRet(0, r);
+        for (std::size_t i = 0; i < n && i < 64; ++i) {
+            if (!(last >> i & 1u)) continue;
+            a::Label given = cc_.newLabel();
+            if (i < 32) {
+                cc_.bt(takes, a::Imm(i));
+                cc_.jc(given);
+            }
+            release_word(words[i]);
+            cc_.bind(given);
+        }
         cc_.jmp(done);
     }
     cc_.bind(slow);
@@ -227,8 +284,18 @@ void FnAsm::call_value(const MirStatement& s) {
     x86::Gp p = text_address(local_name, &len);
     // The helper may run program code: it counts this call's frame.
     set_callee_depth();
-    invoke(in_.runtime.call_value, kWordType, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, r);
+    if (last && in_.runtime.call_value_given) {
+        invoke(in_.runtime.call_value_given, kWordType,
+               {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(last))})
+            ->setRet(0, r);
+    } else {
+        invoke(in_.runtime.call_value, kWordType, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))})
+            ->setRet(0, r);
+        // That call keeps nothing it is given.
+        for (LocalId l : emptied) release_word(words_[l]);
+    }
     cc_.bind(done);
+    unit_after_call(emptied, {});
     release_temps();
     assign_word(s.dest, r);
 }

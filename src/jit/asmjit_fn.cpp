@@ -615,9 +615,8 @@ void FnAsm::forget_units(const MirStatement& s) {
 // counts each of its items).
 std::size_t FnAsm::released_words(const std::vector<bool>& assigned) const {
     std::size_t words = 0;
-    const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
-    for (LocalId l = first; l < f_.local_count() && l < assigned.size(); ++l) {
-        if (l > f_.param_count && !assigned[l]) continue;
+    for (LocalId l = 1; l < f_.local_count() && l < assigned.size(); ++l) {
+        if ((l > f_.param_count && !assigned[l]) || !owns_at_end(l)) continue;
         if (split_of(l)) words += l < split_words_.size() ? split_words_[l].size() : 0;
         else if (!number_[l] && !never_record(l) && !borrowed(l) && !passing_[l]) ++words;
     }

@@ -133,6 +133,10 @@ std::vector<bool> fields_changed(const MirFunction& f, const Callees& callees, c
 // The parameters a closure's function only reads, as JitClosure::borrows
 // holds them (asmjit_calls.cpp).
 std::uint64_t borrow_bits(const FnShape& shape);
+// The parameters a closure's function takes, as JitClosure::takes holds
+// them, and both sets as the runtime is given them (asmjit_calls.cpp).
+std::uint64_t take_bits(const FnShape& shape, bool release);
+std::uint64_t closure_bits(const FnShape& shape, bool release);
 
 // Sets every shape's borrowed_params (asmjit_borrowed.cpp).
 void find_borrowed_parameters(Callees& callees, const JitRuntime& runtime);
@@ -277,6 +281,14 @@ private:
         return !shape_.closure && !inlined_ && l >= 1 && l <= shape_.borrowed_params.size() &&
                shape_.borrowed_params[l - 1];
     }
+    // A parameter of a closure's function that it owns (take_bits).
+    bool takes_param(LocalId l) const {
+        return shape_.closure && !inlined_ && l >= 1 && l <= 32 && (take_bits(shape_, release_) >> (l - 1) & 1u);
+    }
+    // Whether the function releases parameter or local `l` at its end:
+    // a closure's function borrows its arguments and captured words but
+    // for the parameters it takes.
+    bool owns_at_end(LocalId l) const { return !shape_.closure || l > f_.param_count || takes_param(l); }
     void find_views();
     const MirOperand* view_source(const MirStatement& def, bool parts) const;
     bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,

@@ -561,9 +561,9 @@ void FnAsm::terminator(const MirTerminator& t) {
                     // path, which may leave some of them unassigned where
                     // the first path did not: those keep their first unit.
                     if (release_) {
-                        const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
-                        for (LocalId l = first; l < f_.local_count(); ++l)
-                            if ((l <= f_.param_count || assigned[l]) && !alias_[l]) note_release(l, kBlockEnd);
+                        for (LocalId l = 1; l < f_.local_count(); ++l)
+                            if ((l <= f_.param_count || assigned[l]) && !alias_[l] && owns_at_end(l))
+                                note_release(l, kBlockEnd);
                     }
                     cc_.jmp(same->second);
                     break;
@@ -583,10 +583,11 @@ void FnAsm::terminator(const MirTerminator& t) {
             if (release_) {
                 // A function owns its parameters (its callers hand over
                 // copies) but those it only reads; a closure's function
-                // borrows its arguments and captured words.
-                const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
-                for (LocalId l = first; l < f_.local_count(); ++l) {
-                    if (number_[l] || never_record(l) || borrowed(l) || passing_[l] || split_of(l)) continue;
+                // borrows its arguments and captured words but for the
+                // parameters it takes.
+                for (LocalId l = 1; l < f_.local_count(); ++l) {
+                    if (number_[l] || never_record(l) || borrowed(l) || passing_[l] || split_of(l) || !owns_at_end(l))
+                        continue;
                     if (l > f_.param_count && !assigned[l]) continue;
                     a::BaseNode* edge = edge_release_begin(l, kBlockEnd);
                     note_release(l, kBlockEnd, edge != nullptr);

@@ -317,7 +317,8 @@ x86::Gp FnAsm::word_of(const MirOperand& o) {
             it != callees.index.end() && callees.shapes[it->second].closure) {
             const auto slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
             const std::uint64_t params = callees.shapes[it->second].number_params.size();
-            const std::uint64_t borrows = borrow_bits(callees.shapes[it->second]);
+            const std::uint64_t borrows =
+                closure_bits(callees.shapes[it->second], in_.release_in(callees.functions[it->second]->name));
             x86::Gp r = call_word(in_.runtime.resolve_function, {w(p), w(imm_word(len)), w(imm_word(slot)),
                                                                  w(imm_word(params)), w(imm_word(borrows))});
             temps_.push_back({r, false});

@@ -128,6 +128,10 @@ struct JitRuntime {
     // for a computed callee) and decides when the value is not a function.
     JitWord (*call_value)(JitWord callee, const char* name, std::uint64_t len, const JitWord* args,
                           std::uint64_t n) = nullptr;
+    // The same with the arguments of `given` (bit i: argument i) handed
+    // over: the caller's own words, which the call keeps or releases.
+    JitWord (*call_value_given)(JitWord callee, const char* name, std::uint64_t len, const JitWord* args,
+                                std::uint64_t n, std::uint64_t given) = nullptr;
     // A closure value of the closure function `symbol` over borrowed
     // captured words; `entry` and `params` go to its JitClosure (null and
     // kNoClosureEntry when its function is not compiled).

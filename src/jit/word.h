@@ -61,6 +61,11 @@ struct JitClosure {
     // never keeping the word past the call: a caller may lend it an item
     // or field where it lies. 0 without a compiled function.
     std::uint64_t borrows = 0;
+    // The parameters the compiled function owns (it changes or keeps
+    // them, and releases them at its end): a caller hands each over with a
+    // holder of its own, so that a list given up (`doc = undo(doc)`) has
+    // the one holder and changes in place. Never a bit of `borrows`.
+    std::uint64_t takes = 0;
 };
 inline constexpr std::uint64_t kNoClosureEntry = ~0ull;
 

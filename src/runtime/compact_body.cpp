@@ -2329,8 +2329,8 @@ private:
 
     bool unread_after(const lang::CallExpr& c, std::int32_t t) const {
         if (places_.empty() || t < 0 || t >= 64) return false;
-        const ItemReads reads{t, 0, nullptr, &c, true};
-        const ItemReads again_reads{t, 0, nullptr, nullptr, true};
+        const ItemReads reads{t, 0, nullptr, &c, true, out_.layout};
+        const ItemReads again_reads{t, 0, nullptr, nullptr, true, out_.layout};
         // Where the call is an item of `list`: whether no item after it reads `t`.
         auto later_items_clear = [&](const lang::ArrayExpr& list) {
             const auto& items = list.elems;
@@ -2735,6 +2735,9 @@ private:
         const lang::IndexExpr* self;
         const lang::CallExpr* self_call = nullptr;  // a call whose reads do not count
         bool any_item = false;                      // every item read counts, `item` or not
+        // The frame the code runs in: a closure made from its slots alone
+        // reads only the slots it captures. Without it a closure reads all.
+        const lang::FrameLayout* frame = nullptr;
 
         enum Scan { kClear, kRead, kRebound };
         // Statements in order from `from`, up to the first that reads the
@@ -2809,6 +2812,16 @@ private:
                         return any_item || ix.index->kind() != lang::Expr::Number ||
                                item_of(ix.index->known<lang::NumberExpr>().value) == item;
                     return expr(*ix.target) || expr(*ix.index);
+                }
+                case lang::Expr::Closure: {
+                    // `Ed(list_set(doc, i, t), |d| list_set(d, i, old))`: the
+                    // inverse kept captures i and old, not the document.
+                    const auto& c = e.known<lang::ClosureExpr>();
+                    if (!frame || !c.block || !c.layout || !closure_reads_frame_in_slots_only(*c.layout, *frame))
+                        return true;
+                    for (const auto& cap : c.layout->captures)
+                        if (cap.first == t) return true;
+                    return false;
                 }
                 default: return true;
             }

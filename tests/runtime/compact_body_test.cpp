@@ -2690,6 +2690,90 @@ bind start = do { print(via_part(make(4))(), " ", via_part(End)()) })",
     expect_in_place(forms, cases);
 }
 
+// An edit that gives back the changed list with a closure undoing it
+// (`Ed(list_set(doc, i, v), |d| list_set(d, i, old))`): the closure made
+// after the change captures only the names it reads, so the change takes
+// the list over and makes it in place. A closure that reads the list, in
+// this place or in a later round, keeps the list as it was.
+TEST(CompactBodies, ClosuresMadeAfterAChangeLeaveTheListToIt) {
+    const std::string forms = R"(form Ed { doc: list, undo: fn }
+fn set_line(doc, i, v) {
+    bind old = doc[i]
+    Ed(list_set(doc, i, v), |d| list_set(d, i, old))
+}
+fn undo_all(doc, undos) {
+    bind k = len(undos) - 1
+    while k >= 0 {
+        bind f = undos[k]
+        bind doc = f(doc)
+        bind k = k - 1
+    }
+    doc
+}
+)";
+    const InPlaceCase cases[] = {
+        {"the inverse captures the index and the old item",
+         R"(bind start = do {
+    bind doc = list_map(list_iota(300), |k| "line " + k)
+    bind undos = []
+    bind i = 0
+    while i < 400 {
+        bind r = set_line(doc, (i * 7) % 300, "edit " + i)
+        bind doc = r.doc
+        bind undos = list_push(undos, r.undo)
+        bind i = i + 1
+    }
+    print(doc[7], " ", doc[0])
+    bind doc = undo_all(doc, undos)
+    print(doc[7], " ", doc[0], " ", len(undos))
+})",
+         "edit 301 edit 300\nline 7 line 0 400\n", true},
+        {"the closure reads the list it is made beside",
+         R"(fn keep_old(doc, i, v) { Ed(list_set(doc, i, v), |d| doc) }
+bind start = do {
+    bind r = keep_old([1, 2, 3], 1, 9)
+    bind f = r.undo
+    print(r.doc, " ", f([]))
+})",
+         "[1, 9, 3] [1, 2, 3]\n", false},
+        {"a closure made in the round before reads the list",
+         R"(bind start = do {
+    bind doc = [0, 0, 0]
+    bind seen = []
+    bind i = 0
+    while i < 3 {
+        bind doc = list_set(doc, i, i + 1)
+        bind f = | | doc
+        bind seen = list_push(seen, f())
+        bind i = i + 1
+    }
+    print(doc, " ", seen)
+})",
+         "[1, 2, 3] [[1, 0, 0], [1, 2, 0], [1, 2, 3]]\n", false},
+        {"a closure that binds a name of the frame's own",
+         R"(fn with_bind(doc, i) {
+    bind old = doc[i]
+    Ed(list_set(doc, i, 0), |d| do {
+        bind doc = list_set(d, i, old)
+        doc
+    })
+}
+bind start = do {
+    bind r = with_bind([4, 5, 6], 2)
+    bind f = r.undo
+    print(r.doc, " ", f(r.doc))
+})",
+         "[4, 5, 0] [4, 5, 6]\n", false},
+        {"an index past the end still fails where it is read",
+         R"(bind start = do {
+    bind r = set_line([1, 2], 5, 0)
+    print(r.doc)
+})",
+         "error: index 5 out of bounds | start > set_line", false},
+    };
+    expect_in_place(forms, cases);
+}
+
 // A record read out of a list, its list grown and the record made anew by
 // its form's constructor and put back (`bind p = ps[k]`, `ps = list_set(ps,
 // k, P(p.name, list_push(p.hist, x)))`): the record leaves the list while
