@@ -3134,6 +3134,15 @@ JitWord constant_word(Value&& v) {
 }
 JitWord constant_text(std::string_view s) { return constant_word(Value::str(std::string(s))); }
 JitWord constant_number(double d) { return constant_word(Value::number(d)); }
+// A literal of constants made once: its items are the words' values (a
+// constant list among them shared, not copied). Compiled code changes no
+// constant in place, so the next round's literal is the same list.
+JitWord constant_list(const JitWord* items, std::size_t n) {
+    std::vector<Value> values;
+    values.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) values.push_back(argument_value(items, i, 0));
+    return constant_word(Value::list(std::move(values)));
+}
 
 jit::JitRuntime bridge_runtime() {
     jit::JitRuntime rt;
@@ -3183,6 +3192,7 @@ jit::JitRuntime bridge_runtime() {
     rt.variant_layout = checked_variant_layout();
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
+    rt.constant_list = constant_list;
     rt.ascii_texts = g_ascii_texts;
     return rt;
 }

@@ -608,6 +608,7 @@ private:
     void list_item_count(const x86::Gp& object, const x86::Gp& count);
     void list_literal(const MirStatement& s);
     std::optional<LocalId> dying_list(const MirStatement& s);
+    std::optional<JitWord> literal_constant(const MirStatement& s);
     bool literal_item_given(const MirStatement& s, std::size_t i);
     void give_literal_item(const x86::Gp& item, LocalId l, bool live);
     void literal_in_place(const MirStatement& s, LocalId local, const x86::Gp& list, const a::Label& made);
@@ -1013,6 +1014,9 @@ private:
     std::vector<std::unordered_set<std::size_t>> passing_reads_;
     // Per local, the text constant it only ever holds (find_text_constants).
     std::vector<const std::string*> text_constants_;
+    // Per local, the constant list a literal of constants gave it (literal_constant).
+    std::unordered_map<LocalId, std::pair<std::size_t, JitWord>> constant_lists_;  // block, list
+    std::vector<std::uint32_t> literal_uses_;
     // The statement being emitted: its index in block_.
     std::size_t statement_k_ = 0;
     // Parameters some local shares its register with (alias_).

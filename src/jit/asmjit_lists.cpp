@@ -1267,6 +1267,12 @@ void FnAsm::list_literal(const MirStatement& s) {
         assign_word(s.dest, call_word(rt.list_new, {w(arr), w(imm_word(n))}));
         return;
     }
+    if (const std::optional<JitWord> constant = literal_constant(s)) {
+        x86::Gp list = word_reg();
+        cc_.mov(list, imm_word(*constant));
+        assign_word(s.dest, list);
+        return;
+    }
     const JitListLayout& layout = rt.list_layout;
     a::Label made = cc_.newLabel();
     x86::Gp list = word_reg();
@@ -1297,6 +1303,56 @@ void FnAsm::list_literal(const MirStatement& s) {
     }
     cc_.bind(made);
     assign_word(s.dest, list);
+}
+
+// The constant list a literal of constants stands for, made once when the
+// function is compiled: `[[0, 4, 7], [0, 3, 7]]` in a loop then costs a
+// word's move, not a list and its items made and dropped every round (the
+// interpreter shares such a literal's value too). An item may be a text,
+// number, boolean or unit constant, or a local that an earlier literal of
+// this block made constant, which nothing else assigns or reads (an inner
+// list of a nested literal). Code changes no constant in place: a
+// list_push or list_set onto one copies it first.
+std::optional<JitWord> FnAsm::literal_constant(const MirStatement& s) {
+    const JitRuntime& rt = in_.runtime;
+    const std::size_t n = s.operands.size();
+    const LocalId count = f_.local_count();
+    if (!rt.constant_list || n == 0 || s.dest >= count || number_[s.dest] || split_of(s.dest)) return std::nullopt;
+    if (literal_uses_.empty()) {
+        // Per local, the statements that assign it and the operands that read it.
+        literal_uses_.assign(2 * static_cast<std::size_t>(count), 0);
+        for (const MirBlock& blk : f_.blocks) {
+            for (const MirStatement& st : blk.statements) {
+                if (is_assign(st.kind) && st.dest < count) ++literal_uses_[2 * st.dest];
+                else if (st.local < count) ++literal_uses_[2 * st.local + 1];
+                for (const MirOperand& o : st.operands)
+                    if (o.reads_local() && o.local < count) ++literal_uses_[2 * o.local + 1];
+            }
+            if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < count)
+                ++literal_uses_[2 * blk.terminator->discr.local + 1];
+        }
+    }
+    std::vector<JitWord> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const MirOperand& o = s.operands[i];
+        if (o.reads_local()) {
+            const LocalId l = o.local;
+            const auto made = constant_lists_.find(l);
+            if (made == constant_lists_.end() || made->second.first != block_ || l == 0 || l <= f_.param_count ||
+                l >= count || literal_uses_[2 * l] != 1 || literal_uses_[2 * l + 1] != 1 || alias_[l] || aliased_[l] ||
+                split_of(l))
+                return std::nullopt;
+            items[i] = made->second.second;
+            continue;
+        }
+        if (!o.is_constant()) return std::nullopt;
+        const std::optional<JitWord> word = constant_word(o, rt);
+        if (!word) return std::nullopt;
+        items[i] = *word;
+    }
+    const JitWord list = rt.constant_list(items.data(), n);
+    constant_lists_[s.dest] = {block_, list};
+    return list;
 }
 
 // An item of a list literal that a list_push, list_set or list_cat of

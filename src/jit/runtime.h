@@ -265,6 +265,9 @@ struct JitRuntime {
     // (release and retain leave them alone).
     JitWord (*constant_text)(std::string_view text) = nullptr;
     JitWord (*constant_number)(double d) = nullptr;
+    // At compile time: a list of the values of these constant words that
+    // lives as long as the program. Unset: list literals are made anew.
+    JitWord (*constant_list)(const JitWord* items, std::size_t n) = nullptr;
     // Per character of 7 bits, the constant text an item read of a text
     // gives (0 until the runtime made it). Unset: the runtime reads items.
     const JitWord* ascii_texts = nullptr;
