@@ -1,19 +1,21 @@
-// Locals let go where they die at a block's edge. A word local holds its
-// value until it is next assigned or the function returns, so a list
+// Locals let go where they die on a loop's way out. A word local holds
+// its value until it is next assigned or the function returns, so a list
 // bound inside a loop (`bind q = queues[p]` in a search) keeps a holder
 // past the loop's end, and the next change of the list it came from
 // copies the whole list instead of changing it in place. At the start of
-// a block, a local that a block jumping here may still hold and that no
-// path from here reads before assigning it again is released and left
-// unit: nothing reads it before its next value, whichever way the block
-// was entered.
+// a block a loop leaves to, a local that a block jumping here may still
+// hold and that no path from here reads before assigning it again is
+// released and left unit: nothing reads it before its next value,
+// whichever way the block was entered.
 #include "jit/asmjit_fn.h"
+#include "mir/loop_utils.h"
 
 namespace tovu::jit::asmjit_impl {
 
-// Which locals block b's start lets go: for every block, those live in a
-// block jumping to it (at its start or before its jump) but not at its
-// own start, kept to the word locals a release at a return would let go.
+// Which locals block b's start lets go: for every block a loop leaves
+// to, those live in a block jumping to it (at its start or before its
+// jump) but not at its own start, kept to the word locals a release at a
+// return would let go.
 // A local some view reads through, a view's own (it holds nothing), a
 // temporary whose reference moves on, one held as items and a parameter
 // stay as they are.
@@ -49,11 +51,47 @@ void FnAsm::find_dead_on_entry() {
             held[to].unite(liveness_->blocks[p].before_terminator);
         }
     }
+    // Only a loop's way out: a local dying at every branch's end would be
+    // freed at another moment of each round than its next value frees
+    // it, for nothing, and the allocator then reuses its memory worse.
+    std::vector<bool> way_out(nb, false);
+    for (const mir::LoopInfo& loop : mir::find_loops(f_))
+        for (BlockId e : loop.exits)
+            if (e < nb && threaded(e) < nb) way_out[threaded(e)] = true;
+    // A local no block from here on assigns again keeps its value to the
+    // return, where it is let go anyway (or, at the end of the run, never
+    // freed one by one): letting it go early only moves that cost ahead
+    // of the rest of the call. One assigned again somewhere on would be
+    // let go there; doing it here takes its holder away sooner.
+    std::vector<bool> reach(nb, false);
+    std::vector<BlockId> work;
+    BlockId reach_from = nb;
+    auto assigned_after = [&](BlockId from, LocalId l) {
+        if (reach_from != from) {
+            reach.assign(nb, false);
+            work.assign(1, from);
+            while (!work.empty()) {
+                const BlockId at = work.back();
+                work.pop_back();
+                if (at >= nb || reach[at]) continue;
+                reach[at] = true;
+                if (f_.blocks[at].terminator)
+                    for (BlockId t : successors(f_.blocks[at])) work.push_back(t);
+            }
+            reach_from = from;
+        }
+        for (BlockId at = 0; at < nb; ++at) {
+            if (!reach[at]) continue;
+            for (std::size_t k = 0; k < f_.blocks[at].statements.size(); ++k)
+                if (const std::optional<LocalId> d = assigned_local(at, k); d && *d == l) return true;
+        }
+        return false;
+    };
     for (BlockId b = 1; b < nb; ++b) {
-        if (!entered[b] || empty_[b]) continue;
+        if (!entered[b] || empty_[b] || !way_out[b]) continue;
         const LocalSet& live = liveness_->blocks[b].live_in;
         for (LocalId l : held[b].members())
-            if (l < n && eligible[l] && !live.contains(l)) dead_on_entry_[b].push_back(l);
+            if (l < n && eligible[l] && !live.contains(l) && assigned_after(b, l)) dead_on_entry_[b].push_back(l);
     }
 }
 

@@ -2,8 +2,8 @@
 // local keeps a holder until it is next assigned, so a change of the list
 // it came from, made after the loop or in another branch, copies the list
 // whole instead of changing it in place. Where no path reads the local
-// again before its next value, the compiled code lets it go at the block
-// it dies at. Each case pushes onto four queues of 300 numbers 300 times:
+// again before its next value, the compiled code lets it go on the
+// loop's way out. Each case pushes onto four queues of 300 numbers 300 times:
 // with the local still held, nearly every push copies its queue. A local
 // still read later must keep what it had.
 #include <gtest/gtest.h>
@@ -52,6 +52,8 @@ TEST(JitDeadOnEntry, AListLocalDeadAfterItsBlockNoLongerHoldsTheList) {
          "        }\n"
          "        bind queues = list_set(queues, p, list_push(queues[p], k))",
          "    print(found, \" \", len(queues[0]), \" \", queues[3][374])", "3600 375 299\n", true},
+        // A branch's end keeps what it bound (only a loop's way out lets
+        // go); the queue is copied, and the run prints the same.
         {"a queue read in one branch, pushed onto after the branches",
          "        if k % 2 == 0 {\n"
          "            bind q = queues[p]\n"
@@ -60,7 +62,7 @@ TEST(JitDeadOnEntry, AListLocalDeadAfterItsBlockNoLongerHoldsTheList) {
          "            bind found = found + 1\n"
          "        }\n"
          "        bind queues = list_set(queues, p, list_push(queues[p], k))",
-         "    print(found, \" \", len(queues[1]), \" \", queues[2][300])", "150 375 2\n", true},
+         "    print(found, \" \", len(queues[1]), \" \", queues[2][300])", "150 375 2\n", false},
         // Read again after the loop: the local keeps its queue as it was.
         {"a queue read after the loop that bound it",
          "        bind s = 0\n"
