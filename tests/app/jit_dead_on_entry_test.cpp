@@ -42,12 +42,18 @@ TEST(JitDeadOnEntry, AListLocalDeadAfterItsBlockNoLongerHoldsTheList) {
         bool in_place;
     };
     const Case cases[] = {
+        // The loop may change the queues (never does): the local holds
+        // its queue as a list of its own, not a view into them.
         {"a queue searched in a loop, then pushed onto after the loop",
          "        bind s = 0\n"
          "        while s < 4 {\n"
          "            bind q = queues[s]\n"
          "            bind h = 0\n"
-         "            while h < 3 && h < len(q) { bind found = found + q[h]\n bind h = h + 1 }\n"
+         "            while h < 3 && h < len(q) {\n"
+         "                bind found = found + q[h]\n"
+         "                if q[h] < 0 { bind queues = list_set(queues, s, []) }\n"
+         "                bind h = h + 1\n"
+         "            }\n"
          "            bind s = s + 1\n"
          "        }\n"
          "        bind queues = list_set(queues, p, list_push(queues[p], k))",
