@@ -339,6 +339,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         forget_lists();
         unit_now_.clear();
         if (i == 0) enter_kept_lists();
+        else release_dead_on_entry(i);
         const MirBlock& blk = f_.blocks[i];
         if (!blk.terminator) {
             cc_.ud2();

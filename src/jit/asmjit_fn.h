@@ -255,6 +255,11 @@ private:
     a::BaseNode* edge_release_begin(LocalId l, std::size_t k) const;
     void edge_release_end(LocalId l, a::BaseNode* before);
     void check_edge_units();
+    // ---- locals let go where they die at a block's start (asmjit_dead_on_entry.cpp) ----
+    void find_dead_on_entry();
+    void release_dead_on_entry(BlockId b);
+    std::vector<std::vector<LocalId>> dead_on_entry_;
+    bool dead_on_entry_found_ = false;
     void drop_edge_releases();
     // The label of the block emitted next (none after the last).
     a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
