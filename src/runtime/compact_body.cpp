@@ -1859,7 +1859,10 @@ private:
             return;
         }
         const std::int32_t mark = next_;
-        if (e.kind() == lang::Expr::BinOp) {
+        // `&&` and `||` are made whole, below, where a tree of them may
+        // be one kChain: split here, a body's last `a && b && c` became
+        // two chains too short to pay and went through the ops.
+        if (e.kind() == lang::Expr::BinOp && e.known<lang::BinOpExpr>().op < lang::BinaryOp::And) {
             // The value is built over an operand's temporary, which the
             // operation reads before it writes.
             const auto& b = e.known<lang::BinOpExpr>();
