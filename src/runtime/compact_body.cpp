@@ -979,27 +979,12 @@ private:
     // comparisons of names and numbers alone (`i < na && j < nb`, a merge's
     // loop), and two tests of items (`line[i] != -1 && line[i] != v`), cost
     // less as the compare-and-join ops they are made into anyway.
-    std::optional<compact::Chain> chain_plan(const lang::Expr& e) {
+    bool logic_chain(const lang::Expr& e, std::int32_t dst) {
         auto chain = compact::plan_logic_chain(e, out_.named, [this](const lang::Expr& k) { return constant_of(k); });
         if (!chain || chain->tests.size() < 3 ||
             std::none_of(chain->needs.begin(), chain->needs.end(),
                          [](const compact::ChainNeed& nd) { return nd.kind == compact::ChainNeed::kList; }))
-            return std::nullopt;
-        return chain;
-    }
-
-    // Whether `e` would be a kChain, asked with nothing left behind (the
-    // plan's constants are made again when the chain is).
-    bool chain_would_form(const lang::Expr& e) {
-        const std::size_t consts = out_.consts.size();
-        const bool forms = chain_plan(e).has_value();
-        out_.consts.erase(out_.consts.begin() + static_cast<std::ptrdiff_t>(consts), out_.consts.end());
-        return forms;
-    }
-
-    bool logic_chain(const lang::Expr& e, std::int32_t dst) {
-        auto chain = chain_plan(e);
-        if (!chain) return false;
+            return false;
         out_.chains.push_back(std::move(*chain));
         const std::size_t at = emit(Code::kChain, dst, static_cast<std::int32_t>(out_.chains.size() - 1));
         in_chain_ = true;
@@ -1874,10 +1859,7 @@ private:
             return;
         }
         const std::int32_t mark = next_;
-        // A tree of `&&` and `||` that is one kChain is made whole, below:
-        // split here, a body's last `a && b && c` became two chains too
-        // short to pay and went through the ops. Any other is made here.
-        if (e.kind() == lang::Expr::BinOp && !(e.known<lang::BinOpExpr>().op >= lang::BinaryOp::And && chain_would_form(e))) {
+        if (e.kind() == lang::Expr::BinOp) {
             // The value is built over an operand's temporary, which the
             // operation reads before it writes.
             const auto& b = e.known<lang::BinOpExpr>();

@@ -5045,16 +5045,6 @@ ItemCalls::ItemCalls(Interpreter& in, const Value& fn) : in_(in), fn_(fn) {
     for (const auto& cap : layout.captures)
         if (static_cast<std::size_t>(cap.second) < bound_) bound_ = static_cast<std::size_t>(cap.second);
     compact_ = compact_of_closure(in, fv.body, fv.layout);
-    if (compact_ && !compact_->ops.empty() && compact_->ops[0].code == compact::Code::kChain) {
-        const compact::Op& head = compact_->ops[0];
-        const compact::Chain& ch = compact_->chains[static_cast<std::size_t>(head.b)];
-        const auto end = static_cast<std::size_t>(head.c);
-        // No top-level name read (that is the machine's to check) and the
-        // chain's value the body's answer.
-        if (ch.globals.empty() && !ch.jumps && end < compact_->ops.size() &&
-            compact_->ops[end].code == compact::Code::kRet && compact_->ops[end].a == head.a)
-            chain_ = &ch;
-    }
     mark_ = in.slots.mark();
     slots_ = in.slots.push(compact_ ? static_cast<std::size_t>(compact_->slots) + kCompactFirstSlots : size_);
     place_captures(fv, slots_);
@@ -5091,14 +5081,6 @@ EvalResult ItemCalls::call(Value& arg) {
             Value out(*picked);
             slots_[layout.param_slots[0]] = Value::absent();
             return out;
-        }
-    }
-    if (chain_ && !in_.cancelled()) {
-        // Its leaves read only the frame and cannot fail (else -1): no
-        // trace name or depth of its own can be seen, as above.
-        if (const int v = compact::logic_chain_value(*chain_, slots_, compact_->consts.data(), nullptr); v >= 0) {
-            slots_[layout.param_slots[0]] = Value::absent();
-            return Value::boolean(v != 0);
         }
     }
     if (compact_) {

@@ -17,9 +17,6 @@ struct Interpreter;
 struct FnDef;
 struct CompactFn;
 class Scope;
-namespace compact {
-struct Chain;
-}
 
 // The value of one expression in a scope, or the Flow that stopped it.
 EvalResult eval_expr(Interpreter& interp, const lang::Expr& e, Scope& scope);
@@ -66,9 +63,6 @@ private:
     // A body the compact machine runs, in these slots (its temporaries
     // after the named ones): what the quick forms leave runs there.
     const CompactFn* compact_ = nullptr;
-    // A compact body that is one `&&` / `||` chain and its answer: tested
-    // here, the machine entered only when the chain cannot be told.
-    const compact::Chain* chain_ = nullptr;
     std::size_t bound_ = 0;   // the slots the body binds, first in the frame
     std::size_t size_ = 0;
     SlotStack::Mark mark_{};
