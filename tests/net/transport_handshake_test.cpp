@@ -1,8 +1,11 @@
 // Both ends of the handshake over loopback: the real client against the
 // real server, and hand-made peers for every failing step.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -336,11 +339,38 @@ TEST(TransportHandshake, ClientCodesForBrokenServers) {
     }
 }
 
+namespace {
+
+// A loopback port bound with no listener: a connect to it is refused, and
+// no other process (a parallel test's server on port 0) can take the port
+// while this holds it, as it could once a port found free is closed.
+struct RefusingPort {
+    int fd = -1;
+    int port = 0;
+    RefusingPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd >= 0) ::close(fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+};
+
+}  // namespace
+
 TEST(TransportHandshake, NothingListeningIsAFailure) {
     NetTestDir dir;
-    int fd = tcp_listen(0, true);
-    std::uint16_t port = tcp_local_port(fd);
-    tcp_close(fd);
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port, 0);
+    const auto port = static_cast<std::uint16_t>(refusing.port);
     EXPECT_EQ(transport_connect("127.0.0.1", port, "x", options_in(dir)).code, kTransportFailed);
     EXPECT_EQ(transport_connect("", port, "x", options_in(dir)).code, kTransportFailed);
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -430,14 +432,38 @@ TEST(P2pNode, StartAndStopEdges) {
     std::filesystem::remove_all(node_test_dir("busy2"), ec);
 }
 
+namespace {
+
+// A loopback port bound with no listener: a connect to it is refused, and
+// no other process (a parallel test's server on port 0) can take the port
+// while this holds it, as it could once a port found free is closed.
+struct RefusingPort {
+    int fd = -1;
+    int port = 0;
+    RefusingPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd >= 0) ::close(fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+};
+
+}  // namespace
+
 TEST(P2pNode, RefusedDialIsBackedOff) {
     // A configured peer that refuses connections is backed off.
-    const int port = [] {
-        int fd = net::tcp_listen(0, true);
-        const int p = net::tcp_local_port(fd);
-        net::tcp_close(fd);
-        return p;
-    }();
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port, 0);
+    const int port = refusing.port;
     const std::string dead = "127.0.0.1:" + std::to_string(port);
     TestNode a = node_test_start("dialer", 0x81, {dead});
     ASSERT_TRUE(a.handle);
@@ -453,12 +479,9 @@ TEST(P2pNode, RefusedDialIsBackedOff) {
 }
 
 TEST(P2pNode, DialErrorsSayWhyTheConnectFailed) {
-    const int port = [] {
-        int fd = net::tcp_listen(0, true);
-        const int p = net::tcp_local_port(fd);
-        net::tcp_close(fd);
-        return p;
-    }();
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port, 0);
+    const int port = refusing.port;
     const std::string dead = "127.0.0.1:" + std::to_string(port);
     TestNode direct = node_test_start("dial-errors", 0x83, {});
     TestNode proxied = node_test_start("dial-errors-proxy", 0x84, {}, 0.9, [&](NodeConfig& c, NodeTuning&) {
