@@ -23,6 +23,7 @@
 #include "net/transport_host_keys.h"
 #include "net/transport_server.h"
 #include "net_test_dir.h"
+#include "net_test_probes.h"
 
 namespace tovu::net {
 namespace {
@@ -339,32 +340,6 @@ TEST(TransportHandshake, ClientCodesForBrokenServers) {
     }
 }
 
-namespace {
-
-// A loopback port bound with no listener: a connect to it is refused, and
-// no other process (a parallel test's server on port 0) can take the port
-// while this holds it, as it could once a port found free is closed.
-struct RefusingPort {
-    int fd = -1;
-    int port = 0;
-    RefusingPort() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd >= 0) ::close(fd);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-};
-
-}  // namespace
 
 TEST(TransportHandshake, NothingListeningIsAFailure) {
     NetTestDir dir;

@@ -24,6 +24,7 @@
 #include "p2p/frame.h"
 #include "p2p/node.h"
 #include "p2p/node_shared.h"
+#include "net/net_test_probes.h"
 
 namespace tovu::p2p {
 namespace {
@@ -432,32 +433,6 @@ TEST(P2pNode, StartAndStopEdges) {
     std::filesystem::remove_all(node_test_dir("busy2"), ec);
 }
 
-namespace {
-
-// A loopback port bound with no listener: a connect to it is refused, and
-// no other process (a parallel test's server on port 0) can take the port
-// while this holds it, as it could once a port found free is closed.
-struct RefusingPort {
-    int fd = -1;
-    int port = 0;
-    RefusingPort() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd >= 0) ::close(fd);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-};
-
-}  // namespace
 
 TEST(P2pNode, RefusedDialIsBackedOff) {
     // A configured peer that refuses connections is backed off.
