@@ -442,7 +442,9 @@ void FnAsm::find_view_locals(const std::vector<std::uint32_t>& defs, const std::
                 stays = stays && !view_blocks_let_go(chain, db, dk, b, k) && !view_blocks_change(chain, db, dk, b, k) &&
                         !view_blocks_take(chain, db, dk, b, k);
             });
-            if (!only_read || count == 0 || (count < 2 && !pure) || !stays || item_taken_at(db, dk)) continue;
+            if (!only_read || count == 0 || (count < 2 && !pure) || !stays || item_taken_at(db, dk) ||
+                field_taken_at(db, dk))
+                continue;
             views_.insert({db, dk});
             text_views_.insert({db, dk});
             view_locals_[t] = {db, dk};

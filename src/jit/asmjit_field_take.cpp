@@ -233,6 +233,53 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_here(bool views_known) {
     return go;
 }
 
+// Whether the value local `t` holds (or a name it is copied to, `bind
+// shares = m.shares`) goes on to a change: handed to list_set or
+// list_push, or to a compiled function that may take it over; or, `depth`
+// levels down, is the form of a field read whose answer does (a group
+// holding a record of totals holding the list that changes: `bind t =
+// g.totals`, then `list_set(t.months, m, v)`). Such a form is taken from
+// its own form at its read too, so that the list it holds has one holder.
+bool FnAsm::goes_to_change(LocalId t, int depth) const {
+    const LocalId n = f_.local_count();
+    std::vector<LocalId> names{t};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements)
+                if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local() &&
+                    std::find(names.begin(), names.end(), st.operands[0].local) != names.end() && st.dest < n &&
+                    std::find(names.begin(), names.end(), st.dest) == names.end())
+                    names.push_back(st.dest), grew = true;
+    }
+    auto named = [&](LocalId l) { return std::find(names.begin(), names.end(), l) != names.end(); };
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements) {
+            if (st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef) continue;
+            const std::string& name = st.callee().constant.text;
+            auto it = code_.callees.index.find(name);
+            const bool compiled = it != code_.callees.index.end();
+            if (!compiled && !changes_list(name)) continue;
+            for (std::size_t i = 0; i < st.arg_count(); ++i) {
+                if (!st.arg(i).reads_local() || !named(st.arg(i).local)) continue;
+                if (!compiled) {
+                    if (i == 0) return true;
+                    continue;
+                }
+                const FnShape& target = code_.callees.shapes[it->second];
+                if (!target.closure && i < target.borrowed_params.size() && !target.borrowed_params[i]) return true;
+            }
+        }
+    if (depth <= 0) return false;
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements)
+            if (st.kind == MirStatementKind::Call && st.dest != 0 && st.dest < n && !named(st.dest) &&
+                !field_read_name(st, code_.callees).empty() && named(st.arg(0).local) &&
+                goes_to_change(st.dest, depth - 1))
+                return true;
+    return false;
+}
+
 // `t = m.f` of a form the function owns, where `t` goes on to a change
 // (list_set, list_push, or a compiled function that may take it over:
 // `bind shares = m.shares` then `shares = add_to(shares, i, q)`) and
@@ -250,37 +297,11 @@ std::optional<FnAsm::LetGo> FnAsm::let_go_after_read(bool views_known) {
     if (field.empty() || s.kind != MirStatementKind::Call) return std::nullopt;
     const LocalId t = s.dest;
     if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || split_of(t)) return std::nullopt;
-    // The answer and the names it is copied to (`bind shares = m.shares`).
-    std::vector<LocalId> names{t};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& blk : f_.blocks)
-            for (const auto& st : blk.statements)
-                if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local() &&
-                    std::find(names.begin(), names.end(), st.operands[0].local) != names.end() && st.dest < n &&
-                    std::find(names.begin(), names.end(), st.dest) == names.end())
-                    names.push_back(st.dest), grew = true;
-    }
-    auto named = [&](LocalId l) { return std::find(names.begin(), names.end(), l) != names.end(); };
-    bool changed = false;
-    for (const auto& blk : f_.blocks)
-        for (const auto& st : blk.statements) {
-            if (changed || st.kind != MirStatementKind::Call || st.callee().tag != MirConstant::FnRef) continue;
-            const std::string& name = st.callee().constant.text;
-            auto it = code_.callees.index.find(name);
-            const bool compiled = it != code_.callees.index.end();
-            if (!compiled && !changes_list(name)) continue;
-            for (std::size_t i = 0; i < st.arg_count() && !changed; ++i) {
-                if (!st.arg(i).reads_local() || !named(st.arg(i).local)) continue;
-                if (!compiled) {
-                    changed = i == 0;
-                    continue;
-                }
-                const FnShape& target = code_.callees.shapes[it->second];
-                changed = !target.closure && i < target.borrowed_params.size() && !target.borrowed_params[i];
-            }
-        }
-    if (!changed) return std::nullopt;
+    // An answer that is only a form whose fields go on to changes is taken
+    // where no view stands for it (field_taken_at keeps it from being one).
+    if (!goes_to_change(t, 0) &&
+        ((views_known && views_.count({block_, statement_k_})) || !goes_to_change(t, kNestedFieldDepth)))
+        return std::nullopt;
     const LocalId form = s.arg(0).local;
     if (form == 0 || form >= n || form == t || number_[form] || plain_[form] || split_of(form) ||
         view_locals_.count(form))
@@ -324,6 +345,16 @@ bool FnAsm::field_taken_at_read(const x86::Gp& value_at, const x86::Gp& result) 
             w(value_at)})
         ->setRet(0, result);
     return true;
+}
+
+// Whether the field read at (db, dk) gives its answer a record of its own
+// that the form lets go of (let_go_after_read): such an answer is no view,
+// though only its fields are read (`bind t = g.totals`, whose list
+// `t.months` changes next), for its own fields to be let go of in turn.
+bool FnAsm::field_taken_at(BlockId db, std::size_t dk) const {
+    if (!let_go_forms_.count({db, dk}) || db >= f_.blocks.size() || dk >= f_.blocks[db].statements.size())
+        return false;
+    return !field_read_name(f_.blocks[db].statements[dk], code_.callees).empty();
 }
 
 void FnAsm::find_let_go_forms() {

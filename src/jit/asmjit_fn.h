@@ -718,6 +718,11 @@ private:
     // A field read whose answer goes on to a change: the form lets go of
     // the field there (asmjit_field_take.cpp).
     std::optional<LetGo> let_go_after_read(bool views_known);
+    // How many forms deep a field read's answer may lie above the list that
+    // changes for the read to let go of it (asmjit_field_take.cpp).
+    static constexpr int kNestedFieldDepth = 2;
+    bool goes_to_change(LocalId t, int depth) const;
+    bool field_taken_at(BlockId db, std::size_t dk) const;
     bool field_taken_at_read(const x86::Gp& value_at, const x86::Gp& result);
     void emit_let_go(LetGo& go);
     bool field_let_go_keeps(LocalId form, std::string_view field, std::vector<std::string>& keeps) const;
