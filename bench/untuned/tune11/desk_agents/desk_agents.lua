@@ -132,7 +132,7 @@ for hour = 0, WEEKS * 168 - 1 do
     end
   end
   if hour % (168 * 36) == 0 then
-    print("week " .. (hour // 168) .. " tickets " .. #tickets .. " waiting " .. waiting_in(queues, heads, tickets) .. " escalated " .. escalated .. " reopened " .. reopened)
+    print("week " .. math.floor(hour / 168) .. " tickets " .. #tickets .. " waiting " .. waiting_in(queues, heads, tickets) .. " escalated " .. escalated .. " reopened " .. reopened)
   end
 end
 for a = 0, AGENTS - 1 do

@@ -135,7 +135,7 @@ for hour = 0, WEEKS * 168 - 1 do
     end
   end
   if hour % (168 * 36) == 0 then
-    print("week " .. (hour // 168) .. " tickets " .. #store.tickets .. " waiting " .. waiting_now() .. " escalated " .. get("escalated", 0) .. " reopened " .. get("reopened", 0))
+    print("week " .. math.floor(hour / 168) .. " tickets " .. #store.tickets .. " waiting " .. waiting_now() .. " escalated " .. get("escalated", 0) .. " reopened " .. get("reopened", 0))
   end
 end
 for a = 0, AGENTS - 1 do
