@@ -37,11 +37,17 @@ void FnAsm::find_dead_on_entry() {
     // A list a view reads through stays while the view is read: not at
     // a block some view's reach covers. Out of every view's reach (a
     // search loop's queue, whose items were read as views inside the
-    // loop) it may go like any other.
+    // loop) it may go like any other. A block of no statements, whose
+    // jump alone may read a view, keeps every list any view reads through.
     std::vector<std::vector<LocalId>> kept_at(nb);
+    std::vector<LocalId> kept_anywhere;
     for (const auto& [at, parents] : view_kept_)
-        if (at.first < nb)
-            for (LocalId p : parents) kept_at[at.first].push_back(p);
+        for (LocalId p : parents) {
+            if (at.first < nb) kept_at[at.first].push_back(p);
+            kept_anywhere.push_back(p);
+        }
+    for (BlockId b = 0; b < nb; ++b)
+        if (f_.blocks[b].statements.empty()) kept_at[b] = kept_anywhere;
     if (!any) return;
     if (!liveness_) liveness_ = mir::mir_liveness(f_);
     if (liveness_->blocks.size() != nb) return;
