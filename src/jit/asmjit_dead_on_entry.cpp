@@ -7,6 +7,8 @@
 // hold and that no path from here reads before assigning it again is
 // released and left unit: nothing reads it before its next value,
 // whichever way the block was entered.
+#include <algorithm>
+
 #include "jit/asmjit_fn.h"
 #include "mir/loop_utils.h"
 
@@ -32,9 +34,20 @@ void FnAsm::find_dead_on_entry() {
                       !view_locals_.count(l) && l < words_.size() && words_[l].isValid();
         any = any || eligible[l];
     }
+    // A list a view reads through stays while the view is read: not at
+    // a block some view's reach covers. Out of every view's reach (a
+    // search loop's queue, whose items were read as views inside the
+    // loop) it may go like any other. A block of no statements, whose
+    // jump alone may read a view, keeps every list any view reads through.
+    std::vector<std::vector<LocalId>> kept_at(nb);
+    std::vector<LocalId> kept_anywhere;
     for (const auto& [at, parents] : view_kept_)
-        for (LocalId p : parents)
-            if (p < n) eligible[p] = false;
+        for (LocalId p : parents) {
+            if (at.first < nb) kept_at[at.first].push_back(p);
+            kept_anywhere.push_back(p);
+        }
+    for (BlockId b = 0; b < nb; ++b)
+        if (f_.blocks[b].statements.empty()) kept_at[b] = kept_anywhere;
     if (!any) return;
     if (!liveness_) liveness_ = mir::mir_liveness(f_);
     if (liveness_->blocks.size() != nb) return;
@@ -91,7 +104,9 @@ void FnAsm::find_dead_on_entry() {
         if (!entered[b] || empty_[b] || !way_out[b]) continue;
         const LocalSet& live = liveness_->blocks[b].live_in;
         for (LocalId l : held[b].members())
-            if (l < n && eligible[l] && !live.contains(l) && assigned_after(b, l)) dead_on_entry_[b].push_back(l);
+            if (l < n && eligible[l] && !live.contains(l) &&
+                std::find(kept_at[b].begin(), kept_at[b].end(), l) == kept_at[b].end() && assigned_after(b, l))
+                dead_on_entry_[b].push_back(l);
     }
 }
 
