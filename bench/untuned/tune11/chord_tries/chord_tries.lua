@@ -18,7 +18,7 @@ local function next_random(n)
   local seed = st_get("rng", 97)
   seed = (seed * 48271) % 2147483647
   store["rng"] = seed
-  return (seed // 7) % n
+  return math.floor(seed / 7) % n
 end
 
 local function spell(pc, flats)
