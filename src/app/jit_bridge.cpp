@@ -2718,7 +2718,7 @@ bool call_made_closure(JitWord callee, const JitWord* args, std::uint64_t n, Jit
     return true;
 }
 
-// `try(f, a, ...)` of a function or closure with a compiled body taking as
+// `try(f, a, ...)` of a program function with a compiled body taking as
 // many parameters as it is given: the body runs compiled (the built-in
 // would run it, and all it calls, on the interpreter), caught. Its answer
 // is Ok(answer); a failure comes back here, past the frames it left, and
@@ -2758,26 +2758,20 @@ bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::ui
     if (!site.direct || site.epoch != in.names_epoch || in.granted_caps || g_bridge.profiled || g_bridge.error ||
         n < 2 || n > 4 || g_try_failures >= kTryFailuresCaught)
         return false;
+    // Only a program function named as the value (h_resolve_function's
+    // record: no closure entry of its own, the interpreter's value kept):
+    // a closure's body reads its captures as compiled code reads them,
+    // which for a captured value called as a function (`|j| k(j)`, k a
+    // number) answers otherwise than the interpreter's scope does.
     const ClosureRecord* f = closure_of(args[0]);
-    if (f) {
-        if (!f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
-    } else if (!jit::is_record_word(args[0])) {
-        return false;
-    } else {
-        // A function value read back from a list or a form: called only
-        // where it keeps its compiled body.
-        const JitWord w = made_closure_word(args[0], n - 1);
-        if (!w) return false;
-        release_word(w);
-    }
+    if (!f || f->entry || !f->value || !f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     TryWork work{args[0], args + 1, n - 1, 0};
     const bool done = jit::run_catching(
         [](void* context) {
             TryWork& w = *static_cast<TryWork*>(context);
-            if (const ClosureRecord* c = closure_of(w.callee)) return call_closure_head(c->head, w.args, w.n, w.out);
-            return call_made_closure(w.callee, w.args, w.n, w.out, 0);
+            return call_closure_head(closure_of(w.callee)->head, w.args, w.n, w.out);
         },
         &work);
     if (done) {
