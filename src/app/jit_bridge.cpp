@@ -1,6 +1,7 @@
 #include "app/jit_bridge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -2475,6 +2476,7 @@ bool loop_step_call(const NamedCallSite& site, const JitWord* args, std::uint64_
 }
 
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
+bool try_compiled(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out);
 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
@@ -2489,6 +2491,9 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
     if (substr_call(site, args, n, out)) return out;
     if (constructor_call(site, args, n, 0, out)) return out;
     if (list_call_compiled(name, len, args, n, out)) return out;
+    if (site.target == NamedCallSite::Target::Core && site.core.id == runtime::BuiltinId::try_call &&
+        try_compiled(site, args, n, out))
+        return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
             return named_call(site, args, n, 0, out);
@@ -2710,6 +2715,80 @@ bool call_made_closure(JitWord callee, const JitWord* args, std::uint64_t n, Jit
     for (std::uint64_t i = 0; i < n; ++i)
         if ((given & ~takes) >> i & 1u) release_word(args[i]);
     release_word(w);
+    return true;
+}
+
+// `try(f, a, ...)` of a program function with a compiled body taking as
+// many parameters as it is given: the body runs compiled (the built-in
+// would run it, and all it calls, on the interpreter), caught. Its answer
+// is Ok(answer); a failure comes back here, past the frames it left, and
+// is Err(its message), its trace and the frames' names forgotten as the
+// built-in forgets them. The records those frames held are not let go
+// (nothing says where they are), only freed with the run's others: past
+// kTryFailuresCaught failures the calls go to the built-in again, so a
+// program that fails under `try` without end holds no more of them.
+constexpr std::uint64_t kTryFailuresCaught = 1u << 16;
+std::uint64_t g_try_failures = 0;
+
+struct TryWork {
+    JitWord callee;
+    const JitWord* args;
+    std::uint64_t n;
+    JitWord out;
+};
+
+bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::uint64_t n, JitWord& out) {
+    void* const entry = *head.entry;
+    const JitWord* caps = head.captures;
+    JitWord a[3];
+    for (std::uint64_t i = 0; i < n; ++i) a[i] = head.takes >> i & 1u ? h_retain(args[i]) : args[i];
+    switch (n) {
+        case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(a[0], caps); break;
+        case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(a[0], a[1], caps); break;
+        default:
+            out = reinterpret_cast<JitWord (*)(JitWord, JitWord, JitWord, const JitWord*)>(entry)(a[0], a[1],
+                                                                                                  a[2], caps);
+            break;
+    }
+    return true;
+}
+
+[[gnu::noinline]] bool try_compiled(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
+    const runtime::Interpreter& in = interp();
+    if (!site.direct || site.epoch != in.names_epoch || in.granted_caps || g_bridge.profiled || g_bridge.error ||
+        n < 2 || n > 4 || g_try_failures >= kTryFailuresCaught)
+        return false;
+    // Only a program function named as the value (h_resolve_function's
+    // record: no closure entry of its own, the interpreter's value kept):
+    // a closure's body reads its captures as compiled code reads them,
+    // which for a captured value called as a function (`|j| k(j)`, k a
+    // number) answers otherwise than the interpreter's scope does.
+    const ClosureRecord* f = closure_of(args[0]);
+    if (!f || f->entry || !f->value || !f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
+    jit::CallFrames& frames = jit::call_frames();
+    const std::uint64_t depth = frames.depth;
+    TryWork work{args[0], args + 1, n - 1, 0};
+    const bool done = jit::run_catching(
+        [](void* context) {
+            TryWork& w = *static_cast<TryWork*>(context);
+            return call_closure_head(closure_of(w.callee)->head, w.args, w.n, w.out);
+        },
+        &work);
+    if (done) {
+        Value v = decode(work.out);
+        release_word(work.out);
+        out = encode(Value::ok(std::move(v)));
+        return true;
+    }
+    if (!g_bridge.error) jit::jit_raise();
+    ++g_try_failures;
+    std::string message = std::move(*g_bridge.error);
+    g_bridge.error.reset();
+    g_bridge.trace.clear();
+    interp().error_trace.reset();
+    for (std::uint64_t i = depth; i <= jit::kMaxCompiledDepth && frames.names[i]; ++i) frames.names[i] = nullptr;
+    frames.depth = depth;
+    out = encode(Value::err(Value::str(std::move(message))));
     return true;
 }
 
@@ -3075,9 +3154,30 @@ JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params,
     return jit::tagged_word(WordTag::Closure, reinterpret_cast<std::uint64_t>(r));
 }
 
+// The closures' entries by the address of their symbol's text: each site
+// of compiled code hands the same address at every call, so a closure
+// made per item or per round finds its entry without hashing its symbol.
+// Emptied with the table.
+struct ClosureEntrySlot {
+    const char* symbol = nullptr;
+    std::uint64_t len = 0;
+    const ClosureTable::Entry* entry = nullptr;
+};
+std::array<ClosureEntrySlot, 64> g_closure_entries{};
+
+const ClosureTable::Entry* closure_entry(const char* symbol, std::uint64_t len) {
+    if (!g_closure_table) return nullptr;
+    ClosureEntrySlot& slot =
+        g_closure_entries[(reinterpret_cast<std::uintptr_t>(symbol) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (slot.symbol == symbol && slot.len == len) return slot.entry;
+    const ClosureTable::Entry* e = g_closure_table->find(std::string_view(symbol, len));
+    if (e) slot = ClosureEntrySlot{symbol, len, e};
+    return e;
+}
+
 JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
                        std::uint64_t borrows, const JitWord* captures, std::uint64_t n) {
-    const ClosureTable::Entry* e = g_closure_table ? g_closure_table->find(std::string_view(symbol, len)) : nullptr;
+    const ClosureTable::Entry* e = closure_entry(symbol, len);
     if (!e) {
         record_failure("internal error: closure without its function");
         jit::jit_raise();
@@ -3238,12 +3338,15 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     const ClosureTable closures(program);
     const CurrentClosures current(&closures);
     g_closure_table = &closures;
+    g_closure_entries = {};
     static const jit::JitRuntime runtime_table = bridge_runtime();
     struct FreeRecords {
         ~FreeRecords() {
             delete_all_records();
             g_sites.clear();
             g_closure_table = nullptr;
+            g_closure_entries = {};
+            g_try_failures = 0;
         }
     } free_records;
     // Everything that declines a program is decided here, before its

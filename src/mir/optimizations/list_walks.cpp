@@ -251,7 +251,11 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
     for (std::size_t fi = 0; fi < functions.size(); ++fi) {
         // A closure's own searches and maps (rows of rows mapped by nested
         // list_maps) stay calls: there the walk cost more than it spared.
-        if (functions[fi].closure) continue;
+        // A closure's own searches and filters are walked too (a test of
+        // each note inside a test of each type makes one closure per item
+        // otherwise); its maps stay calls, whose answers a walk inside a
+        // map's closure was found to build dearer.
+        const bool in_closure = functions[fi].closure;
         std::vector<std::size_t> reads;
         // The blocks that hand a long list to the built-in keep its call.
         std::set<BlockId> whole;
@@ -268,6 +272,7 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
                     continue;
                 const std::optional<list_walks::Walk> walk = list_walks::walk_of(call);
                 if (!walk || !call.arg(1).reads_local() || call.arg(1).local != make.dest) continue;
+                if (in_closure && *walk == list_walks::Walk::Map) continue;
                 if (!call.arg(0).reads_local() || call.arg(0).local == make.dest || call.arg(0).local == call.dest)
                     continue;
                 if (make.frame != call.frame) continue;
