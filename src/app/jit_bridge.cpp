@@ -1,6 +1,7 @@
 #include "app/jit_bridge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -3075,9 +3076,37 @@ JitWord closure_word(ClosureRecord* r, void* const* entry, std::uint64_t params,
     return jit::tagged_word(WordTag::Closure, reinterpret_cast<std::uint64_t>(r));
 }
 
+// The table's entries by the symbol texts compiled code hands over: each
+// site passes its own constant text, so the text's address finds the entry
+// again without hashing and comparing the name at every closure made (a
+// search's test made once per position). Emptied with the table.
+struct ClosureSymbolCache {
+    struct Slot {
+        const char* symbol = nullptr;
+        std::uint64_t len = 0;
+        const ClosureTable::Entry* entry = nullptr;
+    };
+    std::array<Slot, 64> slots{};
+    const ClosureTable* table = nullptr;
+
+    const ClosureTable::Entry* find(const char* symbol, std::uint64_t len) {
+        if (table != g_closure_table) {
+            slots = {};
+            table = g_closure_table;
+        }
+        if (!table) return nullptr;
+        Slot& s = slots[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % slots.size()];
+        if (s.symbol == symbol && s.len == len && s.entry) return s.entry;
+        const ClosureTable::Entry* e = table->find(std::string_view(symbol, len));
+        if (e) s = {symbol, len, e};
+        return e;
+    }
+};
+ClosureSymbolCache g_closure_symbols;
+
 JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
                        std::uint64_t borrows, const JitWord* captures, std::uint64_t n) {
-    const ClosureTable::Entry* e = g_closure_table ? g_closure_table->find(std::string_view(symbol, len)) : nullptr;
+    const ClosureTable::Entry* e = g_closure_symbols.find(symbol, len);
     if (!e) {
         record_failure("internal error: closure without its function");
         jit::jit_raise();
@@ -3244,6 +3273,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
             delete_all_records();
             g_sites.clear();
             g_closure_table = nullptr;
+            g_closure_symbols = {};
         }
     } free_records;
     // Everything that declines a program is decided here, before its
