@@ -13,6 +13,9 @@
 // unit and maps and filters to the empty list; a find or a filter keeps an
 // item only for an answer of `true` itself; a map's answers are pushed in
 // order onto a list the walk alone holds.
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -136,9 +139,56 @@ void read_through_copies(MirFunction& f, LocalId base, BlockId first, BlockId la
     }
 }
 
+// A range of a few whole numbers written with constants (`0..9`), made
+// in block b before statement k into the walk's list and read by the walk
+// alone: the statement that makes it, taken out of the block, with its
+// first number and its count. The walk then counts through the numbers
+// instead of making the list of them per search (`list_filter(0..9, |i|
+// b[i] == 0)`, a board's free cells); a range this short cannot fail.
+struct CountedRange {
+    MirStatement made;
+    double first = 0;
+    std::size_t count = 0;
+};
+
+std::optional<CountedRange> take_counted_range(MirFunction& f, BlockId b, std::size_t& k, const MirOperand& list,
+                                               const std::vector<std::size_t>& reads) {
+    if (!list.reads_local() || list.local >= reads.size() || reads[list.local] != 1) return std::nullopt;
+    std::vector<MirStatement>& st = f.blocks[b].statements;
+    std::vector<LocalId> writes;
+    for (std::size_t j = k; j-- > 0;) {
+        writes.clear();
+        statement_writes(st[j], writes);
+        if (std::find(writes.begin(), writes.end(), list.local) == writes.end()) continue;
+        const MirStatement& s = st[j];
+        if (!calls_named(s, "__tovu_range", 2) || s.dest != list.local) return std::nullopt;
+        const MirOperand& lo = s.arg(0);
+        const MirOperand& hi = s.arg(1);
+        auto number = [](const MirOperand& o) -> std::optional<double> {
+            if (o.tag == MirConstant::Float) return o.constant.f;
+            if (o.tag == MirConstant::Int) return static_cast<double>(o.constant.i);
+            return std::nullopt;
+        };
+        const std::optional<double> from = number(lo), to = number(hi);
+        if (!from || !to) return std::nullopt;
+        const double a = *from, z = *to;
+        if (!(a == std::floor(a) && z == std::floor(z) && std::fabs(a) < 1e9 && std::fabs(z) < 1e9)) return std::nullopt;
+        const double n = z > a ? z - a : 0;
+        if (n >= static_cast<double>(kLeastWhole)) return std::nullopt;
+        CountedRange r{s, a, static_cast<std::size_t>(n)};
+        st.erase(st.begin() + static_cast<std::ptrdiff_t>(j));
+        --k;
+        return r;
+    }
+    return std::nullopt;
+}
+
 // Replaces statements k (the closure made) and k + 1 (the call) of block
 // b by the walk.
-BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFunction& fn) {
+BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const MirFunction& fn,
+                  const std::vector<std::size_t>& reads) {
+    const std::optional<CountedRange> range =
+        take_counted_range(f, b, k, read_of(f.blocks[b].statements[k + 1].arg(0)), reads);
     const MirStatement make = f.blocks[b].statements[k];
     const MirStatement call = f.blocks[b].statements[k + 1];
     const std::uint32_t frame = call.frame;
@@ -159,8 +209,13 @@ BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const Mir
                   done = f.add_block(), test_short = f.add_block(), whole = f.add_block();
     // A list's rounds are its items; a number "counts", and anything else
     // has no rounds: neither is walked.
-    push_statement(f, b, in_frame(MirStatement::call(rounds, MirOperand::fn_ref(std::string(kIterationRounds)), {list}), frame));
-    push_statement(f, b, in_frame(MirStatement::call(counts, MirOperand::fn_ref(std::string(kIterationCounts)), {list}), frame));
+    if (range) {
+        push_statement(f, b, in_frame(MirStatement::use(rounds, MirOperand::number(static_cast<double>(range->count))), frame));
+        push_statement(f, b, in_frame(MirStatement::use(counts, MirOperand::boolean(false)), frame));
+    } else {
+        push_statement(f, b, in_frame(MirStatement::call(rounds, MirOperand::fn_ref(std::string(kIterationRounds)), {list}), frame));
+        push_statement(f, b, in_frame(MirStatement::call(counts, MirOperand::fn_ref(std::string(kIterationCounts)), {list}), frame));
+    }
     push_statement(f, b, in_frame(MirStatement::use(at, MirOperand::number(0.0)), frame));
     if (walk == Walk::Find) push_statement(f, b, in_frame(MirStatement::use(answer, MirOperand::unit()), frame));
     else push_statement(f, b, in_frame(MirStatement::aggregate(answer, {}), frame));
@@ -173,6 +228,9 @@ BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const Mir
     set_terminator(f, test_short, MirTerminator::branch(MirOperand::copy(more), head, whole));
     MirStatement whole_call = call;
     whole_call.dest = answer;
+    // (Never taken for a counted range, which is shorter; its list is made
+    // here all the same, so that the block reads what it names.)
+    if (range) f.blocks[whole].statements.push_back(range->made);
     f.blocks[whole].statements.push_back(make);
     f.blocks[whole].statements.push_back(std::move(whole_call));
     set_terminator(f, whole, MirTerminator::go_to(done));
@@ -180,7 +238,12 @@ BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const Mir
     push_statement(f, head, in_frame(MirStatement::binary(more, MirBinOp::Lt, MirOperand::copy(at), MirOperand::copy(rounds)), frame));
     set_terminator(f, head, MirTerminator::branch(MirOperand::copy(more), body, done));
 
-    push_statement(f, body, in_frame(MirStatement::index_get(item, list, MirOperand::copy(at)), frame));
+    // The item of a counted range is its number.
+    auto item_at = [&](LocalId to) {
+        return range ? MirStatement::binary(to, MirBinOp::Add, MirOperand::number(range->first), MirOperand::copy(at))
+                     : MirStatement::index_get(to, list, MirOperand::copy(at));
+    };
+    push_statement(f, body, in_frame(item_at(item), frame));
     std::vector<MirOperand> args{MirOperand::copy(item)};
     for (std::size_t c = 1; c < make.arg_count(); ++c) args.push_back(read_of(make.arg(c)));
     push_statement(f, body, in_frame(MirStatement::call(result, MirOperand::fn_ref(fn.name), std::move(args)), frame));
@@ -199,7 +262,7 @@ BlockId make_walk(MirFunction& f, BlockId b, std::size_t k, Walk walk, const Mir
             // may show it where it lies in the list (a line of a table
             // read for three cells) instead of copying it every round.
             // Nothing changes the list during the walk.
-            push_statement(f, keep, in_frame(MirStatement::index_get(answer, list, MirOperand::copy(at)), frame));
+            push_statement(f, keep, in_frame(item_at(answer), frame));
             set_terminator(f, keep, MirTerminator::go_to(done));
             break;
         case Walk::Filter:
@@ -286,7 +349,7 @@ std::size_t mir_walk_closure_lists(std::vector<MirFunction>& functions, const st
                 // take a copy first, since the vector is not grown here but
                 // the caller is changed in place.
                 const MirFunction fn = functions[c->second];
-                whole.insert(list_walks::make_walk(f, b, k, *walk, fn));
+                whole.insert(list_walks::make_walk(f, b, k, *walk, fn, reads));
                 reads.clear();
                 ++made;
             }
