@@ -447,7 +447,7 @@ private:
             args.push_back(&a);
         }
         std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
-        if (!body) return false;
+        if (!body || (!body->globals.empty() && !reads_top_level_as_helper(body->globals))) return false;
         const std::int32_t mark_locals = next_;
         for (std::int32_t k = 0; k < body->locals; ++k) temp();
         const std::size_t guard = emit(Code::kInlineGuard, 0);
@@ -500,6 +500,18 @@ private:
         }
         next_ = mark_locals;
         out_.inline_bodies.push_back(std::move(body));
+        return true;
+    }
+
+    // Whether a read by name here of each of `names` finds the top-level
+    // binding the helper's own read would: in a function's own body (not
+    // a closure's, which reads the scope it captured, nor the entry's)
+    // that has no name of its own among them.
+    bool reads_top_level_as_helper(const std::vector<std::string>& names) const {
+        if (!is_call_ || !out_.def || !out_.layout->captures.empty()) return false;
+        for (const std::string& n : names)
+            for (const std::string& own : out_.layout->names)
+                if (own == n) return false;
         return true;
     }
 
