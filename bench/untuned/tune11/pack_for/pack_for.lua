@@ -19,10 +19,10 @@ local function day_parcels(seed)
   local ps = {}
   for i = 0, count - 1 do
     s = rand_next(s)
-    local kg = 1 + (s // 65536) % 70
+    local kg = 1 + math.floor(s / 65536) % 70
     s = rand_next(s)
-    local litres = 4 + (s // 65536) % 110
-    ps[#ps + 1] = {id = i, kg = kg, litres = litres, dest = (s // 16) % 4}
+    local litres = 4 + math.floor(s / 65536) % 110
+    ps[#ps + 1] = {id = i, kg = kg, litres = litres, dest = math.floor(s / 16) % 4}
   end
   seed_store = s
   return ps
