@@ -64,6 +64,9 @@ public:
 
     // Calls of small helpers are written in place from `in`'s functions.
     void inline_from(Interpreter* in) { in_ = in; }
+    // The body is a function's of the program (called by its name or as a
+    // value of that name): its scope binds no name but its slots.
+    void of_named_function() { named_fn_ = true; }
 
 private:
     std::int32_t temp() {
@@ -527,7 +530,7 @@ private:
     // a closure's, which reads the scope it captured, nor the entry's)
     // that has no name of its own among them.
     bool reads_top_level_as_helper(const std::vector<std::string>& names) const {
-        if (!is_call_ || !out_.def || !out_.layout->captures.empty()) return false;
+        if (!is_call_ || !named_fn_ || !out_.layout->captures.empty()) return false;
         for (const std::string& n : names)
             for (const std::string& own : out_.layout->names)
                 if (own == n) return false;
@@ -2957,6 +2960,7 @@ private:
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
     Interpreter* in_ = nullptr;               // whose helpers may be written in place of their calls
+    bool named_fn_ = false;                   // of_named_function
     std::vector<std::size_t> inline_drops_;   // the kTake of each slot let go of after a helper's body
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
@@ -3068,6 +3072,10 @@ const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang:
     code->def = def;
     BodyCompiler compiler(*code, *layout);
     compiler.inline_from(&in);
+    bool named = def != nullptr;
+    for (auto f = in.functions.begin(); !named && f != in.functions.end(); ++f)
+        named = f->second && f->second->body == body;
+    if (named) compiler.of_named_function();
     if (compiler.compile(*body)) entry.code = std::move(code);
     return entry.code.get();
 }
