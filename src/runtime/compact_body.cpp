@@ -444,21 +444,9 @@ private:
         // Only arguments the body may read where they lie: one worked out
         // into a temporary before the body (`xs[i] - m`) read slower than
         // the call.
-        // An item of a named slot (`fits(trucks[j], p)`) stands in the
-        // body where its parameter is read, behind a kItemCheck that the
-        // item is there, which the call reads and fails on otherwise.
         std::vector<const lang::Expr*> args;
-        std::vector<const lang::IndexExpr*> items;
         for (const lang::Expr& a : c.args) {
-            if (a.kind() == lang::Expr::Index) {
-                const auto& ix = a.known<lang::IndexExpr>();
-                if (!named_slot(*ix.target) || !deferrable(*ix.index) || ix.index->kind() == lang::Expr::Bool ||
-                    ix.index->kind() == lang::Expr::Str || ix.index->kind() == lang::Expr::Unit)
-                    return false;
-                items.push_back(&ix);
-            } else if (!deferrable(a)) {
-                return false;
-            }
+            if (!deferrable(a)) return false;
             args.push_back(&a);
         }
         std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
@@ -466,12 +454,6 @@ private:
         const std::int32_t mark_locals = next_;
         for (std::int32_t k = 0; k < body->locals; ++k) temp();
         const std::size_t guard = emit(Code::kInlineGuard, 0);
-        std::vector<std::size_t> checks;
-        for (const lang::IndexExpr* ix : items) {
-            const std::int32_t at = ix->index->kind() == lang::Expr::Number ? constant_of(*ix->index)
-                                                                           : ix->index->known<lang::IdentExpr>().slot;
-            checks.push_back(emit(Code::kItemCheck, ix->target->known<lang::IdentExpr>().slot, at));
-        }
         const auto first = static_cast<std::int32_t>(out_.ops.size());
         const std::int32_t mark = next_;
         for (const LeafBody::Bind& b : body->binds) into(b.value, b.slot);
@@ -486,7 +468,6 @@ private:
         const std::size_t body_end = emit(Code::kJump, 0);
         out_.inline_spans.push_back({first, static_cast<std::int32_t>(body_end), id.name});
         out_.ops[guard].a = static_cast<std::int32_t>(out_.ops.size());
-        for (const std::size_t k : checks) out_.ops[k].c = out_.ops[guard].a;
         const std::size_t call_at = out_.calls.size();
         plain_call(c, id, dst);
         std::vector<std::int32_t> let_go;

@@ -281,11 +281,6 @@ enum Code : std::uint8_t {
     // as the tree walker runs the block on a copy of the scope.
     kDoSave,
     kDoRestore,
-    // A helper's argument `xs[i]` written in place of its parameter in the
-    // body after a kInlineGuard: go on while named slot a holds a list that
-    // has an item at operand b (a number), else jump to c, the call, which
-    // reads the item (and fails) where the call would.
-    kItemCheck,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -3458,7 +3458,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
         &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
-        &&op_do_save, &&op_do_restore, &&op_item_check,
+        &&op_do_save, &&op_do_restore,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4301,14 +4301,6 @@ op_do_restore: {
         base[pc->a + k] = Value();
     }
     TOVU_NEXT();
-}
-op_item_check: {
-    const Value& xs = base[pc->a];
-    const Value& iv = operand_at(base, fn->consts.data(), pc->b);
-    if (xs.is_list() && iv.is_number() && item_index(iv.as_number()) < xs.as_list().size()) [[likely]]
-        TOVU_NEXT();
-    pc = fn->ops.data() + pc->c;
-    TOVU_DISPATCH();
 }
 op_range:
     TOVU_SYNC();

@@ -99,12 +99,9 @@ struct Substitute {
             }
             case lang::Expr::MethodCall: {
                 // A field read of a parameter (`r.value`).
-                // A field of an argument that is an item (`t.kg` of
-                // `fits(trucks[j], p)`) reads the item's field where it lies.
                 auto& m = e.as<lang::MethodCallExpr>();
                 return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident &&
-                       expr(*m.receiver, depth + 1) &&
-                       (m.receiver->kind() == lang::Expr::Ident || m.receiver->kind() == lang::Expr::Index);
+                       expr(*m.receiver, depth + 1) && m.receiver->kind() == lang::Expr::Ident;
             }
             case lang::Expr::Call: {
                 // `floor(x / w)`: a built-in no function of the program
@@ -144,15 +141,6 @@ std::unique_ptr<LeafBody> leaf_body_for_call(const Interpreter& in, const FnDef&
         return nullptr;
     for (const lang::Expr* a : args) {
         const auto k = a->kind();
-        if (k == lang::Expr::Index) {
-            // An item of a slot at a slot or a number, read again at each
-            // use: the caller checks first that the item is there.
-            const auto& ix = a->known<lang::IndexExpr>();
-            const auto ik = ix.index->kind();
-            if (ix.target->kind() == lang::Expr::Ident && (ik == lang::Expr::Ident || ik == lang::Expr::Number))
-                continue;
-            return nullptr;
-        }
         if (k != lang::Expr::Ident && k != lang::Expr::Number && k != lang::Expr::Bool && k != lang::Expr::Str)
             return nullptr;
     }
