@@ -64,6 +64,9 @@ public:
 
     // Calls of small helpers are written in place from `in`'s functions.
     void inline_from(Interpreter* in) { in_ = in; }
+    // The body is a function's of the program (called by its name or as a
+    // value of that name): its scope binds no name but its slots.
+    void of_named_function() { named_fn_ = true; }
 
 private:
     std::int32_t temp() {
@@ -447,7 +450,7 @@ private:
             args.push_back(&a);
         }
         std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
-        if (!body) return false;
+        if (!body || (!body->globals.empty() && !reads_top_level_as_helper(body->globals))) return false;
         const std::int32_t mark_locals = next_;
         for (std::int32_t k = 0; k < body->locals; ++k) temp();
         const std::size_t guard = emit(Code::kInlineGuard, 0);
@@ -500,6 +503,18 @@ private:
         }
         next_ = mark_locals;
         out_.inline_bodies.push_back(std::move(body));
+        return true;
+    }
+
+    // Whether a read by name here of each of `names` finds the top-level
+    // binding the helper's own read would: in a function's own body (not
+    // a closure's, which reads the scope it captured, nor the entry's)
+    // that has no name of its own among them.
+    bool reads_top_level_as_helper(const std::vector<std::string>& names) const {
+        if (!is_call_ || !named_fn_ || !out_.layout->captures.empty()) return false;
+        for (const std::string& n : names)
+            for (const std::string& own : out_.layout->names)
+                if (own == n) return false;
         return true;
     }
 
@@ -2926,6 +2941,7 @@ private:
     const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
     const lang::Expr* tail_value_ = nullptr;  // the frame's value being compiled (a call's last place or return)
     Interpreter* in_ = nullptr;               // whose helpers may be written in place of their calls
+    bool named_fn_ = false;                   // of_named_function
     std::vector<std::size_t> inline_drops_;   // the kTake of each slot let go of after a helper's body
     bool again_ = false;                      // the block compiled next is a `for` loop's body
     const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
@@ -3037,6 +3053,10 @@ const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang:
     code->def = def;
     BodyCompiler compiler(*code, *layout);
     compiler.inline_from(&in);
+    bool named = def != nullptr;
+    for (auto f = in.functions.begin(); !named && f != in.functions.end(); ++f)
+        named = f->second && f->second->body == body;
+    if (named) compiler.of_named_function();
     if (compiler.compile(*body)) entry.code = std::move(code);
     return entry.code.get();
 }

@@ -43,6 +43,8 @@ struct Substitute {
     // A name of the helper's own, bound so far: its slot there, and the
     // caller's temporary that stands for it.
     std::vector<std::pair<std::int32_t, lang::Expr>> locals;
+    // Top-level bindings read by name.
+    std::vector<std::string> globals;
 
     bool is_param(std::int32_t slot) const {
         for (const std::int32_t p : layout.param_slots)
@@ -72,9 +74,17 @@ struct Substitute {
             case lang::Expr::Bool:
             case lang::Expr::Str: return true;
             case lang::Expr::Ident: {
-                const lang::Expr* arg = argument_of(e.as<lang::IdentExpr>().slot);
-                if (!arg) return false;
-                e = *arg;
+                const auto& id = e.as<lang::IdentExpr>();
+                const lang::Expr* arg = argument_of(id.slot);
+                if (arg) {
+                    e = *arg;
+                    return true;
+                }
+                // A top-level binding (no name of the helper's own): read by
+                // name where the body is written, which finds the same one
+                // while the caller binds no such name (inline_call checks).
+                if (id.slot >= 0 || !in.globals.contains(id.name) || in.functions.contains(id.name)) return false;
+                globals.push_back(id.name);
                 return true;
             }
             case lang::Expr::BinOp: {
@@ -135,11 +145,11 @@ std::unique_ptr<LeafBody> leaf_body_for_call(const Interpreter& in, const FnDef&
             return nullptr;
     }
     auto out = std::make_unique<LeafBody>();
-    Substitute sub{in, *layout, args, 0, {}};
+    Substitute sub{in, *layout, args, 0, {}, {}};
     const lang::Block& body = *def.body;
-    for (std::size_t k = 0; k + 1 < body.size(); ++k) {
+    std::size_t k = 0;
+    for (; k + 1 < body.size() && body[k].kind() == lang::Stmt::Bind; ++k) {
         // `bind b = floor(x / w)`: a name of its own, never a parameter.
-        if (body[k].kind() != lang::Stmt::Bind) return nullptr;
         const auto& bs = std::get<lang::BindStmt>(body[k].node);
         if (bs.slot < 0 || sub.is_param(bs.slot) || bs.list_op != 0) return nullptr;
         lang::Expr value = bs.value;
@@ -153,13 +163,38 @@ std::unique_ptr<LeafBody> leaf_body_for_call(const Interpreter& in, const FnDef&
         }
         out->binds.push_back({slot, std::move(value)});
     }
+    // After the binds, guards that leave early (`if t.kg + p.kg > MAX {
+    // return false }`): the body's value is then `if c { v } else { ... }`
+    // over what follows, so nothing after a guard runs unless it lets it.
+    std::vector<std::pair<lang::Expr, lang::Expr>> guards;
+    for (; k + 1 < body.size(); ++k) {
+        if (body[k].kind() != lang::Stmt::Expr) return nullptr;
+        const lang::Expr& e = std::get<lang::ExprStmt>(body[k].node).expr;
+        const auto* f = e.get_if<lang::IfExpr>();
+        if (!f || f->else_body || !f->elseifs.empty() || f->then.size() != 1 ||
+            f->then[0].kind() != lang::Stmt::Return)
+            return nullptr;
+        lang::Expr cond = *f->cond;
+        lang::Expr early = std::get<lang::ReturnStmt>(f->then[0].node).value;
+        if (!sub.expr(cond, 1) || !sub.expr(early, 1)) return nullptr;
+        guards.emplace_back(std::move(cond), std::move(early));
+    }
     const lang::Stmt& last = body.back();
     if (last.kind() != lang::Stmt::Expr && last.kind() != lang::Stmt::Return) return nullptr;
     out->value = last.kind() == lang::Stmt::Expr ? std::get<lang::ExprStmt>(last.node).expr
                                                  : std::get<lang::ReturnStmt>(last.node).value;
     if (!sub.expr(out->value, 0)) return nullptr;
+    for (std::size_t g = guards.size(); g-- > 0;) {
+        lang::IfExpr f;
+        f.cond = lang::Box<lang::Expr>(std::move(guards[g].first));
+        f.then.push_back(lang::Stmt{lang::ExprStmt{std::move(guards[g].second)}});
+        f.else_body.emplace();
+        f.else_body->push_back(lang::Stmt{lang::ExprStmt{std::move(out->value)}});
+        out->value = lang::Expr{std::move(f)};
+    }
     // Every name of the helper is a parameter or one of its binds.
     if (layout->names.size() != args.size() + static_cast<std::size_t>(out->locals)) return nullptr;
+    out->globals = std::move(sub.globals);
     return out;
 }
 

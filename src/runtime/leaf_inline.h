@@ -5,8 +5,9 @@
 // own and one expression over them and its parameters, with no loop or
 // other name, gives its body with every parameter replaced by the argument
 // the call passes (a named slot of the caller, a constant, or a temporary
-// the caller works an argument out into before the body); the only calls
-// it may make are of the plain number built-ins (floor, min, len...). The
+// the caller works an argument out into before the body); besides those it
+// may read top-level bindings (`MAX_WEIGHT`), and the only calls it may
+// make are of the plain number built-ins (floor, min, len...). The
 // caller's compact form runs that body behind a test that the call still
 // reaches the helper (compact::kInlineGuard), and the call itself
 // otherwise.
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "lang/ast.h"
@@ -34,6 +36,10 @@ struct LeafBody {
     std::vector<Bind> binds;
     lang::Expr value;
     std::int32_t locals = 0;  // temporaries from `first_local` on that the binds write
+    // Top-level bindings the body reads by name (`MAX_WEIGHT`), in the
+    // order met: the caller reads them as the helper would, by name, so a
+    // caller with a name of its own among them must not take the body.
+    std::vector<std::string> globals;
 };
 
 // The helper's body of the call's arguments, or null when `def` is no such
