@@ -1161,7 +1161,10 @@ JitWord h_text_call(std::uint64_t code, std::uint64_t n, JitWord a, JitWord b, J
     const JitWord words[] = {a, b, c};
     JitWord out = 0;
     if (code == 0 || n > 3) return 0;
-    return text_in_place(static_cast<runtime::BuiltinId>(code - 1), words, n, 0, out) ? out : 0;
+    const auto id = static_cast<runtime::BuiltinId>(code - 1);
+    // `str` of a number (a key's amount or day) shows it as the built-in does.
+    if (id == runtime::BuiltinId::str && n == 1 && jit::is_number_word(a)) return str_in_place(words, 1, out) ? out : 0;
+    return text_in_place(id, words, n, 0, out) ? out : 0;
 }
 
 // The hottest core built-ins, worked out here without an argument list

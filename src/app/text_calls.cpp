@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "builtins/core/text_ops.h"
+#include "runtime/args.h"
+#include "runtime/collect.h"
 #include "runtime/text_piece.h"
 
 namespace tovu::app {
@@ -41,7 +43,12 @@ bool text_call_taken(BuiltinId id) {
         case BuiltinId::starts_with:
         case BuiltinId::ends_with:
         case BuiltinId::str_strip_prefix:
-        case BuiltinId::str_replace: return true;
+        case BuiltinId::str_replace:
+        // A key or a date taken apart and put together per item:
+        // `str(cents) + "/" + str(day)`, `to_number(split(date, "-")[1])`.
+        case BuiltinId::str:
+        case BuiltinId::to_number:
+        case BuiltinId::split: return true;
         default: return false;
     }
 }
@@ -61,6 +68,8 @@ bool text_call_keeps(BuiltinId id, const Value* const* texts, std::size_t n) {
         case BuiltinId::str_strip_prefix: return n == 2 && (text(1).empty() || !text(0).starts_with(text(1)));
         case BuiltinId::str_replace:
             return n == 3 && !text(1).empty() && text(0).find(text(1)) == std::string_view::npos;
+        // A text's display is the text.
+        case BuiltinId::str: return n == 1;
         default: return false;
     }
 }
@@ -91,6 +100,18 @@ std::optional<Value> text_call_on(BuiltinId id, const Value* const* texts, std::
         case BuiltinId::str_replace:
             if (n != 3) return std::nullopt;
             return Value::str(runtime::text_replace(text(0), text(1), text(2)));
+        case BuiltinId::to_number: {
+            if (n != 1) return std::nullopt;
+            double d = 0;
+            if (!runtime::parse_decimal(runtime::text_trim(text(0)), d)) d = 0;
+            return Value::number(d);
+        }
+        case BuiltinId::split: {
+            // No separator, or an empty one, splits at line feeds.
+            if (n != 1 && n != 2) return std::nullopt;
+            const std::string_view at = n == 2 && !text(1).empty() ? text(1) : std::string_view("\n");
+            return Value::list(runtime::split_collect(text(0), at));
+        }
         default: return std::nullopt;
     }
 }

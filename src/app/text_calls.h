@@ -1,7 +1,9 @@
 // The text built-ins plain programs call on every item (a payee cleaned up
 // with trim, str_lower and str_strip_prefix, a word tested with
-// starts_with), worked out on texts where they lie: compiled code's call
-// by name then builds no argument list and copies no text into one.
+// starts_with, a date split and its parts read with to_number, a key's
+// parts shown with str), worked out on texts where they lie: compiled
+// code's call by name then builds no argument list and copies no text
+// into one.
 #pragma once
 
 #include <cstddef>
