@@ -281,6 +281,10 @@ enum Code : std::uint8_t {
     // as the tree walker runs the block on a copy of the scope.
     kDoSave,
     kDoRestore,
+    // a <- the value of operand args[b + c] called with the c operands
+    // from args[b]: a call whose callee is no name (`f(1)(2)`, a line
+    // `(x)` after a loop, which calls the loop's value).
+    kCallValue,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or

@@ -3069,6 +3069,22 @@ TOVU_NOINLINE EvalResult compact_range(Interpreter& in, const CompactFn& fn, Val
     return range_list(number_to_range(lo.value()), number_to_range(hi.value()));
 }
 
+// kCallValue: the `count` arguments from args[first], then the callee
+// after them, taken in that order; then the callee's value called as the
+// tree walker calls a computed callee.
+TOVU_NOINLINE EvalResult compact_call_value(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                            std::int32_t first, std::int32_t count) {
+    const std::int32_t* from = fn.args.data() + first;
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(count) + 1);
+    EvalResult stop(Value::unit());
+    for (std::int32_t i = 0; i <= count; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+    const Value callee = std::move(args.back());
+    args.pop_back();
+    return call_value(in, callee, std::move(args));
+}
+
 // The same when no operand is a named slot that holds nothing (nothing is
 // read by name, so nothing can fail): the list is built and written to
 // `dst` with no result in between. False, with nothing done, otherwise.
@@ -3458,7 +3474,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
         &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
-        &&op_do_save, &&op_do_restore,
+        &&op_do_save, &&op_do_restore, &&op_call_value,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4305,6 +4321,14 @@ op_do_restore: {
 op_range:
     TOVU_SYNC();
     stop = compact_range(in, *fn, base, scope, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_call_value:
+    t_compact_returns.end = rtop;
+    TOVU_SYNC();
+    stop = compact_call_value(in, *fn, base, scope, pc->b, pc->c);
+    rtop = t_compact_returns.end;
     if (!stop) goto failed;
     base[pc->a] = stop.take();
     TOVU_NEXT();
