@@ -285,6 +285,10 @@ enum Code : std::uint8_t {
     // from args[b]: a call whose callee is no name (`f(1)(2)`, a line
     // `(x)` after a loop, which calls the loop's value).
     kCallValue,
+    // a <- the function at path paths[args[b + c]] (`m::f`, its parts
+    // joined as the tree walker joins them) called with the c operands
+    // from args[b].
+    kCallPath,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -653,6 +657,7 @@ struct CompactFn {
     std::vector<compact::Chain> chains;
     std::vector<compact::Swap> swaps;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
+    std::vector<std::string> paths;       // kCallPath's callees, joined
     // Per name read (kName), the top-level binding it last found while the
     // names epoch was `epoch` (0: none yet): with no scope bindings in the
     // way it stays that binding's value until the names change.

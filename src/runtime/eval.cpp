@@ -3085,6 +3085,19 @@ TOVU_NOINLINE EvalResult compact_call_value(Interpreter& in, const CompactFn& fn
     return call_value(in, callee, std::move(args));
 }
 
+// kCallPath: the `count` arguments from args[first], then the function
+// named by the path after them called as call_by_path calls it.
+TOVU_NOINLINE EvalResult compact_call_path(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                           std::int32_t first, std::int32_t count) {
+    const std::int32_t* from = fn.args.data() + first;
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(count));
+    EvalResult stop(Value::unit());
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+    return call_builtin_profiled(in, fn.paths[static_cast<std::size_t>(from[count])], args);
+}
+
 // The same when no operand is a named slot that holds nothing (nothing is
 // read by name, so nothing can fail): the list is built and written to
 // `dst` with no result in between. False, with nothing done, otherwise.
@@ -3474,7 +3487,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
         &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
-        &&op_do_save, &&op_do_restore, &&op_call_value,
+        &&op_do_save, &&op_do_restore, &&op_call_value, &&op_call_path,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -4328,6 +4341,14 @@ op_call_value:
     t_compact_returns.end = rtop;
     TOVU_SYNC();
     stop = compact_call_value(in, *fn, base, scope, pc->b, pc->c);
+    rtop = t_compact_returns.end;
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_call_path:
+    t_compact_returns.end = rtop;
+    TOVU_SYNC();
+    stop = compact_call_path(in, *fn, base, scope, pc->b, pc->c);
     rtop = t_compact_returns.end;
     if (!stop) goto failed;
     base[pc->a] = stop.take();
