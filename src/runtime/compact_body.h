@@ -310,6 +310,10 @@ struct Call {
     std::uint32_t first_arg;   // into CompactFn::args
     std::uint32_t argc;
     bool named_args;           // some argument is read from a named slot by the call
+    // The arguments placed in the parameters of the closure last called
+    // (closure_body): fewer than argc when it has fewer parameters, the
+    // rest worked out and dropped.
+    mutable std::uint32_t closure_argc = 0;
     // Arguments (below 64) read from a named slot that nothing of the frame
     // reads again before it is written: by a call in the last place of the
     // frame, or the slot the call's value is bound to. An owned value (not

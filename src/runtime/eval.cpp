@@ -1620,12 +1620,21 @@ TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl
     for (std::uint64_t m = cl.moves; m; m &= m - 1) {
         const auto i = static_cast<std::uint32_t>(std::countr_zero(m));
         const std::int32_t a = args[i];
-        const std::int32_t p = i < cl.argc ? callee.params[i] : -1;
+        const std::int32_t p = i < cl.argc && i < callee.layout->param_slots.size() ? callee.params[i] : -1;
         if (a < 0 || a >= fn.named || a >= 64 || a == dst || ((fn.lent_params | fn.lent_parts) >> a & 1) || p < 0 ||
             p >= 64 || !(callee.lent_params >> p & 1))
             continue;
         if (Value& v = base[a]; !v.owns_nothing()) v = Value();
     }
+}
+
+// The arguments past a closure's parameters, worked out and not placed:
+// a temporary lets go of its value, as the callee would have taken it.
+TOVU_NOINLINE void drop_surplus_args(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                     std::uint32_t placed) {
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = placed; i < cl.argc; ++i)
+        if (args[i] >= fn.named) base[args[i]] = Value();
 }
 
 // Where an operand is: a slot of the frame or a constant.
@@ -1977,8 +1986,16 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
         const FnValue& fv = local.as_fn();
         if (!fv.layout) return {nullptr, nullptr, nullptr};
         if (cl.closure_body != fv.body.get() || cl.closure_layout != fv.layout.get()) {
-            // Surplus arguments take the general path.
-            cl.closure = fv.layout->param_slots.size() >= cl.argc ? compact_of_closure(in, fv.body, fv.layout) : nullptr;
+            // Surplus arguments are dropped once worked out, as the tree
+            // walker drops them; a call that places arguments otherwise
+            // (`slot + k`, fields read where they lie) takes the general
+            // path with them.
+            const std::size_t params = fv.layout->param_slots.size();
+            const bool surplus = params < cl.argc;
+            cl.closure = !surplus || (cl.arg_op == compact::kArgNone && !cl.deferred_args && !cl.field_take)
+                             ? compact_of_closure(in, fv.body, fv.layout)
+                             : nullptr;
+            cl.closure_argc = surplus ? static_cast<std::uint32_t>(params) : cl.argc;
             cl.closure_body = fv.body.get();
             cl.closure_layout = fv.layout.get();
         }
@@ -3984,7 +4001,10 @@ call_checked:
                 fields_found = 0;
                 if (cl->field_take) let_field_go_to_callee(*fn, *cl, base, *callee, callee_base);
             } else {
-                for (std::uint32_t i = 0; i < cl->argc; ++i) {
+                const std::uint32_t placed = closure ? cl->closure_argc : cl->argc;
+                if (placed < cl->argc) [[unlikely]]
+                    drop_surplus_args(*fn, *cl, base, placed);
+                for (std::uint32_t i = 0; i < placed; ++i) {
                     const std::int32_t a = args[i];
                     const std::int32_t p = params[i];
                     Value* slot = callee_base + p;
