@@ -423,11 +423,39 @@ private:
     void call(const lang::CallExpr& c, std::int32_t dst) {
         const auto* id = c.callee->get_if<lang::IdentExpr>();
         if (!id) {
-            ok_ = false;
+            value_call(c, dst);
             return;
         }
         if (inline_call(c, *id, dst)) return;
         plain_call(c, *id, dst);
+    }
+
+    // The arguments, then the callee, worked out in that order as the tree
+    // walker's call of a computed callee does; the call itself is that of
+    // the value (call_value), with its errors.
+    // A module's function by its path (`m::f(x)`) is looked up by that
+    // name once its arguments are known.
+    void value_call(const lang::CallExpr& c, std::int32_t dst) {
+        const std::int32_t mark = next_;
+        const auto* path = c.callee->get_if<lang::PathExpr>();
+        std::vector<const lang::Expr*> es;
+        es.reserve(c.args.size() + 1);
+        for (const lang::Expr& a : c.args) es.push_back(&a);
+        if (!path) es.push_back(c.callee.get());
+        auto ops = operands(es);
+        const auto first = static_cast<std::int32_t>(out_.args.size());
+        out_.args.insert(out_.args.end(), ops.begin(), ops.end());
+        if (path) {
+            std::string joined;
+            for (std::size_t i = 0; i < path->segments.size(); ++i) {
+                if (i) joined += "::";
+                joined += path->segments[i];
+            }
+            out_.paths.push_back(std::move(joined));
+            out_.args.push_back(static_cast<std::int32_t>(out_.paths.size() - 1));
+        }
+        emit(path ? Code::kCallPath : Code::kCallValue, dst, first, static_cast<std::int32_t>(c.args.size()));
+        next_ = mark;
     }
 
     // `larger_at(out, j, v)` of `fn larger_at(xs, j, v) { if j >= 0 { xs[j]

@@ -281,6 +281,14 @@ enum Code : std::uint8_t {
     // as the tree walker runs the block on a copy of the scope.
     kDoSave,
     kDoRestore,
+    // a <- the value of operand args[b + c] called with the c operands
+    // from args[b]: a call whose callee is no name (`f(1)(2)`, a line
+    // `(x)` after a loop, which calls the loop's value).
+    kCallValue,
+    // a <- the function at path paths[args[b + c]] (`m::f`, its parts
+    // joined as the tree walker joins them) called with the c operands
+    // from args[b].
+    kCallPath,
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -302,6 +310,10 @@ struct Call {
     std::uint32_t first_arg;   // into CompactFn::args
     std::uint32_t argc;
     bool named_args;           // some argument is read from a named slot by the call
+    // The arguments placed in the parameters of the closure last called
+    // (closure_body): fewer than argc when it has fewer parameters, the
+    // rest worked out and dropped.
+    mutable std::uint32_t closure_argc = 0;
     // Arguments (below 64) read from a named slot that nothing of the frame
     // reads again before it is written: by a call in the last place of the
     // frame, or the slot the call's value is bound to. An owned value (not
@@ -649,6 +661,7 @@ struct CompactFn {
     std::vector<compact::Chain> chains;
     std::vector<compact::Swap> swaps;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
+    std::vector<std::string> paths;       // kCallPath's callees, joined
     // Per name read (kName), the top-level binding it last found while the
     // names epoch was `epoch` (0: none yet): with no scope bindings in the
     // way it stays that binding's value until the names change.

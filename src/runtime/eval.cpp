@@ -1620,12 +1620,21 @@ TOVU_NOINLINE void drop_lent_copies(const CompactFn& fn, const compact::Call& cl
     for (std::uint64_t m = cl.moves; m; m &= m - 1) {
         const auto i = static_cast<std::uint32_t>(std::countr_zero(m));
         const std::int32_t a = args[i];
-        const std::int32_t p = i < cl.argc ? callee.params[i] : -1;
+        const std::int32_t p = i < cl.argc && i < callee.layout->param_slots.size() ? callee.params[i] : -1;
         if (a < 0 || a >= fn.named || a >= 64 || a == dst || ((fn.lent_params | fn.lent_parts) >> a & 1) || p < 0 ||
             p >= 64 || !(callee.lent_params >> p & 1))
             continue;
         if (Value& v = base[a]; !v.owns_nothing()) v = Value();
     }
+}
+
+// The arguments past a closure's parameters, worked out and not placed:
+// a temporary lets go of its value, as the callee would have taken it.
+TOVU_NOINLINE void drop_surplus_args(const CompactFn& fn, const compact::Call& cl, Value* base,
+                                     std::uint32_t placed) {
+    const std::int32_t* args = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = placed; i < cl.argc; ++i)
+        if (args[i] >= fn.named) base[args[i]] = Value();
 }
 
 // Where an operand is: a slot of the frame or a constant.
@@ -1977,8 +1986,16 @@ TOVU_NOINLINE CompactCallee compact_callee(Interpreter& in, const compact::Call&
         const FnValue& fv = local.as_fn();
         if (!fv.layout) return {nullptr, nullptr, nullptr};
         if (cl.closure_body != fv.body.get() || cl.closure_layout != fv.layout.get()) {
-            // Surplus arguments take the general path.
-            cl.closure = fv.layout->param_slots.size() >= cl.argc ? compact_of_closure(in, fv.body, fv.layout) : nullptr;
+            // Surplus arguments are dropped once worked out, as the tree
+            // walker drops them; a call that places arguments otherwise
+            // (`slot + k`, fields read where they lie) takes the general
+            // path with them.
+            const std::size_t params = fv.layout->param_slots.size();
+            const bool surplus = params < cl.argc;
+            cl.closure = !surplus || (cl.arg_op == compact::kArgNone && !cl.deferred_args && !cl.field_take)
+                             ? compact_of_closure(in, fv.body, fv.layout)
+                             : nullptr;
+            cl.closure_argc = surplus ? static_cast<std::uint32_t>(params) : cl.argc;
             cl.closure_body = fv.body.get();
             cl.closure_layout = fv.layout.get();
         }
@@ -3069,6 +3086,35 @@ TOVU_NOINLINE EvalResult compact_range(Interpreter& in, const CompactFn& fn, Val
     return range_list(number_to_range(lo.value()), number_to_range(hi.value()));
 }
 
+// kCallValue: the `count` arguments from args[first], then the callee
+// after them, taken in that order; then the callee's value called as the
+// tree walker calls a computed callee.
+TOVU_NOINLINE EvalResult compact_call_value(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                            std::int32_t first, std::int32_t count) {
+    const std::int32_t* from = fn.args.data() + first;
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(count) + 1);
+    EvalResult stop(Value::unit());
+    for (std::int32_t i = 0; i <= count; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+    const Value callee = std::move(args.back());
+    args.pop_back();
+    return call_value(in, callee, std::move(args));
+}
+
+// kCallPath: the `count` arguments from args[first], then the function
+// named by the path after them called as call_by_path calls it.
+TOVU_NOINLINE EvalResult compact_call_path(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                           std::int32_t first, std::int32_t count) {
+    const std::int32_t* from = fn.args.data() + first;
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(count));
+    EvalResult stop(Value::unit());
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+    return call_builtin_profiled(in, fn.paths[static_cast<std::size_t>(from[count])], args);
+}
+
 // The same when no operand is a named slot that holds nothing (nothing is
 // read by name, so nothing can fail): the list is built and written to
 // `dst` with no result in between. False, with nothing done, otherwise.
@@ -3458,7 +3504,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_index_via, &&op_cmp_logic, &&op_jump_len, &&op_pop_last, &&op_item_arith, &&op_list_set_item,
         &&op_jump_field, &&op_chain, &&op_name_index, &&op_item_field, &&op_list_get, &&op_loop_both,
         &&op_loop_len, &&op_swap_items, &&op_drop_row, &&op_inline_guard, &&op_filled_list, &&op_range,
-        &&op_do_save, &&op_do_restore,
+        &&op_do_save, &&op_do_restore, &&op_call_value, &&op_call_path,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -3955,7 +4001,10 @@ call_checked:
                 fields_found = 0;
                 if (cl->field_take) let_field_go_to_callee(*fn, *cl, base, *callee, callee_base);
             } else {
-                for (std::uint32_t i = 0; i < cl->argc; ++i) {
+                const std::uint32_t placed = closure ? cl->closure_argc : cl->argc;
+                if (placed < cl->argc) [[unlikely]]
+                    drop_surplus_args(*fn, *cl, base, placed);
+                for (std::uint32_t i = 0; i < placed; ++i) {
                     const std::int32_t a = args[i];
                     const std::int32_t p = params[i];
                     Value* slot = callee_base + p;
@@ -4305,6 +4354,22 @@ op_do_restore: {
 op_range:
     TOVU_SYNC();
     stop = compact_range(in, *fn, base, scope, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_call_value:
+    t_compact_returns.end = rtop;
+    TOVU_SYNC();
+    stop = compact_call_value(in, *fn, base, scope, pc->b, pc->c);
+    rtop = t_compact_returns.end;
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_call_path:
+    t_compact_returns.end = rtop;
+    TOVU_SYNC();
+    stop = compact_call_path(in, *fn, base, scope, pc->b, pc->c);
+    rtop = t_compact_returns.end;
     if (!stop) goto failed;
     base[pc->a] = stop.take();
     TOVU_NEXT();
