@@ -44,9 +44,40 @@ std::vector<Value>& list_make_mut_shared(ListRef& l) {
     return l.p_->items;
 }
 
+TextObj* text_obj_new(std::string&& s) { return new TextObj{{1}, std::move(s)}; }
+
+void text_obj_free(TextObj* t) noexcept { delete t; }
+
+void Value::unshare_text() {
+    TextObj* t = sh_.obj;
+    shared_ = 0;
+    if (t->count.load(std::memory_order_acquire) == 1) {
+        // The one holder: the characters move, where they lie, into the
+        // value's own string.
+        new (&s_) std::string(std::move(t->s));
+        text_obj_free(t);
+        return;
+    }
+    try {
+        new (&s_) std::string(t->s);
+    } catch (...) {
+        shared_ = 1;  // still the holder it was
+        throw;
+    }
+    if (t->count.fetch_sub(1, std::memory_order_acq_rel) == 1) text_obj_free(t);
+}
+
 void Value::copy_from(const Value& o) {
     switch (o.kind_) {
-        case Str: new (&s_) std::string(o.s_); break;
+        case Str:
+            if (o.shared_) {
+                o.sh_.obj->count.fetch_add(1, std::memory_order_relaxed);
+                sh_ = o.sh_;
+                shared_ = 1;
+            } else {
+                new (&s_) std::string(o.s_);
+            }
+            break;
         case List: new (&l_) ListRef(o.l_); break;
         case Ok:
         case Err: copy_boxes(o); break;
@@ -174,7 +205,10 @@ void Value::destroy_slow() noexcept {
 
 void Value::destroy_members() noexcept {
     switch (kind_) {
-        case Str: s_.~basic_string(); break;
+        case Str:
+            if (shared_) release_text();
+            else s_.~basic_string();
+            break;
         case List: l_.~ListRef(); break;
         case Ok: ok_.~OkBox(); break;
         case Err: err_.~ErrBox(); break;
