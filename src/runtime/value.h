@@ -532,6 +532,9 @@ inline const Value& StructValue::value(std::size_t i) const noexcept { return va
 static_assert(sizeof(StructValue) % alignof(Value) == 0 && alignof(StructValue) >= alignof(Value));
 
 static_assert(sizeof(Value) == 40, "the text hints live in the tag's padding");
+// Compiled code reads a text's characters' address and count at 8 and 16
+// whether its string is inline or shared.
+static_assert(sizeof(std::string) == 32 && sizeof(TextObj*) == 8, "a shared text's words fill an inline string's room");
 // plain_to_number writes the tag's word whole: the kind in its low byte.
 static_assert(std::endian::native == std::endian::little, "the tag's word is written low byte first");
 
