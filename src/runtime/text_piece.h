@@ -53,7 +53,7 @@ inline void ascii_case_map(std::string& s, bool upper) {
 // `dst` may be the text the piece was cut from.
 inline void piece_into(std::string_view piece, Value& dst) {
     if (dst.is_str()) {
-        std::string& s = dst.as_str();
+        std::string& s = dst.as_str_mut();
         if (piece.empty()) {
             s.clear();
         } else if (piece.data() >= s.data() && piece.data() <= s.data() + s.size()) {

@@ -371,11 +371,13 @@ struct Value {
         forget_text();
     }
 
+    // Reading, from any holder: a view that copies a value's bits without
+    // a count of its own reads through it too, so it never changes form.
     const std::string& as_str() const { return shared_ ? sh_.obj->s : s_; }
-    // Mutable access forgets what was known of the characters, and gives
+    // Changing access forgets what was known of the characters, and gives
     // the value a string of its own: a held text's characters are moved
     // out when no other value holds them, copied when one does.
-    std::string& as_str() {
+    std::string& as_str_mut() {
         forget_text();
         if (shared_) unshare_text();
         return s_;
