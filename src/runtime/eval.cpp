@@ -1702,7 +1702,7 @@ std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t
     if (!l.is_str() || !r.is_str() || (dst >= 0 && b == dst)) return std::nullopt;
     std::string joined;
     if ((dst >= 0 && a == dst) || a >= fn.named) {
-        joined = std::move(base[a].as_str());
+        joined = std::move(base[a].as_str_mut());
     } else {
         joined.reserve(l.as_str().size() + r.as_str().size());
         joined = l.as_str();
