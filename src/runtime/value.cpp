@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +45,48 @@ std::vector<Value>& list_make_mut_shared(ListRef& l) {
     return l.p_->items;
 }
 
-TextObj* text_obj_new(std::string&& s) { return new TextObj{{1}, std::move(s)}; }
+namespace {
 
-void text_obj_free(TextObj* t) noexcept { delete t; }
+// Rooms of freed TextObjs kept for the next texts this thread makes: a
+// text built by joining parts is made, taken back into a string of its
+// own and made again at every part, and a text split into lines makes one
+// per line, so a room is taken and given back far more often than the
+// heap's own caches of small blocks keep up with.
+struct TextRooms {
+    static constexpr int kMost = 128;
+    void* rooms[kMost];
+    int count = 0;
+    ~TextRooms();
+};
+thread_local TextRooms t_text_rooms;
+// Set once the thread's rooms are gone: a text freed later (a value
+// dropped by another thread-local's destructor) goes to the heap.
+thread_local bool t_text_rooms_gone = false;
+
+TextRooms::~TextRooms() {
+    while (count > 0) ::operator delete(rooms[--count]);
+    t_text_rooms_gone = true;
+}
+
+}  // namespace
+
+TextObj* text_obj_new(std::string&& s) {
+    TextRooms& r = t_text_rooms;
+    void* room = r.count > 0 ? r.rooms[--r.count] : ::operator new(sizeof(TextObj));
+    return new (room) TextObj{{1}, std::move(s)};
+}
+
+void text_obj_free(TextObj* t) noexcept {
+    t->~TextObj();
+    if (!t_text_rooms_gone) {
+        TextRooms& r = t_text_rooms;
+        if (r.count < TextRooms::kMost) {
+            r.rooms[r.count++] = t;
+            return;
+        }
+    }
+    ::operator delete(t);
+}
 
 void Value::unshare_text() {
     TextObj* t = sh_.obj;

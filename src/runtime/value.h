@@ -374,6 +374,11 @@ struct Value {
     // Reading, from any holder: a view that copies a value's bits without
     // a count of its own reads through it too, so it never changes form.
     const std::string& as_str() const { return shared_ ? sh_.obj->s : s_; }
+    // The characters as the value's own words give them, without a read
+    // of a held text's TextObj.
+    std::string_view text_view() const {
+        return shared_ ? std::string_view(sh_.chars, sh_.size) : std::string_view(s_);
+    }
     // Changing access forgets what was known of the characters, and gives
     // the value a string of its own: a held text's characters are moved
     // out when no other value holds them, copied when one does.
