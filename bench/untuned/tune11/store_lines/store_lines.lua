@@ -19,7 +19,7 @@ local n = 300
 for k = 0, n - 1 do store["cue" .. k] = cue(k, k * 3000, LINES[k % #LINES + 1]) end
 local seed = 99
 local total = 0
-for _ = 1, 90000 do
+for _ = 1, 3000000 do
   seed = next_seed(seed)
   local a = seed % n
   seed = next_seed(seed)
