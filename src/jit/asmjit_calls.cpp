@@ -194,15 +194,29 @@ void FnAsm::make_closure(const MirStatement& s) {
     assign_word(s.dest, r);
 }
 
+// The name a call through a local was written with: a call by name whose
+// local holds no function calls the function or built-in of that name, as
+// the interpreter does, and a parameter or a closure's captured name is a
+// name too (they have no declaration of their own). Empty for a callee
+// that is worked out.
+std::string FnAsm::callee_name(const MirOperand& callee) const {
+    if (!callee.reads_local()) return {};
+    if (const MirLocalDecl* decl = f_.decl(callee.local)) return decl->name ? *decl->name : std::string();
+    const LocalId l = callee.local;
+    if (l == 0 || l > f_.param_count) return {};
+    const std::size_t at = l - 1;
+    if (at < f_.params.size()) return f_.params[at];
+    if (at - f_.params.size() < f_.captures.size()) return f_.captures[at - f_.params.size()];
+    return {};
+}
+
 // A call through a value: a closure made by compiled code whose function
 // takes this many arguments is called straight; anything else goes to
 // the runtime.
 void FnAsm::call_value(const MirStatement& s) {
     const MirOperand& callee = s.callee();
     const std::uint64_t n = s.arg_count();
-    std::string local_name;
-    if (callee.reads_local())
-        if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
+    std::string local_name = callee_name(callee);
     x86::Gp fn = word_of(callee);
     std::vector<x86::Gp> words;
     for (std::size_t i = 0; i < n; ++i) words.push_back(word_of(s.arg(i)));

@@ -901,6 +901,7 @@ private:
     const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);
+    std::string callee_name(const MirOperand& callee) const;
     const EarlyReturn* early_return(std::size_t i);
     std::optional<EarlyReturn> find_early_return(const MirFunction& g, const FnShape& shape) const;
     void inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
