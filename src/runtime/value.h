@@ -274,10 +274,11 @@ struct Value {
     // dropped with no locked instruction per cell.
     using VariantPtr = std::__shared_ptr<const VariantValue, __gnu_cxx::_S_single>;
 
-    Value() noexcept : kind_(Unit) {}
+    Value() noexcept : kind_(Unit) { head_of(Unit, kAsciiUnknown); }
     // A copy or move of a text keeps what is known of its characters, not
     // its place in the position cache (which belongs to one value).
     [[gnu::always_inline]] Value(const Value& o) : kind_(o.kind_), ascii_(o.ascii_) {
+        head_of(o.kind_, o.ascii_);
         if (o.plain()) { raw_ = o.raw_; return; }
         copy_from(o);
     }
@@ -287,6 +288,7 @@ struct Value {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_), ascii_(o.ascii_) {
+        head_of(o.kind_, o.ascii_);
         if (o.plain()) { raw_ = o.raw_; return; }
         if (o.kind_ == Str) { move_text(o); return; }
         take_words(o);
@@ -298,9 +300,7 @@ struct Value {
     [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
         if (this != &o) {
             destroy();
-            kind_ = o.kind_;
-            ascii_ = o.ascii_;
-            stamp_ = 0;
+            head_of(o.kind_, o.ascii_);
             if (o.plain()) raw_ = o.raw_;
             else if (o.kind_ == Str) move_text(o);
             else take_words(o);
@@ -355,6 +355,14 @@ struct Value {
         const std::uint64_t head = Number;
         std::memcpy(static_cast<void*>(this), &head, sizeof head);
         d_ = d;
+    }
+    // The tag word of a value just made or moved to: kind and what is
+    // known of the characters, not shared, no stamp, as one store (three
+    // small stores of it are read back by the word's next whole read
+    // later than one).
+    [[gnu::always_inline]] void head_of(Kind kind, std::uint8_t ascii) noexcept {
+        const std::uint64_t head = static_cast<std::uint64_t>(kind) | (static_cast<std::uint64_t>(ascii) << 8);
+        std::memcpy(static_cast<void*>(this), &head, sizeof head);
     }
     [[gnu::always_inline]] void plain_to_absent() noexcept {
         const std::uint64_t head = kAbsent;

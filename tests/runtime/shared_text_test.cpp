@@ -4,6 +4,7 @@
 // lets it go.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,71 @@ TEST(SharedText, GrownInPlacePastTheBorderThenCopied) {
     Value again = Value::str(g.as_str());
     EXPECT_TRUE(again.text_is_shared());
     EXPECT_EQ(again.as_str(), grown);
+}
+
+// A value made, copied or moved over another takes the source's kind,
+// what is known of its characters (a hint noted against the bytes shows
+// it was copied, not found again) and whether it is held by count: never
+// the form of what the place held before.
+TEST(SharedText, CopiedAndMovedOverAnyValueTakesTheSourcesForm) {
+    const std::string long_text = "a text longer than the inline room";
+    const auto shared_hinted = [&] {
+        Value v = Value::str(long_text);
+        v.note_text_ascii(false);
+        return v;
+    };
+    const auto inline_hinted = [] {
+        Value v = Value::str("short");
+        v.note_text_ascii(false);
+        return v;
+    };
+    struct Make {
+        const char* name;
+        std::function<Value()> make;
+    };
+    const std::vector<Make> values = {
+        {"shared text", shared_hinted},
+        {"inline text", inline_hinted},
+        {"number", [] { return Value::number(7); }},
+        {"list", [&] { return Value::list(std::vector<Value>{Value::str(long_text)}); }},
+        {"unit", [] { return Value(); }},
+    };
+    const auto same_form = [&](const Value& got, const Value& want) {
+        ASSERT_EQ(got.kind(), want.kind());
+        EXPECT_EQ(got.text_is_shared(), want.text_is_shared());
+        if (got.is_str()) {
+            EXPECT_EQ(got.as_str(), want.as_str());
+            EXPECT_FALSE(got.text_is_ascii());
+        }
+    };
+    for (const Make& from : values) {
+        for (const Make& over : values) {
+            SCOPED_TRACE(std::string(from.name) + " over " + over.name);
+            const Value src = from.make();
+            Value copied = over.make();
+            copied = src;
+            same_form(copied, src);
+            Value moved = over.make();
+            Value taken = from.make();
+            moved = std::move(taken);
+            same_form(moved, src);
+            EXPECT_FALSE(taken.text_is_shared());
+            Value built(src);
+            same_form(built, src);
+            Value built_moved(from.make());
+            same_form(built_moved, src);
+        }
+    }
+    // The old text of a place written over is let go of, the new one held.
+    Value a = Value::str(long_text);
+    Value b = a;
+    ASSERT_EQ(a.text_holders(), 2u);
+    b = Value::number(1);
+    EXPECT_EQ(a.text_holders(), 1u);
+    EXPECT_FALSE(b.text_is_shared());
+    b = a;
+    EXPECT_EQ(a.text_holders(), 2u);
+    EXPECT_TRUE(b.text_is_shared());
 }
 
 TEST(SharedText, ListsRecordsAndVariantsCopiedAndChanged) {
