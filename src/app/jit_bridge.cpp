@@ -1829,10 +1829,10 @@ const Record* text_record(JitWord w) {
 // once), so a text built piece by piece is indexed and counted by byte.
 JitWord joined_texts(const Value& x, const Value& y) {
     const bool ascii = x.text_is_ascii() && y.text_is_ascii();
-    std::string s;
+    Record* r = new_record(Value::str(std::string()), false);
+    std::string& s = r->v.as_str();
     s.reserve(x.as_str().size() + y.as_str().size());
     s.append(x.as_str()).append(y.as_str());
-    Record* r = new_record(Value::str(std::move(s)), false);
     r->v.note_text_ascii(ascii);
     return jit::tagged_word(WordTag::Text, reinterpret_cast<std::uint64_t>(r));
 }
@@ -1926,11 +1926,11 @@ JitWord h_text_join(JitWord a, JitWord b, std::uint64_t given) {
             // which the two parts then tell.
             const bool ascii = l->v.text_is_ascii() && r->v.text_is_ascii();
             if (alone(l, jit::JitRuntime::kJoinGivesLeft)) {
-                l->v.as_str_mut().append(r->v.as_str());
+                l->v.as_str().append(r->v.as_str());
                 l->v.note_text_ascii(ascii);
                 out = a;
             } else if (alone(r, jit::JitRuntime::kJoinGivesRight)) {
-                r->v.as_str_mut().insert(0, l->v.as_str());
+                r->v.as_str().insert(0, l->v.as_str());
                 r->v.note_text_ascii(ascii);
                 out = b;
             } else {

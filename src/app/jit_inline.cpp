@@ -152,14 +152,9 @@ jit::JitVariantLayout checked_variant_layout() {
     const Value text = Value::str(longest);
     const auto text_chars = reinterpret_cast<std::uintptr_t>(text.as_str().data());
     const auto text_at = reinterpret_cast<std::uintptr_t>(&text);
-    // A longer text, its characters held by count, keeps their address
-    // and count in the same words.
-    const Value held = Value::str(std::string(4 * longest.size(), 'h'));
     l.texts_known = bytes_of(&text)[0] == Value::Str && word_at(&text, 8) == text_chars &&
                     word_at(&text, 16) == longest.size() && text_chars >= text_at &&
-                    text_chars + 16 <= text_at + sizeof(Value) && bytes_of(&held)[0] == Value::Str &&
-                    word_at(&held, 8) == reinterpret_cast<std::uintptr_t>(held.as_str().data()) &&
-                    word_at(&held, 16) == held.as_str().size();
+                    text_chars + 16 <= text_at + sizeof(Value);
     l.text_kind = Value::Str;
     if (l.texts_known) {
         // The byte that counting an ASCII text's characters sets, and sets

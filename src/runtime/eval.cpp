@@ -1073,7 +1073,7 @@ TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) 
             return Value::unit();
         }
         case Value::Str: {
-            const std::string s = std::move(seq.as_str_mut());
+            const std::string s = std::move(seq.as_str());
             std::size_t pos = 0;
             while (pos < s.size()) {
                 std::size_t start = pos;
@@ -1711,7 +1711,7 @@ std::optional<Value> joined_texts(const CompactFn& fn, Value* base, std::int32_t
     if (!l.is_str() || !r.is_str() || (dst >= 0 && b == dst)) return std::nullopt;
     std::string joined;
     if ((dst >= 0 && a == dst) || a >= fn.named) {
-        joined = std::move(base[a].as_str_mut());
+        joined = std::move(base[a].as_str());
     } else {
         joined.reserve(l.as_str().size() + r.as_str().size());
         joined = l.as_str();
@@ -1729,7 +1729,7 @@ TOVU_NOINLINE bool compact_text_add(const CompactFn& fn, Value* base, const comp
         Value& w = base[op.a];
         const Value& r = operand_at(base, fn.consts.data(), op.c);
         if (w.is_str() && r.is_str()) {
-            w.as_str_mut() += r.as_str();
+            w.as_str() += r.as_str();
             return true;
         }
     }
@@ -2215,7 +2215,7 @@ TOVU_NOINLINE bool compact_case_call(const Interpreter& in, const CompactFn& fn,
     if (!t.is_str() || !t.text_is_ascii() || !core_site_holds(in, cl, base, scope)) return false;
     const bool upper = id == BuiltinId::str_upper;
     if (&dst != &t) piece_into(t.as_str(), dst);
-    ascii_case_map(dst.as_str_mut(), upper);
+    ascii_case_map(dst.as_str(), upper);
     dst.note_text_ascii(true);
     return true;
 }
@@ -2807,7 +2807,7 @@ TOVU_NOINLINE bool text_item_into(const compact::Index& ix, const Value& t, cons
     double d = 0;
     std::string_view c;
     if (!index_number(ix, base, consts, d) || !t.text_char_at(number_to_index(d), c)) return false;
-    if (dst.is_str()) dst.as_str_mut().assign(c);
+    if (dst.is_str()) dst.as_str().assign(c);
     else dst = Value::str(std::string(c));
     return true;
 }

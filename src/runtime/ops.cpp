@@ -30,7 +30,7 @@ EvalResult eval_binary_op(BinaryOp op, Value left, Value right) {
         case BinaryOp::Add: {
             if (left.is_number() && right.is_number()) return Value::number(left.as_number() + right.as_number());
             if (left.is_str()) {
-                std::string s = std::move(left.as_str_mut());
+                std::string s = std::move(left.as_str());
                 value_display(right, s);
                 return Value::str(std::move(s));
             }

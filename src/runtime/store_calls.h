@@ -93,10 +93,8 @@ inline bool store_copies_plainly(const Value& v) {
 inline void store_copy_into(const StoreAccess& st, const Value& v, Value& dst) {
     if (!store_copies_plainly(v)) {
         dst = st.copy(v);
-    } else if (v.is_str() && dst.is_str() && !v.text_is_shared()) {
-        // A short text's characters go into dst's room; a long one's are
-        // held by count instead, below.
-        if (&v != &dst) dst.as_str_mut().assign(v.as_str());
+    } else if (v.is_str() && dst.is_str()) {
+        if (&v != &dst) dst.as_str().assign(v.as_str());
     } else {
         dst = v;
     }

@@ -30,7 +30,7 @@ constexpr std::size_t kPositionEntries = 8;
 thread_local std::array<PositionEntry, kPositionEntries> t_entries;
 std::atomic<std::uint32_t> g_next_stamp{1};
 
-bool all_ascii(std::string_view s) {
+bool all_ascii(const std::string& s) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     std::size_t i = 0;
@@ -45,7 +45,7 @@ bool all_ascii(std::string_view s) {
 }
 
 // The cache entry of this text, made afresh when it holds another value.
-PositionEntry& entry_of(const Value& v, std::uint32_t& stamp, std::string_view s) {
+PositionEntry& entry_of(const Value& v, std::uint32_t& stamp, const std::string& s) {
     if (stamp != 0) {
         PositionEntry& e = t_entries[stamp % kPositionEntries];
         if (e.stamp == stamp && e.owner == &v && e.data == s.data() && e.size == s.size()) return e;
@@ -61,18 +61,18 @@ PositionEntry& entry_of(const Value& v, std::uint32_t& stamp, std::string_view s
 }  // namespace
 
 bool Value::find_text_ascii() const {
-    ascii_ = all_ascii(text_view()) ? kAsciiYes : kAsciiNo;
+    ascii_ = all_ascii(s_) ? kAsciiYes : kAsciiNo;
     return ascii_ == kAsciiYes;
 }
 
 std::int64_t Value::text_find_in(std::string_view needle) const {
-    if (!text_is_ascii()) return text_find(text_view(), needle);
-    const std::size_t hit = text_find_byte(text_view(), needle);
+    if (!text_is_ascii()) return text_find(s_, needle);
+    const std::size_t hit = text_find_byte(s_, needle);
     return hit == std::string_view::npos ? -1 : static_cast<std::int64_t>(hit);
 }
 
 bool Value::text_char_at(std::uint64_t i, std::string_view& out) const {
-    const std::string& s = as_str();
+    const std::string& s = s_;
     if (text_is_ascii()) {
         if (i >= s.size()) return false;
         out = std::string_view(s).substr(static_cast<std::size_t>(i), 1);
@@ -100,10 +100,9 @@ bool Value::text_char_at(std::uint64_t i, std::string_view& out) const {
 }
 
 std::size_t Value::text_char_count() const {
-    const std::string_view s = text_view();
-    if (text_is_ascii()) return s.size();
-    PositionEntry& e = entry_of(*this, stamp_, s);
-    if (e.count == 0) e.count = utf8_count(s) + 1;
+    if (text_is_ascii()) return s_.size();
+    PositionEntry& e = entry_of(*this, stamp_, s_);
+    if (e.count == 0) e.count = utf8_count(s_) + 1;
     return e.count - 1;
 }
 

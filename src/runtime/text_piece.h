@@ -52,12 +52,8 @@ inline void ascii_case_map(std::string& s, bool upper) {
 // holds one (a loop's `c = substr(t, i, 1)` makes no new text each round).
 // `dst` may be the text the piece was cut from.
 inline void piece_into(std::string_view piece, Value& dst) {
-    if (dst.is_str() && dst.text_is_shared() && dst.text_holders() != 1) {
-        // Another value holds dst's characters: a text of the piece alone,
-        // made before dst lets them go.
-        dst = Value::str(std::string(piece));
-    } else if (dst.is_str()) {
-        std::string& s = dst.as_str_mut();
+    if (dst.is_str()) {
+        std::string& s = dst.as_str();
         if (piece.empty()) {
             s.clear();
         } else if (piece.data() >= s.data() && piece.data() <= s.data() + s.size()) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,79 +44,9 @@ std::vector<Value>& list_make_mut_shared(ListRef& l) {
     return l.p_->items;
 }
 
-namespace {
-
-// Rooms of freed TextObjs kept for the next texts this thread makes: a
-// text built by joining parts is made, taken back into a string of its
-// own and made again at every part, and a text split into lines makes one
-// per line, so a room is taken and given back far more often than the
-// heap's own caches of small blocks keep up with.
-struct TextRooms {
-    static constexpr int kMost = 128;
-    void* rooms[kMost];
-    int count = 0;
-    ~TextRooms();
-};
-thread_local TextRooms t_text_rooms;
-// Set once the thread's rooms are gone: a text freed later (a value
-// dropped by another thread-local's destructor) goes to the heap.
-thread_local bool t_text_rooms_gone = false;
-
-TextRooms::~TextRooms() {
-    while (count > 0) ::operator delete(rooms[--count]);
-    t_text_rooms_gone = true;
-}
-
-}  // namespace
-
-TextObj* text_obj_new(std::string&& s) {
-    TextRooms& r = t_text_rooms;
-    void* room = r.count > 0 ? r.rooms[--r.count] : ::operator new(sizeof(TextObj));
-    return new (room) TextObj{{1}, std::move(s)};
-}
-
-void text_obj_free(TextObj* t) noexcept {
-    t->~TextObj();
-    if (!t_text_rooms_gone) {
-        TextRooms& r = t_text_rooms;
-        if (r.count < TextRooms::kMost) {
-            r.rooms[r.count++] = t;
-            return;
-        }
-    }
-    ::operator delete(t);
-}
-
-void Value::unshare_text() {
-    TextObj* t = sh_.obj;
-    shared_ = 0;
-    if (t->count.load(std::memory_order_acquire) == 1) {
-        // The one holder: the characters move, where they lie, into the
-        // value's own string.
-        new (&s_) std::string(std::move(t->s));
-        text_obj_free(t);
-        return;
-    }
-    try {
-        new (&s_) std::string(t->s);
-    } catch (...) {
-        shared_ = 1;  // still the holder it was
-        throw;
-    }
-    if (t->count.fetch_sub(1, std::memory_order_acq_rel) == 1) text_obj_free(t);
-}
-
 void Value::copy_from(const Value& o) {
     switch (o.kind_) {
-        case Str:
-            if (o.shared_) {
-                o.sh_.obj->count.fetch_add(1, std::memory_order_relaxed);
-                sh_ = o.sh_;
-                shared_ = 1;
-            } else {
-                new (&s_) std::string(o.s_);
-            }
-            break;
+        case Str: new (&s_) std::string(o.s_); break;
         case List: new (&l_) ListRef(o.l_); break;
         case Ok:
         case Err: copy_boxes(o); break;
@@ -245,10 +174,7 @@ void Value::destroy_slow() noexcept {
 
 void Value::destroy_members() noexcept {
     switch (kind_) {
-        case Str:
-            if (shared_) release_text();
-            else s_.~basic_string();
-            break;
+        case Str: s_.~basic_string(); break;
         case List: l_.~ListRef(); break;
         case Ok: ok_.~OkBox(); break;
         case Err: err_.~ErrBox(); break;

@@ -9,7 +9,6 @@
 // a text by index from start to end is linear.
 #pragma once
 
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -243,25 +242,6 @@ struct VariantValue {
 
 // ---- the value ----
 
-// A text longer than an inline string's own buffer, held by every value
-// that copies it: a copy counts a holder instead of allocating and copying
-// the characters, as a list's item, a record's field or a variant's part
-// copied into a new list does. Counted atomically: a constant text a
-// compiled function keeps is read by every thread that runs it. Never
-// changed while more than one value holds it.
-struct TextObj {
-    std::atomic<std::uint32_t> count{1};
-    std::string s;
-};
-
-// A text's characters of more than this many bytes go into a TextObj;
-// up to it they lie inside the value's own string, copied with no
-// allocation.
-inline constexpr std::size_t kLongestInlineText = 15;
-
-TextObj* text_obj_new(std::string&& s);
-void text_obj_free(TextObj* t) noexcept;
-
 // A tagged union written out by hand: numbers, booleans and unit are moved
 // and dropped without any dispatch, which the evaluator does constantly.
 struct Value {
@@ -274,11 +254,10 @@ struct Value {
     // dropped with no locked instruction per cell.
     using VariantPtr = std::__shared_ptr<const VariantValue, __gnu_cxx::_S_single>;
 
-    Value() noexcept : kind_(Unit) { head_of(Unit, kAsciiUnknown); }
+    Value() noexcept : kind_(Unit) {}
     // A copy or move of a text keeps what is known of its characters, not
     // its place in the position cache (which belongs to one value).
     [[gnu::always_inline]] Value(const Value& o) : kind_(o.kind_), ascii_(o.ascii_) {
-        head_of(o.kind_, o.ascii_);
         if (o.plain()) { raw_ = o.raw_; return; }
         copy_from(o);
     }
@@ -288,9 +267,8 @@ struct Value {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_), ascii_(o.ascii_) {
-        head_of(o.kind_, o.ascii_);
         if (o.plain()) { raw_ = o.raw_; return; }
-        if (o.kind_ == Str) { move_text(o); return; }
+        if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); o.forget_text(); return; }
         take_words(o);
     }
     Value& operator=(const Value& o) {
@@ -300,9 +278,11 @@ struct Value {
     [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
         if (this != &o) {
             destroy();
-            head_of(o.kind_, o.ascii_);
+            kind_ = o.kind_;
+            ascii_ = o.ascii_;
+            stamp_ = 0;
             if (o.plain()) raw_ = o.raw_;
-            else if (o.kind_ == Str) move_text(o);
+            else if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); o.forget_text(); }
             else take_words(o);
         }
         return *this;
@@ -310,13 +290,7 @@ struct Value {
 #pragma GCC diagnostic pop
     [[gnu::always_inline]] ~Value() { destroy(); }
 
-    static Value str(std::string s) {
-        Value v;
-        v.kind_ = Str;
-        if (s.size() > kLongestInlineText) v.share_text(std::move(s));
-        else new (&v.s_) std::string(std::move(s));
-        return v;
-    }
+    static Value str(std::string s) { Value v; v.kind_ = Str; new (&v.s_) std::string(std::move(s)); return v; }
     static Value number(double d) { Value v; v.kind_ = Number; v.d_ = d; return v; }
     static Value boolean(bool b) { Value v; v.kind_ = Bool; v.b_ = b; return v; }
     static Value unit() { return Value(); }
@@ -356,14 +330,6 @@ struct Value {
         std::memcpy(static_cast<void*>(this), &head, sizeof head);
         d_ = d;
     }
-    // The tag word of a value just made or moved to: kind and what is
-    // known of the characters, not shared, no stamp, as one store (three
-    // small stores of it are read back by the word's next whole read
-    // later than one).
-    [[gnu::always_inline]] void head_of(Kind kind, std::uint8_t ascii) noexcept {
-        const std::uint64_t head = static_cast<std::uint64_t>(kind) | (static_cast<std::uint64_t>(ascii) << 8);
-        std::memcpy(static_cast<void*>(this), &head, sizeof head);
-    }
     [[gnu::always_inline]] void plain_to_absent() noexcept {
         const std::uint64_t head = kAbsent;
         std::memcpy(static_cast<void*>(this), &head, sizeof head);
@@ -372,35 +338,14 @@ struct Value {
     // where the value lies (a list's items made at their places, with no
     // text moved there).
     void plain_to_text(std::string_view s) {
-        shared_ = 0;
-        if (s.size() > kLongestInlineText) share_text(std::string(s));
-        else new (&s_) std::string(s);
+        new (&s_) std::string(s);
         kind_ = Str;
         forget_text();
     }
 
-    // Reading, from any holder: a view that copies a value's bits without
-    // a count of its own reads through it too, so it never changes form.
-    const std::string& as_str() const { return shared_ ? sh_.obj->s : s_; }
-    // The characters as the value's own words give them, without a read
-    // of a held text's TextObj.
-    std::string_view text_view() const {
-        return shared_ ? std::string_view(sh_.chars, sh_.size) : std::string_view(s_);
-    }
-    // Changing access forgets what was known of the characters, and gives
-    // the value a string of its own: a held text's characters are moved
-    // out when no other value holds them, copied when one does.
-    std::string& as_str_mut() {
-        forget_text();
-        if (shared_) unshare_text();
-        return s_;
-    }
-    // Whether a text's characters are held by count (a TextObj), shared
-    // with every copy of it.
-    bool text_is_shared() const { return shared_ != 0; }
-    // The count of values holding a shared text's characters, 0 for any
-    // other value.
-    std::uint32_t text_holders() const { return shared_ ? sh_.obj->count.load(std::memory_order_relaxed) : 0; }
+    const std::string& as_str() const { return s_; }
+    // Mutable access forgets what was known of the characters.
+    std::string& as_str() { forget_text(); return s_; }
     // A text's character at position `i` (false past the end), found in
     // constant time in an ASCII text and, in other texts, from the position
     // of the previous lookup when `i` lies at or after it, so a scan from
@@ -439,36 +384,6 @@ struct Value {
 private:
     static constexpr Kind kAbsent = static_cast<Kind>(31);  // below 32: see plain()
     void copy_from(const Value& o);
-    // A text moved: a held one's three words taken (nothing points into
-    // them), an inline one's string moved; the source is left Unit.
-    [[gnu::always_inline]] void move_text(Value& o) noexcept {
-        if (o.shared_) {
-            sh_ = o.sh_;
-            shared_ = 1;
-            o.shared_ = 0;
-            o.kind_ = Unit;
-            return;
-        }
-        shared_ = 0;
-        new (&s_) std::string(std::move(o.s_));
-        o.forget_text();
-    }
-    // Makes this value (its kind set apart) the first holder of `s`.
-    void share_text(std::string&& s) {
-        TextObj* t = text_obj_new(std::move(s));
-        sh_.chars = t->s.data();
-        sh_.size = t->s.size();
-        sh_.obj = t;
-        shared_ = 1;
-    }
-    void unshare_text();
-    void release_text() noexcept {
-        TextObj* t = sh_.obj;
-        // The last holder frees with no locked instruction.
-        if (t->count.load(std::memory_order_acquire) == 1 || t->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            text_obj_free(t);
-        shared_ = 0;
-    }
     // A move of any kind but a text: what it owns is one or two words that
     // point nowhere into themselves (a list's or record's pointer, a box, a
     // shared pointer), so they are copied as they are and the source, left
@@ -490,8 +405,7 @@ private:
     [[gnu::always_inline]] void destroy() noexcept {
         if (plain()) return;
         if (kind_ == Str) {
-            if (shared_) release_text();
-            else s_.~basic_string();
+            s_.~basic_string();
             kind_ = Unit;
             return;
         }
@@ -512,23 +426,12 @@ private:
     enum : std::uint8_t { kAsciiUnknown, kAsciiYes, kAsciiNo };
     Kind kind_;
     mutable std::uint8_t ascii_ = kAsciiUnknown;
-    // 1 when a text's characters are a TextObj's (sh_), else 0.
-    std::uint8_t shared_ = 0;
     mutable std::uint32_t stamp_ = 0;
-    // A shared text's words: its characters' address and byte count where
-    // an inline string keeps its own (compiled code reads either form
-    // there), then its TextObj.
-    struct SharedText {
-        const char* chars;
-        std::size_t size;
-        TextObj* obj;
-    };
     union {
         std::uint64_t raw_;
         double d_;
         bool b_;
         std::string s_;
-        SharedText sh_;
         ListRef l_;
         OkBox ok_;
         ErrBox err_;
@@ -547,9 +450,6 @@ inline const Value& StructValue::value(std::size_t i) const noexcept { return va
 static_assert(sizeof(StructValue) % alignof(Value) == 0 && alignof(StructValue) >= alignof(Value));
 
 static_assert(sizeof(Value) == 40, "the text hints live in the tag's padding");
-// Compiled code reads a text's characters' address and count at 8 and 16
-// whether its string is inline or shared.
-static_assert(sizeof(std::string) == 32 && sizeof(TextObj*) == 8, "a shared text's words fill an inline string's room");
 // plain_to_number writes the tag's word whole: the kind in its low byte.
 static_assert(std::endian::native == std::endian::little, "the tag's word is written low byte first");
 

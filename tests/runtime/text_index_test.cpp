@@ -80,14 +80,14 @@ TEST(TextIndex, AChangedTextIsReadAfresh) {
     Value v = Value::str("héllo wörld");
     EXPECT_EQ(char_at(v, 7), "ö");
     EXPECT_EQ(v.text_char_count(), 11u);
-    v.as_str_mut() = "abc";  // now ASCII and shorter
+    v.as_str() = "abc";  // now ASCII and shorter
     EXPECT_EQ(char_at(v, 1), "b");
     EXPECT_EQ(char_at(v, 7), "<none>");
     EXPECT_EQ(v.text_char_count(), 3u);
-    v.as_str_mut() += "日本";  // ASCII no longer
+    v.as_str() += "日本";  // ASCII no longer
     EXPECT_EQ(char_at(v, 4), "本");
     EXPECT_EQ(v.text_char_count(), 5u);
-    v.as_str_mut()[0] = '\xC3';  // a stray lead byte, same size
+    v.as_str()[0] = '\xC3';  // a stray lead byte, same size
     EXPECT_EQ(char_at(v, 1), from_start(v.as_str(), 1));
 
     Value w = Value::str("ñandú");

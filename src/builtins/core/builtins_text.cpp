@@ -51,9 +51,7 @@ BuiltinResult builtin_format_join(Interpreter&, Args& args) {
 
 BuiltinResult builtin_str(Interpreter&, Args& args) {
     if (args.empty()) return Value::str("()");
-    // A long text's characters are held by one more count.
-    if (args[0].text_is_shared()) return Value(args[0]);
-    if (args[0].is_str()) return Value::str(std::move(args[0].as_str_mut()));
+    if (args[0].is_str()) return Value::str(std::move(args[0].as_str()));
     return Value::str(value_to_string(args[0]));
 }
 

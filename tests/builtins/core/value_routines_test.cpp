@@ -44,7 +44,7 @@ TEST(ValueRoutines, JitCopyKeepsSharingRules) {
     EXPECT_TRUE(var.as_variant().payload.empty());
     Value s = Value::str("text");
     Value sc = clone_value_jit(s);
-    sc.as_str_mut() += "!";
+    sc.as_str() += "!";
     EXPECT_EQ(s.as_str(), "text");
 }
 
