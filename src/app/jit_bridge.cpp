@@ -1162,8 +1162,16 @@ JitWord h_text_call(std::uint64_t code, std::uint64_t n, JitWord a, JitWord b, J
     JitWord out = 0;
     if (code == 0 || n > 3) return 0;
     const auto id = static_cast<runtime::BuiltinId>(code - 1);
-    // `str` of a number (a key's amount or day) shows it as the built-in does.
-    if (id == runtime::BuiltinId::str && n == 1 && jit::is_number_word(a)) return str_in_place(words, 1, out) ? out : 0;
+    switch (id) {
+        // `str` of a number (a key's amount or day) shows it as the built-in
+        // does; of a text, text_in_place gives the text itself.
+        case runtime::BuiltinId::str:
+            if (n == 1 && jit::is_number_word(a)) return str_in_place(words, 1, out) ? out : 0;
+            break;
+        case runtime::BuiltinId::to_number: return to_number_in_place(words, n, out) ? out : 0;
+        case runtime::BuiltinId::split: return split_in_place(words, n, out) ? out : 0;
+        default: break;
+    }
     return text_in_place(id, words, n, 0, out) ? out : 0;
 }
 

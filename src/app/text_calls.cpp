@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "builtins/core/text_ops.h"
-#include "runtime/args.h"
-#include "runtime/collect.h"
 #include "runtime/text_piece.h"
 
 namespace tovu::app {
@@ -100,18 +98,6 @@ std::optional<Value> text_call_on(BuiltinId id, const Value* const* texts, std::
         case BuiltinId::str_replace:
             if (n != 3) return std::nullopt;
             return Value::str(runtime::text_replace(text(0), text(1), text(2)));
-        case BuiltinId::to_number: {
-            if (n != 1) return std::nullopt;
-            double d = 0;
-            if (!runtime::parse_decimal(runtime::text_trim(text(0)), d)) d = 0;
-            return Value::number(d);
-        }
-        case BuiltinId::split: {
-            // No separator, or an empty one, splits at line feeds.
-            if (n != 1 && n != 2) return std::nullopt;
-            const std::string_view at = n == 2 && !text(1).empty() ? text(1) : std::string_view("\n");
-            return Value::list(runtime::split_collect(text(0), at));
-        }
         default: return std::nullopt;
     }
 }

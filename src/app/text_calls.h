@@ -25,7 +25,9 @@ std::optional<runtime::Value> text_call_on(runtime::BuiltinId id, const runtime:
 // replace), so that the caller may give that text again instead of a copy.
 bool text_call_keeps(runtime::BuiltinId id, const runtime::Value* const* texts, std::size_t n);
 
-// Whether text_call_on may take `id`.
+// Whether compiled code may call `id` through the runtime's text call:
+// text_call_on's built-ins, and str, to_number and split, which the bridge
+// answers with its own in-place helpers.
 bool text_call_taken(runtime::BuiltinId id);
 
 }  // namespace tovu::app

@@ -318,6 +318,15 @@ std::string render(const T& v, Fn fn) {
 
 }  // namespace
 
+std::string join_path(const std::vector<std::string>& segments) {
+    std::string out;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i) out += "::";
+        out += segments[i];
+    }
+    return out;
+}
+
 std::string_view binary_op_name(BinaryOp op) {
     auto i = static_cast<std::size_t>(op);
     return i < kOpNames.size() ? kOpNames[i] : std::string_view("?");

@@ -263,6 +263,9 @@ std::string debug_text(BinaryOp op);
 std::string debug_text(const Block& b);
 std::string_view binary_op_name(BinaryOp op);
 
+// A path's segments as its text, `m::f`.
+std::string join_path(const std::vector<std::string>& segments);
+
 // Shortest decimal text that reads back to the same double, with ".0" after
 // integral values ("3.0", "0.5").
 std::string debug_number(double v);

@@ -16,15 +16,6 @@ void sort_unique(std::vector<std::uint64_t>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
-std::string join_path(const std::vector<std::string>& segments) {
-    std::string out;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (i) out += "::";
-        out += segments[i];
-    }
-    return out;
-}
-
 TypeScheme mono(Type t) { return TypeScheme{std::move(t), {}}; }
 
 }  // namespace

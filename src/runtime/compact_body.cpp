@@ -446,12 +446,7 @@ private:
         const auto first = static_cast<std::int32_t>(out_.args.size());
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         if (path) {
-            std::string joined;
-            for (std::size_t i = 0; i < path->segments.size(); ++i) {
-                if (i) joined += "::";
-                joined += path->segments[i];
-            }
-            out_.paths.push_back(std::move(joined));
+            out_.paths.push_back(lang::join_path(path->segments));
             out_.args.push_back(static_cast<std::int32_t>(out_.paths.size() - 1));
         }
         emit(path ? Code::kCallPath : Code::kCallValue, dst, first, static_cast<std::int32_t>(c.args.size()));

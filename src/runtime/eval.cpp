@@ -147,15 +147,6 @@ private:
     Value* p_ = nullptr;
 };
 
-std::string join_path(const std::vector<std::string>& segs) {
-    std::string s;
-    for (std::size_t i = 0; i < segs.size(); ++i) {
-        if (i) s += "::";
-        s += segs[i];
-    }
-    return s;
-}
-
 struct Constant {
     std::string_view name;
     double value;
