@@ -1,13 +1,14 @@
 // `x = list_get(xs, i)` in compiled code: the built-in by name puts its
 // two arguments in a list, finds the name, converts the index and copies
 // the item, some eighty nanoseconds for what an item read does in two.
-// A number, boolean or unit at a whole index within a list is read here,
-// as `xs[i]` reads it, through the span the function keeps for the list
-// (so a merge's reads of the same list share one look at its record).
-// Anything else (no list, an index past the end, negative or no whole
-// number, an item that owns a record, a name that no longer means the
-// built-in) takes the call by name, which answers as it always has: the
-// empty text past the end, a copy of a record item.
+// An item at a whole index within a list is read here, as `xs[i]` reads
+// it, through the span the function keeps for the list (so a merge's reads
+// of the same list share one look at its record): a number, boolean or
+// unit as its word, any other item (a form, a text, a list: a join's
+// `list_get(customers, at)`) copied where it lies, as the item read copies
+// it. Anything else (no list, an index past the end, negative or no whole
+// number, a name that no longer means the built-in) takes the call by
+// name, which answers as it always has: the empty text past the end.
 #include <string>
 
 #include "jit/asmjit_fn.h"
@@ -28,7 +29,13 @@ bool FnAsm::list_get_in_place(const MirStatement& s, const std::string& name, co
     const x86::Gp item = item_of_list(words_[list.local], at, slow);
     guard_test(guard, slow);
     x86::Gp result = word_reg();
-    read_plain(item, 0, result, have, slow);
+    a::Label owned = cc_.newLabel();
+    read_plain(item, 0, result, have, in_.runtime.item_copy ? owned : slow);
+    if (in_.runtime.item_copy) {
+        cc_.bind(owned);
+        set_callee_depth();
+        invoke(in_.runtime.item_copy, kWordType, {w(item)})->setRet(0, result);
+    }
     cc_.bind(have);
     assign_word(s.dest, result);
     cc_.jmp(done);
