@@ -286,16 +286,28 @@ template <bool (*Leaf)(const Expr&, const Frame&, double&)>
     return leaf_or_sum<plain_leaf>(e, f, out);
 }
 
-// `xs[i]`, `xs[i + 1]`: a number item of a list in a local slot, at an
-// index made of plain leaves, read where it is bound. An index past the
-// end, or an item that is not a number, takes the ordinary path (and its
-// error).
+bool quick_list_item(const IndexExpr& ix, const Frame& f, double& out);
+
+// The index of a quick item read: plain leaves, or a number item of
+// another local list at such an index (`board[line[0]]`), one level down.
+[[gnu::always_inline]] inline bool quick_index(const Expr& e, const Frame& f, double& out, bool nested) {
+    if (plain_number(e, f, out)) return true;
+    if (!nested || e.kind() != Expr::Index) return false;
+    const auto& inner = e.known<IndexExpr>();
+    if (inner.index->kind() == Expr::Index) return false;
+    return quick_list_item(inner, f, out);
+}
+
+// `xs[i]`, `xs[i + 1]`, `xs[ks[i]]`: a number item of a list in a local
+// slot, at an index as quick_index reads it, read where it is bound. An
+// index past the end, or an item that is not a number, takes the ordinary
+// path (and its error).
 [[gnu::noinline]] bool quick_list_item(const IndexExpr& ix, const Frame& f, double& out) {
     if (ix.target->kind() != Expr::Ident || !f.slots) return false;
     const std::int32_t slot = ix.target->known<IdentExpr>().slot;
     if (slot < 0 || !f.slots[slot].is_list()) return false;
     double d;
-    if (!plain_number(*ix.index, f, d)) return false;
+    if (!quick_index(*ix.index, f, d, true)) return false;
     const auto& items = f.slots[slot].as_list().items();
     const std::uint64_t i = item_index(d);
     if (i >= items.size() || !items[i].is_number()) return false;
@@ -343,14 +355,47 @@ inline double number_rem(double a, double b) {
     }
 }
 
-// The same for a comparison of two quick numbers.
+bool quick_logic(const BinOpExpr& b, const Frame& f, bool& out, int depth);
+
+// Levels of `&&` and `||` read as one quick condition: a line's three
+// cells tested alike take two.
+constexpr int kQuickLogicDepth = 4;
+
+// The same for a comparison of two quick numbers, or `&&` and `||` of
+// such comparisons (read out of line).
 [[gnu::always_inline]] inline bool quick_condition(const Expr& e, const Frame& f, bool& out) {
     if (e.kind() != Expr::BinOp) return false;
     const auto& b = e.known<BinOpExpr>();
+    if (b.op < BinaryOp::Eq || b.op > BinaryOp::Ge) {
+        if (b.op != BinaryOp::And && b.op != BinaryOp::Or) return false;
+        return quick_logic(b, f, out, kQuickLogicDepth);
+    }
+    double x, y;
+    if (!quick_number(*b.left, f, x) || !quick_number(*b.right, f, y)) return false;
+    return number_compare(b.op, x, y, out);
+}
+
+// One side of a quick `&&` or `||`: a comparison of quick numbers, or
+// (a few levels down) another `&&` or `||` of such sides.
+[[gnu::always_inline]] inline bool quick_logic_side(const Expr& e, const Frame& f, bool& out, int depth) {
+    if (e.kind() != Expr::BinOp) return false;
+    const auto& b = e.known<BinOpExpr>();
+    if (b.op == BinaryOp::And || b.op == BinaryOp::Or) return depth > 0 && quick_logic(b, f, out, depth - 1);
     if (b.op < BinaryOp::Eq || b.op > BinaryOp::Ge) return false;
     double x, y;
     if (!quick_number(*b.left, f, x) || !quick_number(*b.right, f, y)) return false;
     return number_compare(b.op, x, y, out);
+}
+
+// `&&` and `||` run both sides, and every side here only reads numbers
+// where they lie and cannot fail: the answer is the truth of both, as the
+// operators give it. Giving up part way changes nothing (the ordinary
+// path runs the whole condition again, errors and all).
+[[gnu::noinline]] bool quick_logic(const BinOpExpr& b, const Frame& f, bool& out, int depth) {
+    bool x, y;
+    if (!quick_logic_side(*b.left, f, x, depth) || !quick_logic_side(*b.right, f, y, depth)) return false;
+    out = b.op == BinaryOp::And ? (x && y) : (x || y);
+    return true;
 }
 
 // A block of one expression statement, the most common body.
