@@ -512,6 +512,24 @@ struct MadeClosure {
 };
 MadeClosure g_made_closures[16] = {};
 
+// Closure records made for a program function's name read as a value
+// (h_resolve_function), by the site's text of the name, which compiled
+// code hands the same at every read: a function passed to a map or to a
+// helper of the program's own inside a loop (`list_map(chords,
+// name_chord)`, `count_if(xs, fits)`) is read again at every round. A
+// function value is never changed, so one record serves every read while
+// the names stay as they are (the epoch); each entry holds its record.
+struct ResolvedFunction {
+    const char* name = nullptr;
+    std::uint64_t len = 0;
+    std::uint64_t epoch = 0;
+    void* const* entry = nullptr;
+    std::uint64_t params = 0;
+    std::uint64_t borrows = 0;
+    JitWord word = 0;
+};
+ResolvedFunction g_resolved_functions[16] = {};
+
 // The texts `v.tag` gave, by the variant's name: constant records, so that
 // comparing two marks' tags (`a.tag == b.tag`) makes and frees no record.
 // Freed with the run's records.
@@ -544,6 +562,7 @@ SeenBare g_seen_bare[64] = {};
 
 void delete_all_records() {
     std::fill(std::begin(g_made_closures), std::end(g_made_closures), MadeClosure{});
+    std::fill(std::begin(g_resolved_functions), std::end(g_resolved_functions), ResolvedFunction{});
     for (MadeTag& t : g_made_tags) t = MadeTag{};
     for (KeptBare& k : g_kept_bare) k = KeptBare{};
     for (SeenBare& k : g_seen_bare) k = SeenBare{};
@@ -3208,6 +3227,12 @@ JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry
 // gives.
 JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params,
                            std::uint64_t borrows) {
+    ResolvedFunction& kept =
+        g_resolved_functions[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 60];
+    const std::uint64_t epoch = interp().names_epoch;
+    if (kept.name == name && kept.len == len && kept.epoch == epoch && kept.entry == entry &&
+        kept.params == params && kept.borrows == borrows)
+        return h_retain(kept.word);
     const JitWord out = h_resolve(name, len);
     Record* found = const_cast<Record*>(record_of(out));
     const std::string_view key(name, len);
@@ -3218,7 +3243,10 @@ JitWord h_resolve_function(const char* name, std::uint64_t len, void* const* ent
     auto* r = new_closure_record();
     r->value = std::move(found->v);
     release_word(out);
-    return closure_word(r, entry, params, borrows);
+    const JitWord w = closure_word(r, entry, params, borrows);
+    if (kept.word) release_word(kept.word);
+    kept = ResolvedFunction{name, len, epoch, entry, params, borrows, h_retain(w)};
+    return w;
 }
 
 JitWord h_box_number(double d) { return record_word(Value::number(d), false); }
