@@ -467,11 +467,27 @@ private:
         // Only arguments the body may read where they lie: one worked out
         // into a temporary before the body (`xs[i] - m`) read slower than
         // the call.
+        // An item of a named slot at a named slot or a number
+        // (`fits(trucks[j], p)`) stands in the body where its parameter is
+        // read, read where the list holds it; the guard checks first that
+        // the item is there, and the call runs otherwise (it reads the item,
+        // and fails where it would).
         std::vector<const lang::Expr*> args;
+        std::vector<compact::InlineItem> items;
         for (const lang::Expr& a : c.args) {
-            if (!deferrable(a)) return false;
+            if (a.kind() == lang::Expr::Index) {
+                const auto& ix = a.known<lang::IndexExpr>();
+                const auto ik = ix.index->kind();
+                if (!named_slot(*ix.target) || !(ik == lang::Expr::Number || named_slot(*ix.index))) return false;
+                items.push_back({ix.target->known<lang::IdentExpr>().slot,
+                                 ik == lang::Expr::Number ? constant_of(*ix.index)
+                                                          : ix.index->known<lang::IdentExpr>().slot});
+            } else if (!deferrable(a)) {
+                return false;
+            }
             args.push_back(&a);
         }
+        if (items.size() > 0xff) return false;
         std::unique_ptr<LeafBody> body = leaf_body_for_call(*in_, *it->second, args, next_);
         if (!body || (!body->globals.empty() && !reads_top_level_as_helper(body->globals))) return false;
         const std::int32_t mark_locals = next_;
@@ -497,6 +513,10 @@ private:
         if (out_.calls.size() == call_at + 1 && out_.ops.back().code == Code::kCall) {
             compact::Call& cl = out_.calls[call_at];
             cl.inlined = it->second.get();
+            cl.first_inline_item = static_cast<std::uint32_t>(out_.inline_items.size());
+            cl.inline_items = static_cast<std::uint8_t>(items.size());
+            cl.inline_checks = cl.named_args || !items.empty();
+            out_.inline_items.insert(out_.inline_items.end(), items.begin(), items.end());
             out_.ops[guard].b = static_cast<std::int32_t>(call_at);
             // A slot the call would have taken over (nothing reads it
             // again before it is bound anew) lets go of its value after

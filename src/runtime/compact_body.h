@@ -384,6 +384,21 @@ struct Call {
     std::uint32_t first_item = 0;
     // field_args | item_args: the call's one test for either.
     std::uint8_t deferred_args = 0;
+    // A helper written in place (kInlineGuard) handed items of named slots
+    // (`fits(trucks[j], p)`), which its body reads where the lists hold
+    // them: CompactFn::inline_items from first_inline_item, each checked to
+    // be there before the body runs.
+    std::uint32_t first_inline_item = 0;
+    std::uint8_t inline_items = 0;
+    // named_args or some inline_items: the guard's one test for either.
+    bool inline_checks = false;
+};
+
+// An item `list[index]` handed to a helper written in place: the list's
+// named slot and the index's operand (a named slot or a constant).
+struct InlineItem {
+    std::int32_t list;
+    std::int32_t index;
 };
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
@@ -660,6 +675,7 @@ struct CompactFn {
     std::vector<compact::For> fors;
     std::vector<compact::Chain> chains;
     std::vector<compact::Swap> swaps;
+    std::vector<compact::InlineItem> inline_items;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
     std::vector<std::string> paths;       // kCallPath's callees, joined
     // Per name read (kName), the top-level binding it last found while the

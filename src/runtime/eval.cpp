@@ -3497,11 +3497,24 @@ TOVU_NOINLINE const compact::Op* swap_items_into(Interpreter& in, const CompactF
 
 // Whether every named slot a call hands over holds a value: one that holds
 // nothing is read by name, which the call itself does.
+// The items a helper written in place reads where they lie (`trucks[j]`
+// of `fits(trucks[j], p)`): each slot holds a list with an item at its
+// index, which is a number; otherwise the call runs and reads them itself.
+TOVU_NOINLINE bool inline_items_there(const CompactFn& fn, const Value* base, const compact::Call& cl) {
+    const compact::InlineItem* it = fn.inline_items.data() + cl.first_inline_item;
+    for (std::uint32_t k = 0; k < cl.inline_items; ++k, ++it) {
+        const Value& xs = base[it->list];
+        const Value& at = operand_at(base, fn.consts.data(), it->index);
+        if (!xs.is_list() || !at.is_number() || item_index(at.as_number()) >= xs.as_list().size()) return false;
+    }
+    return true;
+}
+
 [[gnu::always_inline]] inline bool inline_args_bound(const CompactFn& fn, const Value* base, const compact::Call& cl) {
     const std::int32_t* args = fn.args.data() + cl.first_arg;
     for (std::uint32_t i = 0; i < cl.argc; ++i)
         if (args[i] >= 0 && args[i] < fn.named && base[args[i]].is_absent()) return false;
-    return true;
+    return cl.inline_items == 0 || inline_items_there(fn, base, cl);
 }
 
 // An error in a helper's body written in place of its call (kInlineGuard)
@@ -3620,7 +3633,7 @@ op_inline_guard:
     if (cl->epoch == in.names_epoch && cl->user && cl->user->def == cl->inlined && depth < depth_room &&
         (scope == &g_unused_scope || (scope == first_scope && cl->scope_run == run) || !scope->has_bindings()) &&
         !in.cancelled()) [[likely]] {
-        if (!cl->named_args) TOVU_NEXT();
+        if (!cl->inline_checks) TOVU_NEXT();
         if (inline_args_bound(*fn, base, *cl)) TOVU_NEXT();
     }
     pc = fn->ops.data() + pc->a;

@@ -67,6 +67,12 @@ struct Substitute {
         return expr(std::get<lang::ExprStmt>(b[0].node).expr, depth + 1);
     }
 
+    // A named slot, or an item of one (an argument written in).
+    static bool slot_or_item(const lang::Expr& e) {
+        if (e.kind() == lang::Expr::Ident) return true;
+        return e.kind() == lang::Expr::Index && e.known<lang::IndexExpr>().target->kind() == lang::Expr::Ident;
+    }
+
     bool expr(lang::Expr& e, int depth) {
         if (depth > kLeafDepth || ++nodes > kLeafNodes) return false;
         switch (e.kind()) {
@@ -93,15 +99,18 @@ struct Substitute {
             }
             case lang::Expr::Index: {
                 auto& ix = e.as<lang::IndexExpr>();
-                // An item of a parameter: the list the caller's slot holds.
+                // An item of a parameter: the list the caller's slot holds,
+                // or the item of it the call hands over (`t[0]` of
+                // `fits(trucks[j], p)` reads `trucks[j][0]`).
                 return ix.target->kind() == lang::Expr::Ident && expr(*ix.target, depth + 1) &&
-                       ix.target->kind() == lang::Expr::Ident && expr(*ix.index, depth + 1);
+                       slot_or_item(*ix.target) && expr(*ix.index, depth + 1);
             }
             case lang::Expr::MethodCall: {
-                // A field read of a parameter (`r.value`).
+                // A field read of a parameter (`r.value`), or of the item
+                // handed over for it (`t.kg` reads `trucks[j].kg`).
                 auto& m = e.as<lang::MethodCallExpr>();
                 return m.args.empty() && !m.take && m.receiver->kind() == lang::Expr::Ident &&
-                       expr(*m.receiver, depth + 1) && m.receiver->kind() == lang::Expr::Ident;
+                       expr(*m.receiver, depth + 1) && slot_or_item(*m.receiver);
             }
             case lang::Expr::Call: {
                 // `floor(x / w)`: a built-in no function of the program
@@ -141,6 +150,15 @@ std::unique_ptr<LeafBody> leaf_body_for_call(const Interpreter& in, const FnDef&
         return nullptr;
     for (const lang::Expr* a : args) {
         const auto k = a->kind();
+        if (k == lang::Expr::Index) {
+            // An item of a slot at a slot or a number, read again at each
+            // use: the caller checks first that the item is there.
+            const auto& ix = a->known<lang::IndexExpr>();
+            const auto ik = ix.index->kind();
+            if (ix.target->kind() == lang::Expr::Ident && (ik == lang::Expr::Ident || ik == lang::Expr::Number))
+                continue;
+            return nullptr;
+        }
         if (k != lang::Expr::Ident && k != lang::Expr::Number && k != lang::Expr::Bool && k != lang::Expr::Str)
             return nullptr;
     }
