@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "codec/base64.h"
+#include "fresh_test_folder.h"
 
 namespace convert_fixture {
 
 inline std::filesystem::path fresh_dir(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / ("convert_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return test_support::fresh_test_folder("convert_" + name);
 }
 
 inline void write_bytes(const std::filesystem::path& p, const std::string& bytes) {

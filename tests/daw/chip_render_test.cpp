@@ -11,6 +11,7 @@
 #include "audio_check.h"
 #include "daw/inst/chip.h"
 #include "signal_check.h"
+#include "fresh_test_folder.h"
 
 namespace tovu::daw {
 namespace {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 using test::kRate;
 
 fs::path render_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("chip_render_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::fresh_test_folder("chip_render_" + name);
 }
 
 std::vector<float> render_chip_frames(Chip& c, std::size_t frames) {

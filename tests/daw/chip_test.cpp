@@ -15,6 +15,7 @@
 #include "daw/inst/preset_names.h"
 #include "platform/executable.h"
 #include "signal_check.h"
+#include "fresh_test_folder.h"
 
 namespace tovu::daw {
 namespace {
@@ -25,10 +26,7 @@ using test::kRate;
 
 // A fresh folder under the test's temporary folder.
 fs::path fresh_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("chip_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::fresh_test_folder("chip_" + name);
 }
 
 // A short stereo WAV whose left and right values are given per frame.

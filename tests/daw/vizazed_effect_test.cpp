@@ -14,6 +14,7 @@
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/vizazed.h"
 #include "daw/fx/vizazed_source.h"
+#include "fresh_test_folder.h"
 
 namespace tovu::daw {
 namespace fs = std::filesystem;
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path vz_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("vizazed_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::fresh_test_folder("vizazed_" + name);
 }
 
 // A vowel-ish test tone: two partials whose levels trade over time.

@@ -24,6 +24,7 @@
 #include "daw/wavetable/nova_bank.h"
 #include "daw/wavetable/wavetable.h"
 #include "daw/wavetable/wavetable_file.h"
+#include "fresh_test_folder.h"
 
 namespace tovu::daw {
 namespace {
@@ -259,10 +260,7 @@ TEST(Wavetable, KneeWarpAndCycleTools) {
 }
 
 fs::path wt_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("wavetable_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::fresh_test_folder("wavetable_" + name);
 }
 
 void wt_write_mono(const fs::path& path, const std::vector<float>& mono) {
