@@ -153,7 +153,7 @@ while step < total_steps do
       if not node.reservoir and levels[node.id + 1] - node.elev < 0.01 then dry = dry + 1 end
     end
     print(string.format("day %d: supply=%.2f shortage=%.2f spill=%.2f pump_work=%.2f dry_nodes=%d",
-      step // (24 * CONFIG_STEPS_PER_HOUR), totals.supply, totals.shortage, totals.spill, totals.work, dry))
+      math.floor(step / (24 * CONFIG_STEPS_PER_HOUR)), totals.supply, totals.shortage, totals.spill, totals.work, dry))
     print(report_line("most short", node_short, 8))
     print(report_line("busiest", link_moved, 8))
   end

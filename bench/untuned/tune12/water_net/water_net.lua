@@ -146,7 +146,7 @@ while step < steps do
       if not nodes[k].reservoir and levels[k] - nodes[k].elev < 0.01 then dry = dry + 1 end
     end
     print(string.format("day %d: supply %.2f shortage %.2f spill %.2f pump %.2f dry %d",
-      step // (24 * SPH), supply, shortage, spill, work, dry))
+      math.floor(step / (24 * SPH)), supply, shortage, spill, work, dry))
     show_top("short", top_indices(short, 8), short)
     show_top("busy", top_indices(busy, 8), busy)
   end
