@@ -66,7 +66,7 @@ local hours = WEEKS * 168
 local h = 0
 while h < hours do
   local hod = h % 24
-  local weekend = (h // 24) % 7 >= 5
+  local weekend = floor(h / 24) % 7 >= 5
   local p = arrival_chance(hod, weekend)
   for k = 1, 4 do
     if rnd() < p then
@@ -159,7 +159,7 @@ while h < hours do
   end
   h = h + 1
   if h % (REPORT_WEEKS * 168) == 0 then
-    print(string.format("week %d: tickets %d, waiting %d", h // 168, ntickets, nwait))
+    print(string.format("week %d: tickets %d, waiting %d", floor(h / 168), ntickets, nwait))
     for a = 0, AGENTS - 1 do
       local shift = a < DAY_AGENTS and "day" or "evening"
       print(string.format("  agent %d %s: closed %d, busy hours %d", a, shift, handled[a], busy[a]))

@@ -29,7 +29,7 @@ local function new_agent(i) return Agent(i, i < 20 and "day" or "evening", -1, 0
 
 local function is_working(agent, hour)
   local hod = hour % 24
-  local weekend = (hour // 24) % 7 >= 5
+  local weekend = floor(hour / 24) % 7 >= 5
   local here
   if agent.shift == "day" then here = hod >= 8 and hod < 16 else here = hod >= 16 end
   if weekend then return here and agent.id % 2 == 0 else return here end
@@ -39,7 +39,7 @@ local function arrivals_chance(hour)
   local hod = hour % 24
   local p
   if hod >= 8 and hod < 18 then p = 0.75 elseif hod >= 18 and hod < 23 then p = 0.41 else p = 0.165 end
-  if (hour // 24) % 7 >= 5 then return p / 2 else return p end
+  if floor(hour / 24) % 7 >= 5 then return p / 2 else return p end
 end
 
 local function new_ticket(id, hour)
@@ -195,7 +195,7 @@ while hour < WEEKS * 168 do
   end
   hour = hour + 1
   if hour % (36 * 168) == 0 then
-    print("week " .. (hour // 168) .. ": tickets " .. #tickets .. ", waiting " .. #queue)
+    print("week " .. floor(hour / 168) .. ": tickets " .. #tickets .. ", waiting " .. #queue)
     for a = 1, #agents do print(agent_line(agents[a])) end
     for c = 0, 4 do print(stats_line(CATS[c], stats[c + 1])) end
     local worst = most_escalated(tickets)
