@@ -28,6 +28,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/list_growth.h"
 #include "runtime/min_max.h"
+#include "runtime/number_rem.h"
 #include "runtime/ops.h"
 #include "runtime/profiler.h"
 #include "runtime/resolve.h"
@@ -226,8 +227,6 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     return true;
 }
 
-inline double number_rem(double a, double b);
-
 // The arithmetic operators, whose value on two numbers is a number.
 [[gnu::always_inline]] inline bool arith_op(BinaryOp op) { return op <= BinaryOp::Rem; }
 
@@ -323,22 +322,6 @@ bool quick_list_item(const IndexExpr& ix, const Frame& f, double& out);
 // The same, where a leaf may also be a number item of a local list.
 [[gnu::always_inline]] inline bool quick_number(const Expr& e, const Frame& f, double& out) {
     return leaf_or_sum<quick_leaf>(e, f, out);
-}
-
-// fmod, with the integer remainder where it gives the same double (both
-// operands integral and within 2^53); fmod keeps the dividend's sign, also
-// on a zero result.
-inline double number_rem(double a, double b) {
-    constexpr double kExact = 9007199254740992.0;
-    if (a >= -kExact && a <= kExact && b >= -kExact && b <= kExact && b != 0) {
-        const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
-        if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
-            const std::int64_t r = ia % ib;
-            if (r == 0) return std::signbit(a) ? -0.0 : 0.0;
-            return static_cast<double>(r);
-        }
-    }
-    return std::fmod(a, b);
 }
 
 // A comparison of two numbers as the operators define it; false for an

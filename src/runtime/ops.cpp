@@ -8,6 +8,7 @@
 
 #include "lang/utf8.h"
 #include "runtime/display.h"
+#include "runtime/number_rem.h"
 #include "runtime/text_equal.h"
 
 namespace tovu::runtime {
@@ -59,7 +60,7 @@ EvalResult eval_binary_op(BinaryOp op, Value left, Value right) {
                 case BinaryOp::Sub: return Value::number(a - b);
                 case BinaryOp::Mul: return Value::number(a * b);
                 case BinaryOp::Div: return Value::number(a / b);
-                case BinaryOp::Rem: return Value::number(std::fmod(a, b));
+                case BinaryOp::Rem: return Value::number(number_rem(a, b));
                 case BinaryOp::Lt: return Value::boolean(a < b);
                 case BinaryOp::Gt: return Value::boolean(a > b);
                 case BinaryOp::Le: return Value::boolean(a <= b);
