@@ -3157,7 +3157,14 @@ TOVU_NOINLINE bool compact_array_into(const CompactFn& fn, Value* base, std::int
 // The tree walker's conditions for changing a list statement's slot in
 // place, before anything runs: the name is no local and no user function,
 // and the slot holds a list.
-[[gnu::always_inline]] inline bool list_stmt_fits(Interpreter& in, const compact::ListStmt& ls, const Value* base) {
+[[gnu::always_inline]] inline bool list_stmt_fits(Interpreter& in, const compact::ListStmt& ls, const Value* base,
+                                                   std::int32_t named) {
+    // A name the frame binds only later (`bind xs = list_push(xs, limit)`
+    // before the function's own `bind limit = ...`) is the top-level
+    // binding of that name until then, which the call reads by name.
+    auto unbound = [&](std::int32_t x) { return x >= 0 && x < named && base[x].is_absent(); };
+    if (unbound(ls.item) || (!ls.push && unbound(ls.index))) [[unlikely]]
+        return false;
     // The list method's push has no name a function could take.
     if (!ls.callee) return base[ls.slot].is_list();
     if (ls.callee->slot >= 0 && !base[ls.callee->slot].is_absent()) return false;
@@ -3456,7 +3463,8 @@ TOVU_NOINLINE const compact::Op* swap_items_into(Interpreter& in, const CompactF
                                                  const compact::Op* pc) {
     const compact::Swap& sw = fn.swaps[static_cast<std::size_t>(pc->b)];
     const compact::ListStmt* guards = fn.list_stmts.data() + sw.first;
-    if (!list_stmt_fits(in, guards[0], base) || !list_stmt_fits(in, guards[1], base) || lent_slot(fn, sw.list))
+    if (!list_stmt_fits(in, guards[0], base, fn.named) || !list_stmt_fits(in, guards[1], base, fn.named) ||
+        lent_slot(fn, sw.list))
         return nullptr;
     ListRef& list = base[sw.list].as_list();
     if (!list.unique()) return nullptr;
@@ -4437,7 +4445,7 @@ op_item_arith:
     }
     TOVU_NEXT();
 op_list_set_item:
-    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base)) {
+    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, fn->named)) {
         pc = fn->ops.data() + pc->c;
         TOVU_DISPATCH();
     }
@@ -4462,11 +4470,11 @@ op_filled_list:
     }
     TOVU_NEXT();
 op_list_check:
-    pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
+    pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, fn->named) ? pc + 1
                                                                                     : fn->ops.data() + pc->c;
     TOVU_DISPATCH();
 op_list_fits_op:
-    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base)) {
+    if (!list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, fn->named)) {
         pc = fn->ops.data() + pc->c;
         TOVU_DISPATCH();
     }
