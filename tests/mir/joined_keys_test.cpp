@@ -103,6 +103,11 @@ const std::vector<JoinedKeyCase> kJoinedKeyCases = {
     {"format_key_read_again", R"(bind key = format("k:{}", b)
     st_set(key, 1)
     st_get(key, 0))", false},
+    // A text of one or two joins is made by them wherever it goes; a
+    // longer one only as a key.
+    {"format_short_text_joined", R"(len(format("a:{}", b)))", false, "", "Add("},
+    {"format_long_text_kept", R"(len(format("a{}b{}c", b, n)))", false, "", "format"},
+    {"format_long_key_joined", R"(st_get(format("a{}b{}c", b, n), 0))", true, "", "joined_key:5:st_get"},
     {"format_of_the_program", R"(st_add(format("k:{}", b), 1))", false, "fn format(t, v) { t }\n"},
 };
 

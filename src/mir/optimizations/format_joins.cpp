@@ -7,13 +7,16 @@
 // the answer is the same text; what changes is that compiled code joins
 // texts itself where format is a call by name that reads its template at
 // every call, and that a store command's key so made is then one the
-// joined-key pass (joined_keys.cpp) hands over in parts. A template with
+// joined-key pass (joined_keys.cpp) hands over in parts. A text of more
+// than two joins is made so only as such a key: elsewhere each join would
+// copy the text made so far, where format writes it once. A template with
 // `{:.N}` or a brace of another kind, or fewer or more values than places,
 // stays the call.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "mir/optimizations/facts.h"
 #include "mir/optimizations/passes.h"
 
 namespace tovu::mir {
@@ -55,7 +58,36 @@ std::optional<std::vector<std::string>> format_pieces(const std::string& t, std:
     return pieces;
 }
 
+bool is_store_key_command(const MirStatement& s) {
+    if (s.kind != MirStatementKind::Call || s.callee().tag != MirConstant::FnRef || s.arg_count() < 1) return false;
+    const std::string& name = s.callee().constant.text;
+    return name == "st_get" || name == "st_set" || name == "st_add" || name == "st_has";
+}
+
+bool reads_of(const MirStatement& s, LocalId l) {
+    for (const MirOperand& o : s.operands)
+        if (o.reads_local() && o.local == l) return true;
+    return false;
+}
+
+// Whether the text `at` makes into `l` is read once, as the key of a store
+// command a few statements on (through copies into names of their own).
+bool feeds_store_key(const std::vector<MirStatement>& st, std::size_t at, LocalId l,
+                     const std::vector<std::size_t>& reads) {
+    constexpr std::size_t kWindow = 12;
+    for (std::size_t k = at + 1; k < st.size() && k <= at + kWindow; ++k) {
+        if (l >= reads.size() || reads[l] != 1) return false;
+        const MirStatement& s = st[k];
+        if (!reads_of(s, l)) continue;
+        if (is_store_key_command(s)) return s.arg(0).reads_local() && s.arg(0).local == l;
+        if (s.kind != MirStatementKind::Use || s.operands.size() != 1) return false;
+        l = s.dest;
+    }
+    return false;
+}
+
 std::size_t join_formats_in(MirFunction& f) {
+    const std::vector<std::size_t> reads = local_read_counts(f);
     std::vector<std::size_t> writes(f.local_count(), 0);
     std::vector<std::optional<std::string>> texts(f.local_count());
     std::vector<LocalId> copies(f.local_count(), 0);
@@ -92,6 +124,7 @@ std::size_t join_formats_in(MirFunction& f) {
                 if (k > 0) elements.push_back({call.arg(k), false});
                 if (!(*pieces)[k].empty()) elements.push_back({MirOperand::str((*pieces)[k]), true});
             }
+            if (elements.size() > 3 && !feeds_store_key(st, c, call.dest, reads)) continue;
             const Span span = call.span;
             const std::uint32_t frame = call.frame;
             const LocalId dest = call.dest;
