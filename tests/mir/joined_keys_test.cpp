@@ -80,6 +80,35 @@ const std::vector<JoinedKeyCase> kJoinedKeyCases = {
     {"not_a_store_command", R"(len("k:" + b))", false},
     // A program function of the command's name is called as written.
     {"command_name_of_the_program", R"(st_get("k:" + b, 0))", false, "fn st_get(k, d) { [k, d] }\n"},
+    // Keys made by format with `{}` places only: the template's pieces
+    // and the values are the parts (an empty text in front where the key
+    // would begin with two values).
+    {"format_one_place", R"(st_add(format("stock:{}", b), 1))", true, "", "joined_key:2:st_add"},
+    {"format_places_side_by_side", R"(st_set(format("{}{}:{}", b, n, b), 1))", true, "", "joined_key:5:st_set"},
+    {"format_template_bound_to_a_name", R"(bind t = "slot:{}"
+    bind key = format(t, n)
+    st_has(key))", true, "", "joined_key:2:st_has"},
+    {"format_key_joined_on", R"(st_get(format("a:{}", b) + ":z", 0))", true, "", "joined_key:3:st_get"},
+    // A template without places is the key itself, as a constant. A
+    // decimal count, a brace of another kind, a count of values that
+    // differs from the places, a template that is no constant, a key read
+    // again, and a program function of the name: format stays the call.
+    {"format_without_places", R"(st_get(format("fixed"), 0))", false, "", "st_get"},
+    {"format_with_decimals", R"(st_add(format("v:{:.2}", n), 1))", false, "", "format"},
+    {"format_other_brace", R"(st_add(format("v:{x}", n), 1))", false, "", "format"},
+    {"format_brace_at_the_end", R"(st_add(format("v:{", n), 1))", false, "", "format"},
+    {"format_fewer_values", R"(st_add(format("{}:{}", n), 1))", false, "", "format"},
+    {"format_more_values", R"(st_add(format("{}", n, b), 1))", false, "", "format"},
+    {"format_template_a_parameter", R"(st_add(format(b, n), 1))", false, "", "format"},
+    {"format_key_read_again", R"(bind key = format("k:{}", b)
+    st_set(key, 1)
+    st_get(key, 0))", false},
+    // A text of one or two joins is made by them wherever it goes; a
+    // longer one only as a key.
+    {"format_short_text_joined", R"(len(format("a:{}", b)))", false, "", "Add("},
+    {"format_long_text_kept", R"(len(format("a{}b{}c", b, n)))", false, "", "format"},
+    {"format_long_key_joined", R"(st_get(format("a{}b{}c", b, n), 0))", true, "", "joined_key:5:st_get"},
+    {"format_of_the_program", R"(st_add(format("k:{}", b), 1))", false, "fn format(t, v) { t }\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, JoinedKeys, ::testing::ValuesIn(kJoinedKeyCases),

@@ -132,6 +132,13 @@ std::size_t mir_copy_return_tails(MirFunction& f);
 // returns how many it made.
 std::size_t mir_join_store_keys(std::vector<MirFunction>& functions);
 
+// Makes a `format` call of a text constant with `{}` places only, one for
+// each value, the joins of texts it stands for
+// (mir/optimizations/format_joins.cpp); the caller runs it only while the
+// program and its scripts give `format` no meaning of their own. Returns
+// how many it made.
+std::size_t mir_join_format_texts(std::vector<MirFunction>& functions);
+
 // Makes a member read of a value (`a.x`) that an earlier read of the same
 // unchanged value answers on every path a copy of that answer
 // (mir/optimizations/field_reads.cpp); returns how many it made.
