@@ -37,6 +37,13 @@ bool FnAsm::list_get_in_place(const MirStatement& s, const std::string& name, co
         invoke(in_.runtime.item_copy, kWordType, {w(item)})->setRet(0, result);
     }
     cc_.bind(have);
+    // A row read for the last time here from a list this block changes
+    // later goes now, as the call by name lets it go: kept, it is a second
+    // holder that the change copies whole.
+    if (in_.runtime.release && (items_of_changed_lists(s, last_readings(s)) & 1u)) {
+        release_word(words_[list.local]);
+        set_unit(words_[list.local]);
+    }
     assign_word(s.dest, result);
     cc_.jmp(done);
     cc_.bind(slow);
