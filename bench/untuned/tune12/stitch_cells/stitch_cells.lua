@@ -38,7 +38,7 @@ end
 local function covers(kind, x, y, dx, dy, size)
   local d = dx * dx + dy * dy
   if kind == 0 then return d <= size * size end
-  if kind == 1 then return math.abs(dy) <= size // 2 end
+  if kind == 1 then return math.abs(dy) <= math.floor(size / 2) end
   if kind == 2 then return d <= size * size and d >= (size - 4) * (size - 4) end
   return x % 3 == 0 and y % 3 == 0
 end
@@ -64,8 +64,8 @@ local function at(row, x) return row:sub(x + 1, x + 1) end
 
 local function best_block(rows)
   local best = {0, 0, 0}
-  for by = 0, H // 10 - 1 do
-    for bx = 0, W // 10 - 1 do
+  for by = 0, math.floor(H / 10) - 1 do
+    for bx = 0, math.floor(W / 10) - 1 do
       local seen = zeros(NCOL)
       local distinct = 0
       for y = by * 10, by * 10 + 9 do
@@ -112,9 +112,9 @@ end
 
 local function downsample(rows)
   local out = {}
-  for by = 0, H // 6 - 1 do
+  for by = 0, math.floor(H / 6) - 1 do
     local line = {}
-    for bx = 0, W // 6 - 1 do
+    for bx = 0, math.floor(W / 6) - 1 do
       local tally = zeros(NCOL)
       for y = by * 6, by * 6 + 5 do
         for x = bx * 6, bx * 6 + 5 do

@@ -22,7 +22,7 @@ local function covers(kind, x, y, cx, cy, size)
   local dx, dy = x - cx, y - cy
   local d = dx * dx + dy * dy
   if kind == "disc" then return d <= size * size end
-  if kind == "box" then return math.abs(dy) <= size // 2 end
+  if kind == "box" then return math.abs(dy) <= math.floor(size / 2) end
   if kind == "ring" then return d <= size * size and d >= (size - 4) * (size - 4) end
   return x % 3 == 0 and y % 3 == 0
 end
@@ -103,8 +103,8 @@ local function count_chart(rows)
     end
   end
   local best = {0, 0, 0}
-  for by = 0, H // 10 - 1 do
-    for bx = 0, W // 10 - 1 do
+  for by = 0, math.floor(H / 10) - 1 do
+    for bx = 0, math.floor(W / 10) - 1 do
       local n = colours_in_block(rows, bx, by)
       if n > best[3] then best = {bx, by, n} end
     end
@@ -164,8 +164,8 @@ for c in PAL:gmatch(".") do
   end
 end
 print("last chart, one cell per 6x6 block:")
-for by = 0, H // 6 - 1 do
+for by = 0, math.floor(H / 6) - 1 do
   local cells = {}
-  for bx = 0, W // 6 - 1 do cells[#cells + 1] = majority(last, bx, by) end
+  for bx = 0, math.floor(W / 6) - 1 do cells[#cells + 1] = majority(last, bx, by) end
   print(table.concat(cells))
 end
