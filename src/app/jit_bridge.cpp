@@ -2954,6 +2954,26 @@ JitWord h_index_get(JitWord base, JitWord index) {
     return out;
 }
 
+// `grid[row][at]` (JitRuntime::grid_item): a text row's character found
+// where the row lies (the row as h_index_get finds a list's item, the
+// character as it reads a text's); anything else by h_index_get twice,
+// the row let go after its item was read.
+JitWord h_grid_item(JitWord grid, JitWord row, JitWord at) {
+    if (const Value* item = list_item(grid, row); item && item->is_str() && jit::is_number_word(at)) {
+        std::string_view c;
+        if (item->text_char_at(runtime::number_to_index(std::bit_cast<double>(at)), c)) {
+            if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 128) return ascii_text(c[0]);
+            if (c.size() == 2 && static_cast<unsigned char>(c[0]) >= 0xC2 && static_cast<unsigned char>(c[0]) <= 0xDF &&
+                (static_cast<unsigned char>(c[1]) & 0xC0u) == 0x80u)
+                return two_byte_text(c);
+        }
+    }
+    const JitWord got = h_index_get(grid, row);
+    const JitWord out = h_index_get(got, at);
+    release_word(got);
+    return out;
+}
+
 // An item the compiled code never reads again through `base`: moved out
 // of a list no other word or value holds (unit is left in its place, which
 // nothing sees), so whatever it holds keeps one holder and may change in
@@ -3306,6 +3326,7 @@ jit::JitRuntime bridge_runtime() {
     rt.variant_tag = h_variant_tag;
     rt.min_max = h_min_max;
     rt.index_get = h_index_get;
+    rt.grid_item = h_grid_item;
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
     rt.field_let_go = h_field_let_go;

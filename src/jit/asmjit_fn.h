@@ -787,6 +787,8 @@ private:
     bool compared_or_counted(BlockId b, LocalId l) const;
     x86::Gp item_of_row(std::size_t row_k, const MirOperand& at, const a::Label& slow);
     void row_item_by_helpers(std::size_t row_k, const MirOperand& at, const x86::Gp& result);
+    // ---- both reads of `grid[y][x]` in one call (asmjit_text_rows.cpp) ----
+    bool row_item_in_one_call(std::size_t row_k, const MirOperand& at, const x86::Gp& result);
     void row_item_get(const MirStatement& s, std::size_t row_k);
     InlineBuiltin number_call(const MirStatement& st, const std::uint64_t** guard = nullptr) const;
     static bool number_form(InlineBuiltin form);

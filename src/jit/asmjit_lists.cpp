@@ -874,7 +874,7 @@ void FnAsm::row_item_get(const MirStatement& s, std::size_t row_k) {
         cc_.jmp(done);
     }
     cc_.bind(slow);
-    row_item_by_helpers(row_k, at, result);
+    if (!row_item_in_one_call(row_k, at, result)) row_item_by_helpers(row_k, at, result);
     cc_.bind(done);
     assign_word(s.dest, result);
 }

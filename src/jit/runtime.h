@@ -146,6 +146,12 @@ struct JitRuntime {
     JitWord (*resolve_function)(const char* name, std::uint64_t len, void* const* entry, std::uint64_t params,
                                 std::uint64_t borrows) = nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;
+    // `grid[row][at]`, the two item reads one after the other, as
+    // index_get reads each (and fails: the row read first); a row that is
+    // a text (a chart kept as text rows) gives its character's constant
+    // text read where the row lies, with no record made for the row.
+    // Unset: the two reads by index_get.
+    JitWord (*grid_item)(JitWord grid, JitWord row, JitWord at) = nullptr;
     // The same, where the caller never reads that item through `base`
     // again: a list only `base` holds may give up the item itself (its
     // place left holding unit) instead of a copy. Unset: index_get.
