@@ -46,11 +46,19 @@ runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> ca
     const auto& names = e.function->captures;
     std::vector<std::pair<std::string, runtime::Value>> bindings;
     bindings.reserve(names.size());
-    for (std::size_t i = 0; i < names.size() && i < captured.size(); ++i)
+    for (std::size_t i = 0; i < names.size() && i < captured.size(); ++i) {
+        // A maybe bound name is bound here only where it was bound.
+        if (std::string_view(names[i]).starts_with(mir::kMaybeCapturedValue)) {
+            if (i + 1 < captured.size() && runtime::truthy(captured[i + 1]))
+                bindings.emplace_back(names[i].substr(mir::kMaybeCapturedValue.size()), std::move(captured[i]));
+            ++i;
+            continue;
+        }
         bindings.emplace_back(names[i], std::move(captured[i]));
+    }
     if (in && e.function->sees_globals) {
         for (auto& n : lang::free_names(*e.function->source->body, e.function->source->params)) {
-            if (std::find(names.begin(), names.end(), n) != names.end()) continue;
+            if (std::any_of(bindings.begin(), bindings.end(), [&](const auto& b) { return b.first == n; })) continue;
             if (auto it = in->globals.find(n); it != in->globals.end()) bindings.emplace_back(std::move(n), it->second);
         }
     }

@@ -172,8 +172,15 @@ ProgramCheck check_program(const mir::MirProgram& program, const std::set<std::s
         if (!compiled.count(f.name)) continue;
         bool maybe_unset = false;
         if (auto why = check_function(functions, f, compiled, maybe_unset)) {
-            out.decline = std::move(why);
-            return out;
+            // Leaving a function out only drops what the checks ask of
+            // calls of it, so the others' checks stand. The entry code has
+            // no interpreter's function to fall back on.
+            if (f.name == "__main__") {
+                out.decline = std::move(why);
+                return out;
+            }
+            out.interpreted.emplace_back(f.name, std::move(*why));
+            continue;
         }
         if (maybe_unset) out.result_maybe_unset.insert(f.name);
     }

@@ -36,6 +36,8 @@ bool parse_trace(const std::optional<std::string>& text) { return text && *text 
 struct JitPlan::Tables {
     std::vector<std::string> compiled_in_order;
     std::set<std::string> compiled;
+    // The functions left to the interpreter, with the reason.
+    std::vector<std::pair<std::string, std::string>> interpreted;
     NumericTypes types;
     JitRuntime runtime;
 };
@@ -53,6 +55,12 @@ std::variant<JitPlan, std::string> jit_check(const mir::MirProgram& program, con
     }
     ProgramCheck check = check_program(program, tables->compiled);
     if (check.decline) return *check.decline;
+    tables->interpreted = program.functions_left_to_interpreter;
+    for (auto& [name, why] : check.interpreted) {
+        tables->compiled.erase(name);
+        std::erase(tables->compiled_in_order, name);
+        tables->interpreted.emplace_back(name, std::move(why));
+    }
     tables->runtime = runtime;
     tables->types = infer_numeric_types(program, tables->compiled, check.result_maybe_unset, options.number_builtins,
                                         options.item_builtins);
@@ -82,6 +90,10 @@ std::variant<JitProgram, std::string> jit_translate(const JitPlan& plan) {
             std::fprintf(stderr, "jit: %s\n", name.c_str()) < 0)
             return "trace: the line of " + name + " could not be written to standard error";
     }
+    if (!tables.interpreted.empty() && (options.trace_switch ? options.trace_switch() : options.trace))
+        for (const auto& [name, why] : tables.interpreted)
+            if (std::fprintf(stderr, "jit: interpreted: %s: %s\n", name.c_str(), why.c_str()) < 0)
+                return "trace: the line of " + name + " could not be written to standard error";
     TranslationInput in{program, tables.compiled, types, tables.runtime, true, &kept_words};
     const Backend backend = asmjit_backend();
     CompileResult result = backend.compile(in);

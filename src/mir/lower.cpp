@@ -29,8 +29,12 @@ struct ProgramState {
     std::uint64_t next_closure = 0;
     bool standalone = false;
     // The first shape whose compiled meaning could not be made the
-    // interpreter's (see Ctx::leave_to_interpreter).
+    // interpreter's (see Ctx::leave_to_interpreter), found in the entry
+    // code: the whole program is then left to the interpreter.
     std::optional<std::string> left_to_interpreter;
+    // The same, found in a program function (or a closure made in it), by
+    // that function's name: only the function is left to the interpreter.
+    std::map<std::string, std::string> left_functions;
 };
 
 // Whether a name's local binding holds at a point of the code. The
@@ -70,7 +74,10 @@ struct FlagRecord {
 
 class Ctx {
 public:
-    Ctx(MirFunction& fn, ProgramState& prog) : fn_(fn), prog_(prog) {
+    // `owner`: the program function whose code this is (a closure's is
+    // the function it is made in); by default `fn` itself.
+    Ctx(MirFunction& fn, ProgramState& prog, std::string owner = {})
+        : fn_(fn), prog_(prog), owner_(owner.empty() ? fn.name : std::move(owner)) {
         scopes_.emplace_back();
         shadows_.emplace_back();
         fn_.blocks[0].terminator.reset();
@@ -191,10 +198,16 @@ public:
     void drop_unread_flags();
 
     // A shape the lowering cannot give the interpreter's meaning: the
-    // program then runs on the interpreter as a whole.
+    // program function holding it runs on the interpreter, closures made
+    // in it and all; in the entry code, the whole program does.
     void leave_to_interpreter(const std::string& why) {
-        if (!prog_.left_to_interpreter) prog_.left_to_interpreter = why + " in " + fn_.name;
+        if (owner_ == "__main__" || prog_.standalone) {
+            if (!prog_.left_to_interpreter) prog_.left_to_interpreter = why + " in " + fn_.name;
+        } else {
+            prog_.left_functions.emplace(owner_, why + " in " + fn_.name);
+        }
     }
+    const std::string& owner() const { return owner_; }
 
     // A name the program itself writes that is one of the compiled code's
     // own entry points (a closure's function, the runtime calls the
@@ -238,6 +251,7 @@ private:
 
     MirFunction& fn_;
     ProgramState& prog_;
+    std::string owner_;
     std::vector<std::set<std::string>> scopes_;
     std::vector<std::vector<Shadow>> shadows_;
     std::unordered_map<std::string, Binding> names_;
@@ -574,15 +588,25 @@ ClosureInfo lower_closure_function(const lang::ClosureExpr& cl, Ctx& c, std::vec
     fn.captures = info.captures;
     fn.sees_globals = c.fn().name == "__main__" || c.fn().sees_globals;
     fn.source = std::make_shared<const lang::ClosureExpr>(lang::ClosureExpr{cl.params, cl.body, nullptr, nullptr});
-    Ctx d(fn, c.prog());
+    Ctx d(fn, c.prog(), c.owner());
     for (std::size_t k = 0; k < cl.params.size(); ++k) {
         LocalId l = d.new_named(cl.params[k]);
         d.emit(MirStatement::use(l, MirOperand::copy(k + 1)));
         d.bind_name(cl.params[k], l);
     }
-    for (std::size_t j = 0; j < info.captures.size(); ++j)
-        if (std::find(cl.params.begin(), cl.params.end(), info.captures[j]) == cl.params.end())
-            d.bind_name(info.captures[j], cl.params.size() + 1 + j);
+    for (std::size_t j = 0; j < info.captures.size(); ++j) {
+        const std::string& name = info.captures[j];
+        const LocalId slot = cl.params.size() + 1 + j;
+        if (std::string_view(name).starts_with(kMaybeCapturedValue)) {
+            // Its value and flag, copied as a maybe bound name of the body.
+            Binding inner = d.declare_flagged(name.substr(kMaybeCapturedValue.size()), Bound::Maybe);
+            d.seed(d.last_flag(), MirStatement::use(inner.local, MirOperand::copy(slot)));
+            d.emit(MirStatement::use(inner.flag, MirOperand::copy(slot + 1)));
+            ++j;
+            continue;
+        }
+        if (std::find(cl.params.begin(), cl.params.end(), name) == cl.params.end()) d.bind_name(name, slot);
+    }
     MirOperand v = lower_expr(*cl.body, d);
     finish_function(fn, d, std::move(v));
     std::vector<MirFunction> inner = std::move(d.closures_out);
@@ -591,8 +615,9 @@ ClosureInfo lower_closure_function(const lang::ClosureExpr& cl, Ctx& c, std::vec
     return info;
 }
 
-// At most this many names a closure reads may be bound or not where it is
-// made (each doubles the closure's functions).
+// At most this many names a closure reads that are bound or not where it
+// is made get a function per case (each doubles the closure's functions);
+// past them, one function takes each such name's value with its flag.
 constexpr std::size_t kMaxMaybeCaptures = 3;
 
 // The closure value: its function and the captured values as they are now.
@@ -610,11 +635,29 @@ constexpr std::size_t kMaxMaybeCaptures = 3;
     for (const auto& n : names)
         if (c.bound(n) == Bound::Maybe) maybe.push_back(n);
     if (maybe.size() > kMaxMaybeCaptures) {
-        std::string list;
-        for (const auto& n : maybe) list += (list.empty() ? "" : ", ") + n;
-        c.leave_to_interpreter("closure reading more than " + std::to_string(kMaxMaybeCaptures) +
-                               " names bound on some passes or branches only: " + list);
-        maybe.clear();
+        std::vector<std::string> captures;
+        std::vector<MirOperand> args{MirOperand::str("")};
+        for (const auto& n : names) {
+            const Binding* b = c.binding(n);
+            switch (c.bound(b)) {
+                case Bound::Yes:
+                    captures.push_back(n);
+                    args.push_back(MirOperand::copy(b->local));
+                    break;
+                case Bound::Maybe:
+                    captures.push_back(std::string(kMaybeCapturedValue) + n);
+                    captures.push_back(std::string(kMaybeCapturedFlag) + n);
+                    args.push_back(MirOperand::copy(b->local));
+                    args.push_back(MirOperand::copy(b->flag));
+                    break;
+                case Bound::No: break;
+            }
+        }
+        const ClosureInfo info = lower_closure_function(cl, c, std::move(captures));
+        args[0] = MirOperand::str(info.symbol);
+        LocalId t = c.new_temp();
+        c.emit(MirStatement::call(t, MirOperand::fn_ref(std::string(kMakeClosure)), std::move(args)));
+        return MirOperand::copy(t);
     }
     auto captures_with = [&](std::size_t mask) {
         std::vector<std::string> out;
@@ -1320,6 +1363,17 @@ MirProgram lower_program(const lang::Program& items, bool standalone, const std:
         auto v = lower_block(fd->body, c);
         finish_function(fn, c, std::move(v));
         std::vector<MirFunction> closures = std::move(c.closures_out);
+        if (auto left = prog.left_functions.find(fd->name); left != prog.left_functions.end()) {
+            // No part of the program: its calls go to the interpreter, as
+            // those of a function the entry code does not reach by name. A
+            // function that may load scripts stays, for the passes to see
+            // that names may change meaning; the program then runs on the
+            // interpreter.
+            closures.push_back(std::move(fn));
+            if (names_script_load(closures) && !prog.left_to_interpreter) prog.left_to_interpreter = left->second;
+            out.functions_left_to_interpreter.emplace_back(fd->name, left->second);
+            continue;
+        }
         out.functions.push_back(std::move(fn));
         for (auto& f : closures) out.functions.push_back(std::move(f));
     }

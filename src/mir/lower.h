@@ -15,9 +15,14 @@
 //    passes see what earlier passes bound; an `if` branch may not have
 //    run), the name keeps a flag local set by its binding: each use tests
 //    it, and a closure made there has a function per combination of such
-//    names it captures (a program needing more than eight is left to the
-//    interpreter, MirProgram::left_to_interpreter). Flags no use tests are
-//    dropped again.
+//    names it captures (past three such names, one function that takes
+//    each one's value and flag, kMaybeCapturedValue). Flags no use tests
+//    are dropped again.
+//  * a shape whose compiled meaning could not be the interpreter's leaves
+//    the program function holding it to the interpreter (it and its
+//    closures are no part of the program,
+//    MirProgram::functions_left_to_interpreter), or, in the entry code,
+//    the whole program (MirProgram::left_to_interpreter).
 //  * a `for` loop keeps a hidden counter, so assigning the loop variable does
 //    not change the iteration; range bounds are truncated by the runtime
 //    ("__tovu_range_start", "__tovu_range_rounds": the first item and the

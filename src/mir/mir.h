@@ -179,6 +179,14 @@ struct MirBlock {
 // `__tovu_closure(symbol, captured values...)`, the symbol a text constant
 // naming the closure's function, the values in the order of its `captures`.
 inline constexpr std::string_view kMakeClosure = "__tovu_closure";
+// A captured name bound on some passes or branches only where the closure
+// is made (past the few a closure has a function per case for): two
+// captures, its value (unit when unbound) under kMaybeCapturedValue + the
+// name, then whether it is bound under kMaybeCapturedFlag + the name.
+// Unbound, the name means inside what it means outside. (No name the
+// program writes holds a space.)
+inline constexpr std::string_view kMaybeCapturedValue = "maybe bound ";
+inline constexpr std::string_view kMaybeCapturedFlag = "whether bound ";
 
 // A `match` arm's test of a value against a constructor or variant pattern
 // and the read of one of its parts: `(value, kind, name, count or index)`,
@@ -279,6 +287,10 @@ struct MirProgram {
     // runs, found while lowering it: the program then runs on the
     // interpreter as a whole.
     std::optional<std::string> left_to_interpreter;
+    // Program functions left out of `functions` for the same reason, found
+    // in their own code (or a closure made there), with the reason: the
+    // interpreter runs them, and the rest of the program stays compiled.
+    std::vector<std::pair<std::string, std::string>> functions_left_to_interpreter;
     const MirFunction* find(std::string_view name) const;
 };
 

@@ -11,6 +11,9 @@
 //               to run three times;
 //   declined    marker: the JIT must leave this program to the interpreter;
 //               without it the program must run as native code;
+//   roads       optional lines "compiled NAME" and "interpreted NAME": the
+//               functions the JIT must compile, and those it must leave to
+//               the interpreter while the rest runs as native code;
 //   few-roads   marker: a long program of built-in calls (the built-in edge
 //               layer: every built-in reachable headless with missing, empty
 //               and ill-typed arguments). It runs at levels 0 and 3 only:
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +140,14 @@ TEST_P(BothRoads, SameOutputStatusAndLog) {
             // The functions are named before the code generator runs; a
             // refusal after that still hands the program to the interpreter.
             EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
+            std::ifstream roads(GetParam().dir / "roads");
+            std::string road, name;
+            while (roads >> road >> name) {
+                const bool compiled = err.find("jit: " + name + "\n") != std::string::npos;
+                const bool left = err.find("jit: interpreted: " + name + ": ") != std::string::npos;
+                EXPECT_EQ(compiled, road == "compiled") << road << " " << name << "\n" << err;
+                EXPECT_EQ(left, road == "interpreted") << road << " " << name << "\n" << err;
+            }
         }
     }
 }

@@ -315,11 +315,13 @@ TEST(JitChecks, WhatIsDeclined) {
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { g(i)\n if i == 0 { bind g = |x| 1 }\n"
          " bind i = i + 1 } }", false},
         {"fn g(x) { x }\nfn f(c) { if c { bind g = |x| 1 }\n g(2) }\nbind start = do { f(true) }", false},
-        // A closure made where four names it reads are maybe bound would
-        // need sixteen functions.
-        {"fn f() { bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x)]\n"
-         " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1 }\n bind i = i + 1 } }\n"
-         "bind start = do { f() }", true},
+        // A closure made where four names it reads are maybe bound takes
+        // their flags with their values, in a function or the entry code.
+        {"bind start = do { bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x)]\n"
+         " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1 }\n bind i = i + 1 } }", false},
+        {"fn f() { bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x), e(x)]\n"
+         " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1\n bind e = 1 }\n bind i = i + 1 } }\n"
+         "bind start = do { f() }", false},
         // Scopes of their own each pass, and a name bound before the loop.
         {"fn g(x) { x }\nbind start = do { for i in 0..2 { g(i)\n bind g = |x| 1 } }", false},
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { do { g(i)\n bind g = |x| 1 }\n"
@@ -333,6 +335,70 @@ TEST(JitChecks, WhatIsDeclined) {
         MirProgram p = lower_src(c.src);
         EXPECT_EQ(check_program(p, all_names(p)).decline.has_value(), c.declined) << c.src;
     }
+}
+
+TEST(JitChecks, FunctionsLeftToTheInterpreter) {
+    // A shape the compiled code cannot give the interpreter's meaning, in a
+    // program function or a closure made there: that function is no part
+    // of the lowered program (its closures neither), the rest is checked
+    // and compiled, and the reason names the function.
+    struct Case {
+        const char* src;
+        const char* left;  // the function left out
+        const char* why;   // part of the reason
+    };
+    const Case cases[] = {
+        {"fn g(x) { x }\nfn f(k) { bind h = |x| __tovu_closure(x)\n h(k) }\n"
+         "bind start = do { print(f(1))\n bind k = |y| g(y)\n print(k(1)) }",
+         "f", "__tovu_closure in __closure_"},
+        {"fn f(k) { __closure_0(k) }\nbind start = do { bind g = |x| x\n print(g(1))\n print(f(1)) }", "f",
+         "__closure_0 in f"},
+    };
+    for (const auto& c : cases) {
+        MirProgram p = lower_src(c.src);
+        EXPECT_FALSE(p.left_to_interpreter) << c.src;
+        ASSERT_EQ(p.functions_left_to_interpreter.size(), 1u) << c.src;
+        EXPECT_EQ(p.functions_left_to_interpreter[0].first, c.left);
+        EXPECT_NE(p.functions_left_to_interpreter[0].second.find(c.why), std::string::npos)
+            << p.functions_left_to_interpreter[0].second;
+        EXPECT_EQ(p.find(c.left), nullptr) << c.src;
+        ASSERT_NE(p.find("__main__"), nullptr);
+        // The closures left are those of the entry code.
+        for (const auto& f : p.functions) {
+            EXPECT_TRUE(!f.closure || f.sees_globals) << f.name << " in " << c.src;
+        }
+        const ProgramCheck check = check_program(p, all_names(p));
+        EXPECT_FALSE(check.decline) << c.src << ": " << check.decline.value_or("");
+        EXPECT_TRUE(check.interpreted.empty()) << c.src;
+    }
+}
+
+TEST(JitChecks, FunctionFailingTheChecksIsInterpreted) {
+    // A local read before anything assigned it: the function is left to
+    // the interpreter, the functions calling it stay compiled; in the
+    // entry code the program is declined.
+    MirProgram p = lower_src("fn f(x) { x + 1 }\nfn g(x) { f(x) }\nbind start = do { print(g(1)) }");
+    auto read_unset = [](tovu::mir::MirFunction& fn) {
+        const tovu::mir::LocalId l = fn.add_local(tovu::mir::MirLocalDecl{std::nullopt, {}, true, true});
+        const tovu::mir::LocalId t = fn.add_local(tovu::mir::MirLocalDecl{std::nullopt, {}, true, true});
+        auto& stmts = fn.blocks[0].statements;
+        stmts.insert(stmts.begin(), tovu::mir::MirStatement::use(t, tovu::mir::MirOperand::copy(l)));
+    };
+    MirProgram q = p;
+    for (auto& fn : q.functions)
+        if (fn.name == "f") read_unset(fn);
+    const ProgramCheck check = check_program(q, all_names(q));
+    EXPECT_FALSE(check.decline) << check.decline.value_or("");
+    ASSERT_EQ(check.interpreted.size(), 1u);
+    EXPECT_EQ(check.interpreted[0].first, "f");
+    EXPECT_NE(check.interpreted[0].second.find("read before it is assigned in f"), std::string::npos);
+
+    MirProgram m = p;
+    for (auto& fn : m.functions)
+        if (fn.name == "__main__") read_unset(fn);
+    const ProgramCheck whole = check_program(m, all_names(m));
+    ASSERT_TRUE(whole.decline);
+    EXPECT_NE(whole.decline->find("read before it is assigned in __main__"), std::string::npos);
 }
 
 // ---- running compiled code against a stand-in runtime ----

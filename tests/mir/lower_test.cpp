@@ -389,13 +389,27 @@ TEST(MirLowering, ClosuresMadeWhereANameIsMaybeBoundHaveAFunctionPerCase) {
     EXPECT_FALSE(p.left_to_interpreter);
     expect_well_formed(p);
 
-    // Four such names would take sixteen: the program is left to the
-    // interpreter, naming them.
-    MirProgram four = lower_src(
-        "fn f() { bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x)]\n"
-        " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1 }\n bind i = i + 1 } }");
-    ASSERT_TRUE(four.left_to_interpreter.has_value());
-    EXPECT_NE(four.left_to_interpreter->find("a, b, c, d in f"), std::string::npos) << *four.left_to_interpreter;
+    // Four such names would take sixteen: one function takes each name's
+    // value and flag, the names a call of it sees bound only where the
+    // flag says so, in a function or the entry code.
+    const std::string loop = "bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x), i]\n"
+                             " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1 }\n bind i = i + 1 }";
+    for (const std::string& src : {"fn f() { " + loop + " }", "bind start = do { " + loop + " }"}) {
+        MirProgram four = lower_src(src);
+        EXPECT_FALSE(four.left_to_interpreter) << src;
+        EXPECT_TRUE(four.functions_left_to_interpreter.empty()) << src;
+        std::vector<std::vector<std::string>> made;
+        for (const auto& fn : four.functions)
+            if (fn.closure) made.push_back(fn.captures);
+        std::vector<std::string> want;
+        for (const char* n : {"a", "b", "c", "d"}) {
+            want.push_back(std::string(kMaybeCapturedValue) + n);
+            want.push_back(std::string(kMaybeCapturedFlag) + n);
+        }
+        want.push_back("i");
+        EXPECT_EQ(made, (std::vector<std::vector<std::string>>{want})) << src;
+        expect_well_formed(four);
+    }
 }
 
 TEST(MirLowering, ForLoopCountsWithAHiddenCounter) {
