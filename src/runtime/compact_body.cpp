@@ -740,7 +740,47 @@ private:
                 out_.indexes[static_cast<std::size_t>(last.b)].for_len = true;
         }
         emit(code, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
+        mark_store_bump();
         next_ = mark;
+    }
+
+    // The three ops just emitted are `st_set(k, st_get(k, d) + n)` (or `-
+    // n`): the get into a temporary, the operator on it into another, and
+    // the set of the same key (or of its copy made before the get) from that one, with nothing of the
+    // calls' own ways (deferred reads, a slot let go of). The get is marked
+    // for the machine to do them at once (compact_store_bump), which it does
+    // only while both names mean the store's and the value kept is a number.
+    void mark_store_bump() {
+        const std::size_t n = out_.ops.size();
+        if (n < 3) return;
+        const Op& get = out_.ops[n - 3];
+        const Op& arith = out_.ops[n - 2];
+        const Op& set = out_.ops[n - 1];
+        if (get.code != Code::kCall || set.code != Code::kCall) return;
+        if (arith.code != Code::kAdd && arith.code != Code::kAddK && arith.code != Code::kSub &&
+            arith.code != Code::kSubK)
+            return;
+        compact::Call& g = out_.calls[static_cast<std::size_t>(get.b)];
+        const compact::Call& s = out_.calls[static_cast<std::size_t>(set.b)];
+        if (g.name != "st_get" || s.name != "st_set" || g.argc != 2 || s.argc != 2) return;
+        auto plain = [](const compact::Call& c) {
+            return c.arg_op == compact::kArgNone && !c.deferred_args && !c.field_take && c.global_args == 0;
+        };
+        // (The set's key slot let go of at the call, its last read, is
+        // let go of by the machine as the call would.)
+        if (!plain(g) || !plain(s) || g.drops >= 0) return;
+        const std::int32_t* ga = out_.args.data() + g.first_arg;
+        const std::int32_t* sa = out_.args.data() + s.first_arg;
+        const std::int32_t key = ga[0];
+        // The set's key is most often a copy of the key's slot made before
+        // the get ran (a later argument runs a call): the same text, since
+        // the store's calls bind no name.
+        const bool copied = n >= 4 && out_.ops[n - 4].code == Code::kMove && out_.ops[n - 4].a == sa[0] &&
+                            out_.ops[n - 4].b == key && sa[0] >= out_.named;
+        if ((sa[0] != key && !copied) || key == get.a || key == arith.a || get.a < out_.named || arith.a < out_.named ||
+            arith.a == get.a || arith.b != get.a || arith.c == get.a || sa[1] != arith.a)
+            return;
+        g.store_bump = true;
     }
 
     static constexpr std::size_t kNoOp = ~std::size_t{0};

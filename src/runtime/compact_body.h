@@ -392,6 +392,11 @@ struct Call {
     std::uint8_t inline_items = 0;
     // named_args or some inline_items: the guard's one test for either.
     bool inline_checks = false;
+    // `st_get(k, d)` whose value the next op adds a number to (or takes one
+    // from) and the op after that stores back under `k` (`st_set(k,
+    // st_get(k, d) + n)`, a counter read and written back): the machine may
+    // do the three on the value where the store keeps it.
+    bool store_bump = false;
 };
 
 // An item `list[index]` handed to a helper written in place: the list's

@@ -2357,9 +2357,10 @@ TOVU_NOINLINE bool compact_store_lset(Interpreter& in, const CompactFn& fn, Valu
 
 TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
                                       const compact::Call& cl, Value& dst) {
-    if (cl.argc == 0 || cl.argc > 3 || cl.arg_op != compact::kArgNone || cl.drops >= 0 || cl.field_take) return false;
+    if (cl.argc == 0 || cl.argc > 3 || cl.arg_op != compact::kArgNone || cl.field_take) return false;
     if (cl.argc == 3)
-        return store_command_of(cl.name) == StoreCommand::LSet && compact_store_lset(in, fn, base, scope, cl, dst);
+        return cl.drops < 0 && store_command_of(cl.name) == StoreCommand::LSet &&
+               compact_store_lset(in, fn, base, scope, cl, dst);
     const StoreCall op = store_call_of(cl.name);
     if (op == StoreCall::None) return false;
     const BuiltinLibrary* lib = installed_builtin_library();
@@ -2372,6 +2373,9 @@ TOVU_NOINLINE bool compact_store_call(Interpreter& in, const CompactFn& fn, Valu
         ((op == StoreCall::Add || op == StoreCall::LGet) && arg && !arg->is_number()) ||
         !core_site_holds(in, cl, base, scope, kSiteFamily))
         return false;
+    // A slot whose value an argument's temporary copied, read no more, lets
+    // go of it before the command, as the general call's would.
+    if (cl.drops >= 0) drop_copied_slot(fn, cl, base);
     const std::string_view k = key.as_str();
     // A temporary value argument (`st_set(k, rows[i])`) is read once: a
     // list or form it shares goes when the command is done, as the call
@@ -2673,6 +2677,43 @@ TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value
         v.plain_to_number(d);
     else
         v = Value::number(d);
+}
+
+// `st_set(k, st_get(k, d) + n)` (or `- n`) of a text key whose kept value is
+// a number, with `n` a number: the three ops from `pc` (the get's, marked
+// store_bump by the compact form) done on the value where the store keeps
+// it, with one lookup of the key; the temporaries and the set's value left
+// as the three would leave them. False, with nothing done, for anything
+// else (a key kept by no value or holding no number, which the get gives
+// and the operator adds to as they would; a name that means something else
+// now; ops changed since), which then run one by one.
+TOVU_NOINLINE bool compact_store_bump(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                      const compact::Call& get, const compact::Op* pc) {
+    const compact::Op& arith = pc[1];
+    const compact::Op& set_op = pc[2];
+    if (set_op.code != compact::Code::kCall) return false;
+    const bool sub = arith.code == compact::Code::kSub || arith.code == compact::Code::kSubK;
+    if (!sub && arith.code != compact::Code::kAdd && arith.code != compact::Code::kAddK) return false;
+    const compact::Call& set = *compact::call_at(set_op);
+    const BuiltinLibrary* lib = installed_builtin_library();
+    const StoreAccess* st = lib ? lib->store : nullptr;
+    if (!st || get.expr->site.id != st->family || set.expr->site.id != st->family) return false;
+    const Value& key = operand_at(base, fn.consts.data(), fn.args[get.first_arg]);
+    const Value& by = operand_at(base, fn.consts.data(), arith.c);
+    // (The names were read as st_get and st_set when the ops were made.)
+    if (!key.is_str() || !by.is_number() || !core_site_holds(in, get, base, scope, kSiteFamily) ||
+        !core_site_holds(in, set, base, scope, kSiteFamily))
+        return false;
+    const Value* kept = st->find(in, key.as_str());
+    if (!kept || !kept->is_number()) return false;
+    if (set.drops >= 0) drop_copied_slot(fn, set, base);
+    const double was = kept->as_number();
+    const double now = sub ? was - by.as_number() : was + by.as_number();
+    const_cast<Value*>(kept)->plain_to_number(now);
+    put_number(base[pc->a], was);
+    put_number(base[arith.a], now);
+    base[set_op.a] = Value::unit();
+    return true;
 }
 
 // A truth value written over a slot.
@@ -4142,9 +4183,14 @@ call_general:
         if ((cl->argc == 2 || cl->argc == 3) && cl->expr->site.id == static_cast<std::uint32_t>(BuiltinId::substr) &&
             compact_substr(in, *fn, base, scope, *cl, base[pc->a]))
             TOVU_NEXT();
-    } else if (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
-               compact_hex_call(in, *fn, base, scope, *cl, base[pc->a])) {
-        TOVU_NEXT();
+    } else {
+        if (cl->store_bump && compact_store_bump(in, *fn, base, scope, *cl, pc)) {
+            pc += 2;
+            TOVU_NEXT();
+        }
+        if (compact_store_call(in, *fn, base, scope, *cl, base[pc->a]) ||
+            compact_hex_call(in, *fn, base, scope, *cl, base[pc->a]))
+            TOVU_NEXT();
     }
     if (compact_construct(in, *fn, base, scope, *cl, pc->a)) TOVU_NEXT();
     // Runs started from here put their records above this run's.
