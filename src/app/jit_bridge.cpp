@@ -2773,6 +2773,7 @@ bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::ui
     JitWord a[3];
     for (std::uint64_t i = 0; i < n; ++i) a[i] = head.takes >> i & 1u ? h_retain(args[i]) : args[i];
     switch (n) {
+        case 0: out = reinterpret_cast<JitWord (*)(const JitWord*)>(entry)(caps); break;
         case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(a[0], caps); break;
         case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(a[0], a[1], caps); break;
         default:
@@ -2783,18 +2784,30 @@ bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::ui
     return true;
 }
 
+// Whether a closure's compiled body means under `try` what its syntax tree
+// means to the interpreter: one that calls no value it holds. A captured
+// value called as a function (`|j| k(j)`, k a number) answers otherwise
+// from compiled code than from the interpreter's scope; a closure calling
+// program functions by name (`| | name_chord(c)`) does not.
+bool calls_no_value(const mir::MirFunction& f) {
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == mir::MirStatementKind::Call && !s.operands.empty() && !s.callee().is_constant())
+                return false;
+    return true;
+}
+
 [[gnu::noinline]] bool try_compiled(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
     const runtime::Interpreter& in = interp();
     if (!site.direct || site.epoch != in.names_epoch || in.granted_caps || g_bridge.profiled || g_bridge.error ||
-        n < 2 || n > 4 || g_try_failures >= kTryFailuresCaught)
+        n < 1 || n > 4 || g_try_failures >= kTryFailuresCaught)
         return false;
-    // Only a program function named as the value (h_resolve_function's
-    // record: no closure entry of its own, the interpreter's value kept):
-    // a closure's body reads its captures as compiled code reads them,
-    // which for a captured value called as a function (`|j| k(j)`, k a
-    // number) answers otherwise than the interpreter's scope does.
+    // A program function named as the value (h_resolve_function's record:
+    // no closure entry of its own, the interpreter's value kept), or a
+    // closure made by compiled code whose body calls no value it holds.
     const ClosureRecord* f = closure_of(args[0]);
-    if (!f || f->entry || !f->value || !f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
+    if (!f || !f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
+    if (f->entry ? !f->entry->function || !calls_no_value(*f->entry->function) : !f->value) return false;
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
     TryWork work{args[0], args + 1, n - 1, 0};
