@@ -2804,19 +2804,30 @@ bool calls_no_value(const mir::MirFunction& f) {
         return false;
     // A program function named as the value (h_resolve_function's record:
     // no closure entry of its own, the interpreter's value kept), or a
-    // closure made by compiled code whose body calls no value it holds.
+    // closure made by compiled code whose body calls no value it holds,
+    // also one read back out of a list or a form (`try(tests[t], c)`),
+    // which keeps its compiled function.
     const ClosureRecord* f = closure_of(args[0]);
-    if (!f || !f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
-    if (f->entry ? !f->entry->function || !calls_no_value(*f->entry->function) : !f->value) return false;
+    JitWord made = 0;
+    if (!f && jit::is_record_word(args[0])) {
+        made = made_closure_word(args[0], n - 1);
+        f = made ? closure_of(made) : nullptr;
+    }
+    if (!f || !f->head.entry || !*f->head.entry || f->head.params != n - 1 ||
+        (f->entry ? !f->entry->function || !calls_no_value(*f->entry->function) : !f->value)) {
+        if (made) release_word(made);
+        return false;
+    }
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
-    TryWork work{args[0], args + 1, n - 1, 0};
+    TryWork work{made ? made : args[0], args + 1, n - 1, 0};
     const bool done = jit::run_catching(
         [](void* context) {
             TryWork& w = *static_cast<TryWork*>(context);
             return call_closure_head(closure_of(w.callee)->head, w.args, w.n, w.out);
         },
         &work);
+    if (made) release_word(made);
     if (done) {
         Value v = decode(work.out);
         release_word(work.out);
