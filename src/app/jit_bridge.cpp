@@ -2773,6 +2773,7 @@ bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::ui
     JitWord a[3];
     for (std::uint64_t i = 0; i < n; ++i) a[i] = head.takes >> i & 1u ? h_retain(args[i]) : args[i];
     switch (n) {
+        case 0: out = reinterpret_cast<JitWord (*)(const JitWord*)>(entry)(caps); break;
         case 1: out = reinterpret_cast<JitWord (*)(JitWord, const JitWord*)>(entry)(a[0], caps); break;
         case 2: out = reinterpret_cast<JitWord (*)(JitWord, JitWord, const JitWord*)>(entry)(a[0], a[1], caps); break;
         default:
@@ -2783,27 +2784,50 @@ bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::ui
     return true;
 }
 
+// Whether a closure's compiled body means under `try` what its syntax tree
+// means to the interpreter: one that calls no value it holds. A captured
+// value called as a function (`|j| k(j)`, k a number) answers otherwise
+// from compiled code than from the interpreter's scope; a closure calling
+// program functions by name (`| | name_chord(c)`) does not.
+bool calls_no_value(const mir::MirFunction& f) {
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == mir::MirStatementKind::Call && !s.operands.empty() && !s.callee().is_constant())
+                return false;
+    return true;
+}
+
 [[gnu::noinline]] bool try_compiled(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
     const runtime::Interpreter& in = interp();
     if (!site.direct || site.epoch != in.names_epoch || in.granted_caps || g_bridge.profiled || g_bridge.error ||
-        n < 2 || n > 4 || g_try_failures >= kTryFailuresCaught)
+        n < 1 || n > 4 || g_try_failures >= kTryFailuresCaught)
         return false;
-    // Only a program function named as the value (h_resolve_function's
-    // record: no closure entry of its own, the interpreter's value kept):
-    // a closure's body reads its captures as compiled code reads them,
-    // which for a captured value called as a function (`|j| k(j)`, k a
-    // number) answers otherwise than the interpreter's scope does.
+    // A program function named as the value (h_resolve_function's record:
+    // no closure entry of its own, the interpreter's value kept), or a
+    // closure made by compiled code whose body calls no value it holds,
+    // also one read back out of a list or a form (`try(tests[t], c)`),
+    // which keeps its compiled function.
     const ClosureRecord* f = closure_of(args[0]);
-    if (!f || f->entry || !f->value || !f->head.entry || !*f->head.entry || f->head.params != n - 1) return false;
+    JitWord made = 0;
+    if (!f && jit::is_record_word(args[0])) {
+        made = made_closure_word(args[0], n - 1);
+        f = made ? closure_of(made) : nullptr;
+    }
+    if (!f || !f->head.entry || !*f->head.entry || f->head.params != n - 1 ||
+        (f->entry ? !f->entry->function || !calls_no_value(*f->entry->function) : !f->value)) {
+        if (made) release_word(made);
+        return false;
+    }
     jit::CallFrames& frames = jit::call_frames();
     const std::uint64_t depth = frames.depth;
-    TryWork work{args[0], args + 1, n - 1, 0};
+    TryWork work{made ? made : args[0], args + 1, n - 1, 0};
     const bool done = jit::run_catching(
         [](void* context) {
             TryWork& w = *static_cast<TryWork*>(context);
             return call_closure_head(closure_of(w.callee)->head, w.args, w.n, w.out);
         },
         &work);
+    if (made) release_word(made);
     if (done) {
         Value v = decode(work.out);
         release_word(work.out);
