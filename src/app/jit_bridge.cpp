@@ -2587,7 +2587,16 @@ std::string g_joined_key;
 // name means it; anything else (a name given to a function, a capability
 // check, a call the store's own path answers) calls the command by its
 // name with the key as a text of its own.
+JitWord store_bump_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
+
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n) {
+    if (site.set_command) return store_bump_call(site, args, n);
+    if (!site.command && site.name.starts_with(mir::kStoreBumpCall)) {
+        site.command = &g_sites.at("st_get", 6);
+        site.set_command = &g_sites.at("st_set", 6);
+        site.bump_takes = site.name.ends_with('-');
+        return store_bump_call(site, args, n);
+    }
     if (!site.command) {
         std::string_view rest = site.name.substr(mir::kJoinedKeyCall.size());
         const std::size_t colon = rest.find(':');
@@ -2618,6 +2627,50 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
     out = h_call_named(command.key, command.name.size(), words.data(), words.size());
     release_word(words[0]);
     return out;
+}
+
+// `__tovu_store_bump:+(k, d, by)`: `st_set(k, st_get(k, d) + by)` (`:-`,
+// `- by`) done on the kept number where the store keeps it, with one lookup
+// of the key, while both names mean the store's commands and the kept
+// value and `by` are numbers. Anything else (a missing key, a kept text,
+// list or record, `by` of another kind, a name given another meaning) is
+// the two calls by name and the operator between them, as written.
+JitWord store_bump_call(NamedCallSite& site, const JitWord* args, std::uint64_t n) {
+    const NamedCallSite& get = *site.command;
+    const NamedCallSite& set = *site.set_command;
+    const runtime::Interpreter& in = interp();
+    if (n == 3 && jit::is_number_word(args[2]) && get.store == runtime::StoreCall::Get &&
+        set.store == runtime::StoreCall::Set && get.target == NamedCallSite::Target::Family &&
+        set.target == NamedCallSite::Target::Family && get.epoch == in.names_epoch &&
+        set.epoch == in.names_epoch && !in.granted_caps)
+        if (const Record* key = text_record(args[0])) {
+            Value* kept = nullptr;
+            if (!guarded([&] {
+                    kept = const_cast<Value*>(runtime::store_find(interp(), key->v.as_str()));
+                    return true;
+                }))
+                jit::jit_raise();
+            if (kept && kept->is_number()) {
+                const double by = std::bit_cast<double>(args[2]);
+                kept->plain_to_number(site.bump_takes ? kept->as_number() - by : kept->as_number() + by);
+                return jit::kUnitWord;
+            }
+        }
+    const JitWord got = h_call_named(get.key, get.name.size(), args, 2);
+    JitWord sum;
+    {
+        struct Release {
+            JitWord w;
+            ~Release() { release_word(w); }
+        } held{got};
+        sum = h_binop(got, args[2], site.bump_takes ? 1 : 0);
+    }
+    struct Release {
+        JitWord w;
+        ~Release() { release_word(w); }
+    } held{sum};
+    const JitWord words[2] = {args[0], sum};
+    return h_call_named(set.key, set.name.size(), words, 2);
 }
 
 // Whether two values are one list, form or variant object (a copy of a

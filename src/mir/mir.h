@@ -204,6 +204,11 @@ inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 // side, so the key is every part's bytes (a text) or display in order.
 inline constexpr std::string_view kJoinedKeyCall = "__tovu_joined_key:";
 
+// A counter read and written back under one key: `__tovu_store_bump:+(k, d,
+// n)` means `st_set(k, st_get(k, d) + n)` (`:-` the same with `- n`), the
+// sum's and the get's values read by nothing else.
+inline constexpr std::string_view kStoreBumpCall = "__tovu_store_bump:";
+
 // A `for` loop over a value: `__tovu_iter(v)` gives the list it walks (a
 // number stays a number, its count of rounds), `__tovu_len(l)` its count
 // of rounds and `__tovu_counts(l)` whether it counts (a number) rather
