@@ -198,8 +198,8 @@ inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 // the `__tovu_global` built-in it falls back to functions and constants.
 inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 
-// A store command (`st_get`, `st_set`, `st_add`, `st_has`) whose key is
-// joined for it alone: `__tovu_joined_key:3:st_get(a, b, c, rest...)`
+// A store command (`st_get`, `st_set`, `st_add`, `st_has`, or a counter of
+// kStoreBumpCall) whose key is joined for it alone: `__tovu_joined_key:3:st_get(a, b, c, rest...)`
 // means `st_get(a + b + c, rest...)` where every join has a text on one
 // side, so the key is every part's bytes (a text) or display in order.
 inline constexpr std::string_view kJoinedKeyCall = "__tovu_joined_key:";

@@ -21,7 +21,8 @@ namespace tovu::mir {
 namespace {
 
 bool is_store_command(const std::string& name) {
-    return name == "st_get" || name == "st_set" || name == "st_add" || name == "st_has";
+    return name == "st_get" || name == "st_set" || name == "st_add" || name == "st_has" ||
+           name.starts_with(kStoreBumpCall);
 }
 
 struct LocalFacts {
