@@ -2587,7 +2587,13 @@ std::string g_joined_key;
 // name means it; anything else (a name given to a function, a capability
 // check, a call the store's own path answers) calls the command by its
 // name with the key as a text of its own.
+void find_bump_commands(NamedCallSite& site);
+bool bump_in_place(const NamedCallSite& site, std::string_view k, JitWord by);
+JitWord store_bump_call(NamedCallSite& site, const JitWord* args, std::uint64_t n);
+
 JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t n) {
+    if (site.set_command || (!site.command && site.name.starts_with(mir::kStoreBumpCall)))
+        return store_bump_call(site, args, n);
     if (!site.command) {
         std::string_view rest = site.name.substr(mir::kJoinedKeyCall.size());
         const std::size_t colon = rest.find(':');
@@ -2608,6 +2614,12 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
         if (command.store != runtime::StoreCall::None && command.target == NamedCallSite::Target::Family &&
             command.epoch == in.names_epoch && !in.granted_caps)
             done = store_by_key(command, g_joined_key, args + parts, n - parts, out);
+        // A counter read and written back under the key (its site is one
+        // of the runtime's, marked joined_key too).
+        else if (command.joined_key && n - parts == 2) {
+            find_bump_commands(command);
+            if ((done = bump_in_place(command, g_joined_key, args[parts + 1]))) out = jit::kUnitWord;
+        }
         if (!done) out = encode(Value::str(g_joined_key));
         return true;
     });
@@ -2618,6 +2630,66 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
     out = h_call_named(command.key, command.name.size(), words.data(), words.size());
     release_word(words[0]);
     return out;
+}
+
+// The two command sites of a counter's site (mir::kStoreBumpCall), found
+// on its first call.
+void find_bump_commands(NamedCallSite& site) {
+    if (site.set_command) return;
+    site.command = &g_sites.at("st_get", 6);
+    site.set_command = &g_sites.at("st_set", 6);
+    site.bump_takes = site.name.ends_with('-');
+}
+
+// `st_set(k, st_get(k, d) + by)` (or `- by`) done on the kept number where
+// the store keeps it, with one lookup of the key, while both names mean the
+// store's commands and the kept value and `by` are numbers; false, with
+// nothing done, for anything else.
+bool bump_in_place(const NamedCallSite& site, std::string_view k, JitWord by) {
+    const NamedCallSite& get = *site.command;
+    const NamedCallSite& set = *site.set_command;
+    runtime::Interpreter& in = interp();
+    if (!jit::is_number_word(by) || get.store != runtime::StoreCall::Get || set.store != runtime::StoreCall::Set ||
+        get.target != NamedCallSite::Target::Family || set.target != NamedCallSite::Target::Family ||
+        get.epoch != in.names_epoch || set.epoch != in.names_epoch || in.granted_caps)
+        return false;
+    Value* kept = const_cast<Value*>(runtime::store_find(in, k));
+    if (!kept || !kept->is_number()) return false;
+    const double d = std::bit_cast<double>(by);
+    kept->plain_to_number(site.bump_takes ? kept->as_number() - d : kept->as_number() + d);
+    return true;
+}
+
+// `__tovu_store_bump:+(k, d, by)`: bump_in_place on a text key; anything
+// else (a missing key, a kept text, list or record, `by` of another kind, a
+// name given another meaning) is the two calls by name and the operator
+// between them, as written.
+JitWord store_bump_call(NamedCallSite& site, const JitWord* args, std::uint64_t n) {
+    find_bump_commands(site);
+    if (n == 3)
+        if (const Record* key = text_record(args[0])) {
+            bool done = false;
+            if (!guarded([&] { return (done = bump_in_place(site, key->v.as_str(), args[2])), true; }))
+                jit::jit_raise();
+            if (done) return jit::kUnitWord;
+        }
+    const NamedCallSite& get = *site.command;
+    const NamedCallSite& set = *site.set_command;
+    const JitWord got = h_call_named(get.key, get.name.size(), args, 2);
+    JitWord sum;
+    {
+        struct Release {
+            JitWord w;
+            ~Release() { release_word(w); }
+        } held{got};
+        sum = h_binop(got, args[2], site.bump_takes ? 1 : 0);
+    }
+    struct Release {
+        JitWord w;
+        ~Release() { release_word(w); }
+    } held{sum};
+    const JitWord words[2] = {args[0], sum};
+    return h_call_named(set.key, set.name.size(), words, 2);
 }
 
 // Whether two values are one list, form or variant object (a copy of a

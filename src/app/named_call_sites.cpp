@@ -98,7 +98,7 @@ NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     if (site.name == "__tovu_pat_test") site.pattern = NamedCallSite::Pattern::Test;
     if (site.name == "__tovu_pat_part") site.pattern = NamedCallSite::Pattern::Part;
     site.global_read = site.name == "__tovu_global_read";
-    site.joined_key = site.name.starts_with(mir::kJoinedKeyCall);
+    site.joined_key = site.name.starts_with(mir::kJoinedKeyCall) || site.name.starts_with(mir::kStoreBumpCall);
     site.pop_last = site.name == mir::kPopLast;
     site.swap_items = site.name == mir::kSwapItems;
     site.filled_list = site.name == mir::kFilledList;

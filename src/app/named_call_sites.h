@@ -79,6 +79,10 @@ struct NamedCallSite {
     LoopStep loop_step = LoopStep::None;
     std::uint64_t key_parts = 0;
     NamedCallSite* command = nullptr;
+    // Runtime: a counter read and written back (mir::kStoreBumpCall), found
+    // on the first call: `command` is st_get's site, this st_set's.
+    NamedCallSite* set_command = nullptr;
+    bool bump_takes = false;
     // Core, when its calls need no check at all (no path check, no
     // profiler): the built-in itself.
     runtime::BuiltinFn direct = nullptr;

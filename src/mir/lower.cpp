@@ -1485,6 +1485,7 @@ MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t o
         }
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     if (!taken.count("format") && !names_script_load(program.functions)) mir_join_format_texts(program.functions);
+    mir_fuse_store_bumps(program.functions);
     mir_join_store_keys(program.functions);
     for (MirFunction& f : program.functions) mir_copy_return_tails(f);
     return program;

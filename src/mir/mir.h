@@ -198,11 +198,16 @@ inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
 // the `__tovu_global` built-in it falls back to functions and constants.
 inline constexpr std::string_view kGlobalRead = "__tovu_global_read";
 
-// A store command (`st_get`, `st_set`, `st_add`, `st_has`) whose key is
-// joined for it alone: `__tovu_joined_key:3:st_get(a, b, c, rest...)`
+// A store command (`st_get`, `st_set`, `st_add`, `st_has`, or a counter of
+// kStoreBumpCall) whose key is joined for it alone: `__tovu_joined_key:3:st_get(a, b, c, rest...)`
 // means `st_get(a + b + c, rest...)` where every join has a text on one
 // side, so the key is every part's bytes (a text) or display in order.
 inline constexpr std::string_view kJoinedKeyCall = "__tovu_joined_key:";
+
+// A counter read and written back under one key: `__tovu_store_bump:+(k, d,
+// n)` means `st_set(k, st_get(k, d) + n)` (`:-` the same with `- n`), the
+// sum's and the get's values read by nothing else.
+inline constexpr std::string_view kStoreBumpCall = "__tovu_store_bump:";
 
 // A `for` loop over a value: `__tovu_iter(v)` gives the list it walks (a
 // number stays a number, its count of rounds), `__tovu_len(l)` its count

@@ -108,6 +108,10 @@ const std::vector<JoinedKeyCase> kJoinedKeyCases = {
     {"format_short_text_joined", R"(len(format("a:{}", b)))", false, "", "Add("},
     {"format_long_text_kept", R"(len(format("a{}b{}c", b, n)))", false, "", "format"},
     {"format_long_key_joined", R"(st_get(format("a{}b{}c", b, n), 0))", true, "", "joined_key:5:st_get"},
+    // A counter read and written back under a key read by nothing else
+    // is given the key's parts too.
+    {"counter_key_bound_to_a_name", R"(bind key = "stock:" + b
+    st_set(key, st_get(key, 0) + n))", true, "", "joined_key:2:__tovu_store_bump:+"},
     {"format_of_the_program", R"(st_add(format("k:{}", b), 1))", false, "fn format(t, v) { t }\n"},
 };
 

@@ -21,7 +21,8 @@ namespace tovu::mir {
 namespace {
 
 bool is_store_command(const std::string& name) {
-    return name == "st_get" || name == "st_set" || name == "st_add" || name == "st_has";
+    return name == "st_get" || name == "st_set" || name == "st_add" || name == "st_has" ||
+           name.starts_with(kStoreBumpCall);
 }
 
 struct LocalFacts {
@@ -200,6 +201,98 @@ std::size_t mir_join_store_keys(std::vector<MirFunction>& functions) {
         }
     }
     return joined;
+}
+
+}  // namespace tovu::mir
+
+namespace tovu::mir {
+
+namespace {
+
+// Whether the operands stand for one key: the same local, or the same text
+// constant (each written in place, or held by a local given it alone).
+bool same_key(const MirOperand& a, const MirOperand& b, const MirFunction& f, const LocalFacts& facts) {
+    if (a.reads_local() && b.reads_local() && a.local == b.local) return true;
+    const std::optional<MirOperand> x = text_of(a, f, facts), y = text_of(b, f, facts);
+    return x && y && x->constant.text == y->constant.text;
+}
+
+// Whether the statement only copies a value into a local (or marks one
+// live): it can neither fail nor be seen, so a get moved past it reads
+// what it read.
+bool plain_copy(const MirStatement& s) {
+    return (s.kind == MirStatementKind::Use && s.operands.size() == 1) || s.kind == MirStatementKind::StorageLive;
+}
+
+// How far before the set its get may lie.
+constexpr std::size_t kBumpWindow = 6;
+
+}  // namespace
+
+std::size_t mir_fuse_store_bumps(std::vector<MirFunction>& functions) {
+    std::unordered_set<std::string> own;
+    for (const MirFunction& f : functions) own.insert(f.name);
+    if (own.count("st_get") || own.count("st_set")) return 0;
+    std::size_t fused = 0;
+    for (MirFunction& f : functions) {
+        std::optional<LocalFacts> facts;
+        for (MirBlock& b : f.blocks) {
+            std::vector<MirStatement>& st = b.statements;
+            for (std::size_t c = 0; c < st.size(); ++c) {
+                const MirStatement& set = st[c];
+                if (set.kind != MirStatementKind::Call || set.callee().tag != MirConstant::FnRef ||
+                    set.callee().constant.text != "st_set" || set.arg_count() != 2 || !set.arg(1).reads_local())
+                    continue;
+                if (!facts) facts = local_facts(f);
+                const LocalId sum = set.arg(1).local;
+                if (sum >= facts->reads.size() || facts->reads[sum] != 1 || facts->writes[sum] != 1) continue;
+                const std::size_t lowest = c > kBumpWindow ? c - kBumpWindow : 0;
+                // The sum, then the get, with only copies around them.
+                std::size_t a = c;
+                while (a-- > lowest && !assigns(st[a], sum))
+                    if (!plain_copy(st[a])) break;
+                if (a + 1 == lowest || a >= c || !assigns(st[a], sum)) continue;
+                const MirStatement& arith = st[a];
+                const bool add = arith.kind == MirStatementKind::Binary && arith.bin_op() == MirBinOp::Add;
+                const bool sub = arith.kind == MirStatementKind::Binary && arith.bin_op() == MirBinOp::Sub;
+                if ((!add && !sub) || arith.operands.size() != 2 || !arith.operands[0].reads_local()) continue;
+                const LocalId got = arith.operands[0].local;
+                if (got >= facts->reads.size() || facts->reads[got] != 1 || facts->writes[got] != 1) continue;
+                std::size_t g = a;
+                while (g-- > lowest && !assigns(st[g], got))
+                    if (!plain_copy(st[g])) break;
+                if (g + 1 == lowest || g >= a || !assigns(st[g], got)) continue;
+                const MirStatement& get = st[g];
+                if (get.kind != MirStatementKind::Call || get.callee().tag != MirConstant::FnRef ||
+                    get.callee().constant.text != "st_get" || get.arg_count() != 2 ||
+                    !same_key(get.arg(0), set.arg(0), f, *facts) || get.frame != set.frame || arith.frame != set.frame)
+                    continue;
+                // The key, the default and the added value are read at the
+                // set instead: nothing between may give them another value.
+                const MirOperand& by = arith.operands[1];
+                bool stays = true;
+                for (std::size_t j = g + 1; j < c && stays; ++j) {
+                    if (j == a) continue;
+                    for (const MirOperand* o : {&get.arg(0), &get.arg(1), &by, &set.arg(0)})
+                        if (o->reads_local() && assigns(st[j], o->local)) stays = false;
+                }
+                if (!stays) continue;
+                std::vector<MirOperand> operands;
+                operands.push_back(MirOperand::fn_ref(std::string(kStoreBumpCall) + (add ? "+" : "-")));
+                operands.push_back(set.arg(0));
+                operands.push_back(get.arg(1));
+                operands.push_back(by);
+                // A key read by copy at the get and moved at the set is read
+                // once now, by the set's operand.
+                st[c].operands = std::move(operands);
+                st.erase(st.begin() + static_cast<std::ptrdiff_t>(a));
+                st.erase(st.begin() + static_cast<std::ptrdiff_t>(g));
+                c -= 2;
+                ++fused;
+            }
+        }
+    }
+    return fused;
 }
 
 }  // namespace tovu::mir

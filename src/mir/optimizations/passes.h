@@ -132,6 +132,12 @@ std::size_t mir_copy_return_tails(MirFunction& f);
 // returns how many it made.
 std::size_t mir_join_store_keys(std::vector<MirFunction>& functions);
 
+// Makes `st_set(k, st_get(k, d) + n)` (or `- n`) whose get and sum nothing
+// else reads one call of the runtime's, which changes the kept number with
+// one lookup of the key (mir/optimizations/joined_keys.cpp); returns how
+// many it made.
+std::size_t mir_fuse_store_bumps(std::vector<MirFunction>& functions);
+
 // Makes a `format` call of a text constant with `{}` places only, one for
 // each value, the joins of texts it stands for
 // (mir/optimizations/format_joins.cpp); the caller runs it only while the
