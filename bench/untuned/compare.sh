@@ -23,15 +23,15 @@
 # written, judge15 and judge16 once judge17 was written, judge18 once
 # judge19 was written; judge17 and judge19 to judge33 were written apart
 # as well and have not been profiled: they judge the work done while
-# judge13 to judge16 and judge18 were tuned on. bench/untuned/tune2 to tune11
+# judge13 to judge16 and judge18 were tuned on. bench/untuned/tune2 to tune12
 # hold programs the team wrote to tune on.
-# Usage: bash bench/untuned/compare.sh tune|tune2|tune3|tune4|tune5|tune6|tune7|tune8|tune9|tune10|tune11|judge|tables|judge2|judge3|judge4|judge5|judge6|judge7|judge8|judge9|judge10|judge11|judge12|judge13|judge14|judge15|judge16|judge17|judge18|judge19|judge20|judge21|judge22|judge23|judge24|judge25|judge26|judge27|judge28|judge29|judge30|judge31|judge32|judge33
+# Usage: bash bench/untuned/compare.sh tune|tune2|tune3|tune4|tune5|tune6|tune7|tune8|tune9|tune10|tune11|tune12|judge|tables|judge2|judge3|judge4|judge5|judge6|judge7|judge8|judge9|judge10|judge11|judge12|judge13|judge14|judge15|judge16|judge17|judge18|judge19|judge20|judge21|judge22|judge23|judge24|judge25|judge26|judge27|judge28|judge29|judge30|judge31|judge32|judge33
 # Build first: bash scripts/build.sh release dist
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 set_name="${1:-judge}"
 suite="$root/bench/untuned/$set_name"
-[ -d "$suite" ] || { echo "no set $suite (tune to tune11, judge, tables or judge2 to judge33)" >&2; exit 2; }
+[ -d "$suite" ] || { echo "no set $suite (tune to tune12, judge, tables or judge2 to judge33)" >&2; exit 2; }
 core="${BENCH_CORE:-2}"
 bench_need_run_folder
 bench_need_tools lua5.4 luajit taskset
