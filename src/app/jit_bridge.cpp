@@ -2625,11 +2625,31 @@ JitWord joined_key_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
     });
     if (!ok) jit::jit_raise();
     if (done) return out;
-    std::vector<JitWord> words(args + parts - 1, args + n);
-    words[0] = out;
-    out = h_call_named(command.key, command.name.size(), words.data(), words.size());
-    release_word(words[0]);
-    return out;
+    // The command called with the key made here in the parts' place; a
+    // failure of the command comes back here first, for the key to go
+    // before it raises on (the raise leaves by a long jump).
+    struct KeyedCall {
+        const NamedCallSite* command;
+        std::vector<JitWord> words;
+        JitWord result;
+    };
+    bool called = false;
+    JitWord result = 0;
+    {
+        KeyedCall c{&command, std::vector<JitWord>(args + parts - 1, args + n), 0};
+        c.words[0] = out;
+        called = jit::run_catching(
+            [](void* context) {
+                KeyedCall& k = *static_cast<KeyedCall*>(context);
+                k.result = h_call_named(k.command->key, k.command->name.size(), k.words.data(), k.words.size());
+                return true;
+            },
+            &c);
+        release_word(c.words[0]);
+        result = c.result;
+    }
+    if (!called) jit::jit_raise();
+    return result;
 }
 
 // The two command sites of a counter's site (mir::kStoreBumpCall), found
@@ -2673,23 +2693,33 @@ JitWord store_bump_call(NamedCallSite& site, const JitWord* args, std::uint64_t 
                 jit::jit_raise();
             if (done) return jit::kUnitWord;
         }
-    const NamedCallSite& get = *site.command;
-    const NamedCallSite& set = *site.set_command;
-    const JitWord got = h_call_named(get.key, get.name.size(), args, 2);
-    JitWord sum;
-    {
-        struct Release {
-            JitWord w;
-            ~Release() { release_word(w); }
-        } held{got};
-        sum = h_binop(got, args[2], site.bump_takes ? 1 : 0);
-    }
-    struct Release {
-        JitWord w;
-        ~Release() { release_word(w); }
-    } held{sum};
-    const JitWord words[2] = {args[0], sum};
-    return h_call_named(set.key, set.name.size(), words, 2);
+    // The get, the operator and the set as written; a failure of any of
+    // them comes back here first, for the values held between them to go
+    // before it raises on (the raise leaves by a long jump).
+    struct BumpCall {
+        const NamedCallSite* get;
+        const NamedCallSite* set;
+        const JitWord* args;
+        bool takes;
+        bool got_made, sum_made;
+        JitWord got, sum, result;
+    } c{site.command, site.set_command, args, site.bump_takes, false, false, 0, 0, 0};
+    const bool called = jit::run_catching(
+        [](void* context) {
+            BumpCall& b = *static_cast<BumpCall*>(context);
+            b.got = h_call_named(b.get->key, b.get->name.size(), b.args, 2);
+            b.got_made = true;
+            b.sum = h_binop(b.got, b.args[2], b.takes ? 1 : 0);
+            b.sum_made = true;
+            const JitWord words[2] = {b.args[0], b.sum};
+            b.result = h_call_named(b.set->key, b.set->name.size(), words, 2);
+            return true;
+        },
+        &c);
+    if (c.got_made) release_word(c.got);
+    if (c.sum_made) release_word(c.sum);
+    if (!called) jit::jit_raise();
+    return c.result;
 }
 
 // Whether two values are one list, form or variant object (a copy of a
