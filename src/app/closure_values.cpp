@@ -17,9 +17,25 @@ const ClosureTable* g_current = nullptr;
 
 }  // namespace
 
+namespace {
+
+bool calls_held_value(const mir::MirFunction& f) {
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements)
+            if (s.kind == mir::MirStatementKind::Call && !s.operands.empty() && !s.callee().is_constant())
+                return true;
+    return false;
+}
+
+}  // namespace
+
 ClosureTable::ClosureTable(const mir::MirProgram& program) {
     for (const auto& f : program.functions)
-        if (f.closure && f.source) entries_.emplace(f.name, Entry{&f, nullptr});
+        if (f.closure && f.source) {
+            Entry e{&f, nullptr};
+            e.calls_held_value = calls_held_value(f);
+            entries_.emplace(f.name, std::move(e));
+        }
 }
 
 const ClosureTable::Entry* ClosureTable::find(std::string_view symbol) const {

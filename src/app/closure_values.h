@@ -35,6 +35,10 @@ public:
         mutable void* const* compiled = nullptr;
         mutable std::uint64_t params = 0;
         mutable std::uint64_t borrows = 0;
+        // Whether the body calls a value it holds (`|j| k(j)`), not only
+        // functions by name: under `try` such a body is left to the
+        // interpreter's scope.
+        bool calls_held_value = false;
     };
 
     // `program` must outlive the table.

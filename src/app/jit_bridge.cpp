@@ -2886,19 +2886,6 @@ bool call_closure_head(const jit::JitClosure& head, const JitWord* args, std::ui
     return true;
 }
 
-// Whether a closure's compiled body means under `try` what its syntax tree
-// means to the interpreter: one that calls no value it holds. A captured
-// value called as a function (`|j| k(j)`, k a number) answers otherwise
-// from compiled code than from the interpreter's scope; a closure calling
-// program functions by name (`| | name_chord(c)`) does not.
-bool calls_no_value(const mir::MirFunction& f) {
-    for (const auto& b : f.blocks)
-        for (const auto& s : b.statements)
-            if (s.kind == mir::MirStatementKind::Call && !s.operands.empty() && !s.callee().is_constant())
-                return false;
-    return true;
-}
-
 [[gnu::noinline]] bool try_compiled(const NamedCallSite& site, const JitWord* args, std::uint64_t n, JitWord& out) {
     const runtime::Interpreter& in = interp();
     if (!site.direct || site.epoch != in.names_epoch || in.granted_caps || g_bridge.profiled || g_bridge.error ||
@@ -2916,7 +2903,7 @@ bool calls_no_value(const mir::MirFunction& f) {
         f = made ? closure_of(made) : nullptr;
     }
     if (!f || !f->head.entry || !*f->head.entry || f->head.params != n - 1 ||
-        (f->entry ? !f->entry->function || !calls_no_value(*f->entry->function) : !f->value)) {
+        (f->entry ? !f->entry->function || f->entry->calls_held_value : !f->value)) {
         if (made) release_word(made);
         return false;
     }
@@ -3047,6 +3034,21 @@ JitWord two_byte_text(std::string_view c) {
     return w;
 }
 
+// The constant text of the character of `text` at `index` (a number),
+// for a character of one or two bytes; 0 for anything else (another
+// index, a longer character), which the caller reads its own way.
+JitWord char_text(const Value& text, JitWord index) {
+    if (!jit::is_number_word(index)) return 0;
+    std::string_view c;
+    if (!text.text_char_at(runtime::number_to_index(std::bit_cast<double>(index)), c)) return 0;
+    if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 128) return ascii_text(c[0]);
+    // Only a well-formed pair (its number at least 0x80) is kept.
+    if (c.size() == 2 && static_cast<unsigned char>(c[0]) >= 0xC2 && static_cast<unsigned char>(c[0]) <= 0xDF &&
+        (static_cast<unsigned char>(c[1]) & 0xC0u) == 0x80u)
+        return two_byte_text(c);
+    return 0;
+}
+
 JitWord h_index_get(JitWord base, JitWord index) {
     const Value* item = list_item(base, index);
     if (item && item->is_number() && jit::number_fits_word(item->as_number()))
@@ -3057,21 +3059,8 @@ JitWord h_index_get(JitWord base, JitWord index) {
             out = encode_copy(*item);
             return true;
         }
-        if (const Record* r = record_of(base); r && r->v.is_str() && jit::is_number_word(index)) {
-            std::string_view c;
-            if (r->v.text_char_at(runtime::number_to_index(std::bit_cast<double>(index)), c)) {
-                if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 128) {
-                    out = ascii_text(c[0]);
-                    return true;
-                }
-                // Only a well-formed pair (its number at least 0x80) is kept.
-                if (c.size() == 2 && static_cast<unsigned char>(c[0]) >= 0xC2 && static_cast<unsigned char>(c[0]) <= 0xDF &&
-                    (static_cast<unsigned char>(c[1]) & 0xC0u) == 0x80u) {
-                    out = two_byte_text(c);
-                    return true;
-                }
-            }
-        }
+        if (const Record* r = record_of(base); r && r->v.is_str())
+            if ((out = char_text(r->v, index))) return true;
         // A list or text in a record is read in place.
         if (const Record* r = record_of(base)) return take(runtime::value_index(r->v, decode(index)), out);
         return take(runtime::value_index(decode(base), decode(index)), out);
@@ -3085,15 +3074,8 @@ JitWord h_index_get(JitWord base, JitWord index) {
 // character as it reads a text's); anything else by h_index_get twice,
 // the row let go after its item was read.
 JitWord h_grid_item(JitWord grid, JitWord row, JitWord at) {
-    if (const Value* item = list_item(grid, row); item && item->is_str() && jit::is_number_word(at)) {
-        std::string_view c;
-        if (item->text_char_at(runtime::number_to_index(std::bit_cast<double>(at)), c)) {
-            if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 128) return ascii_text(c[0]);
-            if (c.size() == 2 && static_cast<unsigned char>(c[0]) >= 0xC2 && static_cast<unsigned char>(c[0]) <= 0xDF &&
-                (static_cast<unsigned char>(c[1]) & 0xC0u) == 0x80u)
-                return two_byte_text(c);
-        }
-    }
+    if (const Value* item = list_item(grid, row); item && item->is_str())
+        if (const JitWord c = char_text(*item, at)) return c;
     const JitWord got = h_index_get(grid, row);
     const JitWord out = h_index_get(got, at);
     release_word(got);
